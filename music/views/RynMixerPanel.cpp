@@ -17,17 +17,21 @@
 #include "music/basics/MusicValueTypes.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/document/RynSong.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "platform/resources/KepResources.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +74,40 @@ struct FitLabel {
     std::string text;
     int32_t width;
 };
+
+std::string LoadOr(uint32_t id, const char* fallback)
+{
+    const std::string text = KepLoadString(id);
+    return text.empty() ? std::string(fallback) : text;
+}
+
+// "Setup %s"-style tips: the string's form with the name.
+QString TipText(uint32_t id, const char* fallback, const std::string& name)
+{
+    const std::string form = LoadOr(id, fallback);
+    std::string text = form;
+    if (const size_t at = form.find("%s"); at != std::string::npos)
+        text = form.substr(0, at) + name + form.substr(at + 2);
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+QString SetupTip(const std::string& name) { return TipText(10290, "Setup %s", name); }
+
+// The index-th of the "|"-separated items of a text, empty when there are fewer.
+std::string ItemOf(const std::string& items, int index)
+{
+    size_t from = 0;
+    for (int i = 0; i < index; ++i) {
+        from = items.find('|', from);
+        if (from == std::string::npos)
+            return {};
+        ++from;
+    }
+    return items.substr(from, items.find('|', from) - from);
+}
+
+// "Song" or "Chords", the items of "Chords|Song".
+std::string SongOrChords(bool song) { return ItemOf(LoadOr(10331, "Chords|Song"), song ? 1 : 0); }
 
 // One font for labels of one look, in which every one of them fits its width: the font itself
 // when they do, else a smaller one down to the smallest height, then narrower letters at that
@@ -119,12 +157,14 @@ bool CRynMixerPanel::Create(QWidget* parent, int id)
     songSetup_ = new CKepButton(this);
     songSetup_->Create("", BS_PUSHBUTTON, kSongSetupId);
     songSetup_->SetImage(9571, 32, 32);
-    songSetup_->setToolTip(QStringLiteral("Setup Song"));
+    songSetup_->setToolTip(SetupTip(SongOrChords(true)));
+    songSetup_->installEventFilter(this);
     songSetup_->setVisible(setupButtons_);
     chordsSetup_ = new CKepButton(this);
     chordsSetup_->Create("", BS_PUSHBUTTON, kChordsSetupId);
     chordsSetup_->SetImage(9704, 32, 32);
-    chordsSetup_->setToolTip(QStringLiteral("Setup Chords"));
+    chordsSetup_->setToolTip(SetupTip(SongOrChords(false)));
+    chordsSetup_->installEventFilter(this);
     chordsSetup_->setVisible(setupButtons_);
     leftMeter_ = new CKepLevelMeter(this);
     KepSetControlId(leftMeter_, kLeftMeterId);
@@ -157,7 +197,21 @@ void CRynMixerPanel::OnSchemeChanged()
 void CRynMixerPanel::RefreshAll()
 {
     Refresh();
+    UpdateMaster();
     UpdateBackground();
+    // A muted strip's controls take the muted colour as it now is.
+    for (int i = 0; i < GetStripCount(); ++i)
+        if (strips_[size_t(i)].muted)
+            UpdateStrip(i);
+    update();
+}
+
+bool CRynMixerPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tips of the buttons and lamps are written in the interface font.
+    if (event->type() == QEvent::ToolTip)
+        QToolTip::setFont(VrxGetAppFont(false, false));
+    return CKepForm::eventFilter(watched, event);
 }
 
 int32_t CRynMixerPanel::AreaTop(bool strips) const
@@ -187,11 +241,20 @@ void CRynMixerPanel::Register()
     const int32_t meterTop = m + (setupButtons_ ? 140 : 40);
     AddItem(leftMeter_, {244, meterTop, 290, m + 380}, false);
     AddItem(rightMeter_, {290, meterTop, 336, m + 380}, false);
-    // The master area is a decoration: its shading is painted under its controls.
+    // Both areas are decorations: their shading is painted under their controls.
+    AddItem(nullptr, {0, t, 380, t + kStripHeight}, false);
     AddItem(nullptr, {0, m, 380, m + 400}, false);
     Relayout();
+    MatchMeterWidths();
     UpdateLetterFont();
     UpdateGradients();
+}
+
+void CRynMixerPanel::MatchMeterWidths()
+{
+    // Scaled places may round the two meters to different widths; the right one takes the left's.
+    if (leftMeter_ != nullptr && rightMeter_ != nullptr)
+        rightMeter_->resize(leftMeter_->width(), rightMeter_->height());
 }
 
 KepRect CRynMixerPanel::MasterArea() const
@@ -206,12 +269,18 @@ KepRect CRynMixerPanel::MasterArea() const
 void CRynMixerPanel::UpdateGradients()
 {
     masterGradient_.clear();
+    stripGradient_.clear();
     if (volumeSlider_ == nullptr)
         return;
     const KepRect area = MasterArea();
+    const int32_t t = AreaTop(true);
+    const KepRect stripArea = DesignToPixelRect({0, t, 380, t + kStripHeight});
     CKepApp* app = KepGetApp();
-    if ((app == nullptr || app->GetGeneralItem(kItemGradients, 1) != 0) && area.Height() > 0)
+    if ((app == nullptr || app->GetGeneralItem(kItemGradients, 1) != 0) && area.Height() > 0) {
         MakeGradient(masterGradient_, area.Height(), SchemeColor(23), SchemeColor(24), SchemeColor(25));
+        if (stripArea.Height() > 0)
+            MakeGradient(stripGradient_, stripArea.Height(), SchemeColor(23), SchemeColor(24), SchemeColor(25));
+    }
     const bool shaded = !masterGradient_.empty();
     const KepColor plain = SchemeColor(24);
     for (CKepSliderCtrl* slider : {volumeSlider_, tempoSlider_}) {
@@ -239,6 +308,8 @@ void CRynMixerPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
 {
     if (!masterGradient_.empty() && rect.Height() == int(masterGradient_.size()))
         DrawGradient(dc, rect, &masterGradient_, 0, true);
+    else if (!stripGradient_.empty() && rect.Height() == int(stripGradient_.size()))
+        DrawGradient(dc, rect, &stripGradient_, 0, true);
     else
         CKepForm::PaintDecoration(dc, rect);
 }
@@ -246,6 +317,7 @@ void CRynMixerPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
 void CRynMixerPanel::OnSize()
 {
     CKepForm::OnSize();
+    MatchMeterWidths();
     UpdateLetterFont();
     UpdateGradients();
 }
@@ -395,10 +467,12 @@ void CRynMixerPanel::BuildStrips()
         pan->SetRange(0, 127);
         auto* setup = new CKepButton(this);
         setup->Create("", BS_PUSHBUTTON, kSetupId + index);
-        setup->setToolTip(QString::fromStdString("Setup " + strips_[i].name));
+        setup->setToolTip(SetupTip(strips_[i].name));
+        setup->installEventFilter(this);
         auto* mute = new CKepLightButton(this);
         KepSetControlId(mute, kMuteId + index);
-        mute->setToolTip(QString::fromStdString("Mute " + strips_[i].name));
+        mute->setToolTip(TipText(10330, "Mute %s", strips_[i].name));
+        mute->installEventFilter(this);
         for (QWidget* w : std::initializer_list<QWidget*>{level, pan, setup, mute})
             w->show();
         levels_.push_back(level);
@@ -610,14 +684,16 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
                           DesignToPixelRect({x, t + 490, x + 76, t + 520}), strip.accent});
     }
     const uint32_t lines = SchemeColor(26);
-    headings.push_back({"Pan Position", DesignToPixelRect({0, t + 110, 380, t + 130}), lines});
-    headings.push_back({"Track Level", DesignToPixelRect({0, t + 225, 380, t + 245}), lines});
-    headings.push_back({"Meters", DesignToPixelRect({250, frameTop - 10, 330, frameTop + 10}), lines});
-    captions.push_back({"Volume", DesignToPixelRect({14, m + 10, 102, m + 35}), Color(kVolumeElement)});
-    captions.push_back({"Tempo", DesignToPixelRect({106, m + 10, 196, m + 35}), Color(kTempoElement)});
+    const std::string headingTexts = LoadOr(10312, "Track Level|Pan Position|Volume|Tempo|Meters");
+    const auto headingText = [&headingTexts](int index) { return ItemOf(headingTexts, index); };
+    headings.push_back({headingText(1), DesignToPixelRect({0, t + 110, 380, t + 130}), lines});
+    headings.push_back({headingText(0), DesignToPixelRect({0, t + 225, 380, t + 245}), lines});
+    headings.push_back({headingText(4), DesignToPixelRect({250, frameTop - 10, 330, frameTop + 10}), lines});
+    captions.push_back({headingText(2), DesignToPixelRect({14, m + 10, 102, m + 35}), Color(kVolumeElement)});
+    captions.push_back({headingText(3), DesignToPixelRect({106, m + 10, 196, m + 35}), Color(kTempoElement)});
     if (setupButtons_) {
-        captions.push_back({"Chords", DesignToPixelRect({205, m + 10, 295, m + 35}), master_.accent});
-        captions.push_back({"Song", DesignToPixelRect({285, m + 10, 375, m + 35}), 0});
+        captions.push_back({SongOrChords(false), DesignToPixelRect({205, m + 10, 295, m + 35}), master_.accent});
+        captions.push_back({SongOrChords(true), DesignToPixelRect({285, m + 10, 375, m + 35}), 0});
     }
     values.push_back({LevelText(ValueToPosition(masterVolume_), percent), DesignToPixelRect({14, m + 362, 102, m + 395}), 0});
     // The slider sets the song's tempo; its value says what is heard at the play position,
@@ -673,12 +749,8 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
         draw(headings[i], heading);
     }
     // A quarter note before the tempo's "=" and whole beats per minute.
-    const int32_t noteY = tempoBox.top + tempoBox.Height() / 2 + noteSize / 2;
-    dc.SelectPen(KepPen{PS_SOLID, 1, 0});
-    dc.SelectBrush(KepBrush::Solid(0));
-    dc.Ellipse(KepRect{noteX, noteY - noteSize / 2 - 1, noteX + noteSize + 1, noteY + noteSize / 2});
-    dc.MoveTo(noteX + noteSize, noteY - 1);
-    dc.LineTo(noteX + noteSize, noteY - 3 * noteSize);
+    const int32_t noteMiddle = tempoBox.top + tempoBox.Height() / 2;
+    DrawNoteIcon(dc, KepRect{noteX, noteMiddle - noteSize, noteX + noteSize + 2, noteMiddle + noteSize}, 0);
     dc.SelectPen(KepPen{PS_SOLID, 1, lines});
     const KepRect group = DesignToPixelRect({228, frameTop, 352, m + 382});
     dc.MoveTo(group.left, group.top);

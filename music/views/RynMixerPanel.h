@@ -89,10 +89,12 @@ protected:
     void OnSize() override;
     void PaintDecoration(KepDC& dc, const KepRect& rect) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The mute lamps' letter font for the panel's size.
     void UpdateLetterFont();
+    void MatchMeterWidths();
     void BuildStrips();
     void UpdateStrip(int index);
     void UpdateMaster();
@@ -133,4 +135,5 @@ private:
     int32_t volumeFactor_ = 1000000;
     double pixelRatio_ = 1.0; // of the paint under way
     std::vector<KepColor> masterGradient_; // one colour per pixel row; empty without shading
+    std::vector<KepColor> stripGradient_;
 };

@@ -381,7 +381,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         if (segment != nullptr && segment->GetFillMode() == CRynSegment::kFillRepeat && shown > 0)
             source = section->GetSegment(cell.track, shown - 1);
         CRynApp* app = GetRynApp();
-        chooser->SetData(false, true, true, app != nullptr ? app->GetActiveFormulas(chords) : nullptr);
+        chooser->SetData(false, false, true, app != nullptr ? app->GetActiveFormulas(chords) : nullptr);
         chooser->SetLabelOptions(false, false);
         chooser->SetCellStyle(true, segment == nullptr || segment->GetFillMode() != CRynSegment::kFillRepeat,
                               IsPlaying() || isProtected);

@@ -4,17 +4,21 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "platform/core/Cp1252.h"
+#include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
+#include <QToolTip>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <array>
@@ -94,6 +98,36 @@ int ButtonCommand(int id)
     }
 }
 
+std::string LoadOr(uint32_t id, const char* fallback)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    const std::string text = KepLoadString(id);
+    return text.empty() ? std::string(fallback) : text;
+}
+
+// The index-th of the "|"-separated items of a text.
+std::string ItemOf(const std::string& items, int index)
+{
+    CVrxTraceScope trace(kFileId, 22);
+    size_t from = 0;
+    for (int i = 0; i < index; ++i) {
+        from = items.find('|', from);
+        if (from == std::string::npos)
+            return {};
+        ++from;
+    }
+    return items.substr(from, items.find('|', from) - from);
+}
+
+// A "Setup %s"-style tip with the part's name.
+std::string NamedTip(uint32_t id, const char* fallback, const std::string& name)
+{
+    CVrxTraceScope trace(kFileId, 23);
+    const std::string form = LoadOr(id, fallback);
+    const size_t at = form.find("%s");
+    return at == std::string::npos ? form : form.substr(0, at) + name + form.substr(at + 2);
+}
+
 std::string Expanded(const char* text)
 {
     CVrxTraceScope trace(kFileId, 2);
@@ -114,31 +148,38 @@ bool CRynSegmentBar::Create(QWidget* parent, int id)
     CVrxTraceScope trace(kFileId, 4);
     setParent(parent);
     KepSetControlId(this, id);
-    const auto makeList = [this](int listId, const char* tip) {
-        auto* list = new QComboBox(this);
+    const std::string tips = LoadOr(10317, "H-Zoom|V-Zoom|Grid Lines");
+    const auto placeList = [this, &tips](CKepDropComboCtrl* list, int listId, int tipIndex) {
         KepSetControlId(list, listId);
-        list->setToolTip(QString::fromLatin1(tip));
+        list->setToolTip(QString::fromStdString(Cp1252ToUtf8(ItemOf(tips, tipIndex))));
         list->setFocusPolicy(Qt::NoFocus);
-        connect(list, &QComboBox::activated, this, [this, listId](int index) { Picked(listId, index); });
+        list->installEventFilter(this);
         return list;
     };
-    hzoom_ = makeList(kHZoomListId, "H-Zoom");
-    vzoom_ = makeList(kVZoomListId, "V-Zoom");
-    grid_ = makeList(kGridListId, "Grid Lines");
+    std::vector<int32_t> steps;
+    for (int i = 0; i < 13; ++i)
+        steps.push_back(GetZoomStep(i));
+    for (CKepDropValueCtrl** zoom : {&hzoom_, &vzoom_}) {
+        *zoom = new CKepDropValueCtrl(this);
+        (*zoom)->FillValues(steps, " %d%%");
+    }
+    placeList(hzoom_, kHZoomListId, 0);
+    placeList(vzoom_, kVZoomListId, 1);
+    grid_ = placeList(new CKepDropComboCtrl(this), kGridListId, 2);
+    const std::string gridForm = " " + LoadOr(10487, "Qtn/%d");
+    for (int i = 0; i < 7; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, gridForm.c_str(), GridDivisions(i));
+        grid_->SetItemData(grid_->AddString(text), i);
+    }
     toolTipFont_ = font();
     toolBox_ = new CKepToolComboCtrl(&toolTipFont_, this);
     KepSetControlId(toolBox_, kToolBoxId);
-    for (int i = 0; i < 13; ++i) {
-        const QString text = QStringLiteral(" %1%").arg(GetZoomStep(i));
-        hzoom_->addItem(text, GetZoomStep(i));
-        vzoom_->addItem(text, GetZoomStep(i));
-    }
-    for (int i = 0; i < 7; ++i)
-        grid_->addItem(QStringLiteral(" Qtn/%1").arg(GridDivisions(i)), i);
     for (const ButtonDef& def : kButtons) {
         auto* button = new CKepButton(this);
         button->Create(def.text, def.pushLike ? BS_AUTORADIOBUTTON : BS_PUSHBUTTON, def.id);
         button->SetImage(def.image, 16, 16);
+        button->installEventFilter(this);
         buttons_.push_back(button);
     }
     RefreshToolTips();
@@ -149,14 +190,23 @@ bool CRynSegmentBar::Create(QWidget* parent, int id)
 void CRynSegmentBar::RefreshToolTips()
 {
     CVrxTraceScope trace(kFileId, 5);
+    toolTipFont_ = font();
     for (size_t i = 0; i < kButtons.size() && i < buttons_.size(); ++i) {
         std::string tip = Expanded(kButtons[i].text);
         if (!name_.empty() && kButtons[i].id == kPartSetupId)
-            tip = "Setup " + name_;
+            tip = NamedTip(10290, "Setup %s", name_);
         else if (!name_.empty() && kButtons[i].id == kPartMuteId)
-            tip = "Mute " + name_;
+            tip = NamedTip(10330, "Mute %s", name_);
         buttons_[i]->setToolTip(QString::fromStdString(Cp1252ToUtf8(tip)));
     }
+}
+
+bool CRynSegmentBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tips are written in the bar's own font.
+    if (event->type() == QEvent::ToolTip)
+        QToolTip::setFont(font());
+    return CKepDialogBar::eventFilter(watched, event);
 }
 
 CKepButton* CRynSegmentBar::GetButton(int id) const
@@ -169,7 +219,7 @@ CKepButton* CRynSegmentBar::GetButton(int id) const
     return nullptr;
 }
 
-QComboBox* CRynSegmentBar::GetList(int id) const
+CKepDropComboCtrl* CRynSegmentBar::GetList(int id) const
 {
     CVrxTraceScope trace(kFileId, 7);
     switch (id) {
@@ -193,27 +243,32 @@ void CRynSegmentBar::SetPart(uint16_t trackId, const std::string& name, uint32_t
         setup->SetImage(imageId != 0 ? imageId : 5391, 16, 16);
     name_ = name;
     trackId_ = trackId;
-    if (CKepButton* setup = GetButton(kPartSetupId))
-        setup->setToolTip(QString::fromStdString(Cp1252ToUtf8("Setup " + name)));
-    if (CKepButton* mute = GetButton(kPartMuteId))
-        mute->setToolTip(QString::fromStdString(Cp1252ToUtf8("Mute " + name)));
+    RefreshToolTips();
     update();
 }
 
 int CRynSegmentBar::CommandOf(int id) const
 {
     CVrxTraceScope trace(kFileId, 9);
-    const auto step = [](const QComboBox* list, int delta, int first) {
-        const int index = list->currentIndex() + delta;
-        return index >= 0 && index < list->count() ? first + index : 0;
+    // The neighbouring item's value, when it is a zoom step; from a value shown outside the
+    // steps (its own item in the list) the buttons send nothing.
+    const auto zoom = [](const CKepDropComboCtrl* list, bool forward, int first) {
+        if (FindZoomStep(list->GetCurItemData(KEP_NONE), true) == KEP_NONE)
+            return 0;
+        const int index = FindZoomStep(list->GetAdjacentItemData(forward, KEP_NONE), true);
+        return index != KEP_NONE ? first + index : 0;
+    };
+    const auto grid = [this](int delta) {
+        const int index = grid_->GetCurItemData(KEP_NONE);
+        return index != KEP_NONE && index + delta >= 0 && index + delta <= 6 ? kFirstGrid + index + delta : 0;
     };
     switch (id) {
-    case kHZoomInId: return step(hzoom_, 1, kFirstHZoom);
-    case kHZoomOutId: return step(hzoom_, -1, kFirstHZoom);
-    case kVZoomInId: return step(vzoom_, 1, kFirstVZoom);
-    case kVZoomOutId: return step(vzoom_, -1, kFirstVZoom);
-    case kMoreGridId: return step(grid_, 1, kFirstGrid);
-    case kLessGridId: return step(grid_, -1, kFirstGrid);
+    case kHZoomInId: return zoom(hzoom_, true, kFirstHZoom);
+    case kHZoomOutId: return zoom(hzoom_, false, kFirstHZoom);
+    case kVZoomInId: return zoom(vzoom_, true, kFirstVZoom);
+    case kVZoomOutId: return zoom(vzoom_, false, kFirstVZoom);
+    case kMoreGridId: return grid(1);
+    case kLessGridId: return grid(-1);
     default: return ButtonCommand(id);
     }
 }
@@ -227,22 +282,32 @@ void CRynSegmentBar::Send(int command)
         app->PostAppCommand(command, true);
 }
 
-void CRynSegmentBar::Picked(int listId, int index)
+void CRynSegmentBar::Picked(int listId)
 {
     CVrxTraceScope trace(kFileId, 11);
-    if (updating_ || index < 0)
+    if (updating_)
         return;
-    switch (listId) {
-    case kHZoomListId: Send(kFirstHZoom + index); break;
-    case kVZoomListId: Send(kFirstVZoom + index); break;
-    case kGridListId: Send(kFirstGrid + index); break;
-    default: break;
+    if (listId == kGridListId) {
+        const int index = grid_->GetCurItemData(KEP_NONE);
+        if (index >= 0 && index <= 6)
+            Send(kFirstGrid + index);
+        return;
     }
+    // A value outside the steps sends nothing.
+    const CKepDropValueCtrl* list = listId == kHZoomListId ? hzoom_ : vzoom_;
+    const int step = FindZoomStep(list->GetValue(KEP_NONE), true);
+    if (step != KEP_NONE)
+        Send((listId == kHZoomListId ? kFirstHZoom : kFirstVZoom) + step);
 }
 
 bool CRynSegmentBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 12);
+    if (id == kHZoomListId || id == kVZoomListId || id == kGridListId) {
+        if (code == CBN_SELCHANGE)
+            Picked(id);
+        return true;
+    }
     if (id == kToolBoxId) {
         // The position in the whole list, also for a tool picked from the drop-down list.
         const int index = toolBox_->GetCurrentIndex();
@@ -264,9 +329,9 @@ bool CRynSegmentBar::CancelDropDown()
 {
     CVrxTraceScope trace(kFileId, 13);
     if (isVisible()) {
-        for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
-            if (list != nullptr && list->view() != nullptr && list->view()->isVisible()) {
-                list->hidePopup();
+        for (CKepDropComboCtrl* list : {static_cast<CKepDropComboCtrl*>(hzoom_), static_cast<CKepDropComboCtrl*>(vzoom_), grid_}) {
+            if (list != nullptr && list->IsDroppedDown()) {
+                list->ShowDropDown(false);
                 return true;
             }
         }
@@ -284,13 +349,15 @@ void CRynSegmentBar::OnUpdateControls()
     const auto ask = [frame](int command, CKepCmdUI& ui) { ui.DoUpdate(*frame, true); (void)command; };
     CKepCmdUI horizontal(kHZoomIndicator);
     ask(kHZoomIndicator, horizontal);
-    const int hIndex = FindZoomStep(horizontal.GetText().empty() ? 100 : std::stoi(horizontal.GetText()), false);
-    hzoom_->setCurrentIndex(hIndex);
+    // An open list is the user's: its shown value waits until it closes.
+    if (!hzoom_->IsDroppedDown())
+        hzoom_->SetValue(horizontal.GetText().empty() ? 100 : std::atoi(horizontal.GetText().c_str()));
     hzoom_->setEnabled(horizontal.GetEnabled());
     CKepCmdUI vertical(kVZoomIndicator);
     ask(kVZoomIndicator, vertical);
-    const int vValue = vertical.GetEnabled() && !vertical.GetText().empty() ? std::stoi(vertical.GetText()) : 100;
-    vzoom_->setCurrentIndex(FindZoomStep(vValue, false));
+    const int vValue = vertical.GetEnabled() && !vertical.GetText().empty() ? std::atoi(vertical.GetText().c_str()) : 100;
+    if (!vzoom_->IsDroppedDown())
+        vzoom_->SetValue(vValue);
     vzoom_->setEnabled(vertical.GetEnabled());
     for (int id : {kZoomToHeightId, kVZoomInId, kVZoomOutId})
         GetButton(id)->setEnabled(vertical.GetEnabled());
@@ -298,9 +365,9 @@ void CRynSegmentBar::OnUpdateControls()
         GetButton(id)->setEnabled(horizontal.GetEnabled());
     CKepCmdUI gridUi(kGridIndicator);
     ask(kGridIndicator, gridUi);
-    const int gridIndex = gridUi.GetText().empty() ? 0 : std::clamp(std::stoi(gridUi.GetText()), 0, 6);
-    if (grid_->currentIndex() != gridIndex)
-        grid_->setCurrentIndex(gridIndex);
+    const int gridIndex = gridUi.GetText().empty() ? 0 : std::clamp(std::atoi(gridUi.GetText().c_str()), 0, 6);
+    if (grid_->GetCurItemData(KEP_NONE) != gridIndex && !grid_->IsDroppedDown())
+        grid_->SelectItemData(gridIndex);
     grid_->setEnabled(gridUi.GetEnabled());
     for (int id : {kMoreGridId, kLessGridId})
         GetButton(id)->setEnabled(gridUi.GetEnabled());

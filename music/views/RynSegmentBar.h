@@ -9,7 +9,8 @@
 
 class CKepButton;
 class CKepToolComboCtrl;
-class QComboBox;
+class CKepDropComboCtrl;
+class CKepDropValueCtrl;
 
 // The segment editor's bar in the Track view: zoom, grid, snap, play, part and tool controls.
 // Each control sends its command to the main window and shows the state the zone gives it.
@@ -44,7 +45,7 @@ public:
     uint16_t GetTrackId() const { return trackId_; }
     void OnUpdateControls();
     CKepButton* GetButton(int id) const;
-    QComboBox* GetList(int id) const;
+    CKepDropComboCtrl* GetList(int id) const;
     CKepToolComboCtrl* GetToolBox() const { return toolBox_; }
     // The command a control sends now; 0 when it sends nothing (a step past either end).
     int CommandOf(int id) const;
@@ -61,15 +62,16 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void OnDraw(KepDC& dc) override;
     void GetSeparatorPositions(std::vector<int>& positions) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Send(int command);
-    void Picked(int listId, int index);
+    void Picked(int listId);
 
     std::vector<CKepButton*> buttons_;
-    QComboBox* hzoom_ = nullptr;
-    QComboBox* vzoom_ = nullptr;
-    QComboBox* grid_ = nullptr;
+    CKepDropValueCtrl* hzoom_ = nullptr;
+    CKepDropValueCtrl* vzoom_ = nullptr;
+    CKepDropComboCtrl* grid_ = nullptr;
     CKepToolComboCtrl* toolBox_ = nullptr;
     QFont toolTipFont_;
     CKepToolList tools_;

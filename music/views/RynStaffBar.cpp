@@ -15,6 +15,8 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QToolTip>
+
 #include <array>
 #include <cstdio>
 
@@ -199,7 +201,17 @@ void CRynStaffBar::RefreshToolTips()
             for (const ButtonDef& def : kButtons)
                 if (def.id == id) tip = def.text;
         child->setToolTip(QString::fromStdString(Cp1252ToUtf8(Expand(tip))));
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
     }
+}
+
+bool CRynStaffBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tips are written in the bar's own font.
+    if (event->type() == QEvent::ToolTip)
+        QToolTip::setFont(font());
+    return CKepDialogBar::eventFilter(watched, event);
 }
 
 int CRynStaffBar::CommandFor(int controlId, bool forward) const
@@ -210,12 +222,17 @@ int CRynStaffBar::CommandFor(int controlId, bool forward) const
         return zoomCommand(59858, staveSize_->GetValue(0));
     case 11777:
     case 11778:
+        // From a size that is no step (its own item in the list) the buttons send nothing.
+        if (ZoomIndex(staveSize_->GetValue(0)) < 0)
+            return 0;
         return zoomCommand(59858, staveSize_->GetAdjacentItemData(controlId == 11777, 0));
     case kKerningId:
     case 11780:
     case 11781: {
         int32_t value = kerning_->GetValue(0);
         if (controlId != kKerningId) {
+            if (!fixedBars_ && ZoomIndex(value) < 0)
+                return 0;
             // In bars-per-line mode "more" means fewer bars per line: the previous item.
             const bool next = (controlId == 11780) != fixedBars_;
             value = kerning_->GetAdjacentItemData(next, 0);

@@ -18,9 +18,13 @@
 #include "music/staff/RynStaffDC.h"
 #include "music/staff/RynStaffFollow.h"
 #include "music/staff/RynStaffGraphics.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepRestingTip.h"
+#include "platform/ui/VrxApp.h"
 #include "platform/ui/KepReadableText.h"
 
 #include <QApplication>
@@ -64,6 +68,11 @@ CRynStaffCtrl::CRynStaffCtrl(QWidget* parent)
     setMouseTracking(true);
     marker_ = new CRynPlayMarker(this);
     marker_->Create(this, kMarkerId);
+    // The banner icons name themselves half a second after the pointer rests on them, for five
+    // seconds, in the small interface font.
+    new KepRestingTip(
+        this, [this](const QPoint& at) { return QString::fromStdString(Cp1252ToUtf8(GetTipText(at))); },
+        [] { return VrxGetAppFont(false, false); }, 500, 500, 5000);
     RefreshColors();
 }
 
@@ -625,7 +634,7 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
             const KepBrush oldBrush = dc.SelectBrush(KepBrush::Null());
             KepPen oldPen = dc.SelectPen(KepPen {PS_SOLID, 1, TrackColor(std::max(cursor_.track, 0))});
             dc.Rectangle(inner);
-            dc.SelectPen(KepPen {PS_ALTERNATE, 1, 0xFFFFFF});
+            dc.SelectPen(KepPen {PS_ALTERNATE, 1, KepGetSysColor(COLOR_HIGHLIGHTTEXT)});
             dc.Rectangle(inner);
             dc.SelectPen(oldPen);
             dc.SelectBrush(oldBrush);

@@ -45,6 +45,8 @@ struct StaffRange {
 // song data: it notifies its parent (codes below), whose zone does the work.
 class CRynStaffCtrl : public CKepScrollCtrl {
 public:
+    // The tip for the pointer at a client point: the banner icons' names; empty elsewhere.
+    std::string GetTipText(const QPoint& at) const;
     static constexpr uint16_t kNotifyPublisher = 0x624;
     static constexpr uint16_t kNotifyProtection = 0x625;
     static constexpr uint16_t kNotifyMarker = 0x626;
@@ -190,6 +192,7 @@ private:
     int dragMode_ = 0;
     StaffCell anchor_;
     int autoScrollTimer_ = 0;
+
     QPoint lastPointer_;
     CRynPlayMarker* marker_ = nullptr;
     CRynStaffDrawer drawer_;

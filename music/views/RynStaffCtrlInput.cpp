@@ -1,4 +1,5 @@
 #include "music/views/RynStaffCtrl.h"
+#include "framework/frame/KepMenu.h"
 #include "music/grid/controls/RynGridCursors.h"
 
 #include "common/VrxTrace.h"
@@ -349,27 +350,23 @@ void CRynStaffCtrl::timerEvent(QTimerEvent* event)
     repaint();
 }
 
+std::string CRynStaffCtrl::GetTipText(const QPoint& at) const
+{
+    if (playing_ || section_ == nullptr)
+        return {};
+    const int32_t vx = at.x() + GetScrollX();
+    const int32_t vy = at.y() + GetScrollY();
+    auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
+    CKepApp* app = KepGetApp();
+    if (protected_ && inside(drawer_.GetBannerIconRect(false)))
+        return app != nullptr ? app->LoadExpandedString(kProtectionTip) : "Song Protection";
+    if (published_ && inside(drawer_.GetBannerIconRect(true)))
+        return app != nullptr ? app->LoadExpandedString(kPublisherTip) : "Song Publisher";
+    return {};
+}
+
 bool CRynStaffCtrl::event(QEvent* e)
 {
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        std::string tip;
-        if (!playing_ && section_ != nullptr) {
-            const int32_t vx = help->pos().x() + GetScrollX();
-            const int32_t vy = help->pos().y() + GetScrollY();
-            auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
-            CKepApp* app = KepGetApp();
-            if (protected_ && inside(drawer_.GetBannerIconRect(false)))
-                tip = app != nullptr ? app->LoadExpandedString(kProtectionTip) : "Song Protection";
-            else if (published_ && inside(drawer_.GetBannerIconRect(true)))
-                tip = app != nullptr ? app->LoadExpandedString(kPublisherTip) : "Song Publisher";
-        }
-        if (tip.empty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(tip)), this);
-        return true;
-    }
     return CKepScrollCtrl::event(e);
 }
 
@@ -422,6 +419,15 @@ void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
         start = bar == std::string::npos ? items.size() : bar + 1;
         if (app != nullptr) text = app->ExpandPlaceholders(text);
         menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)))->setData(command);
+    }
+    // Drawn as the program's own menus are; in the workspace colours unless the control
+    // lies inside a popup window.
+    CKepMenu look(0);
+    look.Attach(&menu);
+    look.MakeOwnerDraw();
+    if (!window()->isWindow() || (window()->windowFlags() & Qt::Popup) != Qt::Popup) {
+        CKepApp* settings = KepGetApp();
+        look.SetColorScheme(uint16_t(settings != nullptr ? settings->GetGeneralItem(108, 1) : 1));
     }
     const QAction* chosen = menu.exec(event->globalPos());
     if (chosen != nullptr) KepSendCommand(window(), chosen->data().toInt());

@@ -10,10 +10,13 @@
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/frame/KepCmdUI.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "music/views/RynSongCommands.h"
 #include "platform/ui/KepDispatch.h"
+
+#include <QToolTip>
 
 #include <algorithm>
 #include <array>
@@ -102,6 +105,7 @@ bool CRynTransportBar::Create(QWidget* parent, int id)
         button->Create(def.text, def.pushLike ? BS_AUTORADIOBUTTON : BS_PUSHBUTTON, def.id);
         button->SetImage(def.image, 16, 16);
         button->setToolTip(QString::fromLatin1(def.text));
+        button->installEventFilter(this);
         buttons_.push_back(button);
     }
     GetButton(kPriorCellId)->SetAutoRepeat(500, 100);
@@ -109,17 +113,22 @@ bool CRynTransportBar::Create(QWidget* parent, int id)
     display_ = new CKepPositionCtrl(0, this);
     KepSetControlId(display_, kLocationId);
     display_->setToolTip(QString::fromStdString(Cp1252ToUtf8(TipEntry(1))));
-    KepLogFont font;
-    const QFont app = VrxGetAppFont(true, true);
-    font.faceName = app.family().toStdString();
-    font.height = -13;
-    font.weight = 700;
-    display_->SetTextFont(font);
+    display_->installEventFilter(this);
+    styles_->installEventFilter(this);
+    display_->SetTextFont(KepLogFontOf(VrxGetAppFont(true, true)));
     display_->SetColors(0x000000, 0xFFFFFF);
     display_->SetText("");
     AddToolTips({});
     OnSize();
     return true;
+}
+
+bool CRynTransportBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tips are written in the bar's own font.
+    if (event->type() == QEvent::ToolTip)
+        QToolTip::setFont(font());
+    return CKepDialogBar::eventFilter(watched, event);
 }
 
 int CRynTransportBar::CommandOf(int buttonId)

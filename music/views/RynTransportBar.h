@@ -60,6 +60,7 @@ protected:
     void OnSize() override;
     void OnDraw(KepDC& dc) override;
     void GetSeparatorPositions(std::vector<int>& positions) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateStyleList(CKepFrame& frame);

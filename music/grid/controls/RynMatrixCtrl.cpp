@@ -15,8 +15,10 @@
 #include "music/theory/RynPattern.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 
@@ -36,6 +38,7 @@
 
 namespace {
 constexpr uint16_t kFileId = 3136;
+constexpr int kHotTimer = 1;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
@@ -59,6 +62,14 @@ CRynMatrixCtrl::CRynMatrixCtrl(QWidget* parent) : CKepCtrl(parent)
     setMouseTracking(true);
     bar_ = new QScrollBar(Qt::Vertical, this);
     bar_->hide();
+    // A page of the bar moves two rows less than it shows, so a row of the last page stays.
+    connect(bar_, &QScrollBar::actionTriggered, this, [this](int action) {
+        const int page = std::max(0, VisibleRows() - 2);
+        if (action == QAbstractSlider::SliderPageStepSub)
+            bar_->setSliderPosition(top_ - std::min(page, top_ - 1));
+        else if (action == QAbstractSlider::SliderPageStepAdd)
+            bar_->setSliderPosition(std::min(LastTopRow(), top_ + page));
+    });
     connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (value != top_ && value >= 1 && value <= LastTopRow()) {
             top_ = value;
@@ -100,11 +111,11 @@ int CRynMatrixCtrl::PitchClassOfColumn(int column) const
 
 int CRynMatrixCtrl::GridRight() const
 {
+    // The client area loses the bar's width while the bar shows; with the space kept, the
+    // cells do not move when it appears.
     const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    int right = width() - scroll;
-    if (keepScrollBarSpace_ && LastTopRow() == 1)
-        right -= 0;  // the bar's room stays reserved so the cells do not move when it appears
-    return std::max(0, right);
+    const bool barRoom = keepScrollBarSpace_ || LastTopRow() > 1;
+    return std::max(0, width() - (barRoom ? scroll : 0));
 }
 
 int CRynMatrixCtrl::Unit() const
@@ -114,7 +125,8 @@ int CRynMatrixCtrl::Unit() const
         divisor = scales_ ? 34 : 33;
     else if (keepScrollBarSpace_)
         divisor = 34;
-    return std::max(1, GridRight() / divisor);
+    const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return std::max(1, std::max(0, width() - scroll) / divisor);
 }
 
 int CRynMatrixCtrl::LastTopRow() const
@@ -228,8 +240,11 @@ void CRynMatrixCtrl::SetLabelOptions(bool keepScrollBarSpace, bool showToneCount
 
 void CRynMatrixCtrl::Relayout()
 {
-    if (fitFonts_ && textFont_.height != 0)
-        rowHeight_ = std::max(1, textFont_.height < 0 ? MulDiv(textFont_.height, -3, 2) : MulDiv(textFont_.height, 5, 4));
+    // The rows are half again the height of a font given in pixels, a quarter more of one
+    // given in cells.
+    const int fontHeight = fitFonts_ && textFont_.height != 0 ? textFont_.height : KepLogFontOf(font()).height;
+    if (fontHeight != 0)
+        rowHeight_ = std::max(1, fontHeight < 0 ? MulDiv(fontHeight, -3, 2) : MulDiv(fontHeight, 5, 4));
     else
         rowHeight_ = std::max(1, QFontMetrics(font()).height() + 3);
     const int last = LastTopRow();
@@ -257,7 +272,7 @@ void CRynMatrixCtrl::OnSize()
     update();
 }
 
-int CRynMatrixCtrl::GetIdealHeight() const { return (int(rows_.size()) + 1) * rowHeight_ + 1 + 2; }
+int CRynMatrixCtrl::GetIdealHeight() const { return (int(rows_.size()) + 1) * rowHeight_ + 1; }
 
 KepRect CRynMatrixCtrl::GetCellRect(const RynMatrixCell& cell) const
 {
@@ -489,15 +504,16 @@ LRESULT CRynMatrixCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPara
     if (message == KEP_DROP_FILL) {
         const auto& fill = *reinterpret_cast<const KepDropFill*>(lParam);
         const auto* dropData = static_cast<const RynMatrixDropData*>(fill.listData);
-        if (dropData == nullptr || dropData->formulas == nullptr) {
-            AssertFail(580);
+        if (dropData == nullptr || dropData->formulas == nullptr)
             return 0;
-        }
+        if (!rows_.empty())
+            AssertFail(580);
         dropMode_ = true;
         dropOwner_ = fill.holder;
-        SetData(false, false, false, dropData->formulas);
+        SetData(false, (fill.flags & 0x1) != 0, false, dropData->formulas);
         if (dropData->counts != nullptr)
             SetCellCounts(dropData->counts, dropData->dotsMode != 0, dropData->referenceRoot, dropData->countColor, 0);
+        SetLabelOptions(false, (fill.flags & 0x10) != 0);
         SetCellStyle((fill.flags & 0x100) != 0, (fill.flags & 0x200) != 0, (fill.flags & 0x400) != 0);
         if (fill.select)
             SelectPattern(uint32_t(fill.value));
@@ -565,8 +581,14 @@ void CRynMatrixCtrl::keyPressEvent(QKeyEvent* e)
         }
         SelectCell(focus_, true, false);
         return;
-    case Qt::Key_PageUp: focus.row = focus.row < visible - 2 ? 0 : focus.row - (visible - 2); break;
-    case Qt::Key_PageDown: focus.row = focus.row > n - visible + 2 ? n : focus.row + (visible - 2); break;
+    case Qt::Key_PageUp:
+        focus.row = focus.row < visible - 2 ? 0 : focus.row - (visible - 2);
+        top_ = focus.row == 0 ? 1 : top_ - std::min(std::max(0, visible - 2), top_ - 1);
+        break;
+    case Qt::Key_PageDown:
+        focus.row = focus.row > n - visible + 2 ? n : focus.row + (visible - 2);
+        top_ = focus.row == n ? LastTopRow() : std::min(LastTopRow(), top_ + std::max(0, visible - 2));
+        break;
     case Qt::Key_Home: focus.column = left ? 0 : 1; break;
     case Qt::Key_End: focus.column = left ? 12 : 0; break;
     case Qt::Key_Left:
@@ -650,12 +672,59 @@ void CRynMatrixCtrl::mouseMoveEvent(QMouseEvent* e)
     UpdateCursorShape(e->modifiers());
     if (auditioning_)
         Audition(p.x(), p.y());
+    TrackHotCell(p);
+}
+
+void CRynMatrixCtrl::TrackHotCell(const QPoint& p)
+{
     const RynMatrixCell cell = HitTest(p.x(), p.y());
     const RynMatrixCell hot = cell.row >= 1 && cell.column >= 1 ? cell : RynMatrixCell {};
     if (!(hot == hot_)) {
         hot_ = hot;
         update();
     }
+    // While a body cell is hot a timer watches for the pointer leaving it.
+    if (hot_.row > 0 && !HasTimer(kHotTimer))
+        SetTimer(kHotTimer, 100);
+    else if (hot_.row == 0)
+        KillTimer(kHotTimer);
+}
+
+void CRynMatrixCtrl::OnTimer(int id)
+{
+    if (id != kHotTimer) {
+        CKepCtrl::OnTimer(id);
+        return;
+    }
+    TrackHotCell(mapFromGlobal(QCursor::pos()));
+}
+
+void CRynMatrixCtrl::changeEvent(QEvent* e)
+{
+    CKepCtrl::changeEvent(e);
+    if (e->type() == QEvent::FontChange && !fitFonts_) {
+        Relayout();
+        update();
+    } else if (e->type() == QEvent::EnabledChange) {
+        if (!isEnabled())
+            ShowChosenCell();
+        update();
+    }
+}
+
+void CRynMatrixCtrl::ShowChosenCell()
+{
+    // Disabled, the chooser shows what was chosen: its row centred when it is not in view.
+    const int visible = VisibleRows();
+    if (chosen_.row == 0 || (multiple_ && selection_.size() > 1)) {
+        top_ = 1;
+    } else {
+        const KepRect r = GetCellRect(chosen_);
+        if (r.top < 0 || r.bottom > height())
+            top_ = std::clamp(chosen_.row - visible / 2, 1, LastTopRow());
+    }
+    const QSignalBlocker block(bar_);
+    bar_->setValue(top_);
 }
 
 void CRynMatrixCtrl::mouseReleaseEvent(QMouseEvent* e)
@@ -667,8 +736,13 @@ void CRynMatrixCtrl::mouseReleaseEvent(QMouseEvent* e)
     }
 }
 
-void CRynMatrixCtrl::mouseDoubleClickEvent(QMouseEvent*)
+void CRynMatrixCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    // Only the left button confirms with a second click; the others press again.
+    if (e->button() != Qt::LeftButton) {
+        mousePressEvent(e);
+        return;
+    }
     if (!readOnly_ && !auditioning_)
         Report(RYN_MXN_COMMIT, KEP_DL_COMMIT, false);
 }
@@ -677,9 +751,15 @@ void CRynMatrixCtrl::wheelEvent(QWheelEvent* e)
 {
     const int rows = e->angleDelta().y() / 120;
     top_ = std::clamp(top_ - rows, 1, LastTopRow());
-    const QSignalBlocker block(bar_);
-    bar_->setValue(top_);
+    {
+        const QSignalBlocker block(bar_);
+        bar_->setValue(top_);
+    }
     update();
+    if (auditioning_) {
+        const QPoint p = e->position().toPoint();
+        Audition(p.x(), p.y());
+    }
     e->accept();
 }
 
@@ -707,44 +787,48 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
     const KepColor white = GetStandardColor(15);
     const KepColor crossShade = BlendColors(background, 0x000000, 30);
     const KepColor lightShade = BlendColors(background, 0x000000, 20);
-    const KepColor gridColor = isEnabled() ? BlendColors(text, GetStandardColor(7), 70) : 0x808080;
+    const KepColor strongShade = BlendColors(background, 0x000000, 40);
+    const bool enabled = isEnabled();
+    const KepColor greyText = KepGetSysColor(COLOR_GRAYTEXT);
+    const KepColor gridColor = enabled ? BlendColors(text, GetStandardColor(7), 70) : greyText;
     const int n = int(rows_.size());
     const int h = rowHeight_;
+    const int u = Unit();
+    const bool left = HeadingsLeft();
     dc.FillSolidRect({0, 0, width(), height()}, background);
     dc.SetBkMode(TRANSPARENT);
-    KepLogFont font;
-    font.height = -std::max(1, (h - 3) * 2 / 3);
-    dc.SelectFont(fitFonts_ ? textFont_ : font);
+    dc.SelectFont(fitFonts_ ? textFont_ : KepLogFontOf(font()));
 
     auto mark = [&](const RynMatrixCell& cell) {
         const KepRect r = GetCellRect(cell);
-        if (boxStyle_ && isEnabled()) {
+        if (boxStyle_ && enabled) {
             dc.SelectPen({PS_SOLID, 2, indicator});
             dc.SelectBrush(KepBrush::Null());
             dc.Rectangle({r.left + 1, r.top + 1, r.right, r.bottom});
         } else {
-            dc.FillSolidRect(r, isEnabled() ? KepGetSysColor(COLOR_WINDOWFRAME) : KepGetSysColor(COLOR_GRAYTEXT));
+            dc.FillSolidRect(r, enabled ? KepGetSysColor(COLOR_WINDOWFRAME) : greyText);
         }
     };
     if (!multiple_) {
-        if (crosshair_ && isEnabled() && chosen_.row > 0 && chosen_.column > 0) {
+        if (crosshair_ && enabled && chosen_.row > 0 && chosen_.column > 0) {
             for (int row = 0; row < chosen_.row; ++row)
                 dc.FillSolidRect(GetCellRect({chosen_.column, row}), crossShade);
-            const int from = HeadingsLeft() ? 0 : chosen_.column + 1;
-            const int to = HeadingsLeft() ? chosen_.column - 1 : 12;
+            const int from = left ? 0 : chosen_.column + 1;
+            const int to = left ? chosen_.column - 1 : 12;
             for (int column = from; column <= to; ++column)
                 dc.FillSolidRect(GetCellRect({column, chosen_.row}), crossShade);
-            if (!HeadingsLeft())
+            if (!left)
                 dc.FillSolidRect(GetCellRect({0, chosen_.row}), crossShade);
         }
+        // A hot cell shades its headings, more strongly where they head the chosen row or column.
         if (hot_.row > 0) {
-            dc.FillSolidRect(GetCellRect({0, hot_.row}), lightShade);
-            dc.FillSolidRect(GetCellRect({hot_.column, 0}), lightShade);
+            dc.FillSolidRect(GetCellRect({0, hot_.row}), hot_.row == chosen_.row ? strongShade : lightShade);
+            dc.FillSolidRect(GetCellRect({hot_.column, 0}), hot_.column == chosen_.column ? strongShade : lightShade);
         }
         // Without the cross the selection is not shown at all (a repeat cell has none).
         if (crosshair_)
             mark(chosen_);
-    } else {
+    } else if (enabled) {
         for (const auto& [column, row] : selection_)
             if (row >= top_)
                 mark({column, row});
@@ -759,47 +843,61 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
         if (selection_.empty())
             mark({});
     }
-    const bool chosenWhite = !boxStyle_ && !multiple_;
+    // A heading is lit white when its column or row is full (multiple selection, filled
+    // marks) or chosen under the cross or hot (single selection); disabled, it is grey, but
+    // the chosen one of a single selection takes the background over its grey mark.
+    const auto headingColour = [&](bool full, bool chosenLine, bool chosenCell, bool hot) {
+        if (!enabled)
+            return !multiple_ && chosenCell && crosshair_ ? background : greyText;
+        const bool lit = multiple_ ? full && !boxStyle_ : (crosshair_ && chosenLine) || hot;
+        return lit ? white : text;
+    };
     for (int column = 1; column <= 12; ++column) {
         const KepRect r = GetCellRect({column, 0});
-        const bool lit = (crosshair_ && chosen_.column == column && chosenWhite) || hot_.column == column ||
-                         (multiple_ && !boxStyle_ && IsColumnFull(column));
-        dc.SetTextColor(isEnabled() ? (lit ? white : text) : 0x808080);
-        KepRect place = r;
+        dc.SetTextColor(headingColour(multiple_ && IsColumnFull(column), chosen_.column == column,
+                                      chosen_ == RynMatrixCell {column, 0}, hot_.row > 0 && hot_.column == column));
+        KepRect place {r.left, 1, r.right, r.bottom};
         dc.DrawText(GetNoteName(SpellNote(PitchClassOfColumn(column), uint16_t(GeneralItem(202, 0)))), place,
                     DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     }
+    const std::string toneCountForm = KepLoadString(10271);
     for (int row = top_; row <= n; ++row) {
-        KepRect r = GetCellRect({0, row});
-        if (r.top >= height())
+        const int i = row - top_;
+        const KepRect cell = GetCellRect({0, row});
+        if (cell.top >= height())
             break;
         const Row& entry = rows_[size_t(row - 1)];
         std::string label = entry.name;
         if (showToneCount_) {
-            char count[16];
-            std::snprintf(count, sizeof count, " [%d]", entry.tones);
-            label += count;
+            char buffer[160];
+            std::snprintf(buffer, sizeof buffer, toneCountForm.c_str(), entry.name.c_str(), entry.tones);
+            label = buffer;
         }
-        const bool lit = (crosshair_ && chosen_.row == row && chosenWhite) || hot_.row == row ||
-                         (multiple_ && !boxStyle_ && IsRowFull(row));
-        dc.SetTextColor(isEnabled() ? (lit ? white : text) : 0x808080);
-        r.left += HeadingsLeft() ? Unit() : 0;
-        dc.DrawText(label, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        dc.SetTextColor(headingColour(multiple_ && IsRowFull(row), chosen_.row == row, chosen_ == RynMatrixCell {0, row},
+                                      hot_.row == row));
+        dc.SaveDC();
+        dc.IntersectClipRect(cell);
+        KepRect place {left ? u : 25 * u, (i + 1) * h + 3, cell.right, cell.bottom};
+        dc.DrawText(label, place, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        dc.RestoreDC(-1);
     }
     DrawCounts(dc, background);
+    const int right = GridRight();
     const int bottom = std::min(height(), (n - top_ + 2) * h + 1);
     for (int column = 1; column < 12; ++column) {
         const int x = GetCellRect({column, 0}).right;
         dc.FillSolidRect({x, 0, x + 1, bottom}, gridColor);
     }
-    const int edge = HeadingsLeft() ? GridRight() - 24 * Unit() - 3 : 24 * Unit();
+    const int edge = left ? right - 24 * u - 3 : 24 * u;
     dc.FillSolidRect({edge, 0, edge + 1, bottom}, gridColor);
     dc.FillSolidRect({edge + 2, 0, edge + 3, bottom}, gridColor);
-    dc.FillSolidRect({0, h - 1, GridRight(), h}, gridColor);
-    dc.FillSolidRect({0, h + 1, GridRight(), h + 2}, gridColor);
-    for (int i = 0; (i + 2) * h + 1 < bottom; ++i)
-        dc.FillSolidRect({0, (i + 2) * h + 1, GridRight(), (i + 2) * h + 2}, gridColor);
-    if (hasFocus() && isEnabled()) {
+    if (keepScrollBarSpace_ && right < width())
+        dc.FillSolidRect({right, 0, right + 1, bottom}, gridColor);
+    dc.FillSolidRect({0, h - 1, right, h}, gridColor);
+    dc.FillSolidRect({0, h + 1, right, h + 2}, gridColor);
+    for (int i = 0; i <= n - top_ && (i + 2) * h + 1 < height(); ++i)
+        dc.FillSolidRect({0, (i + 2) * h + 1, right, (i + 2) * h + 2}, gridColor);
+    if (hasFocus() && enabled) {
         KepRect r = GetCellRect(focus_);
         dc.DrawFocusRect({r.left + 2, r.top + 2, r.right - 2, r.bottom - 2});
     }

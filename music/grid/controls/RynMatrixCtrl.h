@@ -11,6 +11,7 @@
 class CKepDisplaySettings;
 class CRynFormulaSettings;
 class CKepValueMap;
+class QPoint;
 class QScrollBar;
 
 // A cell of the chooser: column 0 the type headings, 1-12 the roots in the user's note
@@ -115,6 +116,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void OnTimer(int id) override;
 
 private:
     struct Row {
@@ -129,6 +132,8 @@ private:
     void RebuildFonts();
     void ScrollToRow(int row);
     void Audition(int32_t x, int32_t y);
+    void TrackHotCell(const QPoint& p);
+    void ShowChosenCell();
     int Unit() const;
     int GridRight() const;
     bool HeadingsLeft() const;

@@ -7,6 +7,8 @@
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/theory/RynPattern.h"
 #include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/ui/VrxApp.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
@@ -73,10 +75,7 @@ void CRynMatrixCtrl::DrawCounts(KepDC& dc, KepColor background)
     const KepColor matchColour = ElementColour(matchColour_ != 0 ? matchColour_ : countColour_, background);
     const int h = rowHeight_;
     dc.SetTextAlign(TA_CENTER | TA_TOP);
-    KepLogFont bold;
-    bold.height = -std::max(1, (h - 3) * 2 / 3);
-    bold.weight = 700;
-    dc.SelectFont(fitFonts_ ? valueFont_ : bold);
+    dc.SelectFont(fitFonts_ ? valueFont_ : KepLogFontOf(VrxGetAppFont(false, true)));
     for (const auto& [cellKey, count] : counts_) {
         const int row = cellKey.first;
         if (count == 0 || row < top_)

@@ -25,6 +25,8 @@
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepRestingTip.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QImage>
@@ -42,7 +44,6 @@ constexpr uint16_t kBackgroundElement = 210;
 constexpr uint16_t kMarkerElement = 219;
 constexpr uint16_t kShadingElement = 243;
 constexpr uint32_t kEditImage = 9522;
-constexpr int kEditTip = 10276;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
@@ -78,8 +79,12 @@ CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
     editButton_->Create("", 0, kEditButtonId);
     editButton_->SetImage(kEditImage, 0, 0);
     editButton_->hide();
-    if (CKepApp* app = KepGetApp())
-        editButton_->setToolTip(QString::fromStdString(Cp1252ToUtf8(app->LoadExpandedString(kEditTip))));
+    // One tip for the grid and its edit button: asked for half a second after the pointer
+    // rests, shown for five seconds in the interface font.
+    auto* tip = new KepRestingTip(
+        this, [this](const QPoint& at) { return QString::fromStdString(Cp1252ToUtf8(ToolTipAt(at))); },
+        [] { return VrxGetAppFont(false, false); }, 500, 500, 5000);
+    tip->Watch(editButton_);
     marker_ = new CRynPlayMarker(this);
     marker_->Create(this, kMarkerId);
     // The buttons wear the user's colour scheme from the start, not only after it changes.

@@ -32,6 +32,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 
@@ -59,8 +60,8 @@ constexpr uint16_t kLinkShown = 0x08;
 constexpr int kProtectionTip = 10508;
 constexpr int kPublisherTip = 10427;
 constexpr int kAutoScrollTimer = 1;
-constexpr const char* kMenuText = "Cu&t|&Copy|&Paste||&Insert #Bar#s...|&Delete #Bar#s...||&Split Segments|&Join "
-                                  "Segments||C&lear||Select T&racks";
+constexpr const char* kMenuText = "Cu&t|&Copy|&Paste|&Insert #Bar#s...|&Delete #Bar#s...|&Split Segments|&Join "
+                                  "Segments|C&lear|Select T&racks";
 constexpr const char* kBadNameText
     = "\"%s\" is not a chord or scale name. Type a root note (A to G, with # or b) followed by a chord or "
       "scale type, for example Am7, F/A or G7sus4; two names, such as Gm7 C7, put two chords into the cell.";
@@ -214,15 +215,6 @@ bool CRynSectionCtrl::event(QEvent* e)
             keyPressEvent(key);
             return true;
         }
-    }
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const std::string tip = ToolTipAt(help->pos());
-        if (tip.empty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(tip)), this);
-        return true;
     }
     return CKepScrollCtrl::event(e);
 }
@@ -803,7 +795,7 @@ void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
         }
     }
     setFocus(Qt::MouseFocusReason);
-    // The items of string 10356, separators as empty items, with their commands in order.
+    // The items of string 10356 with their commands in order; the separators take no item.
     static constexpr int kCommands[] = {57635, 57634, 57637, 0, 59913, 59914, 0, 59970, 59971, 0, 57632, 0, 59809};
     std::string items;
     CKepApp* app = KepGetApp();
@@ -814,13 +806,13 @@ void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
     QMenu menu(this);
     size_t start = 0;
     for (int command : kCommands) {
-        const size_t bar = items.find('|', start);
-        std::string text = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        start = bar == std::string::npos ? items.size() : bar + 1;
         if (command == 0) {
             menu.addSeparator();
             continue;
         }
+        const size_t bar = items.find('|', start);
+        std::string text = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        start = bar == std::string::npos ? items.size() : bar + 1;
         if (app != nullptr)
             text = app->ExpandPlaceholders(text);
         QAction* action = menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)));
@@ -1147,7 +1139,10 @@ void CRynSectionCtrl::OpenChooser(bool open)
     cell.right += 1;
     QWidget* main = window();
     const QPoint origin = mapTo(main, QPoint(0, 0));
-    const QFontMetrics metrics(font());
+    // Sized and written in the interface font.
+    static QFont listFont;
+    listFont = VrxGetAppFont(false, false);
+    const QFontMetrics metrics(listFont);
     const int listWidth = (chords ? 48 : 51) * (metrics.averageCharWidth() + 3);
     const int listBottom = cell.top + 12 * (metrics.height() + 3) + 36;
     QRect rect(origin.x() + cell.left, origin.y() + cell.bottom, listWidth, listBottom - cell.bottom);
@@ -1165,6 +1160,7 @@ void CRynSectionCtrl::OpenChooser(bool open)
     request.dropDown = downward;
     request.makeList = [](QWidget* holder, int) { return new CRynMatrixCtrl(holder); };
     request.fillFlags = flags;
+    request.font = &listFont;
     request.select = true;
     request.value = int32_t(effective->GetPattern());
     request.listData = &listData;

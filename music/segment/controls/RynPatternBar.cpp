@@ -14,7 +14,13 @@
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
+#include "framework/foundation/KepEventState.h"
+#include "music/compiler/RynSampleCompiler.h"
 #include "music/segment/controls/PitchAudition.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynMusicTrack.h"
+#include "platform/ui/VrxApp.h"
 #include "music/segment/controls/RynCustomInversionDlg.h"
 #include "music/tools/dialogs/RynPitchListBox.h"
 #include "music/theory/RynFormula.h"
@@ -110,6 +116,7 @@ bool CRynPatternBar::Create(QWidget* parent, int id)
     CVrxTraceScope trace(kFileId, 6);
     setParent(parent);
     KepSetControlId(this, id);
+    listFont_ = VrxGetAppFont(true, false);
     for (const Place& place : kPlaces) {
         const KepSize origin = MapDialogUnits({place.x, place.y});
         const KepSize size = MapDialogUnits({place.w, place.h});
@@ -122,11 +129,13 @@ bool CRynPatternBar::Create(QWidget* parent, int id)
         } else {
             auto* drop = new CKepDropCtrl(false, true, true, this);
             KepSetControlId(drop, place.id);
+            drop->setFont(listFont_);
             control = drop;
         }
-        if (place.id == kBass || place.id == kInversion)
-            control->installEventFilter(this); // their tips are asked for when shown
-        else
+        // Every tip is shown in the bar's font; those of the bass and inversion are asked
+        // for when shown.
+        control->installEventFilter(this);
+        if (place.id != kBass && place.id != kInversion)
             control->setToolTip(QString::fromLatin1(place.text));
         control->setGeometry(origin.cx, origin.cy, size.cx, size.cy);
         control->show();
@@ -194,6 +203,7 @@ bool CRynPatternBar::eventFilter(QObject* watched, QEvent* event)
     CVrxTraceScope trace(kFileId, 10);
     // Disabled controls are asked too: a cut-off voicing is worth reading when it cannot change.
     if (event->type() == QEvent::ToolTip) {
+        QToolTip::setFont(font());
         auto* control = qobject_cast<QWidget*>(watched);
         const int id = KepControlId(control);
         if (control != nullptr && (id == kBass || id == kInversion)) {
@@ -283,6 +293,7 @@ void CRynPatternBar::OpenBassList()
     request.makeList = [](QWidget* holder, int itemHeight) { return CKepDropList::Make(holder, itemHeight); };
     request.select = true;
     request.value = EventBass();
+    request.font = &listFont_;
     request.listData = &listData;
     holder_->Open(request);
 }
@@ -336,6 +347,7 @@ void CRynPatternBar::OpenInversionList()
     request.dropDown = downward;
     request.makeList = [](QWidget* holder, int itemHeight) { return CRynPitchListBox::Make(holder, itemHeight); };
     request.select = true;
+    request.font = &listFont_;
     request.listData = &fill;
     holder_->Open(request);
     // The list is only as wide as a pitch name; it opens on the voicing's lowest tone.
@@ -396,10 +408,17 @@ void CRynPatternBar::AuditionPitch(uint8_t pitch) const
     CRynApp* app = GetRynApp();
     if (app == nullptr || !app->GetSoundAction() || !app->HasMidiOut(false))
         return;
-    const uint8_t channel = app->GetPartChannel(trackId_, nullptr);
-    if (channel >= 16)
+    const CRynConfigManager* store = app->GetMusicConfig();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    if (sound == nullptr)
         return;
-    RynSoundPitch(channel, pitch, 0, 1000);
+    // A one-pitch chord with the chord part's own set-up, on its channel.
+    CKepEventState setup;
+    const uint8_t channel = app->GetPartChannel(trackId_, &setup);
+    CRynMusicTrack track;
+    CRynSampleCompiler(&track).CompileChord(&setup, {int(pitch)}, *sound);
+    const CRynMusicTrack* tracks[] = {&track};
+    app->PlayEvents(1, tracks, channel < 16 ? &channel : nullptr, true, 0xFFFF);
 }
 
 void CRynPatternBar::OnBassListReport(uint16_t code)

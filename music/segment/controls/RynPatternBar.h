@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include "framework/frame/KepDialogBar.h"
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynPitchArray.h"
@@ -111,6 +112,7 @@ private:
     uint8_t newBass_ = 128;
     CRynPitchArray newVoicing_;
     CKepDropHolder* holder_ = nullptr;
+    QFont listFont_;  // the large interface font of the three fields and their lists
     std::vector<int32_t> listValues_;
     std::vector<std::string> listTexts_;
     CRynPitchArray listPitches_;

@@ -97,10 +97,11 @@ TEST_F(SongViewTest, BarControlsTakeTheSmallInterfaceFont)
     ASSERT_EQ(small, 8.5);
     CRynSegmentBar* segment = View().GetSegmentBar();
     ASSERT_NE(segment, nullptr);
-    const QList<QComboBox*> lists = segment->findChildren<QComboBox*>();
-    ASSERT_FALSE(lists.isEmpty());
-    for (const QComboBox* list : lists)
-        EXPECT_EQ(list->font().pointSizeF(), small) << list->objectName().toStdString();
+    for (const int id : {CRynSegmentBar::kHZoomListId, CRynSegmentBar::kVZoomListId, CRynSegmentBar::kGridListId}) {
+        const QWidget* list = segment->GetList(id);
+        ASSERT_NE(list, nullptr) << id;
+        EXPECT_EQ(list->font().pointSizeF(), small) << id;
+    }
     EXPECT_EQ(View().GetTransportBar()->GetStyleList()->font().pointSizeF(), VrxGetAppFont(true, false).pointSizeF());
 }
 

@@ -597,7 +597,6 @@ TEST_F(SongZoneItemsTest, TheGridsTipsNameTheEditButtonAndTheTitlesProtectionAnd
             edit = button;
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(Grid().ToolTipAt(edit->geometry().center()), "Edit Segment");
-    EXPECT_EQ(edit->toolTip(), QStringLiteral("Edit Segment"));
 
     const KepRect banner = Grid().GetDrawer().GetBannerRect();
     const QPoint title((banner.left + banner.right) / 2 - Grid().GetScrollX(),
@@ -614,8 +613,11 @@ TEST_F(SongZoneItemsTest, TheGridsTipsNameTheEditButtonAndTheTitlesProtectionAnd
         EXPECT_EQ(Grid().ToolTipAt(title), c.tip);
     }
     // The tip shows where the pointer rests.
-    QHelpEvent help(QEvent::ToolTip, title, Grid().mapToGlobal(title));
-    QApplication::sendEvent(&Grid(), &help);
+    QCursor::setPos(Grid().mapToGlobal(title));
+    QMouseEvent move(QEvent::MouseMove, QPointF(title), QPointF(Grid().mapToGlobal(title)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&Grid(), &move);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, 5000));
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Song Protection"));
 }
 

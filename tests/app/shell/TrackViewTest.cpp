@@ -16,6 +16,7 @@
 #include "framework/frame/KepMenu.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "framework/controls/KepToolComboCtrl.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "music/views/RynSegmentBar.h"
 #include "framework/controls/KepButton.h"
 #include "music/events/RynChordSegment.h"
@@ -37,6 +38,11 @@
 #include "platform/ui/KepMenuUtility.h"
 
 namespace {
+
+std::string CurrentText(const CKepDropComboCtrl& list)
+{
+    return list.GetCurSel() >= 0 ? list.GetItemText(list.GetCurSel()) : std::string();
+}
 
 using songview::SongViewTest;
 
@@ -517,7 +523,7 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     EXPECT_EQ(tools.Tools().names[0], "Selection Tool");
     EXPECT_EQ(tools.Tools().images[0], 9687u);
     bar.OnUpdateControls();
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 100%");
+    EXPECT_EQ(CurrentText(*bar.GetList(CRynSegmentBar::kHZoomListId)), " 100%");
     // Zoom in one step, then the grid list and snap.
     EXPECT_EQ(bar.CommandOf(CRynSegmentBar::kHZoomInId), 59842 + 7);
     EXPECT_TRUE(Command(bar.CommandOf(CRynSegmentBar::kHZoomInId)));
@@ -528,8 +534,8 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     EXPECT_TRUE(Command(59872));
     EXPECT_NE(editor.GetViewSettings().snap, snap);
     bar.OnUpdateControls();
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 125%");
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kGridListId)->currentIndex(), 5);
+    EXPECT_EQ(CurrentText(*bar.GetList(CRynSegmentBar::kHZoomListId)), " 125%");
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kGridListId)->GetCurSel(), 5);
     // A tool clicked in the tool box becomes the editor's tool, also when the command-state
     // update runs before the tool box's notification arrives.
     const KepRect rect = tools.GetToolRect(2);
@@ -548,11 +554,11 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     EXPECT_EQ(tools.GetCurrentIndex(), 7);
     // Escape first closes an open list of the bar, the tool kept; then gives the selection
     // tool back.
-    QComboBox* zoom = bar.GetList(CRynSegmentBar::kVZoomListId);
-    zoom->showPopup();
-    ASSERT_TRUE(zoom->view()->isVisible());
+    CKepDropComboCtrl* zoom = bar.GetList(CRynSegmentBar::kVZoomListId);
+    zoom->ShowDropDown(true);
+    ASSERT_TRUE(zoom->IsDroppedDown());
     EXPECT_TRUE(Command(59107));
-    EXPECT_FALSE(zoom->view()->isVisible());
+    EXPECT_FALSE(zoom->IsDroppedDown());
     EXPECT_EQ(editor.GetCurrentTool(), tools.GetToolId(7));
     EXPECT_TRUE(Command(59107));
     EXPECT_EQ(editor.GetCurrentTool(), 0u);

@@ -8,9 +8,14 @@
 #include "music/views/RynMixerPanel.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -194,6 +199,32 @@ TEST(RynMixerPanel, TheMuteLampsTakeTheLetterFontOfThePanelsSize)
             EXPECT_EQ(letter.width, height / 70) << size.width();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The tips of the set-up buttons and mute lamps name their track in the interface font,
+// whatever font another control's tip left behind.
+TEST(RynMixerPanel, TipsNameTheTrackInTheInterfaceFont)
+{
+    MixerHarness h;
+    const QFont other(QStringLiteral("DejaVu Serif"), 23);
+    for (const int id : {CRynMixerPanel::kSetupId + 1, CRynMixerPanel::kMuteId + 1, int(CRynMixerPanel::kSongSetupId)}) {
+        SCOPED_TRACE(id);
+        QToolTip::setFont(other);
+        QWidget* child = KepGetDlgItem(h.panel, id);
+        ASSERT_NE(child, nullptr);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), child->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(child, &tip);
+        EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
+        QToolTip::hideText();
+    }
+    const std::string name = h.panel->GetStrip(1).name;
+    EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kSetupId + 1)->toolTip().toStdString(), "Setup " + name);
+    EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kMuteId + 1)->toolTip().toStdString(), "Mute " + name);
+    EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kChordsSetupId)->toolTip().toStdString(), "Setup Chords");
 }
 
 } // namespace

@@ -253,11 +253,84 @@ TEST(RynStaffBar, ListsAndStepButtonsSendOnlyListedSteps)
     // A size that is no step: the buttons send nothing.
     size->SetValue(110);
     EXPECT_EQ(bar->CommandFor(CRynStaffBar::kStaveSizeId), 0);
+    EXPECT_EQ(bar->CommandFor(11778), 0);
+    EXPECT_EQ(bar->CommandFor(11777), 0);
     kerning->SetValue(400);
     EXPECT_EQ(bar->CommandFor(11780), 0); // no step after the last
     EXPECT_EQ(bar->CommandFor(11779), 59840);
     EXPECT_EQ(bar->CommandFor(11782), 59873);
     EXPECT_FALSE(bar->IsFixedBarsMode());
+}
+
+} // namespace
+
+#include "platform/ui/KepTipNow.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QElapsedTimer>
+#include <QToolTip>
+
+namespace {
+
+// The lock's tip shows half a second after the pointer rests on it, in the small interface
+// font, and goes the moment the pointer moves on.
+TEST(RynStaffCtrl, TheBannerTipWaitsForThePointerToRestAndGoesWithItsMove)
+{
+    StaffHarness h;
+    const std::vector<uint16_t> colours(3, 239);
+    h.staff->SetSection(h.song.section.get(), colours, colours, true, true);
+    h.staff->SetTitle("Song", true, {});
+    h.sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.sink));
+    const KepRect lock = h.staff->GetDrawer().GetBannerIconRect(false);
+    const QPoint at((lock.left + lock.right) / 2 - h.staff->GetScrollX(), (lock.top + lock.bottom) / 2 - h.staff->GetScrollY());
+    ASSERT_FALSE(h.staff->GetTipText(at).empty());
+    QToolTip::setFont(QFont(QStringLiteral("DejaVu Serif"), 23));
+    QCursor::setPos(h.staff->mapToGlobal(at));
+    QElapsedTimer waited;
+    waited.start();
+    QTest::mouseMove(h.staff, at);
+    EXPECT_EQ(KepShownTip(), nullptr) << "not at once";
+    ASSERT_TRUE(QTest::qWaitFor([] { return KepShownTip() != nullptr; }, 5000));
+    EXPECT_GE(waited.elapsed(), 450);
+    EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
+    QCursor::setPos(h.staff->mapToGlobal(at + QPoint(1, 0)));
+    QTest::mouseMove(h.staff, at + QPoint(1, 0));
+    EXPECT_EQ(KepShownTip(), nullptr);
+}
+
+} // namespace
+
+#include "framework/frame/KepMenu.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+// The staff's context menu is one of the program's own drawn menus, with the edit commands.
+TEST(RynStaffCtrl, TheContextMenuIsTheProgramsOwnDrawnMenu)
+{
+    StaffHarness h;
+    const std::vector<uint16_t> colours(3, 239);
+    h.staff->SetSection(h.song.section.get(), colours, colours, false, true);
+    h.sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.sink));
+    const CKepMenu* drawn = nullptr;
+    int items = 0;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        drawn = CKepMenu::FromHandle(menu);
+        items = int(menu->actions().size());
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), h.staff->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(h.staff, &event);
+    EXPECT_NE(drawn, nullptr);
+    EXPECT_EQ(items, 10) << "seven commands and three separators";
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 #include "tests/music/grid/controls/GridHarness.h"
 
 #include "music/grid/controls/RynMatrixCtrl.h"
+#include "framework/controls/KepDropHolder.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <vector>
@@ -111,12 +116,14 @@ TEST(MatrixCtrl, InADialogEnterAndEscapeReachTheDialogAndSpaceChooses)
 TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
 {
     GridHarness h;
+    h.sink.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 13));
     h.sink.show();
     const KepRect cell = h.grid->GetDrawer().GetSegmentCellRect(h.grid->GetCursor());
     QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
     auto* list = dynamic_cast<CRynMatrixCtrl*>(h.grid->GetChooserList());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSelectedPattern(), 0x89000001u);  // the cell's C major
+    EXPECT_EQ(list->font().family(), VrxGetAppFont(false, false).family()) << "the list writes in the interface font";
     h.Posted();
     QTest::keyClick(list, Qt::Key_Right);
     QTest::keyClick(list, Qt::Key_Down);
@@ -348,6 +355,135 @@ TEST(MatrixCtrl, TheHandShowsWhileCtrlIsHeldAndWhileADragAuditions)
     EXPECT_EQ(shape(), Qt::PointingHandCursor) << "a middle-button drag";
     QTest::mouseRelease(matrix, Qt::MiddleButton, {}, at);
     EXPECT_EQ(shape(), Qt::ArrowCursor);
+}
+
+} // namespace
+
+namespace {
+
+// A drop-down chooser takes from the fill's flags whether headings can be chosen and whether the
+// row headings show the tone count; a fill without data is refused quietly.
+TEST(MatrixCtrl, ADropDownTakesHeadingsAndToneCountFromTheFillFlags)
+{
+    GridHarness h;
+    NotifySink owner;
+    owner.resize(400, 600);
+    struct Case {
+        uint16_t flags;
+        bool headingChosen;
+    };
+    for (const Case c : {Case {0x0000, false}, Case {0x0011, true}}) {
+        SCOPED_TRACE(c.flags);
+        auto* matrix = new CRynMatrixCtrl(&owner);
+        matrix->setGeometry(0, 0, 400, 600);
+        RynMatrixDropData data;
+        data.formulas = &h.song.chordTypes;
+        KepDropFill fill;
+        fill.flags = c.flags;
+        fill.listData = &data;
+        const LRESULT height = matrix->WindowProc(KEP_DROP_FILL, 0, reinterpret_cast<LPARAM>(&fill));
+        EXPECT_EQ(height, (matrix->GetRowCount() + 1) * matrix->GetRowHeight() + 1);
+        EXPECT_EQ(matrix->SelectCell({0, 1}, false, false), c.headingChosen);
+        delete matrix;
+    }
+    CRynMatrixCtrl empty(&owner);
+    KepDropFill fill;
+    RynMatrixDropData noFormulas;
+    fill.listData = &noFormulas;
+    EXPECT_EQ(empty.WindowProc(KEP_DROP_FILL, 0, reinterpret_cast<LPARAM>(&fill)), 0);
+    EXPECT_EQ(empty.GetRowCount(), 0);
+}
+
+// A page of the scroll bar or of the keys moves two rows less than the chooser shows, so the
+// row at the edge stays in view.
+TEST(MatrixCtrl, APageMovesTwoRowsLessThanItShows)
+{
+    GridHarness h;
+    CRynFormulaSettings chords;  // every standard chord type: more rows than shown
+    chords.Init(1, 0);
+    chords.LoadStandard(3);
+    NotifySink owner;
+    owner.resize(400, 200);
+    owner.show();
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 200);
+    matrix->SetData(false, false, false, &chords);
+    matrix->show();
+    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    ASSERT_GT(matrix->GetRowCount(), 3 * visible);
+    auto* bar = matrix->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1 + visible - 2);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1 + 2 * (visible - 2));
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1 + visible - 2);
+    // Page Down with the focus in the middle moves the view by the same page.
+    matrix->setFocus();
+    matrix->SelectPattern(0);
+    QTest::keyClick(matrix, Qt::Key_Down);
+    QTest::keyClick(matrix, Qt::Key_Down);
+    const int top = matrix->GetFirstVisibleRow();
+    QTest::keyClick(matrix, Qt::Key_PageDown);
+    EXPECT_EQ(matrix->GetFocusCell().row, 2 + visible - 2);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), top + visible - 2);
+}
+
+// A hot cell shades its headings, the heading of the chosen row more strongly; once the pointer
+// has left, the next tick of the hover timer lets the headings go.
+TEST(MatrixCtrl, AHotCellShadesItsHeadingsUntilThePointerLeaves)
+{
+    GridHarness h;
+    NotifySink owner;
+    owner.resize(400, 300);
+    owner.show();
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->SetDisplaySettings(&h.display);
+    matrix->setGeometry(0, 0, 400, 300);
+    matrix->SetData(false, false, false, &h.song.chordTypes);
+    matrix->SetCellStyle(false, false, false);
+    matrix->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    matrix->SelectPattern(0x89000001);  // row 1
+    const KepColor background = h.display.GetColor(202);
+    const auto shadeOf = [&](const RynMatrixCell& cell) {
+        const KepRect r = matrix->GetCellRect(cell);
+        const QColor c = matrix->grab().toImage().pixelColor(r.right - 2, r.bottom - 2);
+        return KepColor(c.red() | c.green() << 8 | c.blue() << 16);
+    };
+    const KepRect hot = matrix->GetCellRect({3, 1});
+    const QPoint at(hot.left + 3, hot.top + 3);
+    QCursor::setPos(matrix->mapToGlobal(at));
+    QTest::mouseMove(matrix, at);
+    EXPECT_EQ(shadeOf({0, 1}), BlendColors(background, 0, 40)) << "the chosen row's heading";
+    EXPECT_EQ(shadeOf({3, 0}), BlendColors(background, 0, 20));
+    EXPECT_EQ(matrix->GetTimerPeriod(1), 100);
+    QCursor::setPos(owner.mapToGlobal(QPoint(390, 290)) + QPoint(50, 50));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !matrix->HasTimer(1); }, 5000));
+    EXPECT_EQ(shadeOf({3, 0}), background);
+}
+
+// Disabled, the chooser brings the chosen row to the middle of its view.
+TEST(MatrixCtrl, DisablingCentresTheChosenRow)
+{
+    GridHarness h;
+    CRynFormulaSettings chords;  // every standard chord type: more rows than shown
+    chords.Init(1, 0);
+    chords.LoadStandard(3);
+    NotifySink owner;
+    owner.resize(400, 200);
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 200);
+    matrix->SetData(false, false, false, &chords);
+    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    const int row = 3 * visible;
+    ASSERT_GT(matrix->GetRowCount(), row + visible);
+    matrix->SelectCell({1, row}, false, false);
+    matrix->findChild<QScrollBar*>()->setValue(1);
+    ASSERT_EQ(matrix->GetFirstVisibleRow(), 1);
+    matrix->setEnabled(false);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), row - visible / 2);
 }
 
 } // namespace

@@ -14,12 +14,15 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepWnd.h"
+#include "platform/ui/VrxApp.h"
 #include "TestData.h"
 
 #include <QAbstractButton>
 #include <QImage>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTest>
 #include <QListWidget>
 #include <QTimer>
@@ -419,3 +422,26 @@ TEST(PatternBar, AScaleFramesItsBassAndInversionWithAPlainLineAndAChordWithEditF
     f.Show(BarChord(kCMajor));
     EXPECT_NE(besideField(CRynPatternBar::kBass), plainRgb);
 }
+
+namespace {
+
+// The three fields write in the large interface font, not the bar's; the tips, the bar's font.
+TEST(PatternBar, FieldsTakeTheLargeInterfaceFontAndTipsTheBarsFont)
+{
+    BarFixture f;
+    const QFont barFont(QStringLiteral("DejaVu Sans Mono"), 7);
+    CRynPatternBar bar;
+    bar.setFont(barFont);
+    bar.Create(&f.host, kBarId + 1);
+    for (const int id : {int(CRynPatternBar::kRootName), int(CRynPatternBar::kBass), int(CRynPatternBar::kInversion)}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(bar.Drop(id)->font(), VrxGetAppFont(true, false));
+        QToolTip::setFont(QFont(QStringLiteral("DejaVu Serif"), 23));
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), bar.Drop(id)->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(bar.Drop(id), &tip);
+        EXPECT_EQ(QToolTip::font().family(), barFont.family());
+        QToolTip::hideText();
+    }
+}
+
+} // namespace
