@@ -2,6 +2,7 @@
 #include "music/songdialogs/RynPageButtons.h"
 
 #include "common/VrxUtility.h"
+#include "framework/app/KepApp.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/basics/MusicTime.h"
@@ -168,7 +169,7 @@ void CRynImportPreviewPage::Play(bool solo)
     if (solo && m_grid != nullptr)
         tracks.push_back(m_grid->GetCursorTrack());
     const int bar = m_grid != nullptr ? m_grid->GetCursor().bar : 0;
-    if (!m_player.Play(*m_section, tracks, bar))
+    if (!m_player.Play(*m_section, tracks, bar, m_settings.get()))
         return;
     m_solo = solo;
     m_polls = 0;
@@ -238,7 +239,8 @@ bool CRynImportPreviewPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (id == kTracks && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
         if (m_grid != nullptr && m_built) {
             const RynCell cell = m_grid->GetCursor();
-            m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER);
+            m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER,
+                                    m_settings.get());
         }
         return true;
     }
@@ -298,6 +300,9 @@ void CRynImportPreviewPage::OnCancel()
     CVrxTraceScope trace(kFileId, 16);
     m_player.Stop();
     EndPlay(false);
+    // A cell still sounding from its audition stops with the wizard.
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->IsStreamActive(true))
+        app->CancelStream();
     CKepPropertyPage::OnCancel();
 }
 

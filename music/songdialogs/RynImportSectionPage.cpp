@@ -4,6 +4,7 @@
 #include "framework/controls/KepDrawItem.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepTextLogDlg.h"
+#include "framework/app/KepApp.h"
 #include "framework/document/KepDocHost.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/song/RynSectionSetup.h"
@@ -766,10 +767,9 @@ void CRynImportSectionPage::paintEvent(QPaintEvent* event)
     }
     if (m_statusRect.isEmpty())
         return;
-    QPainter& painter = dc.Painter();
     const QRect frame = m_statusRect.adjusted(-1, -1, 1, 1);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    theme.DrawPanelFrames(dc, 0, this, {rectOf(frame)}, 1, 1);
+    QPainter& painter = dc.Painter();
     if (m_section != nullptr && m_error.empty()) {
         painter.setPen(RynElementColor(kTextColour, palette().color(QPalette::WindowText)));
         painter.drawText(m_statusRect, Qt::AlignCenter,
@@ -788,6 +788,9 @@ void CRynImportSectionPage::OnCancel()
 {
     CVrxTraceScope trace(kFileId, 37);
     StopPlay();
+    // A cell still sounding from its audition stops with the wizard.
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->IsStreamActive(true))
+        app->CancelStream();
     CKepPropertyPage::OnCancel();
 }
 

@@ -195,7 +195,9 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
         QTimer::singleShot(0, [&optionsOffered] {
             auto* dialog = dynamic_cast<CRynImportOptionsDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            optionsOffered = dialog->GetRow(CRynImportOptionsDlg::kChordTones)->currentText() == "3";
+            CKepPropGridCtrl* grid = dialog->GetGrid();
+            ASSERT_NE(grid, nullptr);
+            optionsOffered = grid->GetValueText(grid->FindRow(CRynImportOptionsDlg::kChordTones)) == "3";
             KepSendCommand(dialog, IDCANCEL);
         });
         KepSendCommand(&chords, CRynImportChordPage::kOptions);
