@@ -10,6 +10,7 @@
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiStream.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "music/app/RynApp.h"
 #include "music/exchange/ImportAudition.h"
@@ -27,6 +28,8 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "music/tracks/RynMidiTextMap.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/MemoryFile.h"
@@ -384,10 +387,7 @@ bool CRynImportMidiPage::OnInitDialog()
     bold.setPointSizeF(8.5);
     if (QWidget* name = GetDlgItem(kFileName))
         name->setFont(bold);
-    KepLogFont big;
-    big.faceName = VrxGetAppFont(true, true).family().toStdString();
-    big.height = -13;
-    big.weight = 700;
+    const KepLogFont big = KepLogFontOf(VrxGetAppFont(true, true));
     const QColor face = palette().color(QPalette::Button);
     m_position = new CKepPositionCtrl(0, this);
     m_total = new CKepPositionCtrl(0, this);
@@ -818,6 +818,17 @@ void CRynImportMidiPage::ShowPosition(bool current, int32_t ms, bool moveSlider)
             slider->setValue(position);
         }
     }
+}
+
+// The playing position sits in an edit frame, the total length in a panel.
+void CRynImportMidiPage::paintEvent(QPaintEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 62);
+    CKepPropertyPage::paintEvent(event);
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    const CKepThemeXP theme;
+    theme.DrawEditFramesAroundItems(dc, 0, this, {kPosition}, 1);
+    theme.DrawPanelFramesAroundItems(dc, 0, this, {kTotal}, 1, 1);
 }
 
 void CRynImportMidiPage::timerEvent(QTimerEvent* event)

@@ -7,6 +7,7 @@
 #include "framework/controls/KepPositionCtrl.h"
 #include "framework/devices/KepWaveFormat.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepTempoArray.h"
 #include "music/document/RynSongDialogs.h"
@@ -15,6 +16,9 @@
 #include "music/songexport/RynAudioFileWriter.h"
 #include "music/songexport/RynRecordingGain.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
@@ -109,14 +113,10 @@ bool CRynRenderWaveDlg::OnInitDialog()
     m_right = new CKepLevelMeter(this);
     m_left->CreateFromItem("L", this, kLeftMeter);
     m_right->CreateFromItem("R", this, kRightMeter);
-    const KepColor shadow = 0x404040;
+    const KepColor shadow = KepGetSysColor(COLOR_3DDKSHADOW);
     m_left->SetScale(100, shadow);
     m_right->SetScale(100, shadow);
-    KepLogFont font;
-    const QFont app = VrxGetAppFont(true, true);
-    font.faceName = app.family().toStdString();
-    font.height = -15;
-    font.weight = 700;
+    const KepLogFont font = KepLogFontOf(VrxGetAppFont(true, true));
     m_elapsedDisplay = new CKepPositionCtrl(0, this);
     m_totalDisplay = new CKepPositionCtrl(0, this);
     m_elapsedDisplay->CreateFromItem(this, kElapsed);
@@ -345,8 +345,14 @@ void CRynRenderWaveDlg::paintEvent(QPaintEvent* event)
     if (m_pathRect.isEmpty())
         return;
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(m_pathRect.adjusted(-1, -1, 0, 0));
+    {
+        KepPainterDC dc(painter);
+        const CKepThemeXP theme;
+        theme.DrawEditFramesAroundItems(dc, 0, this, {kElapsed}, 1);
+        theme.DrawPanelFramesAroundItems(dc, 0, this, {kTotal}, 1, 1);
+        const QRect& p = m_pathRect;
+        theme.DrawPanelFrames(dc, 0, this, {KepRect {p.left() - 1, p.top() - 1, p.right() + 2, p.bottom() + 2}}, 0, 0);
+    }
     QFont font = VrxGetAppFont(false, true);
     painter.setFont(font);
     const KepColor text = rynpart::DisplayColor(101, 0x800000);

@@ -3,6 +3,7 @@
 // from the page, and Next refused while nothing importable is checked.
 #include "music/songdialogs/RynImportSheet.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepPositionCtrl.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
@@ -12,9 +13,11 @@
 #include "music/events/RynSongParts.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/song/RynSection.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/music/songdialogs/PlayingApp.h"
 #include "tests/support/TestData.h"
@@ -306,6 +309,29 @@ TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
     EXPECT_EQ(caption, "Midi File Map");
     EXPECT_NE(map.find("**** ERROR"), std::string::npos) << map;
     EXPECT_EQ(rows, 0);
+}
+
+// The playing position and the total length stand in the 10-point bold interface font.
+TEST_F(ImportSourcePageTest, PositionDisplaysTakeTheLargeBoldFont)
+{
+    m_host.chosenPath = NamedFile();
+    std::vector<KepLogFont> fonts;
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        for (const int id : {CRynImportMidiPage::kPosition, CRynImportMidiPage::kTotal})
+            if (const auto* display = dynamic_cast<const CKepPositionCtrl*>(page.GetDlgItem(id)))
+                fonts.push_back(display->GetTextFont());
+        sheet.PressButton(IDCANCEL);
+    });
+    m_song->ImportMidi();
+    const KepLogFont large = KepLogFontOf(VrxGetAppFont(true, true));
+    ASSERT_EQ(fonts.size(), 2u);
+    for (const KepLogFont& font : fonts) {
+        EXPECT_EQ(font.faceName, large.faceName);
+        EXPECT_EQ(font.height, large.height);
+        EXPECT_EQ(font.weight, large.weight);
+    }
 }
 
 TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLooksPressed)
