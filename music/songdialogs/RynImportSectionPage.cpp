@@ -149,7 +149,69 @@ void CRynImportSectionPage::Rebuild()
     m_endTick = selection.endTick;
     // A new choice of tracks starts from the import's own choices.
     InitMidiImportOptions(m_options);
+    Schedule();
+}
+
+// The page shows first, with its progress bar; the import runs on the timer.
+void CRynImportSectionPage::Schedule()
+{
+    CVrxTraceScope trace(kFileId, 39);
+    StopPlay();
+    m_busy = true;
+    m_rows.clear();
+    m_ignored = 0;
+    if (HasWindow()) {
+        if (m_grid != nullptr)
+            m_grid->ClearSection();
+        if (m_destinations != nullptr) {
+            m_destinations->RemoveAllRows();
+            m_destinations->hide();
+        }
+        if (auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress))) {
+            progress->setRange(0, 100);
+            progress->setValue(0);
+            progress->show();
+        }
+        UpdateControls();
+        update();
+    }
+    if (m_importTimer == 0)
+        m_importTimer = startTimer(1);
+}
+
+void CRynImportSectionPage::RunScheduled()
+{
+    CVrxTraceScope trace(kFileId, 40);
+    if (m_importTimer != 0) {
+        killTimer(m_importTimer);
+        m_importTimer = 0;
+    }
+    if (!m_busy)
+        return;
+    m_busy = false;
     Import();
+    if (!HasWindow())
+        return;
+    ShowRows();
+    ShowSection();
+    UpdateChordPage();
+    UpdateWizardButtons(true);
+}
+
+void CRynImportSectionPage::UpdateWizardButtons(bool fromTimer)
+{
+    CVrxTraceScope trace(kFileId, 41);
+    bool any = false;
+    for (const Row& row : m_rows)
+        any = any || row.destination != 0;
+    if (GetSheet() == nullptr || GetSheet()->GetActivePage() != this)
+        return;
+    const LPARAM buttons = PSWIZB_BACK | (any && m_error.empty() && !m_busy ? PSWIZB_NEXT : 0);
+    // On activation the sheet sets its buttons after this page: the page's own come later.
+    if (fromTimer)
+        KepSendMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, buttons);
+    else
+        KepPostMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, buttons);
 }
 
 void CRynImportSectionPage::Import()
@@ -215,12 +277,7 @@ void CRynImportSectionPage::SetImportOptions(const MidiImportOptions& options)
 {
     CVrxTraceScope trace(kFileId, 9);
     m_options = options;
-    Import();
-    if (HasWindow()) {
-        ShowRows();
-        ShowSection();
-    }
-    UpdateChordPage();
+    Schedule();
 }
 
 std::string CRynImportSectionPage::GetImportLog()
@@ -335,17 +392,14 @@ bool CRynImportSectionPage::OnSetActive()
 {
     CVrxTraceScope trace(kFileId, 17);
     const bool answer = CKepPropertyPage::OnSetActive();
-    const int revision = m_revision;
     Rebuild();
-    ShowRows();
-    if (revision != m_revision || (m_grid != nullptr && !m_grid->HasSection()))
-        ShowSection();
-    UpdateChordPage();
-    bool any = false;
-    for (const Row& row : m_rows)
-        any = any || row.destination != 0;
-    if (GetSheet() != nullptr)
-        KepPostMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | (any && m_error.empty() ? PSWIZB_NEXT : 0));
+    if (!m_busy) {
+        ShowRows();
+        if (m_grid != nullptr && !m_grid->HasSection())
+            ShowSection();
+        UpdateChordPage();
+    }
+    UpdateWizardButtons(false);
     return answer;
 }
 
@@ -362,7 +416,7 @@ bool CRynImportSectionPage::OnKillActive()
 bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 19);
-    const bool has = m_section != nullptr && m_error.empty();
+    const bool has = !m_busy && m_section != nullptr && m_error.empty();
     const bool playing = m_pollTimer != 0;
     if (id == kDestinations && m_destinations != nullptr) {
         const int row = m_destinations->GetCurrentRow();
@@ -480,7 +534,7 @@ void CRynImportSectionPage::ShowSection()
 {
     CVrxTraceScope trace(kFileId, 21);
     auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
-    const bool has = m_section != nullptr && m_error.empty();
+    const bool has = !m_busy && m_section != nullptr && m_error.empty();
     if (progress != nullptr)
         progress->setVisible(!has);
     if (m_grid != nullptr) {
@@ -524,7 +578,7 @@ void CRynImportSectionPage::UpdateControls()
     CVrxTraceScope trace(kFileId, 23);
     if (!HasWindow())
         return;
-    const bool has = m_section != nullptr && m_error.empty() && m_section->GetTrackCount() > 0;
+    const bool has = !m_busy && m_section != nullptr && m_error.empty() && m_section->GetTrackCount() > 0;
     const bool playing = m_pollTimer != 0;
     const auto set = [this](int id, bool enabled, bool pressed) { RynPageButtons::Set(GetDlgItem(id), enabled, pressed); };
     set(kGoToStart, has && !playing, false);
@@ -653,6 +707,10 @@ void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
 void CRynImportSectionPage::timerEvent(QTimerEvent* event)
 {
     CVrxTraceScope trace(kFileId, 31);
+    if (event->timerId() == m_importTimer) {
+        RunScheduled();
+        return;
+    }
     if (event->timerId() != m_pollTimer) {
         CKepPropertyPage::timerEvent(event);
         return;
@@ -780,6 +838,8 @@ void CRynImportSectionPage::paintEvent(QPaintEvent* event)
 LRESULT CRynImportSectionPage::OnWizardBack()
 {
     CVrxTraceScope trace(kFileId, 36);
+    if (m_busy)
+        return -1;
     StopPlay();
     return CKepPropertyPage::OnWizardBack();
 }
@@ -797,7 +857,7 @@ void CRynImportSectionPage::OnCancel()
 LRESULT CRynImportSectionPage::OnWizardNext()
 {
     CVrxTraceScope trace(kFileId, 38);
-    if (!m_error.empty())
+    if (m_busy || !m_error.empty())
         return -1;
     CRynImportRequest request;
     GetRequest(request);

@@ -64,6 +64,11 @@ void PressSheetButton(KepSheetWnd& sheet, int button)
 {
     EXPECT_TRUE(sheet.PressButton(button));
     KepDeliverPosted();
+    // What the import pages build runs on their timer once they have been drawn.
+    if (auto* destinations = dynamic_cast<CRynImportSectionPage*>(sheet.GetActivePage()))
+        destinations->RunScheduled();
+    if (auto* preview = dynamic_cast<CRynImportPreviewPage*>(sheet.GetActivePage()))
+        preview->RunScheduled();
 }
 
 void AppendVarLength(std::string& out, uint32_t value)

@@ -76,6 +76,11 @@ protected:
             sheet.PressButton(ID_WIZNEXT);
             KepDeliverPosted();
             EXPECT_EQ(sheet.GetActiveIndex(), 1);
+            // The import runs on the page's timer, after the page has been drawn.
+            EXPECT_TRUE(sheet.GetDestinationPage().IsBusy());
+            EXPECT_EQ(sheet.GetDestinationPage().OnWizardNext(), -1) << "Next waits for the import";
+            EXPECT_EQ(sheet.GetDestinationPage().OnWizardBack(), -1) << "so does Back";
+            sheet.GetDestinationPage().RunScheduled();
             step(sheet, sheet.GetDestinationPage());
             sheet.PressButton(IDCANCEL);
         });
@@ -198,6 +203,8 @@ TEST_F(ImportDestinationPageTest, OptionsImportAgainAndTheLogListsWhatWasLeftOut
             KepSendCommand(dialog, IDOK);
         });
         KepSendCommand(&page, CRynImportSectionPage::kOptions);
+        EXPECT_TRUE(page.IsBusy()) << "the new import runs on the timer";
+        page.RunScheduled();
         EXPECT_EQ(optionsShown, 1);
         EXPECT_EQ(page.GetSection()->GetTicksPerQuarter(), 480);
         EXPECT_EQ(page.GetImportOptions().originTick, page.GetImportOptions().firstNoteTick);

@@ -127,6 +127,7 @@ TEST_F(ImportSourcePageTest, TracksGoByTheFilesOwnNamesAndTheSongTakesItsTitle)
         info = qobject_cast<QLabel*>(sheet.GetSourcePage().GetDlgItem(CRynImportMidiPage::kInfo))->text().toStdString();
         EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
         KepDeliverPosted();
+        sheet.GetDestinationPage().RunScheduled();
         CRynImportRequest request;
         sheet.GetDestinationPage().GetRequest(request);
         ASSERT_NE(request.section, nullptr);
@@ -140,6 +141,13 @@ TEST_F(ImportSourcePageTest, TracksGoByTheFilesOwnNamesAndTheSongTakesItsTitle)
             KepDeliverPosted();
         }
         EXPECT_EQ(sheet.GetActiveIndex(), sheet.GetPageCount() - 1);
+        // The preview is built on the page's timer, once the page has been drawn; until then
+        // Finish and Back wait.
+        CRynImportPreviewPage& preview = sheet.GetPreviewPage();
+        EXPECT_TRUE(preview.IsBusy());
+        EXPECT_FALSE(preview.OnWizardFinish());
+        EXPECT_EQ(preview.OnWizardBack(), -1);
+        preview.RunScheduled();
         if (!sheet.PressButton(ID_WIZFINISH)) {
             ADD_FAILURE() << "Finish refused";
             sheet.PressButton(IDCANCEL);
@@ -237,6 +245,7 @@ TEST_F(ImportSourcePageTest, NextNeedsACheckedTrackWithAChannelOrLyrics)
         KepSendCommand(&page, CRynImportMidiPage::kAutoselect);
         sheet.PressButton(ID_WIZNEXT);
         KepDeliverPosted();
+        sheet.GetDestinationPage().RunScheduled();
         pages.push_back(sheet.GetActiveIndex());
         EXPECT_TRUE(sheet.PressButton(IDCANCEL));
     });
