@@ -440,7 +440,7 @@ bool CRynRecordOptionsDlg::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (qwerty_ != nullptr && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if ((widget == this || isAncestorOf(widget)) && isActiveWindow() &&
+        if ((widget == this || isAncestorOf(widget)) &&
             ForwardKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
             return true;
     }

@@ -283,7 +283,7 @@ bool CRynPatternRecordDlg::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (qwerty_ != nullptr && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if ((widget == this || isAncestorOf(widget)) && isActiveWindow() &&
+        if ((widget == this || isAncestorOf(widget)) &&
             TranslateKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
             return true;
     }
