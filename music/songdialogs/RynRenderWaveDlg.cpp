@@ -71,6 +71,7 @@ void CRynRenderWaveDlg::Setup(const std::vector<CKepMidiTrack>& tracks, const Ry
     CVrxTraceScope trace(kFileId, 1);
     m_options = options;
     m_soundFont = soundFont;
+    m_monitorGain = request.monitorGain;
     m_path = DefaultExportPath(options);
     if (options.type == 3) {
         int count = 0;
@@ -179,6 +180,13 @@ void CRynRenderWaveDlg::ShowTime(bool total, int32_t ms)
         progress->setValue(std::min(ms / 100, progress->maximum()));
 }
 
+int32_t CRynRenderWaveDlg::MeterLevel(int32_t peak, int32_t optionsGain, int32_t monitorGain)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    const int32_t gain = optionsGain != 0 ? optionsGain : monitorGain;
+    return std::clamp(int32_t(int64_t(peak) * 100 / 32768 * gain / 100), 0, 100);
+}
+
 void CRynRenderWaveDlg::SetStatus(int stringId)
 {
     SetDlgItemText(kStatus, KepLoadString(uint32_t(stringId)));
@@ -191,9 +199,8 @@ void CRynRenderWaveDlg::OnTimer(int id)
         const VrmRenderJob::Progress progress = m_job->Poll();
         const int32_t rate = KepWaveRate(m_captureFormat);
         ShowTime(false, std::min<int32_t>(m_duration, int32_t(progress.frames * 1000 / rate)));
-        const int32_t gain = m_options.audioGain != 0 ? m_options.audioGain : 100;
-        m_left->SetLevel(std::min(100, progress.peakLeft * 100 / 32768 * gain / 100));
-        m_right->SetLevel(std::min(100, progress.peakRight * 100 / 32768 * gain / 100));
+        m_left->SetLevel(MeterLevel(progress.peakLeft, m_options.audioGain, m_monitorGain));
+        m_right->SetLevel(MeterLevel(progress.peakRight, m_options.audioGain, m_monitorGain));
         if (!progress.done)
             return;
         KillTimer(kTimerRender);

@@ -178,6 +178,28 @@ TEST_F(RenderDialogLookTest, TimesStandInTheLargeBoldFontAndMeterLettersInTheDar
     }
 }
 
+// The meters show the sound at the options' gain, or at the output device's monitor gain when
+// the options leave the gain to the program; they stop at their top.
+TEST(RenderDialogMeters, FollowTheOptionsGainOrTheDevicesMonitorGain)
+{
+    struct Case {
+        int32_t peak;
+        int32_t optionsGain;
+        int32_t monitorGain;
+        int32_t level;
+    };
+    const Case cases[] = {
+        {16384, 0, 100, 50},
+        {16384, 0, 150, 75},
+        {16384, 50, 400, 25},
+        {16384, 300, 50, 100},
+        {0, 0, 1000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CRynRenderWaveDlg::MeterLevel(c.peak, c.optionsGain, c.monitorGain), c.level)
+            << c.peak << " at " << c.optionsGain << "/" << c.monitorGain;
+}
+
 TEST_F(AudioExportTest, WaveFilesLastTheSongsLengthAtItsTempiAndSound)
 {
     struct Case {
