@@ -603,7 +603,8 @@ bool CRynImportMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
             const auto first = std::find(rows.begin(), rows.end(), true);
             if (first != rows.end()) {
                 const auto row = size_t(first - rows.begin());
-                ShowLog(kEventsCaption, " " + m_sources[row]->name + "    (" + m_path + ")", GetEventText(int(row)), 80,
+                // A blank, then the row's text as the list shows it (which starts with one).
+                ShowLog(kEventsCaption, "  " + m_sources[row]->name + "    (" + m_path + ")", GetEventText(int(row)), 80,
                         30);
             }
         }

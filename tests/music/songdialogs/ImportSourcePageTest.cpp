@@ -293,6 +293,34 @@ TEST_F(ImportSourcePageTest, MapEventsAndAnotherFileAreAtHand)
     EXPECT_EQ(rows, (std::vector<Row>{"[x] ch.06|1|0"}));
 }
 
+// View Events heads its listing with a blank, the row as the list shows it, and the file.
+TEST_F(ImportSourcePageTest, ViewEventsHeadsTheListingWithTheRowAndTheFile)
+{
+    m_host.chosenPath = NamedFile();
+    std::string heading;
+    std::string caption;
+    std::string row;
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        auto* list = qobject_cast<QTreeWidget*>(page.GetDlgItem(CRynImportMidiPage::kSources));
+        list->topLevelItem(1)->setSelected(true);
+        row = list->topLevelItem(1)->text(0).toStdString();
+        QTimer::singleShot(0, [&] {
+            if (auto* log = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget())) {
+                heading = log->GetHeading();
+                caption = log->windowTitle().toStdString();
+                log->EndDialog(IDCANCEL);
+            }
+        });
+        KepSendCommand(&page, CRynImportMidiPage::kViewEvents);
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(caption, "View Midi Events");
+    EXPECT_EQ(heading, " " + row + "    (" + NamedFile() + ")");
+}
+
 TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
 {
     const std::string header("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
