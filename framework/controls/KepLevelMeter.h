@@ -17,6 +17,7 @@ public:
     void SetBackgroundGradient(const KepColor* colors, int count, int offset);
 
     int32_t GetLevel() const { return level_; }
+    KepColor GetLabelColor() const { return labelColor_; }
     int GetLedCount() const { return EnsureLayout(), ledCount_; }
     int GetLedHeight() const { return EnsureLayout(), ledHeight_; }
     int GetGreenCount() const { return EnsureLayout(), greenCount_; }

@@ -16,6 +16,7 @@ public:
     void SetTextFont(const KepLogFont& font);
 
     int32_t GetValue() const { return value_; }
+    const KepLogFont& GetTextFont() const { return font_; }
     const std::vector<std::string>& Items() const { return items_; }
     const std::vector<int>& Markers() const { return markers_; }
 

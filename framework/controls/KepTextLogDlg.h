@@ -21,6 +21,7 @@ public:
     QSize WantedSize() const { return wanted_; }
     QPlainTextEdit* Editor() const;
     QRect HeadingRect() const { return heading_; }
+    const std::string& GetHeading() const { return headingText_; }
 
 protected:
     bool OnInitDialog() override;

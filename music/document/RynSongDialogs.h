@@ -67,6 +67,9 @@ struct RynRenderRequest {
     uint16_t reverb = 0;
     int32_t ticksPerQuarter = 0;
     int32_t endTick = 0;
+    // The output device's monitor gain: the meters' gain when the options leave the gain to
+    // the program.
+    int32_t monitorGain = 100;
     std::vector<uint8_t> id3Tag;
 };
 

@@ -10,6 +10,7 @@
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiStream.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "music/app/RynApp.h"
 #include "music/exchange/ImportAudition.h"
@@ -27,6 +28,8 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "music/tracks/RynMidiTextMap.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/MemoryFile.h"
@@ -384,10 +387,7 @@ bool CRynImportMidiPage::OnInitDialog()
     bold.setPointSizeF(8.5);
     if (QWidget* name = GetDlgItem(kFileName))
         name->setFont(bold);
-    KepLogFont big;
-    big.faceName = VrxGetAppFont(true, true).family().toStdString();
-    big.height = -13;
-    big.weight = 700;
+    const KepLogFont big = KepLogFontOf(VrxGetAppFont(true, true));
     const QColor face = palette().color(QPalette::Button);
     m_position = new CKepPositionCtrl(0, this);
     m_total = new CKepPositionCtrl(0, this);
@@ -603,7 +603,8 @@ bool CRynImportMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
             const auto first = std::find(rows.begin(), rows.end(), true);
             if (first != rows.end()) {
                 const auto row = size_t(first - rows.begin());
-                ShowLog(kEventsCaption, " " + m_sources[row]->name + "    (" + m_path + ")", GetEventText(int(row)), 80,
+                // A blank, then the row's text as the list shows it (which starts with one).
+                ShowLog(kEventsCaption, "  " + m_sources[row]->name + "    (" + m_path + ")", GetEventText(int(row)), 80,
                         30);
             }
         }
@@ -818,6 +819,17 @@ void CRynImportMidiPage::ShowPosition(bool current, int32_t ms, bool moveSlider)
             slider->setValue(position);
         }
     }
+}
+
+// The playing position sits in an edit frame, the total length in a panel.
+void CRynImportMidiPage::paintEvent(QPaintEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 62);
+    CKepPropertyPage::paintEvent(event);
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    const CKepThemeXP theme;
+    theme.DrawEditFramesAroundItems(dc, 0, this, {kPosition}, 1);
+    theme.DrawPanelFramesAroundItems(dc, 0, this, {kTotal}, 1, 1);
 }
 
 void CRynImportMidiPage::timerEvent(QTimerEvent* event)

@@ -2,16 +2,15 @@
 
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepPropGridCtrl.h"
 #include "music/basics/MusicTime.h"
 #include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
-
-#include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
-#include <QSpinBox>
+#include "platform/ui/UiDefs.h"
 
 #include <algorithm>
 
@@ -50,10 +49,14 @@ uint32_t Fraction(int numerator, int denominator)
     return uint32_t(numerator) << 16 | uint32_t(denominator);
 }
 
+// The list rows' places in the dialog's value and text lists.
+enum ListSlot { kResolutions, kVolumeSlot, kPickupSlot, kTonesSlot, kInversionSlot, kDurationSlot, kGuideSlot };
+
 } // namespace
 
 CRynImportOptionsDlg::CRynImportOptionsDlg(const ChordExtractOptions* options, QWidget* parent)
     : CKepDialog(kDialogId, parent)
+    , m_grid(new CKepPropGridCtrl)
 {
     if (options != nullptr)
         m_options = *options;
@@ -62,120 +65,157 @@ CRynImportOptionsDlg::CRynImportOptionsDlg(const ChordExtractOptions* options, Q
 CRynImportOptionsDlg::CRynImportOptionsDlg(const MidiImportOptions* options, QWidget* parent)
     : CKepDialog(kDialogId, parent, 1) // Help tells the import options from the extraction ones
     , m_importMode(true)
+    , m_grid(new CKepPropGridCtrl)
 {
     if (options != nullptr)
         m_import = *options;
+}
+
+CRynImportOptionsDlg::~CRynImportOptionsDlg()
+{
+    // A grid that never took its item's place has no parent to delete it.
+    if (m_grid != nullptr && m_grid->parent() == nullptr)
+        delete m_grid;
 }
 
 bool CRynImportOptionsDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
+    if (!m_grid->CreateFromItem(this, kRows)) {
+        delete m_grid;
+        m_grid = nullptr;
+        return true;
+    }
+    rynpart::ColourGrid(*m_grid, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 18, 18);
     QString caption = windowTitle();
     caption.replace(QStringLiteral("%s"), QString::fromStdString(Cp1252ToUtf8(
             RynTextField(RynDialogText(kModeNames), m_importMode ? 0 : 1))));
     setWindowTitle(caption);
-    QWidget* area = GetDlgItem(kRows);
-    if (area == nullptr)
-        return true;
-    auto* grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    if (m_importMode) {
-        AddImportRows();
-        return true;
-    }
-    const std::vector<std::string> names = Fields(kRowNames);
-    const auto name = [&names](size_t i) { return i < names.size() ? names[i] : std::string(); };
-    AddRow(kChordTones, name(0), {3, 4, 5, 6, 7, 8}, {"3", "4", "5", "6", "7", "8"}, m_options.chordTones);
-    AddRow(kChordInversions, name(1), {0, 1, 2}, Fields(kInversionNames), m_options.chordInversions);
-    std::vector<int> durations;
-    std::vector<std::string> durationTexts;
-    for (const int denominator : {6, 3, 2}) {
-        durations.push_back(int(Fraction(1, denominator)));
-        durationTexts.push_back(VrxFormatText(KepLoadString(kQuarterPart), {denominator}));
-    }
-    durations.push_back(int(Fraction(1, 1)));
-    durationTexts.push_back(VrxFormatText(KepLoadString(kWholeQuarters), {1}));
-    AddRow(kMinimumDuration, name(2), durations, durationTexts, int(m_options.minimumDuration));
-    AddRow(kSnapToBeat, name(3), {0, 1}, Fields(kNoYes), m_options.snapToBeat);
-    AddRow(kMergeSubtriads, name(4), {0, 1}, Fields(kNoYes), m_options.mergeSubtriads);
-    AddRow(kBassGuide, name(5), m_options.guideValues, m_options.guideTexts, m_options.bassGuideTrack);
-    AddRow(kMultitone, name(6), {0, 1}, Fields(kDisableEnable), m_options.multitoneEvents);
+    if (m_importMode)
+        AddImportRows(Fields(kImportRowNames));
+    else
+        AddExtractRows(Fields(kRowNames));
     return true;
 }
 
-void CRynImportOptionsDlg::AddRow(int rowId, const std::string& name, const std::vector<int>& values,
-                                  const std::vector<std::string>& texts, int value)
+void CRynImportOptionsDlg::AddRow(int rowId, const std::string& name, const std::vector<int32_t>* values,
+                                  const std::vector<std::string>* texts, int32_t value)
 {
-    auto* grid = static_cast<QGridLayout*>(GetDlgItem(kRows)->layout());
-    const int row = grid->rowCount();
-    grid->addWidget(new QLabel(QString::fromStdString(Cp1252ToUtf8(name))), row, 0);
-    auto* combo = new QComboBox;
-    for (size_t i = 0; i < values.size() && i < texts.size(); ++i) {
-        combo->addItem(QString::fromStdString(Cp1252ToUtf8(texts[i])), values[i]);
-        if (values[i] == value)
-            combo->setCurrentIndex(int(i));
-    }
-    grid->addWidget(combo, row, 1);
-    m_rows.emplace_back(rowId, combo);
+    CVrxTraceScope trace(kFileId, 3);
+    CKepPropRow row;
+    row.id = rowId;
+    row.type = KEP_ROW_LIST;
+    row.name = name;
+    row.values = values;
+    row.texts = texts;
+    m_grid->AddRow(row, value, false);
 }
 
-void CRynImportOptionsDlg::AddImportRows()
+void CRynImportOptionsDlg::AddSwitch(int rowId, const std::string& name, int stringId, int32_t value)
 {
-    const std::vector<std::string> names = Fields(kImportRowNames);
+    CVrxTraceScope trace(kFileId, 4);
+    CKepPropRow row;
+    row.id = rowId;
+    row.type = KEP_ROW_SWITCH;
+    row.name = name;
+    row.parameter = stringId;
+    m_grid->AddRow(row, value != 0 ? 1 : 0, false);
+}
+
+void CRynImportOptionsDlg::AddImportRows(const std::vector<std::string>& names)
+{
+    CVrxTraceScope trace(kFileId, 5);
     const auto name = [&names](size_t i) { return i < names.size() ? names[i] : std::string(); };
-    auto* grid = static_cast<QGridLayout*>(GetDlgItem(kRows)->layout());
-    // The origin tick is typed, within the bounds the import found.
-    const int row = grid->rowCount();
-    grid->addWidget(new QLabel(QString::fromStdString(Cp1252ToUtf8(name(0)))), row, 0);
-    m_origin = new QSpinBox;
+    // The origin tick is typed, signed, within the bounds the import found.
+    CKepPropRow origin;
+    origin.id = kOriginTick;
+    origin.type = KEP_ROW_INTEGER;
+    origin.flags = KEP_ROWF_SIGNS;
+    origin.name = name(0);
     const int32_t lowest = m_import.lowestOrigin == KEP_NONE ? 0 : m_import.lowestOrigin;
     const int32_t highest = m_import.firstNoteTick == KEP_NONE ? std::max(lowest, 0) : m_import.firstNoteTick;
-    m_origin->setRange(std::min(lowest, highest), std::max(lowest, highest));
-    m_origin->setValue(m_import.originTick == KEP_NONE ? 0 : m_import.originTick);
-    grid->addWidget(m_origin, row, 1);
-    std::vector<int> resolutions;
-    std::vector<std::string> resolutionTexts;
+    origin.minimum = std::min(lowest, highest);
+    origin.maximum = std::max(lowest, highest);
+    m_grid->AddRow(origin, m_import.originTick == KEP_NONE ? 0 : m_import.originTick, false);
     for (int i = 0; i < kResolutionCount; ++i) {
-        resolutions.push_back(GetResolutionAt(i));
-        resolutionTexts.push_back(std::to_string(resolutions.back()));
+        m_listValues[kResolutions].push_back(GetResolutionAt(i));
+        m_listTexts[kResolutions].push_back(std::to_string(m_listValues[kResolutions].back()));
     }
-    AddRow(kTicksPerQtn, name(1), resolutions, resolutionTexts, m_import.ticksPerQtn);
-    AddRow(kMasterVolume, name(2), {0, 1, 2}, Fields(kVolumeSources), m_import.masterVolume);
-    AddRow(kCombineDrums, name(3), {0, 1}, Fields(kNoYes), m_import.combineDrums);
+    AddRow(kTicksPerQtn, name(1), &m_listValues[kResolutions], &m_listTexts[kResolutions], m_import.ticksPerQtn);
+    m_listValues[kVolumeSlot] = {0, 1, 2};
+    m_listTexts[kVolumeSlot] = Fields(kVolumeSources);
+    AddRow(kMasterVolume, name(2), &m_listValues[kVolumeSlot], &m_listTexts[kVolumeSlot], m_import.masterVolume);
+    AddSwitch(kCombineDrums, name(3), kNoYes, m_import.combineDrums);
     // One bar in the singular, two in the plural, of the bar term in use.
     const std::string bars = RynExpandBarWord(KepLoadString(kBarCount));
     std::string one = VrxFormatText(bars, {1});
     if (!one.empty())
         one.pop_back();
-    AddRow(kPickupLength, name(4), {0, 1, 2}, {RynDialogText(kNone), one, VrxFormatText(bars, {2})},
-           m_import.pickupLength);
-    AddRow(kVoiceBank, name(5), {0, 1}, Fields(kIgnorePreserve), m_import.voiceBank);
-    AddRow(kEventControls, name(6), {0, 1}, Fields(kIgnorePreserve), m_import.eventControls);
+    m_listValues[kPickupSlot] = {0, 1, 2};
+    m_listTexts[kPickupSlot] = {RynDialogText(kNone), one, VrxFormatText(bars, {2})};
+    AddRow(kPickupLength, name(4), &m_listValues[kPickupSlot], &m_listTexts[kPickupSlot], m_import.pickupLength);
+    AddSwitch(kVoiceBank, name(5), kIgnorePreserve, m_import.voiceBank);
+    AddSwitch(kEventControls, name(6), kIgnorePreserve, m_import.eventControls);
 }
 
-QComboBox* CRynImportOptionsDlg::GetRow(int rowId) const
+void CRynImportOptionsDlg::AddExtractRows(const std::vector<std::string>& names)
 {
-    for (const auto& [id, combo] : m_rows)
-        if (id == rowId)
-            return combo;
-    return nullptr;
+    CVrxTraceScope trace(kFileId, 6);
+    const auto name = [&names](size_t i) { return i < names.size() ? names[i] : std::string(); };
+    for (int tones = 3; tones <= 8; ++tones) {
+        m_listValues[kTonesSlot].push_back(tones);
+        m_listTexts[kTonesSlot].push_back(std::to_string(tones));
+    }
+    AddRow(kChordTones, name(0), &m_listValues[kTonesSlot], &m_listTexts[kTonesSlot], m_options.chordTones);
+    m_listValues[kInversionSlot] = {0, 1, 2};
+    m_listTexts[kInversionSlot] = Fields(kInversionNames);
+    AddRow(kChordInversions, name(1), &m_listValues[kInversionSlot], &m_listTexts[kInversionSlot],
+           m_options.chordInversions);
+    for (const int denominator : {6, 3, 2}) {
+        m_listValues[kDurationSlot].push_back(int32_t(Fraction(1, denominator)));
+        m_listTexts[kDurationSlot].push_back(VrxFormatText(KepLoadString(kQuarterPart), {denominator}));
+    }
+    m_listValues[kDurationSlot].push_back(int32_t(Fraction(1, 1)));
+    m_listTexts[kDurationSlot].push_back(VrxFormatText(KepLoadString(kWholeQuarters), {1}));
+    AddRow(kMinimumDuration, name(2), &m_listValues[kDurationSlot], &m_listTexts[kDurationSlot],
+           int32_t(m_options.minimumDuration));
+    AddSwitch(kSnapToBeat, name(3), kNoYes, m_options.snapToBeat);
+    AddSwitch(kMergeSubtriads, name(4), kNoYes, m_options.mergeSubtriads);
+    m_listValues[kGuideSlot].assign(m_options.guideValues.begin(), m_options.guideValues.end());
+    m_listTexts[kGuideSlot] = m_options.guideTexts;
+    m_listTexts[kGuideSlot].resize(m_listValues[kGuideSlot].size());
+    AddRow(kBassGuide, name(5), &m_listValues[kGuideSlot], &m_listTexts[kGuideSlot], m_options.bassGuideTrack);
+    AddSwitch(kMultitone, name(6), kDisableEnable, m_options.multitoneEvents);
 }
 
-int CRynImportOptionsDlg::RowValue(int rowId) const
+int32_t CRynImportOptionsDlg::RowValue(int rowId) const
 {
-    const QComboBox* combo = GetRow(rowId);
-    return combo != nullptr && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+    CVrxTraceScope trace(kFileId, 7);
+    if (m_grid == nullptr)
+        return 0;
+    const int row = m_grid->FindRow(rowId);
+    return row >= 0 && row < m_grid->GetRowCount() ? m_grid->GetValue(row) : 0;
+}
+
+bool CRynImportOptionsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    if (id == kRows && m_grid != nullptr) {
+        if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT)
+            rynpart::TabOutOfGrid(*m_grid, code);
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
 }
 
 void CRynImportOptionsDlg::OnOK()
 {
     CVrxTraceScope trace(kFileId, 2);
+    if (m_grid != nullptr)
+        m_grid->BeginEdit(KEP_NONE);  // a number being typed counts
     if (m_importMode) {
-        if (m_origin != nullptr) {
-            m_origin->interpretText();
-            m_import.originTick = m_origin->value();
-        }
+        m_import.originTick = RowValue(kOriginTick);
         m_import.ticksPerQtn = RowValue(kTicksPerQtn);
         m_import.masterVolume = int16_t(RowValue(kMasterVolume));
         m_import.combineDrums = RowValue(kCombineDrums);

@@ -5,8 +5,7 @@
 
 #include <vector>
 
-class QComboBox;
-class QSpinBox;
+class CKepPropGridCtrl;
 
 // "Import Midi Options" or "Extract Chord Options": the options of the MIDI import or of the
 // chord and rhythm extraction, one row each, on a copy that the caller takes back after Update.
@@ -32,28 +31,33 @@ public:
 
     CRynImportOptionsDlg(const ChordExtractOptions* options, QWidget* parent = nullptr);
     CRynImportOptionsDlg(const MidiImportOptions* options, QWidget* parent = nullptr);
+    ~CRynImportOptionsDlg() override;
 
     const ChordExtractOptions& GetExtractOptions() const { return m_options; }
     const MidiImportOptions& GetImportOptions() const { return m_import; }
-    // The chooser of a row, for the page that looks at it.
-    QComboBox* GetRow(int rowId) const;
-    // The origin tick's editor (Import Midi mode).
-    QSpinBox* GetOriginEdit() const { return m_origin; }
+    // The grid of option rows, by the row ids above.
+    CKepPropGridCtrl* GetGrid() const { return m_grid; }
 
 protected:
     bool OnInitDialog() override;
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnOK() override;
 
 private:
-    void AddRow(int rowId, const std::string& name, const std::vector<int>& values,
-                const std::vector<std::string>& texts, int value);
-    int RowValue(int rowId) const;
-
-    void AddImportRows();
+    // A list row (lists given) or a switch row (texts of a "|"-separated string).
+    void AddRow(int rowId, const std::string& name, const std::vector<int32_t>* values,
+                const std::vector<std::string>* texts, int32_t value);
+    void AddSwitch(int rowId, const std::string& name, int stringId, int32_t value);
+    void AddImportRows(const std::vector<std::string>& names);
+    void AddExtractRows(const std::vector<std::string>& names);
+    int32_t RowValue(int rowId) const;
 
     bool m_importMode = false;
     ChordExtractOptions m_options;
     MidiImportOptions m_import;
-    QSpinBox* m_origin = nullptr;
-    std::vector<std::pair<int, QComboBox*>> m_rows;
+    CKepPropGridCtrl* m_grid = nullptr;
+    // Values and texts of the list rows: resolutions, volume sources, pickup lengths, chord
+    // tones, inversions, durations and bass guides.
+    std::vector<int32_t> m_listValues[7];
+    std::vector<std::string> m_listTexts[7];
 };

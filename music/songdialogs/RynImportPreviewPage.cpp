@@ -2,6 +2,7 @@
 #include "music/songdialogs/RynPageButtons.h"
 
 #include "common/VrxUtility.h"
+#include "framework/app/KepApp.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/basics/MusicTime.h"
@@ -77,7 +78,7 @@ bool CRynImportPreviewPage::OnInitDialog()
     return true;
 }
 
-// True when the preview was built anew.
+// True when the earlier pages changed: the preview is cleared and its rebuild scheduled.
 bool CRynImportPreviewPage::Rebuild()
 {
     CVrxTraceScope trace(kFileId, 5);
@@ -85,15 +86,44 @@ bool CRynImportPreviewPage::Rebuild()
     const int revision = int(SendToSheet(kRynAskRequest, reinterpret_cast<LPARAM>(&request)));
     CRynImportRequest chordRequest;
     const int chordRevision = int(SendToSheet(kRynAskChordRequest, reinterpret_cast<LPARAM>(&chordRequest)));
-    if (m_built && revision == m_revision && chordRevision == m_chordRevision)
+    if ((m_built || m_busy) && revision == m_revision && chordRevision == m_chordRevision)
         return false;
     m_revision = revision;
     m_chordRevision = chordRevision;
+    m_request = request;
+    m_chordRequest = chordRequest;
+    m_built = false;
+    m_busy = true;
+    // The page shows first; the rebuild runs on the timer.
+    if (m_buildTimer == 0)
+        m_buildTimer = startTimer(1);
+    return true;
+}
+
+void CRynImportPreviewPage::RunScheduled()
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (m_buildTimer != 0) {
+        killTimer(m_buildTimer);
+        m_buildTimer = 0;
+    }
+    if (!m_busy)
+        return;
+    m_busy = false;
+    Build();
+    Show();
+    if (GetSheet() != nullptr && GetSheet()->GetActivePage() == this)
+        KepSendMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | (m_built ? PSWIZB_FINISH : PSWIZB_DISABLEDFINISH));
+}
+
+void CRynImportPreviewPage::Build()
+{
+    CVrxTraceScope trace(kFileId, 18);
     if (!m_settings)
         m_settings = RynMakeSongSettings(reinterpret_cast<const KepSettingsClass*>(SendToSheet(kRynAskSettingsClass, 0)));
     m_built = false;
-    if (!m_settings || request.section == nullptr || request.items.empty())
-        return true;
+    if (!m_settings || m_request.section == nullptr || m_request.items.empty())
+        return;
     CKepDocHost* host = KepGetDocHost();
     if (host != nullptr)
         host->BeginWaitCursor();
@@ -106,7 +136,7 @@ bool CRynImportPreviewPage::Rebuild()
             : VrxPathWithoutExtension(VrxPathFileName(source != nullptr ? *source : std::string()));
     m_section = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
     CRynSectionImporter importer;
-    importer.Setup(&request, chordRevision != 0 ? &chordRequest : nullptr);
+    importer.Setup(&m_request, m_chordRevision != 0 ? &m_chordRequest : nullptr);
     importer.SetLogging(false, 4256, false);
     if (m_mode == 0)
         importer.BuildImport(*m_section, *m_settings);
@@ -115,7 +145,6 @@ bool CRynImportPreviewPage::Rebuild()
     m_built = true;
     if (host != nullptr)
         host->EndWaitCursor();
-    return true;
 }
 
 void CRynImportPreviewPage::Show()
@@ -136,7 +165,7 @@ void CRynImportPreviewPage::Show()
     RynSetWidgetText(GetDlgItem(kSummary), m_built
             ? std::to_string(m_section->GetBarCount()) + " bars of " + FormatTimeSig(m_section->GetMeter())
                 + ", tempo " + std::to_string(m_section->GetTempo() / 10)
-            : std::string("Nothing to import."));
+            : std::string(m_busy ? "" : "Nothing to import."));
     UpdateButtons();
     if (m_grid != nullptr && m_built)
         m_grid->setFocus();
@@ -168,7 +197,7 @@ void CRynImportPreviewPage::Play(bool solo)
     if (solo && m_grid != nullptr)
         tracks.push_back(m_grid->GetCursorTrack());
     const int bar = m_grid != nullptr ? m_grid->GetCursor().bar : 0;
-    if (!m_player.Play(*m_section, tracks, bar))
+    if (!m_player.Play(*m_section, tracks, bar, m_settings.get()))
         return;
     m_solo = solo;
     m_polls = 0;
@@ -219,6 +248,10 @@ void CRynImportPreviewPage::EndPlay(bool cancelled)
 void CRynImportPreviewPage::timerEvent(QTimerEvent* event)
 {
     CVrxTraceScope trace(kFileId, 11);
+    if (event->timerId() == m_buildTimer) {
+        RunScheduled();
+        return;
+    }
     if (event->timerId() != m_pollTimer) {
         CKepPropertyPage::timerEvent(event);
         return;
@@ -238,7 +271,8 @@ bool CRynImportPreviewPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (id == kTracks && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
         if (m_grid != nullptr && m_built) {
             const RynCell cell = m_grid->GetCursor();
-            m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER);
+            m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER,
+                                    m_settings.get());
         }
         return true;
     }
@@ -269,7 +303,7 @@ bool CRynImportPreviewPage::OnSetActive()
     if (Rebuild())
         Show();
     const bool answer = CKepPropertyPage::OnSetActive();
-    if (!m_built && GetSheet() != nullptr)
+    if ((m_busy || !m_built) && GetSheet() != nullptr)
         KepPostMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
     return answer;
 }
@@ -277,6 +311,8 @@ bool CRynImportPreviewPage::OnSetActive()
 LRESULT CRynImportPreviewPage::OnWizardBack()
 {
     CVrxTraceScope trace(kFileId, 14);
+    if (m_busy)
+        return -1;
     m_player.Stop();
     EndPlay(false);
     return CKepPropertyPage::OnWizardBack();
@@ -285,7 +321,7 @@ LRESULT CRynImportPreviewPage::OnWizardBack()
 bool CRynImportPreviewPage::OnWizardFinish()
 {
     CVrxTraceScope trace(kFileId, 15);
-    if (!m_built)
+    if (m_busy || !m_built)
         return false;
     m_player.Stop();
     EndPlay(false);
@@ -298,6 +334,9 @@ void CRynImportPreviewPage::OnCancel()
     CVrxTraceScope trace(kFileId, 16);
     m_player.Stop();
     EndPlay(false);
+    // A cell still sounding from its audition stops with the wizard.
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->IsStreamActive(true))
+        app->CancelStream();
     CKepPropertyPage::OnCancel();
 }
 

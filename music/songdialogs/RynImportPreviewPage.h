@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/windows/KepPropertyPage.h"
+#include "music/exchange/RynImportRequest.h"
 #include "music/songdialogs/RynPageAnchors.h"
 #include "music/songdialogs/RynPreviewPlayer.h"
 
@@ -34,6 +35,11 @@ public:
     std::string GetSongTitle() const;
     CRynSectionCtrl* GetGrid() const { return m_grid; }
     bool IsPlaying() const { return m_playing; }
+    // A rebuild is scheduled: it runs on a timer once the page has been drawn; meanwhile Back
+    // and Finish are refused.
+    bool IsBusy() const { return m_busy; }
+    // Runs a scheduled rebuild now.
+    void RunScheduled();
 
     bool OnSetActive() override;
     LRESULT OnWizardBack() override;
@@ -48,6 +54,7 @@ protected:
 
 private:
     bool Rebuild();
+    void Build();
     void Show();
     void UpdateButtons();
     void Play(bool solo);
@@ -64,7 +71,12 @@ private:
     std::string m_title;
     int m_revision = 0;
     int m_chordRevision = 0;
+    // The requests of the earlier pages the next rebuild takes.
+    CRynImportRequest m_request;
+    CRynImportRequest m_chordRequest;
     bool m_built = false;
+    bool m_busy = false;
+    int m_buildTimer = 0;
     bool m_solo = false;
     bool m_playing = false;  // between the started and the stopped message
     int m_pollTimer = 0;

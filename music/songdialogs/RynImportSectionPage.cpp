@@ -4,6 +4,7 @@
 #include "framework/controls/KepDrawItem.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepTextLogDlg.h"
+#include "framework/app/KepApp.h"
 #include "framework/document/KepDocHost.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/song/RynSectionSetup.h"
@@ -148,7 +149,69 @@ void CRynImportSectionPage::Rebuild()
     m_endTick = selection.endTick;
     // A new choice of tracks starts from the import's own choices.
     InitMidiImportOptions(m_options);
+    Schedule();
+}
+
+// The page shows first, with its progress bar; the import runs on the timer.
+void CRynImportSectionPage::Schedule()
+{
+    CVrxTraceScope trace(kFileId, 39);
+    StopPlay();
+    m_busy = true;
+    m_rows.clear();
+    m_ignored = 0;
+    if (HasWindow()) {
+        if (m_grid != nullptr)
+            m_grid->ClearSection();
+        if (m_destinations != nullptr) {
+            m_destinations->RemoveAllRows();
+            m_destinations->hide();
+        }
+        if (auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress))) {
+            progress->setRange(0, 100);
+            progress->setValue(0);
+            progress->show();
+        }
+        UpdateControls();
+        update();
+    }
+    if (m_importTimer == 0)
+        m_importTimer = startTimer(1);
+}
+
+void CRynImportSectionPage::RunScheduled()
+{
+    CVrxTraceScope trace(kFileId, 40);
+    if (m_importTimer != 0) {
+        killTimer(m_importTimer);
+        m_importTimer = 0;
+    }
+    if (!m_busy)
+        return;
+    m_busy = false;
     Import();
+    if (!HasWindow())
+        return;
+    ShowRows();
+    ShowSection();
+    UpdateChordPage();
+    UpdateWizardButtons(true);
+}
+
+void CRynImportSectionPage::UpdateWizardButtons(bool fromTimer)
+{
+    CVrxTraceScope trace(kFileId, 41);
+    bool any = false;
+    for (const Row& row : m_rows)
+        any = any || row.destination != 0;
+    if (GetSheet() == nullptr || GetSheet()->GetActivePage() != this)
+        return;
+    const LPARAM buttons = PSWIZB_BACK | (any && m_error.empty() && !m_busy ? PSWIZB_NEXT : 0);
+    // On activation the sheet sets its buttons after this page: the page's own come later.
+    if (fromTimer)
+        KepSendMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, buttons);
+    else
+        KepPostMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, buttons);
 }
 
 void CRynImportSectionPage::Import()
@@ -214,12 +277,7 @@ void CRynImportSectionPage::SetImportOptions(const MidiImportOptions& options)
 {
     CVrxTraceScope trace(kFileId, 9);
     m_options = options;
-    Import();
-    if (HasWindow()) {
-        ShowRows();
-        ShowSection();
-    }
-    UpdateChordPage();
+    Schedule();
 }
 
 std::string CRynImportSectionPage::GetImportLog()
@@ -334,17 +392,14 @@ bool CRynImportSectionPage::OnSetActive()
 {
     CVrxTraceScope trace(kFileId, 17);
     const bool answer = CKepPropertyPage::OnSetActive();
-    const int revision = m_revision;
     Rebuild();
-    ShowRows();
-    if (revision != m_revision || (m_grid != nullptr && !m_grid->HasSection()))
-        ShowSection();
-    UpdateChordPage();
-    bool any = false;
-    for (const Row& row : m_rows)
-        any = any || row.destination != 0;
-    if (GetSheet() != nullptr)
-        KepPostMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | (any && m_error.empty() ? PSWIZB_NEXT : 0));
+    if (!m_busy) {
+        ShowRows();
+        if (m_grid != nullptr && !m_grid->HasSection())
+            ShowSection();
+        UpdateChordPage();
+    }
+    UpdateWizardButtons(false);
     return answer;
 }
 
@@ -361,7 +416,7 @@ bool CRynImportSectionPage::OnKillActive()
 bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 19);
-    const bool has = m_section != nullptr && m_error.empty();
+    const bool has = !m_busy && m_section != nullptr && m_error.empty();
     const bool playing = m_pollTimer != 0;
     if (id == kDestinations && m_destinations != nullptr) {
         const int row = m_destinations->GetCurrentRow();
@@ -479,7 +534,7 @@ void CRynImportSectionPage::ShowSection()
 {
     CVrxTraceScope trace(kFileId, 21);
     auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
-    const bool has = m_section != nullptr && m_error.empty();
+    const bool has = !m_busy && m_section != nullptr && m_error.empty();
     if (progress != nullptr)
         progress->setVisible(!has);
     if (m_grid != nullptr) {
@@ -523,7 +578,7 @@ void CRynImportSectionPage::UpdateControls()
     CVrxTraceScope trace(kFileId, 23);
     if (!HasWindow())
         return;
-    const bool has = m_section != nullptr && m_error.empty() && m_section->GetTrackCount() > 0;
+    const bool has = !m_busy && m_section != nullptr && m_error.empty() && m_section->GetTrackCount() > 0;
     const bool playing = m_pollTimer != 0;
     const auto set = [this](int id, bool enabled, bool pressed) { RynPageButtons::Set(GetDlgItem(id), enabled, pressed); };
     set(kGoToStart, has && !playing, false);
@@ -652,6 +707,10 @@ void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
 void CRynImportSectionPage::timerEvent(QTimerEvent* event)
 {
     CVrxTraceScope trace(kFileId, 31);
+    if (event->timerId() == m_importTimer) {
+        RunScheduled();
+        return;
+    }
     if (event->timerId() != m_pollTimer) {
         CKepPropertyPage::timerEvent(event);
         return;
@@ -766,10 +825,9 @@ void CRynImportSectionPage::paintEvent(QPaintEvent* event)
     }
     if (m_statusRect.isEmpty())
         return;
-    QPainter& painter = dc.Painter();
     const QRect frame = m_statusRect.adjusted(-1, -1, 1, 1);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    theme.DrawPanelFrames(dc, 0, this, {rectOf(frame)}, 1, 1);
+    QPainter& painter = dc.Painter();
     if (m_section != nullptr && m_error.empty()) {
         painter.setPen(RynElementColor(kTextColour, palette().color(QPalette::WindowText)));
         painter.drawText(m_statusRect, Qt::AlignCenter,
@@ -780,6 +838,8 @@ void CRynImportSectionPage::paintEvent(QPaintEvent* event)
 LRESULT CRynImportSectionPage::OnWizardBack()
 {
     CVrxTraceScope trace(kFileId, 36);
+    if (m_busy)
+        return -1;
     StopPlay();
     return CKepPropertyPage::OnWizardBack();
 }
@@ -788,13 +848,16 @@ void CRynImportSectionPage::OnCancel()
 {
     CVrxTraceScope trace(kFileId, 37);
     StopPlay();
+    // A cell still sounding from its audition stops with the wizard.
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->IsStreamActive(true))
+        app->CancelStream();
     CKepPropertyPage::OnCancel();
 }
 
 LRESULT CRynImportSectionPage::OnWizardNext()
 {
     CVrxTraceScope trace(kFileId, 38);
-    if (!m_error.empty())
+    if (m_busy || !m_error.empty())
         return -1;
     CRynImportRequest request;
     GetRequest(request);

@@ -73,6 +73,11 @@ public:
     CKepPropGridCtrl* GetDestinationGrid() const { return m_destinations; }
     // Whether a stream that Play started is playing, and its bar of the marker.
     bool IsPlaying() const { return m_playing; }
+    // An import is scheduled: it runs on a timer once the page has been drawn, with its
+    // progress shown; meanwhile every control is off and Back and Next are refused.
+    bool IsBusy() const { return m_busy; }
+    // Runs a scheduled import now.
+    void RunScheduled();
 
     bool OnSetActive() override;
     bool OnKillActive() override;
@@ -93,7 +98,9 @@ private:
         uint32_t destination = 0;
     };
     void Rebuild();
+    void Schedule();
     void Import();
+    void UpdateWizardButtons(bool fromTimer);
     void ShowRows();
     void ShowSection();
     // Puts the destination table beside the grid's track rows, one row each.
@@ -133,6 +140,8 @@ private:
     std::vector<std::string> m_texts[3];
     CRynPreviewPlayer m_player;
     int m_pollTimer = 0;
+    int m_importTimer = 0;
+    bool m_busy = false;
     int m_polls = 0;
     bool m_playing = false;
     bool m_solo = false;

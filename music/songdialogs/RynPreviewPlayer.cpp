@@ -9,8 +9,10 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
 #include "common/VrxTraceScope.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -23,14 +25,21 @@ constexpr uint32_t kMsgStarted = 0x140A;
 constexpr uint32_t kMsgPosition = 0x140B;
 constexpr uint32_t kMsgStopped = 0x140D;
 
-// A section compiler as the import pages build it: the section's tempo and volume, no
-// metronome, a lead-in of a twelfth of a quarter.
-std::unique_ptr<CRynSectionCompiler> MakeCompiler(const CRynSection& section)
+const CRynMidiSettings* MidiSettings()
 {
     CVrxTraceScope trace(kFileId, 1);
-    const int32_t resolution = section.GetTicksPerQuarter();
-    return std::make_unique<CRynSectionCompiler>(section, section.GetTempo(), section.GetVolume(), 40, 128,
-                                                 resolution / 24 > 0 ? resolution / 24 : 1, resolution / 12, 1, false);
+    const CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    return store != nullptr ? store->GetMidiSettings() : nullptr;
+}
+
+std::unique_ptr<CRynSectionCompiler> MakeCompiler(const CRynSection& section, const CRynSongSettings* song, bool cell)
+{
+    CVrxTraceScope trace(kFileId, 12);
+    const RynPreviewCompilerSetup setup = CRynPreviewPlayer::CompilerSetup(section, song, MidiSettings(), cell);
+    // No metronome channel: a preview plays without clicks.
+    return std::make_unique<CRynSectionCompiler>(section, setup.tempo, setup.volume, setup.reverb, 128,
+                                                 setup.positionRate, setup.leadIn, setup.cropMode, setup.pickupLoop);
 }
 
 // Each stream a preview player starts carries its own caller value, echoed in its messages,
@@ -67,7 +76,28 @@ CRynPreviewPlayer::~CRynPreviewPlayer()
         app->SetStreamSink(&drain);
 }
 
-bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint16_t>& tracks, int firstBar)
+RynPreviewCompilerSetup CRynPreviewPlayer::CompilerSetup(const CRynSection& section, const CRynSongSettings* song,
+                                                          const CRynMidiSettings* midi, bool cell)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    RynPreviewCompilerSetup setup;
+    const int32_t resolution = song != nullptr ? song->resolution : section.GetTicksPerQuarter();
+    setup.tempo = uint16_t(song != nullptr ? song->GetTempo() : section.GetTempo());
+    setup.volume = song != nullptr ? song->GetVolume() : section.GetVolume();
+    setup.reverb = uint16_t(song != nullptr ? song->songReverb : 40);
+    if (!cell)
+        setup.positionRate = midi != nullptr ? midi->GetDisplayStep(resolution) : std::max(1, resolution / 24);
+    setup.leadIn = std::max(0, section.GetTicksPerQuarter() / 12);
+    if (song != nullptr && !cell) {
+        setup.leadIn = song->GetTimingTicks(true);
+        setup.cropMode = int16_t(song->partialNotes);
+        setup.pickupLoop = song->pickupLoop;
+    }
+    return setup;
+}
+
+bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint16_t>& tracks, int firstBar,
+                             const CRynSongSettings* song)
 {
     CVrxTraceScope trace(kFileId, 4);
     CKepApp* app = KepGetApp();
@@ -79,7 +109,7 @@ bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint1
     if (firstBar < 0 || firstBar > last)
         firstBar = 0;
     // A long import takes a while to compile: the status bar shows how far it is.
-    const std::unique_ptr<CRynSectionCompiler> compiler = MakeCompiler(section);
+    const std::unique_ptr<CRynSectionCompiler> compiler = MakeCompiler(section, song, false);
     app->BeginStatusProgress(CRynSectionCompiler::kCompilingLabel, 100);
     compiler->SetProgressHook(
         [](void* user, int32_t position) { static_cast<CKepApp*>(user)->StepStatusProgress(position); }, app);
@@ -105,7 +135,8 @@ bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint1
     return true;
 }
 
-bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, int segment, int bar, bool force)
+bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, int segment, int bar, bool force,
+                                       const CRynSongSettings* song)
 {
     CVrxTraceScope trace(kFileId, 5);
     CKepApp* app = KepGetApp();
@@ -119,8 +150,7 @@ bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, in
         return false;
     auto stream = std::make_unique<CKepMidiStream>();
     int32_t countIn = 0;
-    // The preview's compiler has no metronome channel, so the cell plays without clicks.
-    if (!MakeCompiler(section)->CompileSpanStream(*stream, countIn, trackId, false, false, segment, bar, 0, 0, 100,
+    if (!MakeCompiler(section, song, true)->CompileSpanStream(*stream, countIn, trackId, false, false, segment, bar, 0, 0, 100,
                                                   false, nullptr, nullptr))
         return false;
     if (!app->StartStream(stream.get(), nullptr, 0, true, 0))
@@ -190,11 +220,8 @@ void CRynPreviewPlayer::MarkerPosition(const CRynSection& section, int32_t laten
 void CRynPreviewPlayer::MoveMarker(CRynSectionCtrl& grid, const CRynSection& section, int64_t position) const
 {
     CVrxTraceScope trace(kFileId, 11);
-    const CRynApp* app = GetRynApp();
-    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
-    const int32_t latency = store != nullptr && store->GetMidiSettings() != nullptr
-                                ? store->GetMidiSettings()->GetOutputLatency()
-                                : 0;
+    const CRynMidiSettings* midi = MidiSettings();
+    const int32_t latency = midi != nullptr ? midi->GetOutputLatency() : 0;
     const auto word = static_cast<int32_t>(position);
     int bar = word >> 16;
     int32_t tick = static_cast<int16_t>(word & 0xFFFF);

@@ -5,8 +5,21 @@
 #include <functional>
 #include <vector>
 
+class CRynMidiSettings;
 class CRynSection;
 class CRynSectionCtrl;
+class CRynSongSettings;
+
+// What a preview's section compiler is built with.
+struct RynPreviewCompilerSetup {
+    uint16_t tempo = 0;
+    uint16_t volume = 0;
+    uint16_t reverb = 40;
+    int32_t positionRate = 1;
+    int32_t leadIn = 0;
+    int16_t cropMode = 1;
+    bool pickupLoop = false;
+};
 
 // Plays a wizard's private section through the application's MIDI output: some tracks from a
 // bar to the end, or one cell as an audition. A page that listens gets the stream's started,
@@ -25,10 +38,18 @@ public:
 
     void SetListener(Listener listener) { m_listener = std::move(listener); }
     // False (after the no-output message) when nothing can play, or when the tracks do not compile.
-    bool Play(const CRynSection& section, const std::vector<uint16_t>& tracks, int firstBar);
+    // With song settings the section plays as the song would (its tempo, volume, reverb, lead-in,
+    // note edges and pickup loop); without, at the section's own tempo and volume.
+    bool Play(const CRynSection& section, const std::vector<uint16_t>& tracks, int firstBar,
+              const CRynSongSettings* song = nullptr);
     // The grid cursor's cell, when its track sounds, and sound actions are on or the audition is
     // forced (Enter); a click on a lyric cell plays nothing.
-    bool AuditionCursor(const CRynSection& section, int track, int segment, int bar, bool force);
+    bool AuditionCursor(const CRynSection& section, int track, int segment, int bar, bool force,
+                        const CRynSongSettings* song = nullptr);
+    // The compiler's values for a playback (cell false) or a cell's audition (cell true): a
+    // playback reports its position at the MIDI settings' display step, an audition on every tick.
+    static RynPreviewCompilerSetup CompilerSetup(const CRynSection& section, const CRynSongSettings* song,
+                                                 const CRynMidiSettings* midi, bool cell);
     void Stop();
     // Whether the stream this player started still plays.
     bool IsPlaying() const;

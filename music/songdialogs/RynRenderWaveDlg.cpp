@@ -7,6 +7,7 @@
 #include "framework/controls/KepPositionCtrl.h"
 #include "framework/devices/KepWaveFormat.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepTempoArray.h"
 #include "music/document/RynSongDialogs.h"
@@ -15,6 +16,9 @@
 #include "music/songexport/RynAudioFileWriter.h"
 #include "music/songexport/RynRecordingGain.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
@@ -67,6 +71,7 @@ void CRynRenderWaveDlg::Setup(const std::vector<CKepMidiTrack>& tracks, const Ry
     CVrxTraceScope trace(kFileId, 1);
     m_options = options;
     m_soundFont = soundFont;
+    m_monitorGain = request.monitorGain;
     m_path = DefaultExportPath(options);
     if (options.type == 3) {
         int count = 0;
@@ -109,14 +114,10 @@ bool CRynRenderWaveDlg::OnInitDialog()
     m_right = new CKepLevelMeter(this);
     m_left->CreateFromItem("L", this, kLeftMeter);
     m_right->CreateFromItem("R", this, kRightMeter);
-    const KepColor shadow = 0x404040;
+    const KepColor shadow = KepGetSysColor(COLOR_3DDKSHADOW);
     m_left->SetScale(100, shadow);
     m_right->SetScale(100, shadow);
-    KepLogFont font;
-    const QFont app = VrxGetAppFont(true, true);
-    font.faceName = app.family().toStdString();
-    font.height = -15;
-    font.weight = 700;
+    const KepLogFont font = KepLogFontOf(VrxGetAppFont(true, true));
     m_elapsedDisplay = new CKepPositionCtrl(0, this);
     m_totalDisplay = new CKepPositionCtrl(0, this);
     m_elapsedDisplay->CreateFromItem(this, kElapsed);
@@ -179,6 +180,13 @@ void CRynRenderWaveDlg::ShowTime(bool total, int32_t ms)
         progress->setValue(std::min(ms / 100, progress->maximum()));
 }
 
+int32_t CRynRenderWaveDlg::MeterLevel(int32_t peak, int32_t optionsGain, int32_t monitorGain)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    const int32_t gain = optionsGain != 0 ? optionsGain : monitorGain;
+    return std::clamp(int32_t(int64_t(peak) * 100 / 32768 * gain / 100), 0, 100);
+}
+
 void CRynRenderWaveDlg::SetStatus(int stringId)
 {
     SetDlgItemText(kStatus, KepLoadString(uint32_t(stringId)));
@@ -191,9 +199,8 @@ void CRynRenderWaveDlg::OnTimer(int id)
         const VrmRenderJob::Progress progress = m_job->Poll();
         const int32_t rate = KepWaveRate(m_captureFormat);
         ShowTime(false, std::min<int32_t>(m_duration, int32_t(progress.frames * 1000 / rate)));
-        const int32_t gain = m_options.audioGain != 0 ? m_options.audioGain : 100;
-        m_left->SetLevel(std::min(100, progress.peakLeft * 100 / 32768 * gain / 100));
-        m_right->SetLevel(std::min(100, progress.peakRight * 100 / 32768 * gain / 100));
+        m_left->SetLevel(MeterLevel(progress.peakLeft, m_options.audioGain, m_monitorGain));
+        m_right->SetLevel(MeterLevel(progress.peakRight, m_options.audioGain, m_monitorGain));
         if (!progress.done)
             return;
         KillTimer(kTimerRender);
@@ -345,8 +352,14 @@ void CRynRenderWaveDlg::paintEvent(QPaintEvent* event)
     if (m_pathRect.isEmpty())
         return;
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(m_pathRect.adjusted(-1, -1, 0, 0));
+    {
+        KepPainterDC dc(painter);
+        const CKepThemeXP theme;
+        theme.DrawEditFramesAroundItems(dc, 0, this, {kElapsed}, 1);
+        theme.DrawPanelFramesAroundItems(dc, 0, this, {kTotal}, 1, 1);
+        const QRect& p = m_pathRect;
+        theme.DrawPanelFrames(dc, 0, this, {KepRect {p.left() - 1, p.top() - 1, p.right() + 2, p.bottom() + 2}}, 0, 0);
+    }
     QFont font = VrxGetAppFont(false, true);
     painter.setFont(font);
     const KepColor text = rynpart::DisplayColor(101, 0x800000);

@@ -43,6 +43,9 @@ public:
     // Percent applied by normalisation; 0 before, -1 for a silent recording.
     int32_t GetAppliedGain() const { return m_appliedGain; }
     int32_t GetDuration() const { return m_duration; }
+    // A meter's level (0-100) for a 16-bit peak: scaled by the options' gain, or by the
+    // device's monitor gain when the options leave the gain to the program.
+    static int32_t MeterLevel(int32_t peak, int32_t optionsGain, int32_t monitorGain);
     const std::string& GetOutputPath() const { return m_path; }
 
 protected:
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<CKepMidiStream> m_stream;
     int32_t m_duration = 0;
     int32_t m_appliedGain = 0;
+    int32_t m_monitorGain = 100;
     std::unique_ptr<VrmRenderJob> m_job;
     std::vector<int16_t> m_recording;
     CRynAudioCodec m_codec;

@@ -134,6 +134,7 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
     request.reverb = uint16_t(settings.songReverb);
     request.ticksPerQuarter = settings.resolution;
     request.endTick = endTick;
+    request.monitorGain = environment.monitorGain;
     credits.MakeId3Tag(request.id3Tag, options.fileName);
     int32_t gain = options.audioGain;
     if (!dialogs->RenderAudio(tracks, request, options, gain))

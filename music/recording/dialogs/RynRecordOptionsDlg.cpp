@@ -14,6 +14,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "common/VrxTraceScope.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -395,23 +396,55 @@ void CRynRecordOptionsDlg::done(int result)
 {
     CVrxTraceScope trace(kFileId, 18);
     HookInput(false);
+    qApp->removeEventFilter(this);
     CKepDialog::done(result);
 }
 
 bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
 {
     CVrxTraceScope trace(kFileId, 19);
-    if (qwerty_ == nullptr || event->isAutoRepeat())
+    if (qwerty_ == nullptr)
         return false;
+    // A held key repeats as release and press pairs: both are the key still down.
+    if (event->isAutoRepeat())
+        down = true;
     uint32_t message = 0;
     const uint32_t code = event->key() == Qt::Key_Shift ? 0x10u : uint32_t(event->key() & 0xFF);
     if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
         return false;
-    if (message != 0) {
-        if (CKepApp* app = KepGetApp())
-            app->SendQwertyEvent(message);
-    }
+    if (message != 0)
+        SendQwertyMessage(message);
     return true;
+}
+
+void CRynRecordOptionsDlg::SendQwertyMessage(uint32_t message)
+{
+    CVrxTraceScope trace(kFileId, 24);
+    if (CKepApp* app = KepGetApp())
+        app->SendQwertyEvent(message);
+}
+
+void CRynRecordOptionsDlg::showEvent(QShowEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 22);
+    CKepDialog::showEvent(event);
+    if (qwerty_ != nullptr)
+        qApp->installEventFilter(this);
+}
+
+// The note keys play whichever of the dialog's controls has the focus: a list never takes
+// them to pick an item by its letter.
+bool CRynRecordOptionsDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 23);
+    const QEvent::Type type = event->type();
+    if (qwerty_ != nullptr && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if ((widget == this || isAncestorOf(widget)) &&
+            ForwardKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
+            return true;
+    }
+    return CKepDialog::eventFilter(watched, event);
 }
 
 void CRynRecordOptionsDlg::keyPressEvent(QKeyEvent* event)

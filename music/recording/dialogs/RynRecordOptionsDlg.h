@@ -41,7 +41,12 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
+    // Hands a note or sustain message of the computer keyboard to the input, which sends it back
+    // as live input.
+    virtual void SendQwertyMessage(uint32_t message);
 
 private:
     void FillLists();

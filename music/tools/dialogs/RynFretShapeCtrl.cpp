@@ -269,7 +269,8 @@ void CRynFretShapeCtrl::OnDraw(KepDC& dc)
             const uint8_t entry = entries_[size_t(s)];
             const int x = CellLeft(s) + cellWidth_ / 2;
             std::string text = entry == kMuted ? "x" : entry == kUndecided ? "?" : std::to_string(entry % 10);
-            dc.TextOut(x, (h - charHeight_) / 2, text);
+            // From the top: the bar of a fret above 9 goes in the room the height leaves below.
+            dc.TextOut(x, 0, text);
             if (entry >= 10 && entry <= 19) {
                 const int top = h - h / 4;
                 dc.FillSolidRect(KepRect{x - cellWidth_ / 2 + 1, top, x + cellWidth_ / 2 - 1, top + std::max(1, h / 12)},

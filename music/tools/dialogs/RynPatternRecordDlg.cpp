@@ -25,6 +25,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -264,7 +265,29 @@ void CRynPatternRecordDlg::StopInput()
 void CRynPatternRecordDlg::done(int result)
 {
     StopInput();
+    qApp->removeEventFilter(this);
     CKepDialog::done(result);
+}
+
+void CRynPatternRecordDlg::showEvent(QShowEvent* event)
+{
+    CKepDialog::showEvent(event);
+    if (qwerty_ != nullptr)
+        qApp->installEventFilter(this);
+}
+
+// The note keys play whichever of the dialog's controls has the focus: a list never takes
+// them to pick an item by its letter.
+bool CRynPatternRecordDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (qwerty_ != nullptr && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if ((widget == this || isAncestorOf(widget)) &&
+            TranslateKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
+            return true;
+    }
+    return CKepDialog::eventFilter(watched, event);
 }
 
 LRESULT CRynPatternRecordDlg::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -472,8 +495,11 @@ bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 bool CRynPatternRecordDlg::TranslateKey(QKeyEvent* event, bool down)
 {
     CRynApp* app = App();
-    if (qwerty_ == nullptr || app == nullptr || event->isAutoRepeat())
+    if (qwerty_ == nullptr || app == nullptr)
         return false;
+    // A held key repeats as release and press pairs: both are the key still down.
+    if (event->isAutoRepeat())
+        down = true;
     uint32_t message = 0;
     const int key = event->key();
     const uint32_t code = key == Qt::Key_Shift ? 0x10 : uint32_t(key & 0xFFFF);

@@ -4,6 +4,7 @@
 #include "tests/app/shell/ModalDialogWatch.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/devices/KepMidiDevices.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/settings/KepHiddenSettings.h"
@@ -31,6 +32,7 @@
 #include "music/tools/dialogs/RynTransposePatternsDlg.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QWheelEvent>
 
@@ -407,6 +409,41 @@ TEST_F(ToolCommandsTest, RecordOptionsFromRecordChordStoresTheOptionsAndTheKeybo
     EXPECT_EQ(lowest, 48);
     EXPECT_TRUE(listening);
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+// With the computer keyboard as input, its keys play while the candidate list has the focus:
+// the list does not take the letter to pick an item.
+TEST_F(ToolCommandsTest, RecordChordPlaysTheComputerKeysWhileItsListHasTheFocus)
+{
+    Start();
+    OpenFixtureSong();
+    Midi().inputDevice = kKepQwertyInputName;
+    app_->OpenMidiDevicesFromSettings();
+    ASSERT_TRUE(app_->IsQwertyInput());
+    PutCursor(ChordTrack(), 0);
+    bool reached = false;
+    bool held = false;
+    bool released = false;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        QWidget* list = dialog.GetDlgItem(CRynPatternRecordDlg::kCandidates);
+        ASSERT_NE(list, nullptr);
+        list->setFocus();
+        QTest::keyPress(list, Qt::Key_Q);
+        held = WaitFor([&dialog] {
+            KepDeliverPosted();
+            return dialog.GetKeyboard()->IsKeyShown(60);
+        });
+        QTest::keyRelease(list, Qt::Key_Q);
+        released = WaitFor([&dialog] {
+            KepDeliverPosted();
+            return !dialog.GetKeyboard()->IsKeyShown(60);
+        });
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecord));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(held) << "Q plays middle C";
+    EXPECT_TRUE(released);
 }
 
 TEST_F(ToolCommandsTest, TheDeveloperToolsOpenOnTheirCommandWithASongOpen)

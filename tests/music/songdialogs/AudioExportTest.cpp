@@ -6,6 +6,8 @@
 #include "music/songdialogs/RynRenderWaveDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 
+#include "framework/controls/KepLevelMeter.h"
+#include "framework/controls/KepPositionCtrl.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "music/compiler/RynSoundServices.h"
@@ -16,10 +18,13 @@
 #include "music/settings/RynSoundSettings.h"
 #include "music/song/RynSongSettings.h"
 #include "music/songexport/RynSongExport.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/midi/SoftSynth.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/platform/audio/Mp3Probe.h"
 #include "tests/support/TestData.h"
@@ -143,6 +148,57 @@ protected:
     RynExportOptions m_options;
     int32_t m_gain = 0;
 };
+
+// The times stand in the large bold interface font and the meters' letters in the dark
+// shadow colour, whatever there is to render.
+class RenderDialogLookTest : public SongCommandTest {};
+
+TEST_F(RenderDialogLookTest, TimesStandInTheLargeBoldFontAndMeterLettersInTheDarkShadow)
+{
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    RynExportOptions options;
+    options.type = 2;
+    options.folder = m_folder.string();
+    options.fileName = "Look";
+    CRynRenderWaveDlg dialog;
+    dialog.Setup({}, RynRenderRequest(), options);
+    ASSERT_TRUE(dialog.Create());  // nothing to render: it ends at once, its controls made
+    const KepLogFont large = KepLogFontOf(VrxGetAppFont(true, true));
+    for (const int id : {CRynRenderWaveDlg::kElapsed, CRynRenderWaveDlg::kTotal}) {
+        const auto* display = dynamic_cast<const CKepPositionCtrl*>(dialog.GetDlgItem(id));
+        ASSERT_NE(display, nullptr) << id;
+        EXPECT_EQ(display->GetTextFont().faceName, large.faceName) << id;
+        EXPECT_EQ(display->GetTextFont().height, large.height) << id;
+        EXPECT_EQ(display->GetTextFont().weight, large.weight) << id;
+    }
+    for (const int id : {CRynRenderWaveDlg::kLeftMeter, CRynRenderWaveDlg::kRightMeter}) {
+        const auto* meter = dynamic_cast<const CKepLevelMeter*>(dialog.GetDlgItem(id));
+        ASSERT_NE(meter, nullptr) << id;
+        EXPECT_EQ(meter->GetLabelColor(), KepGetSysColor(COLOR_3DDKSHADOW)) << id;
+    }
+}
+
+// The meters show the sound at the options' gain, or at the output device's monitor gain when
+// the options leave the gain to the program; they stop at their top.
+TEST(RenderDialogMeters, FollowTheOptionsGainOrTheDevicesMonitorGain)
+{
+    struct Case {
+        int32_t peak;
+        int32_t optionsGain;
+        int32_t monitorGain;
+        int32_t level;
+    };
+    const Case cases[] = {
+        {16384, 0, 100, 50},
+        {16384, 0, 150, 75},
+        {16384, 50, 400, 25},
+        {16384, 300, 50, 100},
+        {0, 0, 1000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CRynRenderWaveDlg::MeterLevel(c.peak, c.optionsGain, c.monitorGain), c.level)
+            << c.peak << " at " << c.optionsGain << "/" << c.monitorGain;
+}
 
 TEST_F(AudioExportTest, WaveFilesLastTheSongsLengthAtItsTempiAndSound)
 {

@@ -66,6 +66,11 @@ void PressSheetButton(KepSheetWnd& sheet, int button)
 {
     EXPECT_TRUE(sheet.PressButton(button));
     KepDeliverPosted();
+    // What the import pages build runs on their timer once they have been drawn.
+    if (auto* destinations = dynamic_cast<CRynImportSectionPage*>(sheet.GetActivePage()))
+        destinations->RunScheduled();
+    if (auto* preview = dynamic_cast<CRynImportPreviewPage*>(sheet.GetActivePage()))
+        preview->RunScheduled();
 }
 
 void AppendVarLength(std::string& out, uint32_t value)
@@ -197,7 +202,9 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
         QTimer::singleShot(0, [&optionsOffered] {
             auto* dialog = dynamic_cast<CRynImportOptionsDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            optionsOffered = dialog->GetRow(CRynImportOptionsDlg::kChordTones)->currentText() == "3";
+            CKepPropGridCtrl* grid = dialog->GetGrid();
+            ASSERT_NE(grid, nullptr);
+            optionsOffered = grid->GetValueText(grid->FindRow(CRynImportOptionsDlg::kChordTones)) == "3";
             KepSendCommand(dialog, IDCANCEL);
         });
         KepSendCommand(&chords, CRynImportChordPage::kOptions);

@@ -12,7 +12,9 @@
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/grid/controls/RynSectionCtrl.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
@@ -74,6 +76,11 @@ protected:
             sheet.PressButton(ID_WIZNEXT);
             KepDeliverPosted();
             EXPECT_EQ(sheet.GetActiveIndex(), 1);
+            // The import runs on the page's timer, after the page has been drawn.
+            EXPECT_TRUE(sheet.GetDestinationPage().IsBusy());
+            EXPECT_EQ(sheet.GetDestinationPage().OnWizardNext(), -1) << "Next waits for the import";
+            EXPECT_EQ(sheet.GetDestinationPage().OnWizardBack(), -1) << "so does Back";
+            sheet.GetDestinationPage().RunScheduled();
             step(sheet, sheet.GetDestinationPage());
             sheet.PressButton(IDCANCEL);
         });
@@ -83,6 +90,57 @@ protected:
 };
 
 } // namespace
+
+// The options stand in the program's own grid: a signed number kept within the import's
+// bounds, lists, and two-state switches named from the string table; Update reads every row.
+TEST_F(ImportDestinationPageTest, ImportOptionsStandInTheProgramsGrid)
+{
+    MidiImportOptions options;
+    options.originTick = 0;
+    options.lowestOrigin = -384;
+    options.firstNoteTick = 768;
+    options.ticksPerQtn = 96;
+    options.masterVolume = 1;
+    options.combineDrums = 1;
+    options.voiceBank = 0;
+    CRynImportOptionsDlg dialog(&options);
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    CKepPropGridCtrl* grid = dialog.GetGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetRowCount(), 7);
+    struct Row {
+        int id;
+        uint32_t type;
+        std::string text;
+    };
+    const Row rows[] = {
+        {CRynImportOptionsDlg::kOriginTick, KEP_ROW_INTEGER, "0"},
+        {CRynImportOptionsDlg::kTicksPerQtn, KEP_ROW_LIST, "96"},
+        {CRynImportOptionsDlg::kMasterVolume, KEP_ROW_LIST, "Expression"},
+        {CRynImportOptionsDlg::kCombineDrums, KEP_ROW_SWITCH, "Yes"},
+        {CRynImportOptionsDlg::kPickupLength, KEP_ROW_LIST, "(none)"},
+        {CRynImportOptionsDlg::kVoiceBank, KEP_ROW_SWITCH, "Ignore"},
+        {CRynImportOptionsDlg::kEventControls, KEP_ROW_SWITCH, "Preserve"},
+    };
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(grid->GetRowId(i), rows[i].id);
+        EXPECT_EQ(grid->GetRow(i).Type(), rows[i].type) << rows[i].id;
+        EXPECT_EQ(grid->GetValueText(i), rows[i].text) << rows[i].id;
+    }
+    EXPECT_NE(grid->GetRow(0).Flags() & KEP_ROWF_SIGNS, 0) << "a leading minus is taken";
+    grid->SelectRow(0);
+    grid->Editor()->selectAll();
+    QTest::keyClick(grid->Editor(), Qt::Key_Backspace);
+    QTest::keyClicks(grid->Editor(), "-999");
+    grid->SetValue(3, 0);
+    KepSendCommand(&dialog, IDOK);
+    EXPECT_EQ(dialog.GetImportOptions().originTick, -384) << "below the lower bound: the bound";
+    EXPECT_EQ(dialog.GetImportOptions().combineDrums, 0);
+    EXPECT_EQ(dialog.GetImportOptions().masterVolume, 1);
+}
 
 TEST_F(ImportDestinationPageTest, TracksMoveWithTheirDestinationsAndNotPastTheEnds)
 {
@@ -127,17 +185,26 @@ TEST_F(ImportDestinationPageTest, OptionsImportAgainAndTheLogListsWhatWasLeftOut
             ASSERT_NE(dialog, nullptr);
             ++optionsShown;
             EXPECT_EQ(dialog->windowTitle().toStdString().find("Import Midi"), 0u) << dialog->windowTitle().toStdString();
-            QComboBox* resolution = dialog->GetRow(CRynImportOptionsDlg::kTicksPerQtn);
-            ASSERT_NE(resolution, nullptr);
-            EXPECT_EQ(resolution->currentText(), "96");
-            resolution->setCurrentIndex(resolution->findText("480"));
+            CKepPropGridCtrl* grid = dialog->GetGrid();
+            ASSERT_NE(grid, nullptr);
+            const int resolution = grid->FindRow(CRynImportOptionsDlg::kTicksPerQtn);
+            ASSERT_GE(resolution, 0);
+            EXPECT_EQ(grid->GetValueText(resolution), "96");
+            grid->SetValue(resolution, 480);
             if (const char* folder = std::getenv("KES_GRAB_DIR"))
                 dialog->grab().save(QString::fromUtf8(folder) + "/import-options.png");
-            // An origin past the first note is kept at the first note.
-            dialog->GetOriginEdit()->setValue(100000);
+            // An origin typed past the first note is kept at the first note.
+            const int origin = grid->FindRow(CRynImportOptionsDlg::kOriginTick);
+            ASSERT_GE(origin, 0);
+            grid->SelectRow(origin);
+            grid->Editor()->selectAll();
+            QTest::keyClick(grid->Editor(), Qt::Key_Backspace);
+            QTest::keyClicks(grid->Editor(), "100000");
             KepSendCommand(dialog, IDOK);
         });
         KepSendCommand(&page, CRynImportSectionPage::kOptions);
+        EXPECT_TRUE(page.IsBusy()) << "the new import runs on the timer";
+        page.RunScheduled();
         EXPECT_EQ(optionsShown, 1);
         EXPECT_EQ(page.GetSection()->GetTicksPerQuarter(), 480);
         EXPECT_EQ(page.GetImportOptions().originTick, page.GetImportOptions().firstNoteTick);
@@ -269,6 +336,47 @@ TEST_F(ImportDestinationPageTest, ThePlayMarkerTrailsByTheOutputLatencyAndNeverB
     });
 }
 
+// A preview plays as the song would: the song's tempo, volume, reverb, lead-in, note edges and
+// pickup loop, with the position reported at the MIDI settings' display step; a cell's
+// audition reports every tick. Without a song the section's own values hold.
+TEST_F(ImportDestinationPageTest, PreviewsCompileWithTheSongsValuesAtTheDisplayStep)
+{
+    OnDestinations([this](CRynImportSheet&, CRynImportSectionPage& page) {
+        const CRynSection& section = *page.GetSection();
+        ASSERT_EQ(section.GetTicksPerQuarter(), 96);
+        CRynSongSettings& song = m_song->GetSongSettings();
+        song.resolution = 96;
+        song.songReverb = 17;
+        song.partialNotes = 0;
+        song.pickupLoop = true;
+        song.streamPrefix = int32_t(1u << 16 | 4u);  // a quarter of a quarter
+        CRynMidiSettings midi;
+        midi.displayFrequency = 5;  // every 72 ticks where that divides the resolution, else 48
+        const RynPreviewCompilerSetup play = CRynPreviewPlayer::CompilerSetup(section, &song, &midi, false);
+        EXPECT_EQ(play.tempo, uint16_t(song.GetTempo()));
+        EXPECT_EQ(play.volume, song.GetVolume());
+        EXPECT_EQ(play.reverb, 17);
+        EXPECT_EQ(play.positionRate, 48);
+        EXPECT_EQ(play.leadIn, song.GetTimingTicks(true));
+        EXPECT_EQ(play.cropMode, 0);
+        EXPECT_TRUE(play.pickupLoop);
+        const RynPreviewCompilerSetup cell = CRynPreviewPlayer::CompilerSetup(section, &song, &midi, true);
+        EXPECT_EQ(cell.reverb, 17);
+        EXPECT_EQ(cell.positionRate, 1);
+        EXPECT_EQ(cell.leadIn, 96 / 12);
+        EXPECT_EQ(cell.cropMode, 1);
+        EXPECT_FALSE(cell.pickupLoop);
+        midi.displayFrequency = 1;
+        const RynPreviewCompilerSetup own = CRynPreviewPlayer::CompilerSetup(section, nullptr, &midi, false);
+        EXPECT_EQ(own.tempo, uint16_t(section.GetTempo()));
+        EXPECT_EQ(own.reverb, 40);
+        EXPECT_EQ(own.positionRate, 12);
+        EXPECT_EQ(own.leadIn, 96 / 12);
+        EXPECT_EQ(own.cropMode, 1);
+        EXPECT_FALSE(own.pickupLoop);
+    });
+}
+
 // A Rhythm track plays the voicing of the chord track the layout pairs it with: as a
 // destination it reads with that track's name first, and a track of its own keeps its name.
 TEST_F(ImportDestinationPageTest, ARhythmDestinationNamesTheChordTrackItFollows)
@@ -317,6 +425,26 @@ TEST_F(ImportDestinationPageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOn
         EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportSectionPage::kPlaySolo));
         EXPECT_TRUE(page.GetDlgItem(CRynImportSectionPage::kPlayAll)->isEnabled());
     });
+}
+
+// Enter on a cell plays it even with sound actions off; Cancel silences it with the wizard.
+TEST_F(ImportDestinationPageTest, CancelSilencesACellStillSounding)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    app.SetMainWindowHandle(0x500);  // the program's own streams are those of its main window
+    KepSetDocHost(&m_host);
+    bool sounded = false;
+    bool silenced = false;
+    OnDestinations([&](CRynImportSheet& sheet, CRynImportSectionPage& page) {
+        page.GetGrid()->SetCursorCell(page.GetSection()->CellAtBar(0, 0, false), false, false);
+        KepSendCommand(&page, CRynImportSectionPage::kGrid, RYN_SCN_ENTER);
+        sounded = QTest::qWaitFor([&app] { return app.IsStreamActive(true); }, 2000);
+        sheet.PressButton(IDCANCEL);
+        silenced = !app.IsStreamActive(true);
+    });
+    EXPECT_TRUE(sounded);
+    EXPECT_TRUE(silenced);
 }
 
 // Compiling the preview reports its progress in the status bar, as a play of the song does.

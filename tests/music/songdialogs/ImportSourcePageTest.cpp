@@ -3,6 +3,7 @@
 // from the page, and Next refused while nothing importable is checked.
 #include "music/songdialogs/RynImportSheet.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepPositionCtrl.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
@@ -12,9 +13,11 @@
 #include "music/events/RynSongParts.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/song/RynSection.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/music/songdialogs/PlayingApp.h"
 #include "tests/support/TestData.h"
@@ -124,6 +127,7 @@ TEST_F(ImportSourcePageTest, TracksGoByTheFilesOwnNamesAndTheSongTakesItsTitle)
         info = qobject_cast<QLabel*>(sheet.GetSourcePage().GetDlgItem(CRynImportMidiPage::kInfo))->text().toStdString();
         EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
         KepDeliverPosted();
+        sheet.GetDestinationPage().RunScheduled();
         CRynImportRequest request;
         sheet.GetDestinationPage().GetRequest(request);
         ASSERT_NE(request.section, nullptr);
@@ -137,6 +141,13 @@ TEST_F(ImportSourcePageTest, TracksGoByTheFilesOwnNamesAndTheSongTakesItsTitle)
             KepDeliverPosted();
         }
         EXPECT_EQ(sheet.GetActiveIndex(), sheet.GetPageCount() - 1);
+        // The preview is built on the page's timer, once the page has been drawn; until then
+        // Finish and Back wait.
+        CRynImportPreviewPage& preview = sheet.GetPreviewPage();
+        EXPECT_TRUE(preview.IsBusy());
+        EXPECT_FALSE(preview.OnWizardFinish());
+        EXPECT_EQ(preview.OnWizardBack(), -1);
+        preview.RunScheduled();
         if (!sheet.PressButton(ID_WIZFINISH)) {
             ADD_FAILURE() << "Finish refused";
             sheet.PressButton(IDCANCEL);
@@ -234,6 +245,7 @@ TEST_F(ImportSourcePageTest, NextNeedsACheckedTrackWithAChannelOrLyrics)
         KepSendCommand(&page, CRynImportMidiPage::kAutoselect);
         sheet.PressButton(ID_WIZNEXT);
         KepDeliverPosted();
+        sheet.GetDestinationPage().RunScheduled();
         pages.push_back(sheet.GetActiveIndex());
         EXPECT_TRUE(sheet.PressButton(IDCANCEL));
     });
@@ -281,6 +293,34 @@ TEST_F(ImportSourcePageTest, MapEventsAndAnotherFileAreAtHand)
     EXPECT_EQ(rows, (std::vector<Row>{"[x] ch.06|1|0"}));
 }
 
+// View Events heads its listing with a blank, the row as the list shows it, and the file.
+TEST_F(ImportSourcePageTest, ViewEventsHeadsTheListingWithTheRowAndTheFile)
+{
+    m_host.chosenPath = NamedFile();
+    std::string heading;
+    std::string caption;
+    std::string row;
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        auto* list = qobject_cast<QTreeWidget*>(page.GetDlgItem(CRynImportMidiPage::kSources));
+        list->topLevelItem(1)->setSelected(true);
+        row = list->topLevelItem(1)->text(0).toStdString();
+        QTimer::singleShot(0, [&] {
+            if (auto* log = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget())) {
+                heading = log->GetHeading();
+                caption = log->windowTitle().toStdString();
+                log->EndDialog(IDCANCEL);
+            }
+        });
+        KepSendCommand(&page, CRynImportMidiPage::kViewEvents);
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(caption, "View Midi Events");
+    EXPECT_EQ(heading, " " + row + "    (" + NamedFile() + ")");
+}
+
 TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
 {
     const std::string header("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
@@ -306,6 +346,29 @@ TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
     EXPECT_EQ(caption, "Midi File Map");
     EXPECT_NE(map.find("**** ERROR"), std::string::npos) << map;
     EXPECT_EQ(rows, 0);
+}
+
+// The playing position and the total length stand in the 10-point bold interface font.
+TEST_F(ImportSourcePageTest, PositionDisplaysTakeTheLargeBoldFont)
+{
+    m_host.chosenPath = NamedFile();
+    std::vector<KepLogFont> fonts;
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        for (const int id : {CRynImportMidiPage::kPosition, CRynImportMidiPage::kTotal})
+            if (const auto* display = dynamic_cast<const CKepPositionCtrl*>(page.GetDlgItem(id)))
+                fonts.push_back(display->GetTextFont());
+        sheet.PressButton(IDCANCEL);
+    });
+    m_song->ImportMidi();
+    const KepLogFont large = KepLogFontOf(VrxGetAppFont(true, true));
+    ASSERT_EQ(fonts.size(), 2u);
+    for (const KepLogFont& font : fonts) {
+        EXPECT_EQ(font.faceName, large.faceName);
+        EXPECT_EQ(font.height, large.height);
+        EXPECT_EQ(font.weight, large.weight);
+    }
 }
 
 TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLooksPressed)

@@ -64,6 +64,11 @@ void Next(KepSheetWnd& sheet)
 {
     EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
     KepDeliverPosted();
+    // What the import pages build runs on their timer once they have been drawn.
+    if (auto* destinations = dynamic_cast<CRynImportSectionPage*>(sheet.GetActivePage()))
+        destinations->RunScheduled();
+    if (auto* preview = dynamic_cast<CRynImportPreviewPage*>(sheet.GetActivePage()))
+        preview->RunScheduled();
 }
 
 template <class Control>

@@ -4,7 +4,11 @@
 
 #include "RecordingDialogSupport.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QTest>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -31,6 +35,15 @@ protected:
     CRynRecordSettings settings;
     CKepMidiMap rows;
     RecordingMessageHost host;
+};
+
+// Keeps what the computer keyboard sends instead of handing it to the input.
+class KeysDialog : public CRynRecordOptionsDlg {
+public:
+    std::vector<uint32_t> sent;
+
+protected:
+    void SendQwertyMessage(uint32_t message) override { sent.push_back(message); }
 };
 
 } // namespace
@@ -93,6 +106,35 @@ TEST_F(RecordOptions, ComputerKeyboardFixesTheRangeAndLabelsTheKeys)
     EXPECT_EQ(dialog.GetOptions().recMet, 2);
     for (int key = 0; key < 128; ++key)
         EXPECT_EQ(dialog.GetPiano()->GetKeyMarks().GetAt(uint8_t(key)), 0);
+}
+
+// The note keys play whichever list has the focus, a held key sends one note, and keys outside
+// the map keep their meaning in the dialog.
+TEST_F(RecordOptions, ComputerKeysPlayWhateverListHasTheFocus)
+{
+    CRynQwertyMap qwerty;
+    KeysDialog dialog;
+    dialog.Setup(settings, 4, 49, &rows, 0x8080FF, 0, {1, 2, 4, 3, 0}, 0xFFFF);
+    dialog.SetQwertyMap(&qwerty);
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QComboBox* list = ComboOf(dialog, CRynRecordOptionsDlg::kMetronome);
+    list->setFocus();
+    const int selected = list->currentIndex();
+    QTest::keyPress(list, Qt::Key_Q);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
+    QApplication::sendEvent(list, &repeat);
+    QTest::keyRelease(list, Qt::Key_Q);
+    QTest::keyClick(list, Qt::Key_P);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80, 0x604C90, 0x4C80}));
+    EXPECT_EQ(list->currentIndex(), selected);
+    dialog.sent.clear();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(dialog.sent.empty());
+    EXPECT_NE(list->currentIndex(), selected);
+    dialog.close();
 }
 
 TEST_F(RecordOptions, ResetRestoresOnlyTheKindsValues)
