@@ -14,8 +14,10 @@
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "framework/windows/KepDialog.h"
 #include "common/VrxTrace.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -281,6 +285,10 @@ bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
         SendActivation(static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive);
         return QMainWindow::eventFilter(watched, event);
     }
+    // As in the dialogs: a press about to reach another window of the frame while a drop-down
+    // list has the focus tells the list's holder, which closes it unless the opener was pressed.
+    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle())
+        TellDropHolderOfPress(*static_cast<QMouseEvent*>(event));
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
         !static_cast<QKeyEvent*>(event)->isAutoRepeat() && view_ != nullptr) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -289,6 +297,19 @@ bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CKepFrame::TellDropHolderOfPress(const QMouseEvent& press)
+{
+    QWidget* target = childAt(press.position().toPoint());
+    if (target == nullptr)
+        target = this;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus == target || focus->window() != this)
+        return;
+    QWidget* holder = focus->parentWidget();
+    if (holder != nullptr && holder->property(kKepDropHolderProperty).toBool())
+        KepSendMessage(holder, KEP_DROP_CLICK_OUTSIDE, reinterpret_cast<WPARAM>(target), 0);
 }
 
 bool CKepFrame::WantsSpaceAsText(QWidget* widget, const QKeyEvent& key)

@@ -17,6 +17,7 @@ class CKepMenu;
 class CKepStatusBar;
 class CKepView;
 class QKeyEvent;
+class QMouseEvent;
 class QMenu;
 class QMenuBar;
 
@@ -104,6 +105,7 @@ private:
     void SendActivation(bool active);
     // Whether the widget takes the key as text (a box or a cell being typed into).
     static bool WantsSpaceAsText(QWidget* widget, const QKeyEvent& key);
+    void TellDropHolderOfPress(const QMouseEvent& press);
 
     std::string appTitle_;
     std::string docTitle_;

@@ -95,12 +95,12 @@ CRynNetworkSettings* CRynConfigManager::GetNetworkSettings() const
 
 CRynFrameSettings* CRynConfigManager::GetFrameSettings() const
 {
-    return GetTypedGroup<CRynFrameSettings>(251, 187);
+    return GetTypedGroup<CRynFrameSettings>(251, 355);
 }
 
 CRynBriefSettings* CRynConfigManager::GetBriefSettings() const
 {
-    return GetTypedGroup<CRynBriefSettings>(261, 265);
+    return GetTypedGroup<CRynBriefSettings>(261, 338);
 }
 
 CRynStaffSettings* CRynConfigManager::GetStaffSettings() const

@@ -27,6 +27,8 @@ using namespace rynsongcmd;
 
 namespace {
 constexpr uint16_t kFileId = 3151;
+// The Tools commands the view enables when the current zone gives them no state.
+constexpr int kLastEnabledTool = 60040;
 
 CRynSongView::PlaySpecialChooser& Chooser()
 {
@@ -232,6 +234,11 @@ bool CRynSongView::OnCmdMsg(int id)
         OnSongChanged(true);
     if (CKepView::OnCmdMsg(id))
         return true;
+    // The Tools menu's commands that the current zone left: the application runs them.
+    if (id >= kFirstTool && id <= kLastTool) {
+        CRynApp* app = GetRynApp();
+        return app != nullptr && app->RunTool(id);
+    }
     switch (id) {
     case kUndo:
     case kRedo: {
@@ -269,13 +276,17 @@ bool CRynSongView::OnUpdateCmdUI(CKepCmdUI& ui)
         ui.Enable(false);
         return true;
     default:
+        if (ui.m_nID >= kFirstTool && ui.m_nID <= kLastEnabledTool) {
+            ui.Enable(true);
+            return true;
+        }
         return false;
     }
 }
 
 bool CRynSongView::HasCommandHandler(int id)
 {
-    return id == kUndo || id == kRedo || CKepView::HasCommandHandler(id);
+    return id == kUndo || id == kRedo || (id >= kFirstTool && id <= kLastEnabledTool) || CKepView::HasCommandHandler(id);
 }
 
 LRESULT CRynSongView::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)

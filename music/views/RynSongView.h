@@ -125,6 +125,8 @@ private:
     int32_t OutputLatency() const;
     int32_t MeterPercent() const;
     bool CompileAndStart(CRynSection& section, int trackIndex, bool special, int32_t transpose);
+    // A chord cell alone: the chord as the section voices it, as a block chord on its part's set-up.
+    void PlayChordCell(const CRynSection& section, uint16_t trackId, int segmentIndex) const;
 
     CRynSong* song_ = nullptr;
     std::unique_ptr<CKepMidiStream> loopStream_;

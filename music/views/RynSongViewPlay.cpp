@@ -11,6 +11,7 @@
 #include "music/app/RynApp.h"
 #include "music/basics/BarLabel.h"
 #include "music/basics/PartKindTraits.h"
+#include "music/compiler/RynSampleCompiler.h"
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/compiler/RynSoundServices.h"
 #include "music/document/RynSong.h"
@@ -23,9 +24,12 @@
 #include "music/settings/RynSoundSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/theory/RynInverter.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/views/RynSongCommands.h"
 #include "framework/devices/KepMidiDevices.h"
 #include "platform/core/MulDiv.h"
@@ -220,10 +224,14 @@ void CRynSongView::PlayBar(uint16_t sectionId, int trackIndex, int segmentIndex,
         return;
     if (KindIsHarmony(traits)) {
         if (solo) {
-            // A harmony cell alone sounds as a sample, without a stream.
-            const CRynSegment* cell = section->GetSegment(trackIndex, segmentIndex);
-            if (cell != nullptr)
-                app->PlayChordSample(CRynPattern(cell->GetPattern()), (trackId >> 8) == 3);
+            // A harmony cell alone sounds without a stream: a scale as a sample, a chord as the
+            // song voices it, on its part's sound.
+            if ((trackId >> 8) == 3) {
+                if (const CRynSegment* cell = section->GetSegment(trackIndex, segmentIndex))
+                    app->PlayChordSample(CRynPattern(cell->GetPattern()), true);
+            } else {
+                PlayChordCell(*section, trackId, segmentIndex);
+            }
             return;
         }
         trackId = 0;
@@ -254,6 +262,33 @@ void CRynSongView::PlayBar(uint16_t sectionId, int trackIndex, int segmentIndex,
         if (solo)
             soloTrack_ = trackId;
     }
+}
+
+void CRynSongView::PlayChordCell(const CRynSection& section, uint16_t trackId, int segmentIndex) const
+{
+    CVrxTraceScope trace(kFileId, 11);
+    CRynApp* app = GetRynApp();
+    CRynConfigManager* store = Store();
+    if (app == nullptr || store == nullptr || store->GetSoundSettings() == nullptr || segmentIndex < 0)
+        return;
+    // The inverter goes through the chords up to the cell, so the cell sounds as it follows them.
+    CRynInverter inverter;
+    if (!section.PrimeInverter(inverter, segmentIndex + 1))
+        return;
+    const CRynPitchArray& voicing = inverter.GetVoicing();
+    std::vector<int> pitches;
+    for (int i = 0; i < voicing.GetCount(); ++i) {
+        if (voicing.GetAt(i) < 128)
+            pitches.push_back(voicing.GetAt(i));
+    }
+    if (pitches.empty())
+        return;
+    CKepEventState setup;
+    app->GetPartChannel(trackId, &setup);
+    CRynMusicTrack track;
+    CRynSampleCompiler(&track).CompileChord(&setup, pitches, *store->GetSoundSettings());
+    const CRynMusicTrack* tracks[] = {&track};
+    app->PlayEvents(1, tracks, nullptr, true, 0xFFFF);
 }
 
 bool CRynSongView::CheckOutput() const

@@ -510,6 +510,7 @@ bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
                 if (code == CRynSegmentHeaderCtrl::kShiftPressed && !state_.readOnly &&
                     grid_->Model().SelectRow(row)) {
                     grid_->update();
+                    UpdatePropertyLane(false);
                     Notify(kSelectionChanged);
                 }
                 PlayRowNote(row);

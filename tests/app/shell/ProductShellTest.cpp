@@ -183,6 +183,25 @@ TEST_F(ProductShellTest, ThePrintCommandsFollowTheReportsOfTheActiveView)
     EXPECT_EQ(offered, (std::vector<std::string>{"Staff Sheet", "Lyric Sheet", "Chord Sheet"}));
 }
 
+// The music tools need no song zone: with the Tutorials or the Network view in front the Tools
+// menu's commands stay available and open their dialogs.
+TEST_F(ProductShellTest, TheToolsStayAvailableOutsideTheSongViews)
+{
+    StartQuiet();
+    for (const int view : {kShowTutorials, kShowNetwork}) {
+        ASSERT_TRUE(Command(view));
+        KepDeliverPosted();
+        for (int tool = 60032; tool <= 60040; ++tool)
+            EXPECT_TRUE(Enabled(tool)) << view << " " << tool;
+    }
+    std::string opened;
+    EXPECT_TRUE(WithModal(60037, [&opened](QWidget* modal) {
+        opened = modal->windowTitle().toStdString();
+        static_cast<QDialog*>(modal)->reject();
+    }));
+    EXPECT_EQ(opened, "Guitar Chord");
+}
+
 TEST_F(ProductShellTest, OnePrintingOptionsSheetAtATimeAcrossTheWindows)
 {
     StartQuiet();

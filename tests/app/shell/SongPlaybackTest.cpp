@@ -6,6 +6,9 @@
 #include "framework/controls/KepSliderCtrl.h"
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/compiler/RynSoundServices.h"
+#include "music/events/RynChordSegment.h"
+#include "music/theory/RynInverter.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/settings/RynSoundSettings.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepLevelMeter.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include <QProgressBar>
 
@@ -377,6 +381,38 @@ TEST_F(SongPlaybackTest, ACellPlayedWhileTheSongIsStartingGivesWayToTheSong)
     EXPECT_TRUE(Command(kStop));
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_FALSE(Grid().IsPlaying());
+}
+
+// A chord cell sounded alone (as a click on it asks the view) plays the chord as the song voices
+// it, with its own bass and voicing, not a sample of the chord's name in the audition register.
+TEST_F(SongPlaybackTest, AChordCellAloneSoundsAsTheSongVoicesIt)
+{
+    StartRecording();
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cell = section.CellAtBar(chords, 0, false);
+    std::unique_ptr<CRynSegment> chord = section.GetTrackArray(chords)->CreateSegment();
+    chord->Copy(*section.GetSegment(chords, cell.segment), true);
+    auto& voiced = dynamic_cast<CRynChordSegment&>(*chord);
+    voiced.SetBass(43);
+    CRynPitchArray low;
+    for (const uint8_t pitch : {43, 48, 52})
+        low.Add(pitch);
+    voiced.SetVoicing(&low);
+    section.SetSegment(chords, cell.segment, *chord);
+    CRynInverter inverter;
+    ASSERT_TRUE(section.PrimeInverter(inverter, cell.segment + 1));
+    std::multiset<int> expected;
+    for (int i = 0; i < inverter.GetVoicing().GetCount(); ++i)
+        if (inverter.GetVoicing().GetAt(i) < 128)
+            expected.insert(inverter.GetVoicing().GetAt(i));
+    ASSERT_EQ(expected.count(43), 1u);
+    View().PlayBar(section.GetDescriptor().id, chords, cell.segment, 0, true, 0);
+    WaitFor([&] { return NotesOn(Received()).size() >= expected.size(); });
+    std::multiset<int> played;
+    for (const auto& note : NotesOn(Received()))
+        played.insert(note[1]);
+    EXPECT_EQ(played, expected);
 }
 
 // Play Solo chosen again before its play is heard to start stops that play, as Play does: the

@@ -1,11 +1,15 @@
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
+#include "framework/controls/KepDropHolder.h"
+#include "framework/controls/KepDropList.h"
 #include "framework/frame/KepWindowPlacement.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +46,54 @@ TEST(KepFrame, StatusBarTakesTheLargeInterfaceFont)
     EXPECT_EQ(frame.GetStatusBar()->font().family(), expected.family());
     EXPECT_EQ(frame.GetStatusBar()->font().pointSizeF(), expected.pointSizeF());
     EXPECT_NE(frame.GetStatusBar()->font(), QApplication::font());
+}
+
+// A drop-down list open in the main window closes when a press is about to reach another
+// window, also one that takes no focus (a bar's image button), as it does in a dialog; a
+// press on the control that opened it leaves it to that control.
+TEST(KepFrame, APressElsewhereClosesADropDownListOfTheMainWindow)
+{
+    CKepFrame frame;
+    ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), QRect(100, 100, 500, 400), 0));
+    auto* area = new QWidget(&frame);
+    frame.setCentralWidget(area);
+    auto* opener = new QWidget(area);
+    KepSetControlId(opener, 5);
+    opener->setGeometry(10, 10, 100, 20);
+    auto* button = new QWidget(area);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(300, 250, 60, 30);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    std::vector<int32_t> values{1, 2, 3};
+    std::vector<std::string> texts{"One", "Two", "Three"};
+    const KepDropListData data{&values, &texts, nullptr, 0, 0xFFFFFF};
+    CKepDropHolder holder;
+    const auto open = [&] {
+        KepDropOpen request;
+        request.rect = QRect(10, 32, 120, 100);
+        request.parent = area;
+        request.ownerId = 5;
+        request.makeList = &CKepDropList::Make;
+        request.listData = &data;
+        request.itemHeight = 16;
+        ASSERT_TRUE(holder.Open(request));
+        holder.FocusList();
+        ASSERT_TRUE(holder.GetList()->hasFocus());
+    };
+    const auto pressOn = [&frame](QWidget* widget) {
+        QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&frame, widget->rect().center()));
+        KepDeliverPosted();
+    };
+    open();
+    pressOn(opener);
+    EXPECT_TRUE(holder.IsOpen());
+    holder.Close(false);
+    KepDeliverPosted();
+    open();
+    pressOn(button);
+    EXPECT_FALSE(holder.IsOpen());
 }
 
 } // namespace

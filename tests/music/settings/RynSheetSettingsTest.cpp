@@ -1,5 +1,7 @@
 #include "music/settings/RynBriefSettings.h"
+#include "music/settings/RynConfigManager.h"
 #include "music/settings/RynFrameSettings.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +92,30 @@ TEST(SheetSettings, WrittenValuesReadBackEqual)
     EXPECT_EQ(CRynBriefSettings::GetSizePercent(-25), 50);
     EXPECT_EQ(CRynBriefSettings::GetSizePercent(25), 150);
     EXPECT_EQ(CRynBriefSettings::GetSizePercent(26), 0);
+}
+
+// A sheet group registered with another class is a programming fault; each getter reports
+// its own check, so the fault report names the group that was wrong.
+TEST(SheetSettings, ASheetGroupOfAnotherClassReportsItsOwnCheck)
+{
+    static const KepGroupRecord kSwapped[] = {
+        {251, &CRynBriefSettings::ThisClass(), 0, 0, "Reports", "Frame", "Frame"},
+        {261, &CRynFrameSettings::ThisClass(), 0, 0, "Reports", "Brief", "Brief"},
+    };
+    // The music store as a product makes it, without groups of its own to reload.
+    class Store : public CRynConfigManager {
+    public:
+        bool ReloadWorkspace() override { return true; }
+        bool ReloadLayout() override { return true; }
+        bool ReloadReports() override { return true; }
+        bool ReloadOther() override { return true; }
+        void ApplyInstallValues(const KepStringMap&, bool) override {}
+    } store;
+    store.RegisterGroups(2, kSwapped);
+    AssertCapture capture;
+    EXPECT_EQ(store.GetFrameSettings(), nullptr);
+    EXPECT_EQ(store.GetBriefSettings(), nullptr);
+    ASSERT_EQ(capture.Count(), 2u);
+    EXPECT_EQ(capture.Faults()[0].rfind("A355@", 0), 0u) << capture.Faults()[0];
+    EXPECT_EQ(capture.Faults()[1].rfind("A338@", 0), 0u) << capture.Faults()[1];
 }

@@ -271,4 +271,27 @@ TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
     EXPECT_EQ(h.editor->GetViewSettings().size, 250);
 }
 
+// Shift and a press on a row of the header add that row's notes to the selection; the lane
+// then shows what they have in common, as after a selection made in the grid.
+TEST(PropertyLane, ShiftPressOnAHeaderRowShowsTheRowsNotesInTheLane)
+{
+    Harness h;
+    h.AddNote(0, 72, 60, 127);
+    h.AddNote(144, 72, 64, 80);
+    h.Load();
+    ShowLane(h);
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    ASSERT_EQ(lane->GetMode(), 0);
+    CRynSegmentHeaderCtrl* header = h.editor->GetHeader();
+    header->SetHoverRow(h.Grid()->Model().PitchToRow(64));
+    const QPoint at(header->width() / 2, header->height() / 2);
+    QTest::mousePress(header, Qt::LeftButton, Qt::ShiftModifier, at);
+    KepDeliverPosted();
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::ShiftModifier, at);
+    KepDeliverPosted();
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{1}));
+    ASSERT_EQ(lane->GetMode(), 1);
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_VELOCITY), "[80]");
+}
+
 } // namespace
