@@ -121,6 +121,8 @@ void CKepTopicCtrl::ApplyFonts()
     }
     const QSize screen = ScreenSize();
     drawer_->SetupFonts(false, screen.width(), screen.height(), fonts, colours, percents);
+    // The button's picture takes the system colours again when it is next drawn.
+    nextIcon_.reset();
 }
 
 int32_t CKepTopicCtrl::ScrollBarWidth() const
