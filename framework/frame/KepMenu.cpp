@@ -600,6 +600,31 @@ void CKepMenu::DrawMenuFrame(KepDC& dc, const KepRect& window, const KepRect& cl
     dc.FillSolidRect(KepRect{window.left, client.top, client.left, client.bottom}, ring);
     dc.FillSolidRect(KepRect{client.right, client.top, window.right, client.bottom}, ring);
     dc.Draw3dRect(window, Scheme(19), Scheme(19));
+    // Dropped from the bar: the part of the top row under the open bar item takes the ring's
+    // colour, so the popup and its item read as one shape.
+    const CKepMenu* parent = GetParentMenu();
+    if (parent == nullptr || !parent->IsMenuBar() || parent->lastItemRect_.Width() <= 0
+        || parent->lastItemRect_.top >= popup_.top)
+        return;
+    const int left = std::max(window.left + 1, window.left + parent->lastItemRect_.left - popup_.left + 1);
+    const int right = std::min(window.right - 1, window.left + parent->lastItemRect_.right - popup_.left - 1);
+    if (left < right)
+        dc.FillSolidRect(KepRect{left, window.top, right, window.top + 1}, ring);
+}
+
+CKepMenu* CKepMenu::GetParentMenu() const
+{
+    const auto* menu = qobject_cast<const QMenu*>(menu_);
+    if (menu == nullptr)
+        return nullptr;
+    for (QObject* holder : menu->menuAction()->associatedObjects()) {
+        auto* widget = qobject_cast<QWidget*>(holder);
+        if (widget == nullptr || widget == menu_)
+            continue;
+        if (CKepMenu* wrapper = FromHandle(widget))
+            return wrapper;
+    }
+    return nullptr;
 }
 
 void KepExpandDynamicMenus(QWidget* menu, const std::function<void(QMenu*, int)>& build)

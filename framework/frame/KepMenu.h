@@ -90,8 +90,15 @@ public:
     static std::string GetItemText(QWidget* menu, int position);
     static std::string StripMnemonics(const std::string& text);
     static void DrawCheckMark(KepDC& dc, const KepRect& rect, KepColor color, bool raised);
-    // Draws the border of a popup menu of the given size.
+    // Draws the border of a popup menu of the given size. A popup dropped from the menu bar
+    // opens into the bar item it came from: no border line under that item.
     void DrawMenuFrame(KepDC& dc, const KepRect& window, const KepRect& client) const;
+    // The screen rectangle of the bar item last drawn open, and where the popup window that
+    // shows this menu stands (screen coordinates).
+    void SetLastItemRect(const KepRect& screen) { lastItemRect_ = screen; }
+    void SetPopupPosition(const KepRect& screen) { popup_ = screen; }
+    // The wrapper of the menu that holds this one as a sub-menu, or null.
+    CKepMenu* GetParentMenu() const;
 
 private:
     QList<QAction*> Actions() const;
@@ -104,6 +111,8 @@ private:
     int menuBar_;
     uint16_t scheme_ = 0;
     QWidget* menu_ = nullptr;
+    KepRect lastItemRect_;
+    KepRect popup_;
     std::vector<std::unique_ptr<KepMenuRecord>> records_;
     std::vector<std::unique_ptr<CKepMenu>> submenus_;
 };

@@ -103,6 +103,12 @@ void KepMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
             } else if (option->state & State_Selected) {
                 state |= ODS_SELECTED;
             }
+            // The bar item drawn open is the one its popup drops from.
+            if (element == CE_MenuBarItem && (state & ODS_SELECTED) != 0 && widget != nullptr) {
+                const QPoint origin = widget->mapToGlobal(option->rect.topLeft());
+                CKepMenu::FromHandle(widget)->SetLastItemRect(
+                    KepRect{origin.x(), origin.y(), origin.x() + option->rect.width(), origin.y() + option->rect.height()});
+            }
             // The device context changes the painter's clipping, pen and font; the widget goes on
             // painting with its own afterwards.
             painter->save();
@@ -130,6 +136,9 @@ void KepMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     if (wrapper != nullptr && CKepMenu::IsThemed() && (element == PE_FrameMenu || element == PE_PanelMenu)) {
         KepPainterDC dc(*painter);
         const KepRect window = ToKep(option->rect);
+        const QPoint origin = widget->mapToGlobal(option->rect.topLeft());
+        CKepMenu::FromHandle(widget)->SetPopupPosition(
+            KepRect{origin.x(), origin.y(), origin.x() + option->rect.width(), origin.y() + option->rect.height()});
         if (element == PE_PanelMenu) {
             const KepColor fill = BlendColors(KepGetSysColor(COLOR_WINDOW), 0, 2);
             dc.FillSolidRect(window, fill);

@@ -128,8 +128,11 @@ KepLogFont CKepSplashScreen::GetLineFont(bool large, bool bold) const
     const QFont font = VrxGetAppFont(large, false);
     KepLogFont logFont;
     logFont.faceName = font.family().toStdString();
-    // The interface fonts' sizes, as the dialog base units scale them.
-    logFont.height = -QFontInfo(font).pixelSize();
+    // The lines stand at fixed places on the picture: the interface fonts are taken at the
+    // size they have with a dialog base height of 16, so larger system fonts do not outgrow
+    // their places.
+    const int base = KepGetDialogBaseUnits().cy;
+    logFont.height = -MulDiv(QFontInfo(font).pixelSize(), 16, base > 0 ? base : 16);
     logFont.weight = bold ? FW_BOLD : FW_NORMAL;
     return logFont;
 }
@@ -180,7 +183,10 @@ bool CKepSplashScreen::Show(QWidget* parent, bool about, const QPoint* point)
     const KepRect button = GetItemRect(about, 1);
     ok_->setText(QString::fromLatin1(KepLoadString(kStringOk).c_str()));
     ok_->setGeometry(button.left, button.top, button.Width(), button.Height());
-    ok_->setFont(VrxGetAppFont(GetLineStyle(1).large, GetLineStyle(1).bold));
+    const KepSplashLineStyle buttonStyle = GetLineStyle(1);
+    QFont buttonFont = VrxGetAppFont(buttonStyle.large, buttonStyle.bold);
+    buttonFont.setPixelSize(-GetLineFont(buttonStyle.large, buttonStyle.bold).height);
+    ok_->setFont(buttonFont);
     ok_->setDefault(true);
     ok_->setVisible(about);
     show();

@@ -3,12 +3,15 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/devices/KepInstanceGateway.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepIcon.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplayElement.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QGuiApplication>
@@ -118,6 +121,8 @@ void CKepTopicCtrl::ApplyFonts()
     }
     const QSize screen = ScreenSize();
     drawer_->SetupFonts(false, screen.width(), screen.height(), fonts, colours, percents);
+    // The button's picture takes the system colours again when it is next drawn.
+    nextIcon_.reset();
 }
 
 int32_t CKepTopicCtrl::ScrollBarWidth() const
@@ -317,10 +322,9 @@ QImage CKepTopicCtrl::Render()
     if (nextButton_.Width() > 0) {
         const KepRect button{nextButton_.left - scrollX, nextButton_.top - scrollY, nextButton_.right - scrollX,
                              nextButton_.bottom - scrollY};
-        CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;
         const bool shown =
             Contains(client, {button.left, button.top}) || Contains(client, {button.right - 1, button.bottom - 1});
-        if (shown && (icons == nullptr || !icons->DrawIcon(dc, kNextButtonIcon, button, 1, 0))) {
+        if (shown && !DrawNextButton(dc, button, fullColour)) {
             // Without the button's picture: a push button drawn in its normal state.
             dc.FillSolidRect(button, 0xF0F0F0);
             dc.Draw3dRect(button, 0xFFFFFF, 0x808080);
@@ -336,6 +340,20 @@ QImage CKepTopicCtrl::Render()
         }
     }
     return image;
+}
+
+bool CKepTopicCtrl::DrawNextButton(KepDC& dc, const KepRect& button, bool fullColour)
+{
+    // The picture's shading takes the system's button shadow and highlight colours.
+    if (!nextIcon_) {
+        nextIcon_ = std::make_unique<CKepIcon>();
+        if (!nextIcon_->Load(kNextButtonIcon, GetSchemeElementColor(21, 0), GetSchemeElementColor(22, 0),
+                             KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNHIGHLIGHT)))
+            nextIcon_->Clear();
+    }
+    const int index = nextIcon_->FindBestImage(button.Width(), button.Height(),
+                                               fullColour ? CKepIconManager::kScreenDepth : 4);
+    return index != KEP_NONE && nextIcon_->PrepareImage(index) && nextIcon_->Draw(index, dc, button, 1, 0);
 }
 
 void CKepTopicCtrl::paintEvent(QPaintEvent*)

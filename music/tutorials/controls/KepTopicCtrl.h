@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+class CKepIcon;
+class KepDC;
 class CKepTopicDrawer;
 class CKepTopicManager;
 class QScrollBar;
@@ -54,6 +56,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    bool DrawNextButton(KepDC& dc, const KepRect& button, bool fullColour);
     KepPoint ToDocument(QPoint point) const;
     int32_t ScrollBarWidth() const;
     void PlaceScrollBars();
@@ -62,6 +65,8 @@ private:
 
     uint16_t cursorId_;
     std::unique_ptr<CKepTopicDrawer> drawer_;
+    // The next-topic button's picture in the system's button shading colours; loaded when first drawn.
+    std::unique_ptr<CKepIcon> nextIcon_;
     int32_t unit_ = 0;
     int32_t horizontalPage_ = 0;
     int32_t verticalPage_ = 0;

@@ -341,17 +341,23 @@ KepSize CKepTopicDrawer::AddParagraph(KepDC& dc, int kind, const std::string& so
 
 KepSize CKepTopicDrawer::AddPicture(const std::string& line, int32_t y, int32_t position, int32_t margin)
 {
+    CVrxTraceScope trace(kFileId, 33);
     auto picture = std::make_unique<KepTopicPicture>();
     picture->name = line.substr(1);
     picture->x = line[0] == kCentredMark ? -1 : margin;
     picture->y = y;
     KepSize size;
-    // A picture the library does not have shows as nothing: the topic still reads.
-    manager_->LoadImageBitmap(picture->bitmap, size, picture->name);
+    // A picture the library does not list, or one without a bitmap, is a damaged library: it
+    // is reported, then shows as nothing, and the topic still reads.
+    std::string entry;
+    const bool listed = manager_->LoadImageEntryByName(entry, picture->name);
+    if (!listed)
+        AssertFail(963);
+    else if (!manager_->LoadImageBitmap(picture->bitmap, size, picture->name))
+        AssertFail(970);
     picture->width = size.cx;
     picture->height = size.cy;
-    std::string entry;
-    if (manager_->LoadImageEntryByName(entry, picture->name)) {
+    if (listed) {
         size_t start = entry.find('|');
         while (start != std::string::npos) {
             const size_t end = entry.find('|', start + 1);

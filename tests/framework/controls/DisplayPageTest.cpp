@@ -4,14 +4,19 @@
 #include "framework/settings/KepSettingsHooks.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "platform/gdi/KepRecordingDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyleOptionComboBox>
 
 #include <optional>
 
@@ -163,6 +168,39 @@ TEST_F(DisplayPageTest, AStandardColourReplacesTheCustomEntry)
     EXPECT_EQ(Combo(CKepDisplayPage::kColor)->count(), 16);
     EXPECT_EQ(Combo(CKepDisplayPage::kColor)->currentIndex(), 15);
     EXPECT_TRUE(page.IsModified());
+}
+
+TEST_F(DisplayPageTest, ColourEntriesFillTheirWholeEntry)
+{
+    Open();
+    const auto rgb = [](const QImage& image, int x, int y) {
+        const QRgb pixel = image.pixel(x, y);
+        return KepColor(KepRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)));
+    };
+    // The selection field: the element's colour (custom 0xEEFFFF) up to 1 pixel from its right end.
+    QComboBox* colours = Combo(CKepDisplayPage::kColor);
+    colours->resize(120, 24);
+    const QImage field = colours->grab().toImage();
+    QStyleOptionComboBox option;
+    option.initFrom(colours);
+    option.subControls = QStyle::SC_All;
+    const QRect edit = colours->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, colours);
+    EXPECT_EQ(rgb(field, edit.right() - 2, edit.center().y()), 0xEEFFFFu);
+    EXPECT_EQ(rgb(field, edit.left() + 2, edit.center().y()), 0xEEFFFFu);
+
+    // An entry of the open list: 2 pixels in from the sides, framed in black.
+    QImage entry(100, 16, QImage::Format_RGB32);
+    {
+        QPainter painter(&entry);
+        QStyleOptionViewItem item;
+        item.rect = entry.rect();
+        item.font = colours->font();
+        colours->view()->itemDelegate()->paint(&painter, item, colours->model()->index(12, 0));
+    }
+    EXPECT_EQ(rgb(entry, 1, 8), KepGetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(rgb(entry, 2, 8), 0u);
+    EXPECT_EQ(rgb(entry, 50, 8), GetStandardColor(12));
+    EXPECT_EQ(rgb(entry, 96, 8), GetStandardColor(12));
 }
 
 TEST_F(DisplayPageTest, SwitchingElementsWritesOnlyAfterAChange)

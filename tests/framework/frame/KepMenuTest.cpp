@@ -1,4 +1,5 @@
 #include "framework/frame/KepMenu.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepMenuUtility.h"
 
@@ -161,4 +162,47 @@ TEST(KepMenu, DrawingABarItemLeavesTheBarsPainterAsItWas)
     EXPECT_TRUE(painter.hasClipping());
     EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), item);
     EXPECT_EQ(painter.font(), font);
+}
+
+TEST(KepMenu, APopupDroppedFromTheBarOpensIntoItsItem)
+{
+    QMenuBar bar;
+    QMenu file(QStringLiteral("&File"));
+    KepAppendMenuCommand(&file, 57600, "&New Song");
+    QMenu recent(QStringLiteral("&Recent"));
+    KepAppendMenuCommand(&recent, 57616, "&1 Song");
+    file.addMenu(&recent);
+    bar.addMenu(&file);
+    CKepMenu wrapper(1);
+    wrapper.Attach(&bar);
+    CKepMenu* popup = CKepMenu::FromHandle(&file);
+    CKepMenu* submenu = CKepMenu::FromHandle(&recent);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(popup->GetParentMenu(), &wrapper);
+    EXPECT_EQ(submenu->GetParentMenu(), popup);
+
+    const CKepThemeXP theme;
+    const KepColor ring = theme.GetSchemeColor(11, 0);
+    const KepColor border = theme.GetSchemeColor(19, 0);
+    ASSERT_NE(ring, border);
+    // The open bar item spans x 100-160 on the screen; the popup stands at x 90 below it.
+    wrapper.SetLastItemRect({100, 10, 160, 30});
+    const auto topRow = [&](CKepMenu& menu, const KepRect& placed) {
+        menu.SetPopupPosition(placed);
+        QImage image(200, 100, QImage::Format_RGB32);
+        {
+            KepPainterDC dc(image);
+            menu.DrawMenuFrame(dc, {0, 0, 200, 100}, {3, 3, 197, 97});
+        }
+        return [image](int x) { return KepColor(KepRgb(qRed(image.pixel(x, 0)), qGreen(image.pixel(x, 0)), qBlue(image.pixel(x, 0)))); };
+    };
+    const auto dropped = topRow(*popup, {90, 30, 290, 130});
+    EXPECT_EQ(dropped(9), border);
+    EXPECT_EQ(dropped(11), ring);  // one pixel in from the item's left end
+    EXPECT_EQ(dropped(68), ring);
+    EXPECT_EQ(dropped(69), border);
+    // Opened upward (above the bar item) and a sub-menu of the popup keep their full border.
+    EXPECT_EQ(topRow(*popup, {90, 0, 290, 5})(40), border);
+    EXPECT_EQ(topRow(*submenu, {90, 30, 290, 130})(40), border);
 }

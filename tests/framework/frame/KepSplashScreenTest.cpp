@@ -1,5 +1,8 @@
 #include "framework/frame/KepSplashScreen.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepScreens.h"
+#include "platform/ui/VrxApp.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@ namespace {
 // A window without a picture, laid out like a small About box.
 class TestSplash : public CKepSplashScreen {
 public:
+    using CKepSplashScreen::GetLineFont;
     uint32_t GetBitmapId() const override { return 0; }
     KepRect GetItemRect(bool, int item) const override
     {
@@ -119,5 +123,28 @@ TEST(KepSplashScreen, TheAboutBoxHasItsCaptionButtonAndLink)
     splash.Show(nullptr, false, nullptr);
     MoveMouse(splash, QPoint(50, 70));
     EXPECT_EQ(splash.cursor().shape(), Qt::ArrowCursor);
+    splash.CloseAfter(0);
+}
+
+TEST(KepSplashScreen, ItsFontsKeepTheirSizeOnThePictureWhateverTheSystemFont)
+{
+    // The lines stand at fixed pixels on the picture: every font is the interface font taken
+    // at a dialog base height of 16, the OK button's too.
+    const int base = KepGetDialogBaseUnits().cy;
+    ASSERT_GT(base, 0);
+    TestSplash splash;
+    for (const bool large : {false, true}) {
+        const int interface = QFontInfo(VrxGetAppFont(large, false)).pixelSize();
+        for (const bool bold : {false, true}) {
+            const KepLogFont font = splash.GetLineFont(large, bold);
+            EXPECT_EQ(font.height, -MulDiv(interface, 16, base)) << large << bold;
+            EXPECT_EQ(font.weight, bold ? FW_BOLD : FW_NORMAL);
+        }
+    }
+    splash.Show(nullptr, true, nullptr);
+    const auto* ok = splash.findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    const KepSplashLineStyle style = splash.GetLineStyle(1);
+    EXPECT_EQ(QFontInfo(ok->font()).pixelSize(), -splash.GetLineFont(style.large, style.bold).height);
     splash.CloseAfter(0);
 }

@@ -1,8 +1,12 @@
 #include "ShippedTopics.h"
 
+#include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepIcon.h"
 #include "music/tutorials/controls/KepTopicCtrl.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
 #include "music/tutorials/topics/KepTopicManager.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +49,31 @@ TEST(KepTopicCtrl, NextButtonBelowEveryTopicButTheCoverAndTheLast)
     QTest::mouseClick(view.page, Qt::LeftButton, {}, QPoint(button.left + 5, button.top + 5));
     KepDeliverPosted();
     EXPECT_TRUE(view.parent.codes.empty());
+}
+
+TEST(KepTopicCtrl, TheNextButtonsPictureTakesTheSystemButtonShading)
+{
+    TopicCtrlPage view(600, 4000);
+    view.page->ShowTopic(201);
+    const KepRect button = view.page->GetNextButton();
+    ASSERT_GT(button.Width(), 0);
+    const QImage shown = view.page->Render();
+
+    // The picture as the button should show it: its shading mapped to the system's button
+    // shadow and highlight, on the page's white.
+    CKepIcon icon;
+    ASSERT_TRUE(icon.Load(5409, GetSchemeElementColor(21, 0), GetSchemeElementColor(22, 0),
+                          KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNHIGHLIGHT)));
+    const int index = icon.FindBestImage(button.Width(), button.Height(), 32);
+    ASSERT_TRUE(index >= 0 && icon.PrepareImage(index));
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        KepPainterDC dc(expected);
+        icon.Draw(index, dc, button, 1, 0);
+    }
+    const QRect area(button.left, button.top, button.Width(), button.Height());
+    EXPECT_EQ(shown.copy(area), expected.copy(area));
 }
 
 TEST(KepTopicCtrl, ClickingAHotSpotReportsItsSoundAndTheButtonTheNextTopic)

@@ -1,3 +1,4 @@
+#include "AssertCapture.h"
 #include "TopicFixture.h"
 
 #include "music/tutorials/topics/KepTopicDrawer.h"
@@ -181,7 +182,9 @@ TEST(KepTopicDrawer, PicturesAtTheMarginCentredAndOnTheCover)
     drawn.fixture.AddTopic("Left|101|0|0", "@Staff\r\nText\r\n");
     drawn.fixture.AddTopic("Centre|102|0|0", "\xA9" "Staff\r\n");
     drawn.fixture.AddTopic("Missing|103|0|0", "@Nowhere\r\nStill readable\r\n");
+    drawn.fixture.AddTopic("Broken|104|0|0", "@Torn\r\nStill readable\r\n");
     drawn.fixture.AddImage("Staff|4,5,12|20,5,13", TopicFixture::Png(40, 20));
+    drawn.fixture.AddImage("Torn|4,5,12", "not a picture");
     drawn.fixture.AddResource(2, 6000, TopicFixture::Png(8, 8));
     drawn.Build(true, false, 801, 579);  // screen: scale 1, margin 3% of the width
 
@@ -219,10 +222,16 @@ TEST(KepTopicDrawer, PicturesAtTheMarginCentredAndOnTheCover)
     EXPECT_EQ(blits[0].args[0], 180);
     EXPECT_EQ(blits[0].args[1], 140);
 
-    // A picture the library does not have leaves the rest of the topic readable.
-    drawn.Show(103, 400);
-    EXPECT_EQ(drawn.drawer.GetLines()[1]->picture, -1);
-    EXPECT_EQ(DescribeDrawer(drawn.drawer)[1], "0:Still readable");
+    // A picture the library does not list (check 963), or lists without a bitmap (check
+    // 970), is reported and leaves the rest of the topic readable.
+    for (const auto& [number, check] : {std::pair{103, "A963@"}, std::pair{104, "A970@"}}) {
+        AssertCapture faults;
+        drawn.Show(number, 400);
+        ASSERT_EQ(faults.Count(), 1u) << number;
+        EXPECT_EQ(faults.Faults()[0].rfind(check, 0), 0u) << faults.Faults()[0];
+        EXPECT_EQ(drawn.drawer.GetLines()[1]->picture, -1);
+        EXPECT_EQ(DescribeDrawer(drawn.drawer)[1], "0:Still readable");
+    }
 }
 
 TEST(KepTopicDrawer, TheReadersPlaceSurvivesARelayout)
