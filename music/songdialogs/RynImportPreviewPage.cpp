@@ -23,6 +23,7 @@
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimerEvent>
@@ -299,6 +300,18 @@ void CRynImportPreviewPage::OnCancel()
     m_player.Stop();
     EndPlay(false);
     CKepPropertyPage::OnCancel();
+}
+
+// Escape while a playback runs stops it, as Stop does; only the next Escape is the wizard's.
+void CRynImportPreviewPage::keyPressEvent(QKeyEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pollTimer != 0) {
+        m_player.Stop();
+        event->accept();
+        return;
+    }
+    CKepPropertyPage::keyPressEvent(event);
 }
 
 void CRynImportPreviewPage::paintEvent(QPaintEvent* event)
