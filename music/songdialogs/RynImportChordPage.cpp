@@ -362,6 +362,8 @@ void CRynImportChordPage::keyPressEvent(QKeyEvent* event)
     CVrxTraceScope trace(kFileId, 4);
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pollTimer != 0) {
         m_player.Stop();
+        // Stopped at once for the keys, so that the next Escape is the wizard's however soon it comes.
+        StopPolling(true);
         event->accept();
         return;
     }

@@ -308,6 +308,8 @@ void CRynImportPreviewPage::keyPressEvent(QKeyEvent* event)
     CVrxTraceScope trace(kFileId, 17);
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pollTimer != 0) {
         m_player.Stop();
+        // Stopped at once for the keys, so that the next Escape is the wizard's however soon it comes.
+        EndPlay(true);
         event->accept();
         return;
     }
