@@ -198,7 +198,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
 
     QMenu* tools = menuBar->addMenu(QStringLiteral("&Tools"));
     toolsMenu_ = tools->menuAction();
-    AppendCommands(tools, {60040, 60037, 0, 60032, 60033, 60034, 60035, 0, 60038, 60039, 60041, 0, 60036});
+    CKestrovaMenus::Append(tools, CKestrovaMenus::ToolsItems());
 
     QMenu* options = menuBar->addMenu(QStringLiteral("&Options"));
     KepAppendMenuCommand(options, kCmdWorkspaceOptions, "&Workspace...");

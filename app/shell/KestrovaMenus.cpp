@@ -76,6 +76,19 @@ const std::vector<Item>& CKestrovaMenus::SegmentItems()
     return items;
 }
 
+const std::vector<Item>& CKestrovaMenus::ToolsItems()
+{
+    CVrxTraceScope trace(kFileId, 8);
+    static const std::vector<Item> items{
+        {60040, "Ne&xt Chord..."}, {60037, "&Guitar Chord..."}, {0, ""},
+        {60032, "&Notes To Chords..."}, {60033, "N&otes To Scales..."}, {60034, "C&hords To Scales..."},
+        {60035, "&Relations..."}, {0, ""},
+        {60038, "&Chord Synonyms..."}, {60039, "&Scale Synonyms..."}, {60041, "&Transpose Chords..."}, {0, ""},
+        {60036, "&Metronome..."},
+    };
+    return items;
+}
+
 const std::vector<KepAccelerator>& CKestrovaMenus::Accelerators()
 {
     CVrxTraceScope trace(kFileId, 5);

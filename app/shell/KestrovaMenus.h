@@ -22,6 +22,7 @@ public:
     static const std::vector<Item>& SongItems();
     static const std::vector<Item>& TrackItems();
     static const std::vector<Item>& SegmentItems();
+    static const std::vector<Item>& ToolsItems();
     // Every key of the menus, the same for every zone.
     static const std::vector<KepAccelerator>& Accelerators();
     // Appends the items to the menu, "#Bar#" expanded.

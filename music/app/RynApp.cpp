@@ -423,6 +423,10 @@ bool CRynApp::OpenWelcome(int value)
     auto* dialog = new CRynWelcomeDlg(value != 0, GetFrame());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog](int) {
+        // The keys go back to the main window, not to a window of the program's own that
+        // stood beside it, such as the help opened at start-up.
+        if (QWidget* frame = dialog->parentWidget(); frame != nullptr && frame->isVisible())
+            frame->activateWindow();
         EndWelcome(dialog->GetResult() == kKepIdOk, dialog->GetCommand(), dialog->GetShowAtStartup());
     });
     if (!dialog->Create()) {

@@ -94,6 +94,7 @@ public:
     // While set, the stream messages addressed to the main window (0x140A-0x140D) go to
     // this target instead of the view: a tool dialog that plays a stream of its own.
     void SetStreamSink(KepMessageTarget* sink) { streamSink_ = sink; }
+    KepMessageTarget* GetStreamSink() const { return streamSink_; }
     // While set, the held keys the MIDI input hook reports (0x1410) go to this target: a
     // dialog that captures notes played on the keyboard.
     void SetInputSink(KepMessageTarget* sink) { inputSink_ = sink; }

@@ -22,6 +22,7 @@
 #include "platform/ui/KepDispatch.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimerEvent>
@@ -373,6 +374,20 @@ void CRynImportChordPage::OnCancel()
 {
     m_player.Stop();
     CKepPropertyPage::OnCancel();
+}
+
+// Escape while a playback runs stops it, as Stop does; only the next Escape is the wizard's.
+void CRynImportChordPage::keyPressEvent(QKeyEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pollTimer != 0) {
+        m_player.Stop();
+        // Stopped at once for the keys, so that the next Escape is the wizard's however soon it comes.
+        StopPolling(true);
+        event->accept();
+        return;
+    }
+    CKepPropertyPage::keyPressEvent(event);
 }
 
 void CRynImportChordPage::paintEvent(QPaintEvent* event)

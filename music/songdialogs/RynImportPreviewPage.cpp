@@ -24,6 +24,7 @@
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimerEvent>
@@ -338,6 +339,20 @@ void CRynImportPreviewPage::OnCancel()
     if (CKepApp* app = KepGetApp(); app != nullptr && app->IsStreamActive(true))
         app->CancelStream();
     CKepPropertyPage::OnCancel();
+}
+
+// Escape while a playback runs stops it, as Stop does; only the next Escape is the wizard's.
+void CRynImportPreviewPage::keyPressEvent(QKeyEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pollTimer != 0) {
+        m_player.Stop();
+        // Stopped at once for the keys, so that the next Escape is the wizard's however soon it comes.
+        EndPlay(true);
+        event->accept();
+        return;
+    }
+    CKepPropertyPage::keyPressEvent(event);
 }
 
 void CRynImportPreviewPage::paintEvent(QPaintEvent* event)

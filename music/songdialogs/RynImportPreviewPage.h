@@ -50,6 +50,7 @@ protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -42,38 +42,32 @@ std::unique_ptr<CRynSectionCompiler> MakeCompiler(const CRynSection& section, co
                                                  setup.positionRate, setup.leadIn, setup.cropMode, setup.pickupLoop);
 }
 
-// Each stream a preview player starts carries its own caller value, echoed in its messages,
-// so that the end of a stream already cancelled is not taken for the end of the next one.
-uint32_t NextStreamValue()
+// Takes over the stream of a player that went away before its stream ended, so that its
+// messages do not reach the song view, which did not start it.
+CRynPreviewPlayer& Drain()
 {
     CVrxTraceScope trace(kFileId, 2);
-    static uint32_t value = 0x50520000;
-    return ++value;
+    static CRynPreviewPlayer drain;
+    return drain;
 }
-
-// Takes the messages of a stream whose player went away before it ended, so that they do
-// not reach the song view, which did not start it; gone with the stopped message.
-class CDrainSink : public KepMessageTarget {
-public:
-    LRESULT WindowProc(uint32_t message, WPARAM, LPARAM) override
-    {
-        if (message == kMsgStopped)
-            if (CRynApp* app = GetRynApp())
-                app->SetStreamSink(nullptr);
-        return 0;
-    }
-};
 
 } // namespace
 
 CRynPreviewPlayer::~CRynPreviewPlayer()
 {
     CVrxTraceScope trace(kFileId, 3);
-    if (m_streamValue == 0)
+    CRynApp* app = GetRynApp();
+    if (m_stream == Stream::None || this == &Drain() || app == nullptr)
         return;
-    static CDrainSink drain;
-    if (CRynApp* app = GetRynApp())
-        app->SetStreamSink(&drain);
+    if (app->GetStreamSink() == this)
+        app->SetStreamSink(nullptr);
+    CRynPreviewPlayer& drain = Drain();
+    if (drain.m_stream != Stream::None)
+        return;
+    drain.m_stream = m_stream;
+    drain.m_started = m_started;
+    app->SetStreamSink(&drain);
+    drain.Stop();
 }
 
 RynPreviewCompilerSetup CRynPreviewPlayer::CompilerSetup(const CRynSection& section, const CRynSongSettings* song,
@@ -119,19 +113,19 @@ bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint1
         return false;
     // The stream's messages go to the main window, whose application hands them to this player.
     CRynApp* music = GetRynApp();
-    const uint32_t value = NextStreamValue();
     const bool listen = music != nullptr && m_listener != nullptr;
-    if (listen)
+    if (listen) {
         music->SetStreamSink(this);
-    if (!app->StartStream(stream.get(), nullptr, listen ? app->GetMainWindowHandle() : 0, true, value)) {
+        m_stream = Stream::Waiting;
+    }
+    if (!app->StartStream(stream.get(), nullptr, listen ? app->GetMainWindowHandle() : 0, true, 0)) {
         if (listen)
-            music->SetStreamSink(nullptr);
+            Release();
         return false;
     }
     stream.release();
     m_started = true;
     m_startBar = firstBar;
-    m_streamValue = listen ? value : 0;
     return true;
 }
 
@@ -162,10 +156,19 @@ bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, in
 void CRynPreviewPlayer::Stop()
 {
     CVrxTraceScope trace(kFileId, 6);
-    // The sink stays until the stopped message of the cancelled stream has come.
-    if (m_started)
-        if (CKepApp* app = KepGetApp())
+    // The sink stays until the stopped message of the cancelled stream has come; a stream
+    // still waiting behind another one ends at once, or is cancelled as soon as it starts.
+    if (m_started) {
+        if (m_stream == Stream::Playing)
+            m_stream = Stream::Stopping;
+        if (CKepApp* app = KepGetApp()) {
+            m_cancelling = true;
             app->CancelStream();
+            m_cancelling = false;
+        }
+        if (m_stream == Stream::Waiting)
+            m_stream = Stream::CancelledWaiting;
+    }
     m_started = false;
     m_startBar = 0;
 }
@@ -180,25 +183,69 @@ bool CRynPreviewPlayer::IsPlaying() const
 void CRynPreviewPlayer::Release()
 {
     CVrxTraceScope trace(kFileId, 8);
-    m_streamValue = 0;
+    m_stream = Stream::None;
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);
+}
+
+LRESULT CRynPreviewPlayer::PassOn(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 12);
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return 0;
+    KepMessageTarget* sink = app->GetStreamSink();
+    app->SetStreamSink(nullptr);
+    const LRESULT result = app->SendToWindow(app->GetMainWindowHandle(), message, uint64_t(wParam), int64_t(lParam));
+    // The view may have started a stream of its own meanwhile, which leaves the sink as it was.
+    if (app->GetStreamSink() == nullptr)
+        app->SetStreamSink(sink);
+    return result;
 }
 
 LRESULT CRynPreviewPlayer::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 9);
-    if (m_streamValue == 0 || message < kMsgStarted || message > kMsgStopped)
+    if (message < kMsgStarted || message > kMsgStopped)
         return 0;
-    // Started and stopped echo the stream's caller value; a position (which carries the
-    // section instead) belongs to the stream playing, ours while it has not stopped.
-    if (message != kMsgPosition ? uint32_t(wParam) != m_streamValue : !m_started)
-        return 0;
+    bool own = false;
+    bool heard = false;
+    switch (m_stream) {
+    case Stream::Waiting:
+        // The first start is this player's; an end before it is that of the stream it waited
+        // for, unless Stop ended this one while it waited.
+        own = message == kMsgStarted || (message == kMsgStopped && m_cancelling);
+        heard = own;
+        if (message == kMsgStarted)
+            m_stream = Stream::Playing;
+        break;
+    case Stream::Playing:
+        own = message != kMsgStarted;
+        heard = own;
+        break;
+    case Stream::Stopping:
+        own = message != kMsgStarted;
+        heard = message == kMsgStopped;
+        break;
+    case Stream::CancelledWaiting:
+        // Stopped before it could start: it goes as soon as it starts.
+        if (message == kMsgStarted) {
+            own = true;
+            m_stream = Stream::Stopping;
+            if (CKepApp* app = KepGetApp())
+                app->CancelStream();
+        }
+        break;
+    case Stream::None:
+        break;
+    }
+    if (!own)
+        return PassOn(message, wParam, lParam);
     if (message == kMsgStopped) {
         Release();
         m_started = false;
     }
-    if (m_listener && (message == kMsgStarted || message == kMsgPosition || message == kMsgStopped))
+    if (heard && m_listener && (message == kMsgStarted || message == kMsgPosition || message == kMsgStopped))
         m_listener(message, int64_t(lParam));
     return 0;
 }

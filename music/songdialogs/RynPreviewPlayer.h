@@ -24,7 +24,9 @@ struct RynPreviewCompilerSetup {
 // Plays a wizard's private section through the application's MIDI output: some tracks from a
 // bar to the end, or one cell as an audition. A page that listens gets the stream's started,
 // position and stopped messages of what Play started (the stream messages reach the
-// application's main window, which hands them to this player while it plays).
+// application's main window, which hands them to this player while it plays). Every stream
+// tells the same value, so a stream is told by the order of its messages: a start that had to
+// wait ends the stream before it first, whose end goes on to the song view that played it.
 class CRynPreviewPlayer : public KepMessageTarget {
 public:
     // message: 0x140A started, 0x140B position (second: bar in the high, tick in the low 16
@@ -54,7 +56,8 @@ public:
     // Whether the stream this player started still plays.
     bool IsPlaying() const;
     int GetStartBar() const { return m_startBar; }
-    // The stream messages of the stream Play started; those of any other stream are left alone.
+    // The stream messages of the stream Play started; those of any other stream go on to the
+    // song view, as they would without this player.
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
     // Where the play marker stands for a stream position: with an output latency, the place
@@ -65,10 +68,17 @@ public:
     void MoveMarker(CRynSectionCtrl& grid, const CRynSection& section, int64_t position) const;
 
 private:
+    // Where the stream this player listens to stands: asked for (possibly waiting for the one
+    // before to end), playing, cancelled while it played, or cancelled while it still waited.
+    enum class Stream { None, Waiting, Playing, Stopping, CancelledWaiting };
+
     void Release();
+    // Hands a message that is not this player's to whom it would have gone without it.
+    static LRESULT PassOn(uint32_t message, WPARAM wParam, LPARAM lParam);
 
     Listener m_listener;
     bool m_started = false;
     int m_startBar = 0;
-    uint32_t m_streamValue = 0;  // the caller value of the stream whose messages this player waits for
+    Stream m_stream = Stream::None;
+    bool m_cancelling = false;  // inside Stop's cancel, which ends a waiting stream at once
 };

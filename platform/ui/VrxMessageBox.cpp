@@ -63,6 +63,35 @@ bool g_busy = false;
 
 QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
+// A word wider than the line (a long file name) gets a break chance after each character, so
+// that word wrap breaks it over lines instead of cutting it at the box's edge.
+QString BreakLongWords(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    QString broken;
+    broken.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString word = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(word) <= width) {
+            broken += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                broken += word.at(i);
+                // Never between a mnemonic mark and its letter, nor inside a surrogate pair.
+                if (word.at(i) != QLatin1Char('&') && !word.at(i).isHighSurrogate() && i + 1 < word.size())
+                    broken += QChar(0x200B);
+            }
+        }
+        if (end < text.size())
+            broken += text.at(end++);
+        start = end;
+    }
+    return broken;
+}
+
 // Whether the heading has a mnemonic mark: an '&' followed by another character.
 bool HasMnemonic(const std::string& heading) {
     for (size_t i = 0; i + 1 < heading.size(); ++i) {
@@ -140,6 +169,8 @@ private:
     void Layout(const VrxMessageBoxRequest& request) {
         const int left = DuX(icon_.isNull() ? 8 : 40);
         const int right = DuX(246);
+        headingText_ = BreakLongWords(headingText_, heading_, right - left);
+        bodyText_ = BreakLongWords(bodyText_, body_, right - left);
         int bodyTop = DuY(12);
         if (hasHeading_) {
             const QFontMetrics metrics(heading_);

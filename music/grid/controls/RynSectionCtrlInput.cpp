@@ -208,11 +208,19 @@ bool CRynSectionCtrl::event(QEvent* e)
             return true;
         }
     }
-    // The grid wants every key, Tab included.
+    // The grid wants every key, Tab included; in a dialog Tab takes a typed name into its
+    // cell and goes on to the dialog's next control, so that its buttons stay in reach.
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
+            if (qobject_cast<const QDialog*>(window()) == nullptr || dragMode_ != 0) {
+                keyPressEvent(key);
+                return true;
+            }
+            if (!typing_.empty())
+                CommitTyping();
+            if (typing_.empty())
+                focusNextPrevChild(key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier) == 0);
             return true;
         }
     }

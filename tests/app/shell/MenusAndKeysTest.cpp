@@ -134,6 +134,28 @@ TEST_F(SongViewTest, EveryZonesMenuBarGivesEachMenuItsOwnAltLetter)
     }
 }
 
+// Walked by keys, the Tools menu chooses each tool by a letter of its own.
+TEST_F(SongViewTest, EveryItemOfTheToolsMenuHasItsOwnLetter)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    QMenu* tools = MenuByTitle(frame, "&Tools");
+    ASSERT_NE(tools, nullptr);
+    std::vector<std::pair<int, std::string>> items;
+    CollectItems(tools, items);
+    ASSERT_EQ(items.size(), 10u);
+    std::map<QChar, std::string> owners;
+    for (const auto& [command, title] : items) {
+        const QString text = QString::fromStdString(title);
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_TRUE(amp >= 0 && amp + 1 < text.size()) << title << " has no letter";
+        const auto [it, added] = owners.emplace(text.at(amp + 1).toLower(), title);
+        EXPECT_TRUE(added) << title << " and " << it->second << " share a letter";
+    }
+    EXPECT_EQ(ItemText(tools, 60035), "&Relations...");
+    EXPECT_EQ(ItemText(tools, 60040), "Ne&xt Chord...");
+}
+
 TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectEvents)
 {
     CKepFrame& frame = Start();

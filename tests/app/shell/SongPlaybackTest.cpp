@@ -1,6 +1,7 @@
 // Playing the song from the window: what reaches the output, Stop, Pause and resume, Play
 // Bar, loops, a mixer change while playing, and a playback that cannot start.
 #include "tests/app/shell/SongViewHarness.h"
+#include "tests/app/shell/ImportMidiFile.h"
 
 #include "framework/app/KepStatusBar.h"
 #include "framework/controls/KepSliderCtrl.h"
@@ -10,16 +11,23 @@
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynPitchArray.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/songdialogs/RynImportChordPage.h"
+#include "music/songdialogs/RynImportSheet.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepLevelMeter.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynTransportBar.h"
+#include "platform/ui/UiDefs.h"
 #include "tests/support/AssertCapture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <fstream>
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QProgressBar>
 
@@ -463,6 +471,48 @@ TEST_F(SongPlaybackTest, APlayThatCannotStartSaysSoOnceAndChangesNothing)
     EXPECT_EQ(View().GetPlayCommand(), 0);
     EXPECT_TRUE(output_->Messages().empty() || NotesOn(Received()).empty());
     EXPECT_FALSE(Song().IsModified());
+}
+
+// The Import wizard's chord rhythm played over the song, which gives way to it, and stopped:
+// the song's own stop and its next play still reach its window, which stops and plays again.
+TEST_F(SongPlaybackTest, AnImportPreviewPlayedOverTheSongLeavesTheSongItsOwnPlays)
+{
+    StartRecording();
+    const std::string midi = Path("Four Chords.mid");
+    std::ofstream(midi, std::ios::binary) << commandsweep::BlockChordMidi();
+    ASSERT_TRUE(Command(kPlay));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
+    bool previewPlayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = dynamic_cast<CRynImportSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        KepDeliverPosted();
+        sheet->PressButton(ID_WIZNEXT);
+        sheet->PressButton(ID_WIZNEXT);
+        CRynImportChordPage* chords = sheet->GetChordPage();
+        if (chords != nullptr) {
+            chords->RunScheduled();
+            QTest::mouseClick(chords->GetDlgItem(CRynImportChordPage::kPlayChords), Qt::LeftButton);
+            QWidget* stop = chords->GetDlgItem(CRynImportChordPage::kStop);
+            previewPlayed = WaitFor([this, stop] {
+                KepDeliverPosted();
+                return stop->isEnabled() && !View().IsPlaying() && app_->IsStreamActive(false);
+            }, 30000);
+            QTest::mouseClick(stop, Qt::LeftButton);
+            KepDeliverPosted();
+        }
+        sheet->PressButton(IDCANCEL);
+    });
+    app_->dialogPath = midi;
+    Command(commandsweep::kCmdImportMidi);
+    app_->dialogPath.clear();
+    EXPECT_TRUE(previewPlayed) << "the preview takes the output from the song";
+    EXPECT_TRUE(WaitUntilIdle()) << "the song's window heard its play end";
+    ASSERT_TRUE(WaitFor([this] { return !app_->IsStreamActive(false); }, 15000));
+    EXPECT_TRUE(Command(kPlay));
+    EXPECT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 15000)) << "the next play is heard to start";
+    EXPECT_TRUE(Command(kStop));
+    EXPECT_TRUE(WaitUntilIdle());
 }
 
 } // namespace

@@ -221,6 +221,31 @@ TEST_F(StartupConnectionsTest, TheWelcomeIsPaintedAsItOpensAndWaitsOnlyOnTheMain
     welcome->close();
 }
 
+// Closed by Escape, the welcome box hands the keys back to the main window, not to the help
+// window that stood open beside it.
+TEST_F(StartupConnectionsTest, ClosingTheWelcomeGivesTheKeysBackToTheMainWindow)
+{
+    AnsweredApp& app = Start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 30000));
+    OpenWelcome()->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() == nullptr; }, 30000));
+    QPushButton helpLike(QStringLiteral("Contents"));
+    helpLike.show();
+    helpLike.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&helpLike));
+    app.GetFrame()->OnCmdMsg(kKepCmdWelcome);
+    CRynWelcomeDlg* welcome = OpenWelcome();
+    ASSERT_NE(welcome, nullptr);
+    welcome->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome));
+    QTest::keyClick(welcome, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return QApplication::activeWindow() == app.GetFrame(); }, 5000))
+        << "the active window is " << (QApplication::activeWindow() != nullptr
+                                           ? QApplication::activeWindow()->metaObject()->className()
+                                           : "none");
+}
+
 TEST_F(StartupConnectionsTest, StartingWithAFileOpensItWithoutAGreeting)
 {
     Start();

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -231,8 +232,8 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
 }
 
 // The extraction step opens with the focus on its grid; Enter there plays the cursor's cell
-// through the output (the preview has no metronome) and leaves the wizard on its step, and
-// Escape there, while the grid plays too, cancels the wizard.
+// through the output (the preview has no metronome) and leaves the wizard on its step. Escape
+// while the chord rhythm plays stops the playback and keeps the wizard; the next one cancels it.
 TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
 {
     PlayingApp app;
@@ -246,6 +247,8 @@ TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
     bool gridFocused = false;
     bool started = false;
     bool cancelled = false;
+    bool keptWhilePlaying = false;
+    bool stopped = false;
     int step = -1;
     WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
         PressSheetButton(sheet, ID_WIZNEXT);
@@ -266,6 +269,15 @@ TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
         }, 30000)) << "the chord rhythm plays";
         QTest::keyClick(chords.GetGrid(), Qt::Key_Escape);
         KepDeliverPosted();
+        keptWhilePlaying = sheet.isVisible();
+        if (!keptWhilePlaying)
+            return;
+        stopped = QTest::qWaitFor([stop] {
+            KepDeliverPosted();
+            return !stop->isEnabled();
+        }, 30000);
+        QTest::keyClick(chords.GetGrid(), Qt::Key_Escape);
+        KepDeliverPosted();
         cancelled = !sheet.isVisible();
         if (!cancelled)
             PressSheetButton(sheet, IDCANCEL);
@@ -274,7 +286,72 @@ TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
     EXPECT_TRUE(gridFocused);
     EXPECT_TRUE(started);
     EXPECT_EQ(step, 2);
+    EXPECT_TRUE(keptWhilePlaying) << "Escape while it plays stops the playback, not the import";
+    EXPECT_TRUE(stopped);
     EXPECT_TRUE(cancelled);
+}
+
+// Walked by keys, the grids of the extraction and preview steps let Tab and Shift+Tab go on to
+// the wizard's other controls, the cursor cell staying put; Tab from the preview's grid reaches
+// Finish, and Enter there makes the song.
+TEST_F(ChordWizardsTest, AKeyboardUserTabsFromTheImportGridsOnToFinish)
+{
+    const std::string path = (m_folder / "Four Chords.mid").string();
+    {
+        std::ofstream(path, std::ios::binary) << BlockChordFile();
+    }
+    m_host.chosenPath = path;
+    struct Walk {
+        bool started = false;
+        bool leftByTab = false;
+        bool backByShiftTab = false;
+        bool cursorKept = false;
+    };
+    Walk walks[2];
+    const auto walk = [](KepSheetWnd& sheet, CRynSectionCtrl& grid, Walk& result) {
+        grid.setFocus();
+        result.started = sheet.focusWidget() == &grid;
+        const RynCell cursor = grid.GetCursor();
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        result.leftByTab = sheet.focusWidget() != &grid && sheet.isAncestorOf(sheet.focusWidget());
+        QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        result.backByShiftTab = sheet.focusWidget() == &grid;
+        result.cursorKept = grid.GetCursor() == cursor;
+    };
+    bool finishReached = false;
+    bool finished = false;
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        PressSheetButton(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        ASSERT_NE(sheet.GetChordPage(), nullptr);
+        sheet.GetChordPage()->RunScheduled();
+        walk(sheet, *sheet.GetChordPage()->GetGrid(), walks[0]);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        CRynSectionCtrl& grid = *sheet.GetPreviewPage().GetGrid();
+        walk(sheet, grid, walks[1]);
+        QPushButton* finish = sheet.GetButton(ID_WIZFINISH);
+        grid.setFocus();
+        for (int i = 0; i < 12 && sheet.focusWidget() != finish; ++i)
+            QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab);
+        finishReached = finish != nullptr && sheet.focusWidget() == finish;
+        if (finishReached) {
+            QTest::keyClick(finish, Qt::Key_Return);
+            KepDeliverPosted();
+        }
+        finished = !sheet.isVisible();
+        if (!finished)
+            PressSheetButton(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    for (const Walk& result : walks) {
+        EXPECT_TRUE(result.started);
+        EXPECT_TRUE(result.leftByTab);
+        EXPECT_TRUE(result.backByShiftTab);
+        EXPECT_TRUE(result.cursorKept);
+    }
+    EXPECT_TRUE(finishReached) << "Tab from the grid goes on to Finish";
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(ChordNames(Section()), kChordNames) << "Enter on Finish makes the song";
 }
 
 // The extraction log names its notes as the note-naming options say, as the import log does:

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +117,41 @@ TEST(MessageBox, CheckBoxStateGoesBothWaysAndMakesTheBoxTaller) {
     EXPECT_FALSE(checked);
     const int eighteenUnits = 18 * QFontMetrics(QFont("MS Sans Serif", 8)).height() / 8;
     EXPECT_NEAR(checkHeight - plainHeight, eighteenUnits, 3);
+}
+
+// A name too long for a line, in the heading or in the body, is broken over lines, not cut at
+// the box's edge: the margin right of the text stays empty and the box grows to hold it.
+TEST(MessageBox, ALongNameIsWrappedWhole) {
+    const std::string name(150, 'W');
+    struct Case {
+        std::string text;
+        int height = 0;
+        bool marginEmpty = false;
+    };
+    Case cases[] = {{"The song 'Short' has changed.  Do you want to save the changes?"},
+                    {"The song '" + name + "' has changed.  Do you want to save the changes?"},
+                    {"Saved.  The file " + name + " was written."}};
+    for (Case& c : cases) {
+        WhenBox([&c](QWidget* box) {
+            c.height = box->height();
+            const QImage picture = box->grab().toImage();
+            const int buttonsTop = box->findChild<QPushButton*>("1")->y();
+            const QRgb background = picture.pixel(picture.width() - 1, 0);
+            c.marginEmpty = true;
+            for (int y = 0; y < buttonsTop; ++y)
+                for (int x = picture.width() - 4; x < picture.width(); ++x)
+                    c.marginEmpty = c.marginEmpty && picture.pixel(x, y) == background;
+            box->findChild<QPushButton*>("1")->click();
+        });
+        VrxMessageBoxRequest request;
+        request.text = c.text;
+        request.style = MB_YESNOCANCEL;
+        VrxMessageBoxEx(request);
+        EXPECT_TRUE(c.marginEmpty) << c.text;
+    }
+    const int line = QFontMetrics(QFont("MS Sans Serif", 8)).height();
+    EXPECT_GT(cases[1].height, cases[0].height + 2 * line) << "the heading takes the lines the name needs";
+    EXPECT_GT(cases[2].height, cases[0].height + 2 * line) << "so does the body";
 }
 
 TEST(MessageBox, ABoxAskedForWhileOneIsOpenIsNotShown) {
