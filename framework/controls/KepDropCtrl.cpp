@@ -175,6 +175,15 @@ void CKepDropCtrl::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // A field that leaves the dialog its keys leaves it Enter too: the dialog's default
+        // button answers it.
+        if (dialogKeys_) {
+            event->ignore();
+            return;
+        }
+        OnDropDown(true);
+        OnDropRelease(true);
+        return;
     case Qt::Key_Space:
         OnDropDown(true);
         OnDropRelease(true);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "ControlTestSupport.h"
 #include "GoldenImage.h"
@@ -237,6 +239,41 @@ TEST_F(ComboTest, TheListTakesTheFontTheFieldIsGiven) {
     combo->ShowDropDown(true);
     ASSERT_TRUE(combo->IsDroppedDown());
     EXPECT_EQ(List()->font().pixelSize(), 30);
+}
+
+// In a dialog the field leaves Enter to the dialog, whose default button answers it; Space
+// still opens the list.
+TEST(DropComboInDialogTest, EnterIsTheDialogsAndSpaceOpensTheList) {
+    QDialog dialog;
+    dialog.resize(300, 200);
+    auto* combo = new CKepDropValueCtrl(&dialog);
+    combo->setGeometry(10, 10, 120, 20);
+    combo->FillValues({10, 20, 30}, "%d");
+    combo->SetValue(20);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setGeometry(10, 100, 80, 24);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+
+    QTest::keyClick(combo, Qt::Key_Space);
+    KepDeliverPosted();
+    EXPECT_TRUE(combo->IsDroppedDown());
+    combo->ShowDropDown(false);
+    KepDeliverPosted();
+    ASSERT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Return);
+    KepDeliverPosted();
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(combo->GetValue(-1), 20);
 }
 
 }  // namespace
