@@ -1,5 +1,6 @@
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxUtility.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/document/KepDocHost.h"
@@ -31,6 +32,9 @@ constexpr int kStrVolumeModes = 10377;
 constexpr int kStrInputRows = 10378;
 constexpr int kMsgApplyFirst = 10577;
 constexpr int32_t kNoLine = INT32_MIN;
+constexpr uint16_t kCheckOutputOfInput = 187;
+constexpr uint16_t kCheckInputOfOutput = 176;
+constexpr uint16_t kCheckUnknownRow = 617;
 
 enum RowId : int32_t {
     kVoices = 101, kDrums = 102, kVolume = 103, kLatencyOut = 104, kMonitorLine = 105, kMonitorLevel = 106,
@@ -135,6 +139,22 @@ void CRynDeviceCapsDlg::ReadSources()
         channelTexts_.push_back(ChannelText(channel, channelsFromOne_));
         channelValues_.push_back(channel);
     }
+}
+
+const RynMidiOutputRecord& CRynDeviceCapsDlg::GetOutputRecord() const
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (!output_flag_)
+        AssertFail(kCheckOutputOfInput);
+    return output_;
+}
+
+const RynMidiInputRecord& CRynDeviceCapsDlg::GetInputRecord() const
+{
+    CVrxTraceScope trace(kFileId, 18);
+    if (output_flag_)
+        AssertFail(kCheckInputOfOutput);
+    return input_;
 }
 
 int32_t CRynDeviceCapsDlg::FindDefinitionIndex(const std::vector<std::string>& names, const std::string& name)
@@ -317,6 +337,7 @@ void CRynDeviceCapsDlg::OnGridChange()
         }
         break;
     default:
+        AssertFail(kCheckUnknownRow);
         return;
     }
     modified_ = true;
