@@ -1,3 +1,4 @@
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "music/recording/dialogs/RynDeviceCalibDlg.h"
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
@@ -96,6 +97,11 @@ TEST_F(DeviceCaps, DeviceNameIsBoldAndPropertiesReadOnTheFaceColour)
     const KepColor face = KepGetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(caps->palette().color(QPalette::Base),
               QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)));
+    const auto* lines = dynamic_cast<const CKepListBox*>(caps);
+    ASSERT_NE(lines, nullptr) << "the program's own list box";
+    EXPECT_TRUE(lines->IsReadOnly());
+    ASSERT_EQ(lines->count(), 2);
+    EXPECT_EQ(lines->item(1)->text(), "ALSA port");
 }
 
 TEST_F(DeviceCaps, InputChannelsStayInOrder)
