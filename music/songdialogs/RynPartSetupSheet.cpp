@@ -87,7 +87,7 @@ void CRynPartSetupSheet::Setup(const RynPartContext& context, const CKepMidiMap&
     if (pages.setup) {
         m_setupPage = std::make_unique<CRynPartSetupPage>();
         m_setupPage->Attach(m_part, m_part->controllerState, &m_defaultSetup, text, back, static_cast<uint16_t>(page),
-                            page != 0 ? option : INT32_MIN, m_segment, readOnly, readOnly, false);
+                            page != 0 ? option : INT32_MIN, m_segment, false, readOnly, m_pageOnly);
         AddPage(m_setupPage.get());
     }
     if (pages.range) {

@@ -1,10 +1,13 @@
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxUtility.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "common/VrxTraceScope.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/VrxApp.h"
@@ -31,6 +34,9 @@ constexpr int kStrVolumeModes = 10377;
 constexpr int kStrInputRows = 10378;
 constexpr int kMsgApplyFirst = 10577;
 constexpr int32_t kNoLine = INT32_MIN;
+constexpr uint16_t kCheckOutputOfInput = 187;
+constexpr uint16_t kCheckInputOfOutput = 176;
+constexpr uint16_t kCheckUnknownRow = 617;
 
 enum RowId : int32_t {
     kVoices = 101, kDrums = 102, kVolume = 103, kLatencyOut = 104, kMonitorLine = 105, kMonitorLevel = 106,
@@ -137,6 +143,22 @@ void CRynDeviceCapsDlg::ReadSources()
     }
 }
 
+const RynMidiOutputRecord& CRynDeviceCapsDlg::GetOutputRecord() const
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (!output_flag_)
+        AssertFail(kCheckOutputOfInput);
+    return output_;
+}
+
+const RynMidiInputRecord& CRynDeviceCapsDlg::GetInputRecord() const
+{
+    CVrxTraceScope trace(kFileId, 18);
+    if (output_flag_)
+        AssertFail(kCheckInputOfOutput);
+    return input_;
+}
+
 int32_t CRynDeviceCapsDlg::FindDefinitionIndex(const std::vector<std::string>& names, const std::string& name)
 {
     CVrxTraceScope trace(kFileId, 7);
@@ -159,21 +181,20 @@ bool CRynDeviceCapsDlg::OnInitDialog()
         nameItem->setFont(VrxGetAppFont(false, true));
     }
     ReadSources();
-    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kCaps))) {
-        list->clear();
+    // The capability lines read like a static text: the framework's read-only list in window
+    // text on the face colour.
+    auto* list = new CKepListBox(this);
+    if (RynReplaceItem(list, this, kCaps)) {
+        list->SetReadOnly(true);
+        list->SetColors(KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_BTNFACE));
         std::vector<std::string> lines;
         VrxSplitText(lines, caps_, "\n");
         if (!lines.empty() && lines.back().empty())
             lines.pop_back();
         for (const std::string& line : lines)
             list->addItem(QString::fromStdString(line));
-        list->setSelectionMode(QAbstractItemView::NoSelection);
-        // Read-only lines: window text on the face colour, as a static text reads.
-        QPalette colors = list->palette();
-        const auto qcolor = [](KepColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
-        colors.setColor(QPalette::Text, qcolor(KepGetSysColor(COLOR_WINDOWTEXT)));
-        colors.setColor(QPalette::Base, qcolor(KepGetSysColor(COLOR_BTNFACE)));
-        list->setPalette(colors);
+    } else {
+        delete list;
     }
     grid_->CreateFromItem(this, kGrid);
     grid_->Reset(14, 21, 2);
@@ -317,6 +338,7 @@ void CRynDeviceCapsDlg::OnGridChange()
         }
         break;
     default:
+        AssertFail(kCheckUnknownRow);
         return;
     }
     modified_ = true;

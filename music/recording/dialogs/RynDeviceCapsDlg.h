@@ -36,8 +36,10 @@ public:
 
     bool IsModified() const { return modified_; }
     bool IsMasterVolumeChanged() const { return volumeChanged_; }
-    const RynMidiOutputRecord& GetOutputRecord() const { return output_; }
-    const RynMidiInputRecord& GetInputRecord() const { return input_; }
+    // Each record belongs to its kind of device: asking an input's dialog for the output
+    // record, or the reverse, is a fault.
+    const RynMidiOutputRecord& GetOutputRecord() const;
+    const RynMidiInputRecord& GetInputRecord() const;
     CKepPropGridCtrl* GetGrid() const { return grid_; }
 
     // The position of a definition name in its list from position 1 on, 0 ("(none)") when absent.

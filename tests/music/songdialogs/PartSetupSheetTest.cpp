@@ -25,6 +25,7 @@
 #include "framework/controls/KepDropHolder.h"
 #include "music/songdialogs/RynPartSetupPage.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
+#include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/tracks/RynMidiTextMap.h"
 #include "music/views/RynMixerPanel.h"
@@ -327,6 +328,54 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
         EXPECT_EQ(Text(Part(c.part).rangeSetting), Text(before.rangeSetting));
         EXPECT_EQ(Text(Part(c.part).controllerState), Text(before.controllerState));
     }
+}
+
+// A protected song locks only the rows that protection covers; a sheet opened for the set-up page
+// alone shows the short form of that page.
+TEST_F(PartSetupSheetTest, ProtectionAndThePageOnlyFormShapeTheControlsPage)
+{
+    const std::set<uint32_t> protectedRows = {RYN_MUSIC_CHANGE_MODE, RYN_MUSIC_REPEAT_MODE};
+    const std::set<uint32_t> limitedRows = {RYN_MUSIC_SUSTAIN_MODE, RYN_MUSIC_CHANGE_MODE, RYN_MUSIC_REPEAT_MODE,
+                                            RYN_MUSIC_BEND_LIMITS};
+    const struct {
+        const char* name;
+        bool isProtected;
+        uint32_t sheetFlags;
+    } cases[] = {
+        {"protected song", true, 0},
+        {"page only", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t& flags = Song().GetSongSettings().protectionFlags;
+        flags = c.isProtected ? flags | RYN_PROTECT_PREVENT_EDITING : flags & ~RYN_PROTECT_PREVENT_EDITING;
+        std::vector<int> pages;
+        ASSERT_TRUE(RunFrom([&] { Song().SetupPart(0x0400, 0, KEP_NONE, c.sheetFlags); },
+            [&](CRynPartSetupSheet& sheet) {
+                for (int i = 0; i < sheet.GetPageCount(); ++i)
+                    pages.push_back(sheet.GetPage(i)->GetDialogId());
+                auto* controls = ShowPage<CRynPartSetupPage>(sheet, 8460);
+                ASSERT_NE(controls, nullptr);
+                EXPECT_TRUE(controls->GetLevel()->isEnabled()) << "level and pan stay editable";
+                EXPECT_TRUE(controls->GetPan()->isEnabled());
+                EXPECT_FALSE(controls->GetDlgItem(CRynPartSetupPage::kReset)->isEnabled());
+                const CKepPropGridCtrl& grid = *controls->GetGrid();
+                int locked = 0;
+                for (int i = 0; i < grid.GetRowCount(); ++i) {
+                    const CKepPropRow& row = grid.GetRow(i);
+                    const auto type = static_cast<uint32_t>(row.id);
+                    if (c.sheetFlags != 0)
+                        EXPECT_FALSE(limitedRows.contains(type)) << row.name << " is left out of the short form";
+                    const bool lockedRow = c.isProtected && protectedRows.contains(type);
+                    locked += lockedRow ? 1 : 0;
+                    EXPECT_EQ(row.enabled, !lockedRow) << row.name;
+                }
+                if (c.isProtected)
+                    EXPECT_GT(locked, 0) << "the fixture's melody part has a protected row";
+            }));
+        EXPECT_EQ(pages, (c.sheetFlags != 0 ? std::vector<int>{8460} : std::vector<int>{8460, 8467}));
+    }
+    Song().GetSongSettings().protectionFlags &= ~RYN_PROTECT_PREVENT_EDITING;
 }
 
 // The pan knob is drawn in the part's colours, like the level slider beside it.

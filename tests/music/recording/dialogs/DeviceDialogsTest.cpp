@@ -1,3 +1,4 @@
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "music/recording/dialogs/RynDeviceCalibDlg.h"
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
@@ -13,6 +14,7 @@
 #include "music/theory/RynMusicEvent.h"
 
 #include "RecordingDialogSupport.h"
+#include "tests/support/AssertCapture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -95,6 +97,11 @@ TEST_F(DeviceCaps, DeviceNameIsBoldAndPropertiesReadOnTheFaceColour)
     const KepColor face = KepGetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(caps->palette().color(QPalette::Base),
               QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)));
+    const auto* lines = dynamic_cast<const CKepListBox*>(caps);
+    ASSERT_NE(lines, nullptr) << "the program's own list box";
+    EXPECT_TRUE(lines->IsReadOnly());
+    ASSERT_EQ(lines->count(), 2);
+    EXPECT_EQ(lines->item(1)->text(), "ALSA port");
 }
 
 TEST_F(DeviceCaps, InputChannelsStayInOrder)
@@ -122,6 +129,35 @@ TEST_F(DeviceCaps, InputChannelsStayInOrder)
     keyboard.SetupInput(CRynDeviceCapsDlg::kComputerKeyboard, "Computer Keyboard", false, record);
     ASSERT_TRUE(keyboard.Create());
     EXPECT_EQ(keyboard.GetGrid()->GetRowCount(), 1);
+}
+
+// Misuse of the dialog by its caller or a foreign grid row is reported, not silently absorbed.
+TEST_F(DeviceCaps, MisuseIsAFault)
+{
+    CRynDeviceCapsDlg input;
+    input.SetSources("", {}, {}, {});
+    input.SetupInput(0x80020000, "Keys", false, RynMidiInputRecord());
+    ASSERT_TRUE(input.Create());
+    CRynDeviceCapsDlg output;
+    OpenOutput(output);
+
+    AssertCapture capture;
+    (void)input.GetInputRecord();
+    (void)output.GetOutputRecord();
+    EXPECT_TRUE(capture.Empty()) << "each dialog gives its own record";
+    (void)input.GetOutputRecord();
+    (void)output.GetInputRecord();
+    CKepPropRow stray;
+    stray.id = 999;
+    stray.type = KEP_ROW_INTEGER;
+    stray.maximum = 10;
+    output.GetGrid()->AddRow(stray, 0, false);
+    Change(output, 999, 5);
+    ASSERT_EQ(capture.Count(), 3u);
+    EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A187@");
+    EXPECT_EQ(capture.Faults()[1].substr(0, 5), "A176@");
+    EXPECT_EQ(capture.Faults()[2].substr(0, 5), "A617@");
+    EXPECT_FALSE(output.IsModified()) << "an unknown row changes nothing";
 }
 
 TEST_F(DeviceCaps, CalibrationIsRefusedWhileChangesAreUnappliedAndKeepsTheSynthLatency)
