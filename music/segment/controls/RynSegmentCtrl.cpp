@@ -1,6 +1,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiBatch.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiStream.h"
@@ -15,6 +16,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/theory/RynMusicTrack.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
@@ -850,10 +852,20 @@ void CRynSegmentCtrl::PlayRowNote(int32_t row)
         return;
     CKepMidiBatch batch;
     CKepMidiEvent midi;
-    if (soundingPitch_ < 128)
+    const bool sounding = soundingPitch_ < 128;
+    if (sounding)
         batch.Add(midi.SetNoteOff(channel, uint8_t(soundingPitch_), 0));
     soundingPitch_ = 128;
     if (row != KEP_NONE && row >= 0 && row < layout_.GetRows()) {
+        // A first row is heard as the song plays the part: the song's master volume and reverb,
+        // then the part's voice and controllers on its channel.
+        if (!sounding) {
+            batch.SetMasterVolume(uint16_t(std::clamp<int32_t>(app->GetCurrentTempoOrVolume(false), 0, 0x3FFF)));
+            batch.SetReverb(uint16_t(app->GetCurrentSongReverb()));
+            CKepEventState setup;
+            app->GetPartChannel(part_->trackId, &setup);
+            RynOutputState(batch, setup, channel);
+        }
         soundingPitch_ = grid_->Model().RowToPitch(row) & 0xFF;
         batch.Add(midi.SetNoteOn(channel, uint8_t(soundingPitch_), 100));
     }
