@@ -44,6 +44,8 @@ constexpr uint16_t kFileId = 2310;
 
 namespace {
 constexpr int kItemRulerOnTop = 205;
+// The strip left of the property lane that drags the lane's width, in pixels.
+constexpr int32_t kSplitterWidth = 6;
 
 int32_t ScrollBarExtent(const QWidget* widget)
 {
@@ -80,6 +82,8 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     grid_->SetRowTips(dynamic_cast<CRynMelodyHeaderCtrl*>(header_) != nullptr);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(grid_);
+    // The pointer over the lane's sizing strip shows that the strip can be dragged.
+    setMouseTracking(true);
     connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(true, value); });
     connect(vbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(false, value); });
     ClearSegment();
@@ -877,7 +881,7 @@ void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 41);
     const QPoint at = event->position().toPoint();
-    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    const KepRect band = lane_->GetSplitterRect(kSplitterWidth);
     if (event->button() == Qt::LeftButton && lane_->isVisible() && at.x() >= band.left && at.x() < band.right &&
         at.y() >= band.top && at.y() < band.bottom) {
         grid_->setFocus(Qt::MouseFocusReason);
@@ -899,7 +903,7 @@ void CRynSegmentCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 42);
     const QPoint at = event->position().toPoint();
-    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    const KepRect band = lane_->GetSplitterRect(kSplitterWidth);
     const bool over = splitterStartX_ != KEP_NONE ||
                       (lane_->isVisible() && at.x() >= band.left && at.x() < band.right && at.y() >= band.top &&
                        at.y() < band.bottom);
@@ -925,7 +929,7 @@ void CRynSegmentCtrl::MoveSplitterTracker(int32_t x)
         colours.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
         splitterTracker_->setPalette(colours);
     }
-    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    const KepRect band = lane_->GetSplitterRect(kSplitterWidth);
     splitterTracker_->setGeometry(x - 2, band.top, 4, band.Height());
     splitterTracker_->raise();
     splitterTracker_->show();
