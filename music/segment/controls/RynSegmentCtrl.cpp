@@ -21,6 +21,7 @@
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "music/song/RynSegmentFactory.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -44,6 +45,9 @@ constexpr uint16_t kFileId = 2310;
 
 namespace {
 constexpr int kItemRulerOnTop = 205;
+// The display element a muted part's editor stands on, and its colour without settings.
+constexpr uint16_t kMuteBackground = 231;
+constexpr KepColor kMuteBackgroundDefault = 0xE0E0E0;
 // The strip left of the property lane that drags the lane's width, in pixels.
 constexpr int32_t kSplitterWidth = 6;
 
@@ -284,11 +288,15 @@ void CRynSegmentCtrl::SetCursor(int32_t bar)
 }
 
 void CRynSegmentCtrl::ApplyViewSettings(const SegmentViewSettings& settings, KepColor foreColour,
-                                        KepColor backColour)
+                                        KepColor backColour, uint16_t foreElement)
 {
     CVrxTraceScope trace(kFileId, 15);
     view_ = settings;
-    const int result = layout_.SetView(settings, 0, 0, foreColour, backColour, 0xE0E0E0, nullptr);
+    const KepColor muted = SegmentElementColour(kMuteBackground, kMuteBackgroundDefault);
+    KepLogFont font;
+    const bool ownFont = foreElement != 0 && SegmentElementOwnFont(foreElement, font);
+    const int result =
+        layout_.SetView(settings, foreElement, 0, foreColour, backColour, muted, ownFont ? &font : nullptr);
     if (result == CRynSegmentLayout::kViewRelayout || recording_)
         RecalcLayout();
     else if (result == CRynSegmentLayout::kViewRepaint) {

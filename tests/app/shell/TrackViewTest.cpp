@@ -13,6 +13,8 @@
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "framework/frame/KepMenu.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "framework/controls/KepToolComboCtrl.h"
@@ -41,6 +43,7 @@ namespace {
 using songview::SongViewTest;
 
 constexpr uint16_t kTrackZone = 202;
+constexpr int kMute = 59937;
 constexpr int kUndo = 57643;
 constexpr int kRedo = 57644;
 constexpr int kClear = 57632;
@@ -591,6 +594,46 @@ TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
 } // namespace
 
 namespace {
+
+// The editor takes its look from the display settings: the part's colour element gives the font
+// its events are written in, and a muted part stands on the mute background the user chose.
+TEST_F(SongViewTest, TheEditorWritesALyricPartInTheLyricTextFace)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    CKepDisplaySettings& display = *app_->GetSettingsStore()->GetDisplaySettings();
+    // Lyric Text has a face of its own; the syllables are written in it.
+    const uint16_t lyricElement = Song().GetSongSettings().GetPartColourId(0x0600);
+    ASSERT_NE(display.GetElement(lyricElement), nullptr);
+    display.GetElement(lyricElement)->SetFace("Liberation Serif");
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0600), 0, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    const CRynSegmentCtrl* lyrics = view.GetTrackZone()->GetCurrentEditor();
+    ASSERT_NE(lyrics, nullptr);
+    ASSERT_TRUE(lyrics->HasSegment());
+    EXPECT_EQ(lyrics->GetLayout().GetLabelFont().faceName, "Liberation Serif");
+}
+
+TEST_F(SongViewTest, TheEditorOfAMutedPartStandsOnTheMuteBackground)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    app_->GetSettingsStore()->GetDisplaySettings()->GetElement(231)->SetColor(0x123456);
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kMute));
+    KepDeliverPosted();
+    ASSERT_TRUE(Song().IsPartMuted(0x0400));
+    const CRynSegmentCtrl& melody = *view.GetMelodyEditor();
+    ASSERT_TRUE(melody.HasSegment());
+    EXPECT_EQ(melody.GetLayout().GetColour(false), KepColor(0x123456));
+}
 
 TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel)
 {
