@@ -285,6 +285,7 @@ void CRynSectionTrackZone::ApplySegmentView(const uint32_t* tool)
     // The grid's look of the track: its colour element over its background element.
     KepColor fore = 0x404040;
     KepColor back = 0xFFFFFF;
+    uint16_t foreElement = 0;
     const CRynSection* section = Section();
     if (song != nullptr && section != nullptr) {
         std::vector<uint16_t> colours;
@@ -292,11 +293,12 @@ void CRynSectionTrackZone::ApplySegmentView(const uint32_t* tool)
         song->GetSongSettings().ListPartDisplayIds(colours, shades);
         const int index = section->FindTrack(currentTrack_);
         if (index >= 0 && size_t(index) < colours.size() && size_t(index) < shades.size()) {
-            fore = SegmentElementColour(colours[size_t(index)], fore);
+            foreElement = colours[size_t(index)];
+            fore = SegmentElementColour(foreElement, fore);
             back = SegmentElementColour(shades[size_t(index)], back);
         }
     }
-    editor->ApplyViewSettings(view, fore, back);
+    editor->ApplyViewSettings(view, fore, back, foreElement);
     const uint32_t none = 0;
     editor->SetToolState(tool != nullptr ? tool : &none, defaults);
 }

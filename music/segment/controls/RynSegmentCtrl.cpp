@@ -1,6 +1,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiBatch.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiStream.h"
@@ -15,10 +16,12 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/theory/RynMusicTrack.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "music/song/RynSegmentFactory.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -42,6 +45,11 @@ constexpr uint16_t kFileId = 2310;
 
 namespace {
 constexpr int kItemRulerOnTop = 205;
+// The display element a muted part's editor stands on, and its colour without settings.
+constexpr uint16_t kMuteBackground = 231;
+constexpr KepColor kMuteBackgroundDefault = 0xE0E0E0;
+// The strip left of the property lane that drags the lane's width, in pixels.
+constexpr int32_t kSplitterWidth = 6;
 
 int32_t ScrollBarExtent(const QWidget* widget)
 {
@@ -78,6 +86,8 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     grid_->SetRowTips(dynamic_cast<CRynMelodyHeaderCtrl*>(header_) != nullptr);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(grid_);
+    // The pointer over the lane's sizing strip shows that the strip can be dragged.
+    setMouseTracking(true);
     connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(true, value); });
     connect(vbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(false, value); });
     ClearSegment();
@@ -278,11 +288,15 @@ void CRynSegmentCtrl::SetCursor(int32_t bar)
 }
 
 void CRynSegmentCtrl::ApplyViewSettings(const SegmentViewSettings& settings, KepColor foreColour,
-                                        KepColor backColour)
+                                        KepColor backColour, uint16_t foreElement)
 {
     CVrxTraceScope trace(kFileId, 15);
     view_ = settings;
-    const int result = layout_.SetView(settings, 0, 0, foreColour, backColour, 0xE0E0E0, nullptr);
+    const KepColor muted = SegmentElementColour(kMuteBackground, kMuteBackgroundDefault);
+    KepLogFont font;
+    const bool ownFont = foreElement != 0 && SegmentElementOwnFont(foreElement, font);
+    const int result =
+        layout_.SetView(settings, foreElement, 0, foreColour, backColour, muted, ownFont ? &font : nullptr);
     if (result == CRynSegmentLayout::kViewRelayout || recording_)
         RecalcLayout();
     else if (result == CRynSegmentLayout::kViewRepaint) {
@@ -850,10 +864,20 @@ void CRynSegmentCtrl::PlayRowNote(int32_t row)
         return;
     CKepMidiBatch batch;
     CKepMidiEvent midi;
-    if (soundingPitch_ < 128)
+    const bool sounding = soundingPitch_ < 128;
+    if (sounding)
         batch.Add(midi.SetNoteOff(channel, uint8_t(soundingPitch_), 0));
     soundingPitch_ = 128;
     if (row != KEP_NONE && row >= 0 && row < layout_.GetRows()) {
+        // A first row is heard as the song plays the part: the song's master volume and reverb,
+        // then the part's voice and controllers on its channel.
+        if (!sounding) {
+            batch.SetMasterVolume(uint16_t(std::clamp<int32_t>(app->GetCurrentTempoOrVolume(false), 0, 0x3FFF)));
+            batch.SetReverb(uint16_t(app->GetCurrentSongReverb()));
+            CKepEventState setup;
+            app->GetPartChannel(part_->trackId, &setup);
+            RynOutputState(batch, setup, channel);
+        }
         soundingPitch_ = grid_->Model().RowToPitch(row) & 0xFF;
         batch.Add(midi.SetNoteOn(channel, uint8_t(soundingPitch_), 100));
     }
@@ -865,7 +889,7 @@ void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 41);
     const QPoint at = event->position().toPoint();
-    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    const KepRect band = lane_->GetSplitterRect(kSplitterWidth);
     if (event->button() == Qt::LeftButton && lane_->isVisible() && at.x() >= band.left && at.x() < band.right &&
         at.y() >= band.top && at.y() < band.bottom) {
         grid_->setFocus(Qt::MouseFocusReason);
@@ -887,7 +911,7 @@ void CRynSegmentCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 42);
     const QPoint at = event->position().toPoint();
-    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    const KepRect band = lane_->GetSplitterRect(kSplitterWidth);
     const bool over = splitterStartX_ != KEP_NONE ||
                       (lane_->isVisible() && at.x() >= band.left && at.x() < band.right && at.y() >= band.top &&
                        at.y() < band.bottom);
@@ -913,7 +937,7 @@ void CRynSegmentCtrl::MoveSplitterTracker(int32_t x)
         colours.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
         splitterTracker_->setPalette(colours);
     }
-    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    const KepRect band = lane_->GetSplitterRect(kSplitterWidth);
     splitterTracker_->setGeometry(x - 2, band.top, 4, band.Height());
     splitterTracker_->raise();
     splitterTracker_->show();

@@ -81,7 +81,10 @@ public:
     int32_t GetCursor() const { return state_.cursorBar; }
     void SetCursor(int32_t bar);
     const SegmentViewSettings& GetViewSettings() const { return view_; }
-    void ApplyViewSettings(const SegmentViewSettings& settings, KepColor foreColour, KepColor backColour);
+    // The grid's colours, with the font of foreElement (the part's colour element) when that
+    // element has a face of its own; a muted part stands on the mute background (element 231).
+    void ApplyViewSettings(const SegmentViewSettings& settings, KepColor foreColour, KepColor backColour,
+                           uint16_t foreElement = 0);
     int32_t GetBestZoom(bool horizontal) const;
     int32_t GetCentreTick() const;
     void ScrollToTick(int32_t songTick);

@@ -244,6 +244,8 @@ void CRynSegmentTimeCtrl::mousePressEvent(QMouseEvent* event)
         update();
         KepPostNotify(this, kBarChosen);
         dragState_ = 2;
+        // The bar-choosing hand stays while the bar is held down.
+        setCursor(Qt::PointingHandCursor);
     }
 }
 
@@ -257,6 +259,10 @@ void CRynSegmentTimeCtrl::mouseMoveEvent(QMouseEvent* event)
             lastX_ = x;
             KepPostNotify(this, kDragScrolled);
         }
+        return;
+    }
+    if (dragState_ == 2) {
+        setCursor(Qt::PointingHandCursor);
         return;
     }
     if (recordMode_ || layout_ == nullptr || !layout_->IsValid()) {

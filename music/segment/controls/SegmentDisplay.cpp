@@ -2,6 +2,7 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplayElement.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "common/VrxTraceScope.h"
 
@@ -33,6 +34,18 @@ bool SegmentElementIs3D(uint16_t element)
     const CKepDisplaySettings* display = DisplaySettings();
     const CKepDisplayElement* own = display != nullptr ? display->GetElement(element) : nullptr;
     return own != nullptr && own->Is3D();
+}
+
+bool SegmentElementOwnFont(uint16_t element, KepLogFont& font)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    const CKepDisplaySettings* display = DisplaySettings();
+    const CKepDisplayElement* own = display != nullptr ? display->GetElement(element) : nullptr;
+    const KepDisplayElementDef* def = own != nullptr ? CKepDisplaySettings::GetElementDef(element) : nullptr;
+    if (def == nullptr || (def->kindAndFields & kKepElementFace) == 0)
+        return false;
+    font = CKepDisplaySettings::GetElementLogFont(*own);
+    return !font.faceName.empty();
 }
 
 KepLogFont SegmentElementFont(uint16_t element, int32_t height, int32_t weight)

@@ -47,6 +47,11 @@ QColor ToQColor(KepColor colour)
     return QColor(int(KepRed(colour)), int(KepGreen(colour)), int(KepBlue(colour)));
 }
 
+KepRect ToKepRect(const QRect& rect)
+{
+    return KepRect{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+}
+
 std::vector<int> Pitches(const CRynPitchArray& voicing)
 {
     std::vector<int> pitches;
@@ -199,6 +204,8 @@ void CRynNextChordDlg::paintEvent(QPaintEvent* event)
     {
         KepPainterDC dc(painter);
         CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kMatrix}, 1);
+        // The chord's frame sits in the panel frame of the theme, in either mode.
+        CKepThemeXP().DrawPanelFrames(dc, 0, this, {ToKepRect(chordFrame_)}, 1, 1);
         if (!IsSongMode())
             CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kPrior}, 1);
     }
@@ -220,19 +227,12 @@ void CRynNextChordDlg::PaintCell(QPainter& painter, const QRect& frame, int32_t 
         return;
     }
     // A panel frame, then the cell as the song grid draws a chord cell.
-    const QPalette& colours = palette();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(colours.color(QPalette::Dark));
-    painter.drawLine(frame.topLeft(), frame.topRight());
-    painter.drawLine(frame.topLeft(), frame.bottomLeft());
-    painter.setPen(colours.color(QPalette::Light));
-    painter.drawLine(frame.bottomLeft(), frame.bottomRight());
-    painter.drawLine(frame.topRight(), frame.bottomRight());
     const bool pending = index == current_ && pending_ != nullptr;
     const CRynSegment* cell = pending ? pending_.get() : own;
     KepPainterDC dc(painter);
+    CKepThemeXP().DrawPanelFrames(dc, 0, this, {ToKepRect(frame)}, 1, 1);
     CKepRectArray cells;
-    cells.Add(KepRect{frame.left() + 1, frame.top() + 1, frame.right(), frame.bottom()});
+    cells.Add(ToKepRect(frame));
     RynCellDrawRequest request;
     request.dc = &dc;
     request.cells = &cells;

@@ -830,7 +830,7 @@ TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
 }
 
 // As a tool, the chord picked in the matrix stands in its frame as the song grid shows a chord:
-// in chord colour 203 on chord background 202.
+// in chord colour 203 on chord background 202, inside a panel frame.
 TEST_F(ToolCommandsTest, NextChordAsAToolShowsTheCandidateInTheChordColours)
 {
     Start();
@@ -845,6 +845,8 @@ TEST_F(ToolCommandsTest, NextChordAsAToolShowsTheCandidateInTheChordColours)
     int before = -1;
     int after = -1;
     QColor edge;
+    QColor outside;
+    QColor face;
     WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kChordFrame)->isVisible());
         const QRect frame = dialog.GetDlgItem(CRynNextChordDlg::kChordFrame)->geometry();
@@ -865,6 +867,10 @@ TEST_F(ToolCommandsTest, NextChordAsAToolShowsTheCandidateInTheChordColours)
         KepDeliverPosted();
         after = textPixels();
         edge = dialog.grab(frame).toImage().pixelColor(1, frame.height() / 2);
+        // The frame's edge, one pixel left of the chord, against the dialog beside it.
+        const QImage left = dialog.grab(frame.adjusted(-4, 0, 0, 0)).toImage();
+        outside = left.pixelColor(3, frame.height() / 2);
+        face = left.pixelColor(0, frame.height() / 2);
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kNextChord));
@@ -874,6 +880,10 @@ TEST_F(ToolCommandsTest, NextChordAsAToolShowsTheCandidateInTheChordColours)
         << edge.name().toStdString() << " on " << back.name().toStdString();
     EXPECT_EQ(before, 0) << "no chord picked yet";
     EXPECT_GT(after, 0) << "the chord's symbol in colour 203";
+    EXPECT_GT(std::abs(outside.red() - face.red()) + std::abs(outside.green() - face.green()) +
+                  std::abs(outside.blue() - face.blue()),
+              24)
+        << "a frame around the chord: " << outside.name().toStdString() << " beside " << face.name().toStdString();
 }
 
 // The finders show chords and scales in the song grid's colours: Notes To Chords draws a note

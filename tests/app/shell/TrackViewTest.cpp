@@ -13,6 +13,8 @@
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "framework/frame/KepMenu.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "framework/controls/KepToolComboCtrl.h"
@@ -47,6 +49,7 @@ std::string CurrentText(const CKepDropComboCtrl& list)
 using songview::SongViewTest;
 
 constexpr uint16_t kTrackZone = 202;
+constexpr int kMute = 59937;
 constexpr int kUndo = 57643;
 constexpr int kRedo = 57644;
 constexpr int kClear = 57632;
@@ -598,6 +601,46 @@ TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
 
 namespace {
 
+// The editor takes its look from the display settings: the part's colour element gives the font
+// its events are written in, and a muted part stands on the mute background the user chose.
+TEST_F(SongViewTest, TheEditorWritesALyricPartInTheLyricTextFace)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    CKepDisplaySettings& display = *app_->GetSettingsStore()->GetDisplaySettings();
+    // Lyric Text has a face of its own; the syllables are written in it.
+    const uint16_t lyricElement = Song().GetSongSettings().GetPartColourId(0x0600);
+    ASSERT_NE(display.GetElement(lyricElement), nullptr);
+    display.GetElement(lyricElement)->SetFace("Liberation Serif");
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0600), 0, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    const CRynSegmentCtrl* lyrics = view.GetTrackZone()->GetCurrentEditor();
+    ASSERT_NE(lyrics, nullptr);
+    ASSERT_TRUE(lyrics->HasSegment());
+    EXPECT_EQ(lyrics->GetLayout().GetLabelFont().faceName, "Liberation Serif");
+}
+
+TEST_F(SongViewTest, TheEditorOfAMutedPartStandsOnTheMuteBackground)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    app_->GetSettingsStore()->GetDisplaySettings()->GetElement(231)->SetColor(0x123456);
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kMute));
+    KepDeliverPosted();
+    ASSERT_TRUE(Song().IsPartMuted(0x0400));
+    const CRynSegmentCtrl& melody = *view.GetMelodyEditor();
+    ASSERT_TRUE(melody.HasSegment());
+    EXPECT_EQ(melody.GetLayout().GetColour(false), KepColor(0x123456));
+}
+
 TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel)
 {
     Start();
@@ -613,6 +656,31 @@ TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel
     const CRynSegmentLayout& layout = editor.GetLayout();
     const int32_t row = editor.GetGrid()->Model().PitchToRow(64);
     ASSERT_NE(row, KEP_NONE);
+    const uint8_t channel = GetRynApp()->GetPartChannel(0x0400, nullptr);
+    ASSERT_LT(channel, 16);
+    // What the part's channel heard: its notes (on, or off as 0) and whether the part's voice
+    // and controllers went out before each of them.
+    struct Heard {
+        std::vector<int> notes;
+        std::vector<bool> setUpBefore;
+    };
+    const auto heardOnChannel = [&] {
+        Heard heard;
+        bool setUp = false;
+        for (const songview::Timed& m : Received()) {
+            if (m.bytes.empty() || (m.bytes[0] & 0x0F) != channel)
+                continue;
+            const int kind = m.bytes[0] & 0xF0;
+            if (kind == 0xB0 || kind == 0xC0) {
+                setUp = true;
+            } else if (m.bytes.size() == 3 && (kind == 0x80 || kind == 0x90)) {
+                heard.notes.push_back(kind == 0x90 && m.bytes[2] != 0 ? m.bytes[1] : -int(m.bytes[1]));
+                heard.setUpBefore.push_back(setUp);
+                setUp = false;
+            }
+        }
+        return heard;
+    };
     const QPoint key(header->width() / 4, layout.RowToViewY(row, header->GetScrollY()) - layout.GetRowHeight() / 2);
     output_->Clear();
     QMouseEvent move(QEvent::MouseMove, key, header->mapToGlobal(key), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -621,14 +689,13 @@ TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel
     KepDeliverPosted();
     QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, key);
     KepDeliverPosted();
-    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 2; }, 30000));
-    const std::vector<songview::Timed> got = Received();
-    const uint8_t channel = got[0].bytes[0] & 0x0F;
-    EXPECT_EQ(got[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 64, 100}));
-    EXPECT_EQ(got[1].bytes[1], 64);
-    EXPECT_TRUE((got[1].bytes[0] & 0xF0) == 0x80 || got[1].bytes[2] == 0);
+    ASSERT_TRUE(WaitFor([&] { return heardOnChannel().notes.size() >= 2; }, 30000));
+    Heard heard = heardOnChannel();
+    EXPECT_EQ(heard.notes, (std::vector<int>{64, -64}));
+    EXPECT_EQ(heard.setUpBefore, (std::vector<bool>{true, false})) << "the part's set-up goes before the row's note";
 
-    // The middle button held over the grid sounds the row under it, and the next row as it moves.
+    // The middle button held over the grid sounds the row under it, and the next row as it moves;
+    // the set-up goes out once, before the first.
     CRynSegmentDataCtrl* grid = editor.GetGrid();
     output_->Clear();
     const auto rowPoint = [&](int32_t pitch) {
@@ -642,12 +709,10 @@ TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel
     QApplication::sendEvent(grid, &drag);
     QTest::mouseRelease(grid, Qt::MiddleButton, Qt::NoModifier, rowPoint(69));
     KepDeliverPosted();
-    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 4; }, 30000));
-    const std::vector<songview::Timed> heard = Received();
-    EXPECT_EQ(heard[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 67, 100}));
-    EXPECT_EQ(heard[1].bytes[1], 67);
-    EXPECT_EQ(heard[2].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 69, 100}));
-    EXPECT_EQ(heard[3].bytes[1], 69);
+    ASSERT_TRUE(WaitFor([&] { return heardOnChannel().notes.size() >= 4; }, 30000));
+    heard = heardOnChannel();
+    EXPECT_EQ(heard.notes, (std::vector<int>{67, -67, 69, -69}));
+    EXPECT_EQ(heard.setUpBefore, (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(grid->GetMouseState(), 0);
 }
 

@@ -242,8 +242,20 @@ TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
     ShowLane(h);
     CRynSegmentPropCtrl* lane = h.editor->GetLane();
     const int before = h.editor->GetViewSettings().size;
-    const int band = std::max(4, h.Layout().GetGap() * 2);
+    // The sizing strip is the six pixels left of the lane; the gap beside it is not.
+    const int band = 6;
     const KepRect splitter = lane->GetSplitterRect(band);
+    ASSERT_EQ(splitter.right, lane->x());
+    const auto cursorAt = [&](int x) {
+        const QPointF at(x, (splitter.top + splitter.bottom) / 2.0);
+        QMouseEvent hover(QEvent::MouseMove, at, h.editor->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(h.editor, &hover);
+        return h.editor->cursor().shape();
+    };
+    EXPECT_EQ(cursorAt(lane->x() - 1), Qt::SizeHorCursor);
+    EXPECT_EQ(cursorAt(lane->x() - 6), Qt::SizeHorCursor);
+    EXPECT_EQ(cursorAt(lane->x() - 7), Qt::ArrowCursor);
+    EXPECT_EQ(cursorAt(lane->x() - 12), Qt::ArrowCursor);
     const QPoint grip((splitter.left + splitter.right) / 2, (splitter.top + splitter.bottom) / 2);
     QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, grip);
     // While dragged, a 4-pixel bar shows where the edge would go, over the strip's height.

@@ -7,6 +7,7 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/grid/controls/RynGridCursors.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxApp.h"
 
@@ -447,4 +448,34 @@ TEST(SegmentEditorMouse, TheRowHeaderCursorFollowsShiftAndRecordMode)
     h.editor->SetRecordMode(true);
     send(QEvent::MouseMove, Qt::NoButton, Qt::ShiftModifier);
     EXPECT_EQ(header->cursor().shape(), Qt::ArrowCursor) << "recording";
+}
+
+// The ruler's pointer: the bar-choosing hand over another bar's box and for as long as that bar
+// is pressed, the scrolling hand elsewhere while the cell is wider than the view.
+TEST(SegmentEditorMouse, TheRulerKeepsTheBarHandWhileABarIsPressed)
+{
+    Harness h;
+    h.Load(1);
+    SegmentViewSettings view = h.editor->GetViewSettings();
+    view.horizontalZoom = 400; // wider than the view: the ruler can scroll it
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    CRynSegmentTimeCtrl* ruler = h.editor->GetRuler();
+    const KepRect box = ruler->GetBarBox(2, ruler->GetScrollX());
+    ASSERT_GT(box.Width(), 0);
+    const QPointF onBar((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, const QPointF& at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, ruler->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(ruler, &event);
+        KepDeliverPosted();
+    };
+    send(QEvent::MouseMove, Qt::NoButton, onBar);
+    EXPECT_EQ(ruler->cursor().shape(), Qt::PointingHandCursor) << "another bar to choose";
+    send(QEvent::MouseButtonPress, Qt::LeftButton, onBar);
+    ASSERT_EQ(h.editor->GetCursor(), 2) << "the pressed bar is chosen";
+    EXPECT_EQ(ruler->cursor().shape(), Qt::PointingHandCursor) << "pressed";
+    send(QEvent::MouseMove, Qt::LeftButton, onBar + QPointF(1, 0));
+    EXPECT_EQ(ruler->cursor().shape(), Qt::PointingHandCursor) << "still pressed";
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, onBar + QPointF(1, 0));
+    EXPECT_EQ(ruler->cursor().shape(), Qt::OpenHandCursor) << "released over the cursor bar: the view scrolls from here";
 }
