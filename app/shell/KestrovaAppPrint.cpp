@@ -70,7 +70,8 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
     source.lyricTrack = section->GetParts().GetFirstIdOfKind(kKindLyric);
     // The lyricist is named only when there are lyrics to print.
     const CRynCreditSettings& credits = song->GetCredits();
-    source.title = credits.GetTitle();
+    // The sheets carry the song's caption, as the banners on screen do: an untitled song's name.
+    GetSongCaption(&source.title, nullptr, nullptr);
     credits.GetCreditLines(source.credits, source.lyricTrack != 0);
     source.creditLine = credits.GetCreditSummary(false, source.lyricTrack != 0);
     source.copyright = credits.GetCreditSummary(true, source.lyricTrack != 0);

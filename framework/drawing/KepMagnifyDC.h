@@ -48,9 +48,14 @@ public:
     // The factor the last shape was drawn at (0: not drawn).
     int GetLastFactor() const { return m_lastFactor; }
 
-private:
+protected:
+    // Copies the target under area enlarged into the work bitmap; the factor, 0 when it does not fit.
     int PrepareArea(const KepRect& area, KepRect& enlarged);
+    // Averages the enlarged picture back onto the target's area.
     void ReduceArea(const KepRect& area, const KepRect& enlarged);
+    KepDC* GetWork() const { return m_work.get(); }
+
+private:
     static KepRect Normalized(const KepRect& rect);
 
     KepDC* m_target = nullptr;

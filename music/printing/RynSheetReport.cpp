@@ -122,7 +122,7 @@ void CRynSheetReport::PaginateStaff(KepDC& dc, const KepRect& content)
                             StaffParts(), source_.blackKeys, source_.display, &format_);
     staffDrawer_.AddPages(staffPages_, 0);
     for (const StaffPage& page : staffPages_)
-        pages_.AddPage(nullptr, page.firstSystem, nullptr, page.lastSystem, page_.footer, false, false);
+        pages_.AddPage(nullptr, page.firstSystem, nullptr, page.lastSystem, Page().footer, false, false);
 }
 
 std::string CRynSheetReport::GetReportNote() const
@@ -148,7 +148,12 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
     notice_ = notice;
     if (source.section == nullptr)
         return 0;
-    KepComputePageFrame(frame_, page_, format_, printer, !notice.empty());
+    lockedPage_.reset();
+    if (source.lockedFooters && page_.UsesFixedFooters() && !page_.footer) {
+        lockedPage_.reset(static_cast<CKepPageSettings*>(page_.CreateCopy().release()));
+        lockedPage_->footer = true;
+    }
+    KepComputePageFrame(frame_, Page(), format_, printer, !notice.empty());
     footer_.CreateFonts(dc, frame_, format_, !notice.empty());
     const KepPageRect& odd = frame_.odd;
     const KepRect content {odd.left, odd.top, odd.right, odd.bottom};
@@ -164,7 +169,7 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
         request.naming = source.chordNaming;
         SetSpan(request, source);
         brief_.Layout(dc, request, *lyrics_, format_);
-        brief_.AddPages(pages_, *lyrics_, page_.footer);
+        brief_.AddPages(pages_, *lyrics_, Page().footer);
     } else {
         CRynFrameDrawer::Request request;
         request.section = source.section;
@@ -176,7 +181,7 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
         request.content = content;
         SetSpan(request, source);
         drawer_.Layout(dc, request, *sheet_, format_);
-        drawer_.AddPages(pages_, *sheet_, page_.footer);
+        drawer_.AddPages(pages_, *sheet_, Page().footer);
     }
     return pages_.GetPageCount();
 }
@@ -220,9 +225,9 @@ void CRynSheetReport::PrintPage(KepDC& dc, int pageNumber) const
         drawer_.DrawPage(dc, page, *sheet_, area.left, area.top, false);
     }
     const std::string texts[3] = {
-        FooterText(page_.GetFooter(source_.lockedFooters, true, false), pageNumber),
-        FooterText(page_.GetFooter(source_.lockedFooters, false, false), pageNumber),
-        FooterText(page_.GetFooter(source_.lockedFooters, false, true), pageNumber),
+        FooterText(Page().GetFooter(source_.lockedFooters, true, false), pageNumber),
+        FooterText(Page().GetFooter(source_.lockedFooters, false, false), pageNumber),
+        FooterText(Page().GetFooter(source_.lockedFooters, false, true), pageNumber),
     };
-    footer_.Draw(dc, frame_, page_, format_, pageNumber, texts, page.showFooter != 0, notice_);
+    footer_.Draw(dc, frame_, Page(), format_, pageNumber, texts, page.showFooter != 0, notice_);
 }

@@ -2,6 +2,7 @@
 #include "framework/reports/KepPageFooter.h"
 #include "framework/reports/KepPageFrame.h"
 #include "framework/reports/KepReportIndex.h"
+#include "framework/settings/KepPageSettings.h"
 #include "music/printing/RynBriefDrawer.h"
 #include "music/printing/RynFrameDrawer.h"
 #include "music/notation/RynStaffSettings.h"
@@ -85,8 +86,11 @@ private:
     void PaginateStaff(KepDC& dc, const KepRect& content);
     const CRynStaffSettings& StaffInForce() const;
     const CRynStaffSettings& StaffParts();
+    // The page settings the sheet prints with: a protected song's fixed footer is always on.
+    const CKepPageSettings& Page() const { return lockedPage_ ? *lockedPage_ : page_; }
 
     const CKepPageSettings& page_;
+    std::unique_ptr<CKepPageSettings> lockedPage_;
     const CKepFormatSettings& format_;
     const CRynFrameSettings* sheet_ = nullptr;
     const CRynBriefSettings* lyrics_ = nullptr;

@@ -5,12 +5,14 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepCheckListBox.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/windows/KepFileDialog.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/song/RynSongSettings.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
@@ -214,6 +216,9 @@ bool CRynStaffPage::OnInitDialog()
             }
         });
     }
+    // The per-track lists are the page's own, painted in the chosen track's colour.
+    for (const int id : {kClef, kLegers, kFit, kSlash})
+        RynOwnComboBox(this, id, GetStandardColor(0));
     Fill(GetDlgItem(kClef), {"(auto)", "Grand", "Treble", "Bass"});
     std::vector<std::string> legers {"(auto)"};
     for (int lines = 0; lines <= 6; ++lines)
@@ -327,17 +332,13 @@ void CRynStaffPage::ShowTrackOptions()
         Select(GetDlgItem(kClef), int(item.clef));
         Select(GetDlgItem(kLegers), int(item.legers) + 1);
     }
-    // The combos speak in the track's colour.
-    const QColor colour = ToQColor(list_->GetItemColor(entry));
+    // The combos speak in the track's colour on the window colour; disabled, in button shadow
+    // on button face.
+    const KepColor colour = list_->GetItemColor(entry);
     for (const int id : {kClef, kLegers, kFit, kSlash}) {
-        if (QWidget* combo = GetDlgItem(id)) {
-            QPalette palette = combo->palette();
-            palette.setColor(QPalette::Active, QPalette::Text, colour);
-            palette.setColor(QPalette::Inactive, QPalette::Text, colour);
-            palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
-            palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
-            combo->setPalette(palette);
-        }
+        if (auto* combo = dynamic_cast<CKepComboBox*>(GetDlgItem(id)))
+            combo->SetColors(colour, KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_BTNSHADOW),
+                             KepGetSysColor(COLOR_BTNFACE));
     }
     loading_ = was;
 }

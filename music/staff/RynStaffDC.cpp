@@ -9,6 +9,16 @@
 
 namespace {
 constexpr uint16_t kFileId = 2260;
+
+// The beam's corners within its bounding rectangle, rising to the right or not.
+std::array<KepPoint, 4> CornersIn(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t t, bool rising)
+{
+    if (rising)
+        return {KepPoint {left, bottom - t - 1}, KepPoint {right - 1, top}, KepPoint {right - 1, top + t},
+                KepPoint {left, bottom - 1}};
+    return {KepPoint {left, top}, KepPoint {right - 1, bottom - t - 1}, KepPoint {right - 1, bottom - 1},
+            KepPoint {left, top + t}};
+}
 }  // namespace
 
 CRynStaffDC::~CRynStaffDC() = default;
@@ -32,11 +42,7 @@ std::array<KepPoint, 4> CRynStaffDC::BeamCorners(int32_t x1, int32_t y1, int32_t
         bottom += t;
     else
         top -= t;
-    if (y2 < y1)
-        return {KepPoint {x1, bottom - t - 1}, KepPoint {x2 - 1, top}, KepPoint {x2 - 1, top + t},
-                KepPoint {x1, bottom - 1}};
-    return {KepPoint {x1, top}, KepPoint {x2 - 1, bottom - t - 1}, KepPoint {x2 - 1, bottom - 1},
-            KepPoint {x1, top + t}};
+    return CornersIn(x1, x2, top, bottom, t, y2 < y1);
 }
 
 void CRynStaffDC::DrawBeam(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness)
@@ -44,7 +50,29 @@ void CRynStaffDC::DrawBeam(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
     CVrxTraceScope trace(kFileId, 3);
     if (x2 - 1 <= x1) return;
     const std::array<KepPoint, 4> corners = BeamCorners(x1, y1, x2, y2, thickness);
-    Polygon(corners.data(), 4);
+    if (!IsMagnifying()) {
+        Polygon(corners.data(), 4);
+        return;
+    }
+    // Magnified, the beam is filled enlarged over what lies under it and averaged back, so its
+    // slanted edges are smoothed like the other symbols.
+    int32_t top = corners[0].y;
+    int32_t bottom = corners[0].y;
+    for (const KepPoint& corner : corners) {
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y + 1);
+    }
+    const KepRect area {x1, top, x2, bottom};
+    KepRect enlarged;
+    const int factor = PrepareArea(area, enlarged);
+    if (factor == 0) return;
+    const std::array<KepPoint, 4> large = CornersIn(enlarged.left, enlarged.right, enlarged.top, enlarged.bottom,
+                                                    std::abs(thickness) * factor, y2 < y1);
+    KepDC* work = GetWork();
+    const int mode = work->SetPolyFillMode(WINDING);
+    work->Polygon(large.data(), 4);
+    work->SetPolyFillMode(mode);
+    ReduceArea(area, enlarged);
 }
 
 void CRynStaffDC::FillRect(const KepRect& rect, KepColor color)

@@ -14,7 +14,7 @@ namespace {
 constexpr uint16_t kFileId = 2286;
 }  // namespace
 
-CRynPlayMarker::CRynPlayMarker(QWidget* parent) : KepWnd(parent), color_(GetStandardColor(12))
+CRynPlayMarker::CRynPlayMarker(QWidget* parent) : KepWnd(parent), color_(GetStandardColor(9))
 {
     CVrxTraceScope trace(kFileId, 1);
     setAttribute(Qt::WA_TransparentForMouseEvents);

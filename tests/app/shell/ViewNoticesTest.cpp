@@ -404,19 +404,24 @@ TEST_F(ViewNoticesTest, TheDrumRowsTakeTheNamesOfTheOutputsNewDrumDefinition)
     EXPECT_EQ(editor.GetLayout().GetRowLabels().size(), rows);
 }
 
-TEST_F(ViewNoticesTest, SavingAnUntitledSongNamesItInBothBanners)
+// The printed sheets take the same name as the banners on screen: an untitled song's file
+// name, not an empty title.
+TEST_F(ViewNoticesTest, SavingAnUntitledSongNamesItInBothBannersAndTheSheets)
 {
     Start();
     CKestrovaView& view = View();
     ASSERT_TRUE(Command(kKepCmdFileNew));
     KepDeliverPosted();
     const std::string untitled = view.GetGrid()->GetCaption();
+    ASSERT_FALSE(untitled.empty());
+    EXPECT_EQ(app_->MakeSheetSource().title, untitled);
     app_->dialogPath = Path("Evening Tune.vrs");
     ASSERT_TRUE(Command(kKepCmdFileSaveAs));
     KepDeliverPosted();
     EXPECT_NE(view.GetGrid()->GetCaption(), untitled);
     EXPECT_EQ(view.GetGrid()->GetCaption(), "Evening Tune");
     EXPECT_EQ(view.GetStaffCtrl()->GetCaption(), "Evening Tune");
+    EXPECT_EQ(app_->MakeSheetSource().title, "Evening Tune");
 }
 
 // Both banners and the printed sheets name the composer ("Music by"), the lyricist only when

@@ -189,3 +189,40 @@ TEST(RynFrameDrawerTest, PagesHoldTheLinesThatFitAndDrawTheirTexts)
     EXPECT_TRUE(lyricSeen);
     EXPECT_FALSE(laid.dc.CallsOf("FillRect").empty()); // frames and bar marks
 }
+
+// A protected song's sheet keeps its fixed footer (title, credits, page numbers) even when the
+// page setup's footer is off; an unprotected song follows the option.
+TEST(RynFrameDrawerTest, AProtectedSongsSheetAlwaysPrintsItsFooter)
+{
+    sheettest::Sheet sheet(2);
+    const struct {
+        bool footerOption;
+        bool locked;
+        bool footer;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "option " << c.footerOption << " locked " << c.locked);
+        CRynPageSettings page;
+        page.Init(5, 0);
+        page.ResetDefaults();
+        page.footer = c.footerOption;
+        page.footerCentre = 0;
+        RynSheetSource source;
+        source.section = sheet.song.section.get();
+        source.chordTrack = 0x100;
+        source.title = "Night Train";
+        source.creditLine = "Music by A. Writer";
+        source.lockedFooters = c.locked;
+        KepRecordingDC dc {1240, 1754, 150};
+        CRynSheetReport report(page, sheet.format, sheet.settings);
+        ASSERT_GT(report.Paginate(dc, {1240, 1754, 150, 150}, source, ""), 0);
+        EXPECT_EQ(report.GetFrame().footerGap > 0, c.footer) << "room under the page";
+        EXPECT_EQ(report.GetPageRecord(0).showFooter != 0, c.footer);
+        KepRecordingDC printed {1240, 1754, 150};
+        report.PrintPage(printed, 1);
+        std::string texts;
+        for (const KepDrawCall& call : printed.Calls())
+            texts += call.text + "|";
+        EXPECT_EQ(texts.find("Music by A. Writer") != std::string::npos, c.locked) << "the fixed centre field";
+    }
+}

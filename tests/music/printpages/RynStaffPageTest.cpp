@@ -6,6 +6,7 @@
 #include "framework/windows/KepPropertySheet.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/printpages/RynStaffPage.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/VrxApp.h"
@@ -173,6 +174,28 @@ TEST(RynStaffPageTest, ModeDecidesWhatTheUserMayChange)
     song.Click(CRynStaffPage::kUseSong);
     EXPECT_EQ(song.settings.m_multiLine, !wrap);
     EXPECT_FALSE(song.settings.m_useSong);
+}
+
+// The per-track lists speak in the chosen track's colour on the window colour, and in
+// button-shadow text on button face while the song's options lock them.
+TEST(RynStaffPageTest, TrackListsTakeTheTracksColourAndTheLockedLook)
+{
+    const auto colour = [](KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); };
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "free");
+        StaffPageUnderTest p(0, locked);
+        p.Select(3); // melody
+        const KepColor ink = p.page.TrackList()->GetItemColor(3);
+        for (const int id : {CRynStaffPage::kClef, CRynStaffPage::kLegers}) {
+            QComboBox* combo = p.Combo(id);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->isEnabled(), !locked);
+            EXPECT_EQ(combo->palette().color(QPalette::Text),
+                      colour(locked ? KepGetSysColor(COLOR_BTNSHADOW) : ink)) << id;
+            EXPECT_EQ(combo->palette().color(QPalette::Base),
+                      colour(KepGetSysColor(locked ? COLOR_BTNFACE : COLOR_WINDOW))) << id;
+        }
+    }
 }
 
 TEST(RynStaffPageTest, EachTrackKindShowsAndEditsItsOwnOptions)

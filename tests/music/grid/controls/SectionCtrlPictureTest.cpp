@@ -5,6 +5,7 @@
 #include "GoldenImage.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
+#include "framework/drawing/KepColors.h"
 #include "music/grid/controls/RynPlayMarker.h"
 #include "music/grid/drawer/GridRects.h"
 #include "platform/gdi/KepRecordingDC.h"
@@ -131,6 +132,7 @@ TEST(SectionCtrlPlayMarker, FollowsThePlayPositionAndHides)
 TEST(SectionCtrlPlayMarker, ShadedMarkersHaveDarkerEdges)
 {
     CRynPlayMarker marker;
+    EXPECT_EQ(marker.GetMarkerColor(), GetStandardColor(9)) << "a new marker is blue";
     marker.SetMarkerColor(0x6060FF, true);
     EXPECT_NE(marker.GetEdgeColor(), 0x6060FFu);
     struct Case {
