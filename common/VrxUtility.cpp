@@ -214,6 +214,19 @@ int VrxSplitText(std::vector<std::string>& pieces, std::string_view text, std::s
     return static_cast<int>(pieces.size());
 }
 
+std::string VrxListField(std::string_view text, int index, char separator)
+{
+    CVrxTraceScope trace(kFileId, 31);
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = text.find(separator, start);
+        if (start == std::string_view::npos)
+            return {};
+        ++start;
+    }
+    return std::string(text.substr(start, text.find(separator, start) - start));
+}
+
 int VrxFindText(std::string_view text, std::string_view searched, int start, bool ignoreCase)
 {
     CVrxTraceScope trace(kFileId, 22);

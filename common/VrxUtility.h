@@ -50,6 +50,8 @@ int VrxReverseFindChar(std::string_view text, char c);
 // Pieces between separators, empty ones included; the rest after the last separator only
 // when it is not empty. Returns the number of pieces. The separator must not be empty.
 int VrxSplitText(std::vector<std::string>& pieces, std::string_view text, std::string_view separator);
+// The index-th field of a list such as "Chords|Song"; empty when the list has fewer.
+std::string VrxListField(std::string_view text, int index, char separator = '|');
 int VrxFindText(std::string_view text, std::string_view searched, int start, bool ignoreCase);
 bool VrxStartsWithNoCase(std::string_view text, std::string_view prefix);
 std::string VrxDoubleChar(std::string_view text, char c);

@@ -1,6 +1,7 @@
 #include "framework/printpages/KepReportModeDlg.h"
 
 #include "common/VrxTrace.h"
+#include "common/VrxUtility.h"
 #include "framework/controls/KepCtrl.h"
 #include "framework/controls/KepListBox.h"
 #include "framework/drawing/KepThemeXP.h"
@@ -28,19 +29,6 @@ namespace {
 constexpr int kCaptions = 6253;
 constexpr uint16_t kPreviewNotAllowed = 121;
 constexpr uint16_t kBadRow = 122;
-
-std::string Field(const std::string& text, int index)
-{
-    CVrxTraceScope trace(kFileId, 1);
-    size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        start = text.find('|', start);
-        if (start == std::string::npos)
-            return {};
-        ++start;
-    }
-    return text.substr(start, text.find('|', start) - start);
-}
 
 std::string Trimmed(const std::string& text)
 {
@@ -97,7 +85,7 @@ bool CKepReportModeDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 6);
     CKepDialog::OnInitDialog();
-    setWindowTitle(QString::fromStdString(Cp1252ToUtf8(Field(KepLoadString(kCaptions), mode_ - 1))));
+    setWindowTitle(QString::fromStdString(Cp1252ToUtf8(VrxListField(KepLoadString(kCaptions), mode_ - 1))));
     if (auto* list = IconList()) {
         const QSignalBlocker quiet(list);
         list->clear();

@@ -34,19 +34,6 @@ int Message(int id, const std::vector<KepMessageField>& fields, unsigned style)
     return host != nullptr ? host->ShowMessage(id, fields, style) : kKepIdCancel;
 }
 
-// Field n of a "|"-separated text.
-std::string FieldOf(const std::string& text, int n)
-{
-    size_t start = 0;
-    for (; n > 0; --n) {
-        start = text.find('|', start);
-        if (start == std::string::npos)
-            return {};
-        ++start;
-    }
-    return text.substr(start, text.find('|', start) - start);
-}
-
 std::string Creator()
 {
     return VrxGetProductName(VrxGetProductCode(), false) + " " + VrxFormatVersion(VrxGetBuildWord());
@@ -112,7 +99,7 @@ bool CKepReportManager::AskTemplatePath(std::string& path)
     KepFileDialogRequest request;
     request.open = false;
     request.captionId = kCaptionSaveAs;
-    request.typeName = FieldOf(KepLoadString(kTemplateFilter), 1);
+    request.typeName = VrxListField(KepLoadString(kTemplateFilter), 1);
     request.folderId = kTemplateFolder;
     request.filters = {{kTemplateFilter, kTemplateFolder}};
     KepFileDialogResult result;

@@ -1,6 +1,7 @@
 #include "music/views/KepTutorialsZone.h"
 
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepView.h"
 #include "framework/foundation/KepMidiStream.h"
@@ -78,18 +79,6 @@ uint32_t LayoutItem(uint16_t id, uint32_t fallback)
     return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(id) : fallback;
 }
 
-std::string Field(const std::string& text, int index)
-{
-    size_t start = 0;
-    for (int i = 0; i < index && start != std::string::npos; ++i) {
-        start = text.find('|', start);
-        if (start != std::string::npos)
-            ++start;
-    }
-    if (start == std::string::npos)
-        return {};
-    return text.substr(start, text.find('|', start) - start);
-}
 } // namespace
 
 CKepTutorialsZone::CKepTutorialsZone(CKepView* view, CKepTopicTreeCtrl* tree, CKepTopicCtrl* page, CKepTopicBar* bar)
@@ -169,7 +158,7 @@ void CKepTutorialsZone::UpdateBar()
     const CKepTopicDrawer* drawer = GetTopicDrawer();
     const int field = drawer->IsCoverTopic() ? 2 : drawer->IsTutorialHeading() ? 1 : 0;
     char text[128];
-    std::snprintf(text, sizeof text, KepLoadString(kStrPreview).c_str(), Field(KepLoadString(kStrScopeNames), field).c_str());
+    std::snprintf(text, sizeof text, KepLoadString(kStrPreview).c_str(), VrxListField(KepLoadString(kStrScopeNames), field).c_str());
     bar_->SetPreviewText(text);
 }
 

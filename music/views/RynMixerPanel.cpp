@@ -1,6 +1,7 @@
 #include "music/views/RynMixerPanel.h"
 
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepKnobCtrl.h"
@@ -93,21 +94,8 @@ QString TipText(uint32_t id, const char* fallback, const std::string& name)
 
 QString SetupTip(const std::string& name) { return TipText(10290, "Setup %s", name); }
 
-// The index-th of the "|"-separated items of a text, empty when there are fewer.
-std::string ItemOf(const std::string& items, int index)
-{
-    size_t from = 0;
-    for (int i = 0; i < index; ++i) {
-        from = items.find('|', from);
-        if (from == std::string::npos)
-            return {};
-        ++from;
-    }
-    return items.substr(from, items.find('|', from) - from);
-}
-
 // "Song" or "Chords", the items of "Chords|Song".
-std::string SongOrChords(bool song) { return ItemOf(LoadOr(10331, "Chords|Song"), song ? 1 : 0); }
+std::string SongOrChords(bool song) { return VrxListField(LoadOr(10331, "Chords|Song"), song ? 1 : 0); }
 
 // One font for labels of one look, in which every one of them fits its width: the font itself
 // when they do, else a smaller one down to the smallest height, then narrower letters at that
@@ -685,7 +673,7 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     }
     const uint32_t lines = SchemeColor(26);
     const std::string headingTexts = LoadOr(10312, "Track Level|Pan Position|Volume|Tempo|Meters");
-    const auto headingText = [&headingTexts](int index) { return ItemOf(headingTexts, index); };
+    const auto headingText = [&headingTexts](int index) { return VrxListField(headingTexts, index); };
     headings.push_back({headingText(1), DesignToPixelRect({0, t + 110, 380, t + 130}), lines});
     headings.push_back({headingText(0), DesignToPixelRect({0, t + 225, 380, t + 245}), lines});
     headings.push_back({headingText(4), DesignToPixelRect({250, frameTop - 10, 330, frameTop + 10}), lines});

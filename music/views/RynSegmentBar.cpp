@@ -1,5 +1,6 @@
 #include "music/views/RynSegmentBar.h"
 
+#include "common/VrxUtility.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
@@ -105,20 +106,6 @@ std::string LoadOr(uint32_t id, const char* fallback)
     return text.empty() ? std::string(fallback) : text;
 }
 
-// The index-th of the "|"-separated items of a text.
-std::string ItemOf(const std::string& items, int index)
-{
-    CVrxTraceScope trace(kFileId, 22);
-    size_t from = 0;
-    for (int i = 0; i < index; ++i) {
-        from = items.find('|', from);
-        if (from == std::string::npos)
-            return {};
-        ++from;
-    }
-    return items.substr(from, items.find('|', from) - from);
-}
-
 // A "Setup %s"-style tip with the part's name.
 std::string NamedTip(uint32_t id, const char* fallback, const std::string& name)
 {
@@ -151,7 +138,7 @@ bool CRynSegmentBar::Create(QWidget* parent, int id)
     const std::string tips = LoadOr(10317, "H-Zoom|V-Zoom|Grid Lines");
     const auto placeList = [this, &tips](CKepDropComboCtrl* list, int listId, int tipIndex) {
         KepSetControlId(list, listId);
-        list->setToolTip(QString::fromStdString(Cp1252ToUtf8(ItemOf(tips, tipIndex))));
+        list->setToolTip(QString::fromStdString(Cp1252ToUtf8(VrxListField(tips, tipIndex))));
         list->setFocusPolicy(Qt::NoFocus);
         list->installEventFilter(this);
         return list;

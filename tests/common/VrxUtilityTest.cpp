@@ -83,6 +83,16 @@ TEST(VrxTextTest, SplitKeepsInnerEmptyPiecesButNoEmptyLastPiece)
     EXPECT_EQ(VrxSplitText(pieces, "a<>b", "<>"), 2);
 }
 
+TEST(VrxTextTest, AListFieldIsTheTextBetweenItsSeparatorsOrEmptyPastTheEnd)
+{
+    EXPECT_EQ(VrxListField("Chords|Song", 0), "Chords");
+    EXPECT_EQ(VrxListField("Chords|Song", 1), "Song");
+    EXPECT_EQ(VrxListField("Chords|Song", 2), "");
+    EXPECT_EQ(VrxListField("a||c", 1), "");
+    EXPECT_EQ(VrxListField("a||c", 2), "c");
+    EXPECT_EQ(VrxListField("a;b", 1, ';'), "b");
+}
+
 TEST(VrxTextTest, FindRespectsStartAndCase)
 {
     EXPECT_EQ(VrxFindText("Hello hello", "hello", 0, false), 6);
