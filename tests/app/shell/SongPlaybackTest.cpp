@@ -12,6 +12,7 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/songdialogs/RynImportChordPage.h"
+#include "music/songdialogs/RynImportSectionPage.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepLevelMeter.h"
@@ -488,6 +489,9 @@ TEST_F(SongPlaybackTest, AnImportPreviewPlayedOverTheSongLeavesTheSongItsOwnPlay
         ASSERT_NE(sheet, nullptr);
         KepDeliverPosted();
         sheet->PressButton(ID_WIZNEXT);
+        // The destination page builds the song on its timer once it has been drawn.
+        if (auto* destinations = dynamic_cast<CRynImportSectionPage*>(sheet->GetActivePage()))
+            destinations->RunScheduled();
         sheet->PressButton(ID_WIZNEXT);
         CRynImportChordPage* chords = sheet->GetChordPage();
         if (chords != nullptr) {
