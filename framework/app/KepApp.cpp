@@ -555,7 +555,9 @@ void CKepApp::BringWindowToFront(KepWindow window)
         frame_->showNormal();
         frame_->raise();
         frame_->activateWindow();
+        return;
     }
+    CKepInstanceGateway::BringWindowToFront(window);
 }
 
 void CKepApp::OnServiceMessage(uint32_t message, uint64_t first, int64_t second, const std::vector<uint8_t>&)
@@ -574,6 +576,11 @@ void CKepApp::OnServiceMessage(uint32_t message, uint64_t first, int64_t second,
         break;
     case VRM_SHOW_NETWORK:
         ShowNetworkZone();
+        break;
+    case VRM_BRING_TO_FRONT:
+        // Every other instance hears the request; the one it names answers.
+        if (first == GetMainWindowHandle())
+            BringWindowToFront(GetMainWindowHandle());
         break;
     case kMsgArrange:
         ArrangeWindow(static_cast<int>(first & 0xFFFF), static_cast<int>((first >> 16) & 0xFFFF), (first >> 32 & 1) != 0,

@@ -4,9 +4,11 @@
 #include "common/VrxTraceScope.h"
 #include "framework/devices/KepMidiGateway.h"
 #include "framework/drawing/KepAppIcon.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 
 #include <QAbstractButton>
@@ -226,6 +228,14 @@ void CKepSoundFixerDlg::hideEvent(QHideEvent* event)
     KillTimer(kFollowTimer);
     CloseMixer();
     CKepDialog::hideEvent(event);
+}
+
+void CKepSoundFixerDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    // The four values read like read-only boxes in the theme's panel frames.
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    CKepThemeXP().DrawPanelFramesAroundItems(dc, 0, this, {kMainValue, kWaveValue, kSynthValue, kOutput}, 1, 1);
 }
 
 void CKepSoundFixerDlg::OnTestSound()

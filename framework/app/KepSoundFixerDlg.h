@@ -52,6 +52,7 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnTimer(int id) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // Whether a MIDI output is open, and its name: the MIDI side's by default.
     virtual bool HasMidiOutput() const;
     virtual std::string GetMidiOutputName() const;

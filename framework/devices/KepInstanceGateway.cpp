@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepGeneralSettings.h"
+#include "platform/vrmulti/VrmMessages.h"
 #include "platform/vrmulti/VrmProcess.h"
 #include "platform/vrmulti/Vrmulti.h"
 
@@ -61,9 +62,13 @@ std::string CKepInstanceGateway::StripAppName(const std::string& title) const
     return separator == std::string::npos ? title : title.substr(separator + 3);
 }
 
-void CKepInstanceGateway::BringWindowToFront(KepWindow)
+void CKepInstanceGateway::BringWindowToFront(KepWindow window)
 {
     CVrxTraceScope trace(kFileId, 6);
+    // Another instance's window: only its own process can raise it, so it is asked to (the
+    // request goes to the other instances only).
+    if (window != 0)
+        Vrm_BroadcastMessage(VRM_BRING_TO_FRONT, static_cast<uint32_t>(window));
 }
 
 bool CKepInstanceGateway::ReloadSettingsScope(uint32_t scope)

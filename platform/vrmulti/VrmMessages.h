@@ -18,6 +18,8 @@ inline constexpr uint32_t VRM_NETWORK_STATE = 0x14F0;
 inline constexpr uint32_t VRM_RELOAD_SCOPE = 0x14F1;
 inline constexpr uint32_t VRM_HELP_REQUEST = 0x14F2;
 inline constexpr uint32_t VRM_SHOW_NETWORK = 0x14F3;
+// The instance whose main window is the first parameter brings it to the front.
+inline constexpr uint32_t VRM_BRING_TO_FRONT = 0x14F4;
 
 // Device identifiers.
 inline constexpr uint32_t VRM_SOFT_SYNTH = 0x8003FFFF;

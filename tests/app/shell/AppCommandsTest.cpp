@@ -5,6 +5,7 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
+#include "platform/vrmulti/VrmMessages.h"
 #include "framework/devices/KepSoundCheck.h"
 #include "framework/frame/KepSplashScreen.h"
 #include "framework/devices/KepInstanceGateway.h"
@@ -454,6 +455,18 @@ TEST_F(AppCommandsTest, WindowMenuShowsTitlesAsTheyAreAndArrangesOnlySeveralWind
     EXPECT_TRUE(frame.IsCommandEnabled(kKepCmdNewWindow));
     for (int id : {kKepCmdCascade, kKepCmdTileHorizontally, kKepCmdTileVertically})
         EXPECT_FALSE(frame.IsCommandEnabled(id)) << id << ": one window has nothing to arrange";
+}
+
+TEST_F(AppCommandsTest, AnotherInstancesRequestBringsOnlyTheNamedWindowForward)
+{
+    CommandsApp& app = Start();
+    CKepFrame& frame = *app.GetFrame();
+    frame.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isMinimized(); }, 30000));
+    app.OnServiceMessage(VRM_BRING_TO_FRONT, app.GetMainWindowHandle() + 1, 0, {});
+    EXPECT_TRUE(frame.isMinimized()) << "a request for another window";
+    app.OnServiceMessage(VRM_BRING_TO_FRONT, app.GetMainWindowHandle(), 0, {});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.isMinimized(); }, 30000));
 }
 
 TEST_F(AppCommandsTest, OwnMessageBoxIconsFollowTheScreenDepthOption)

@@ -8,6 +8,7 @@
 #include "platform/vrmulti/Vrmulti.h"
 #include "tests/support/TestData.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -176,6 +177,24 @@ TEST_F(SoundFixerDlgTest, FieldsShowVolumesMutesAndOutputInTheirColours)
     EXPECT_EQ(dialog.GetFieldColor(kDiagnosis), kRed);
     const auto* label = qobject_cast<QLabel*>(dialog.GetDlgItem(kWaveValue));
     EXPECT_EQ(label->palette().color(QPalette::WindowText), kRed);
+}
+
+TEST_F(SoundFixerDlgTest, ValueFieldsStandInPanelFrames)
+{
+    FakeMixer mixer;
+    Levels(mixer, 80, 80, 80);
+    TestFixer dialog(&mixer, true);
+    ASSERT_TRUE(dialog.Create());
+    const QImage picture = dialog.grab().toImage();
+    auto framed = [&](int id) {
+        const QWidget* field = dialog.GetDlgItem(id);
+        const QPoint origin = field->mapTo(&dialog, QPoint(0, 0));
+        const int y = origin.y() + field->height() / 2;
+        return picture.pixel(origin.x() - 1, y) != picture.pixel(origin.x() - 4, y);
+    };
+    for (int id : {kMainValue, kWaveValue, kSynthValue, kOutput})
+        EXPECT_TRUE(framed(id)) << "field " << id;
+    EXPECT_FALSE(framed(kDiagnosis)) << "the diagnosis is plain text";
 }
 
 TEST_F(SoundFixerDlgTest, WithoutWaveAndSynthesizerLinesOnlyMainDecides)

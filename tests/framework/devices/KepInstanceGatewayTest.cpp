@@ -167,6 +167,27 @@ TEST_F(KepInstanceGatewayTest, InstancesWindowsAndSharedFacts)
     ASSERT_TRUE(otherQueue.TakeMessage(VRM_SHOW_NETWORK, message, 5000));
 }
 
+TEST_F(KepInstanceGatewayTest, ChoosingAnotherInstancesWindowAsksThatInstanceToComeForward)
+{
+    StoreGateway gateway;
+    VrmMessageQueue otherQueue;
+    auto other = Other(otherQueue, 0x900);
+    std::vector<KepWindow> windows;
+    std::vector<std::string> titles;
+    gateway.GetOtherWindows(windows, titles);
+    ASSERT_EQ(windows.size(), 2u);
+    ASSERT_EQ(windows[1], 0x900u);
+
+    EXPECT_TRUE(gateway.OnWindowCommand(kKepCmdFirstWindow + 1));
+    VrmMessage message;
+    ASSERT_TRUE(otherQueue.TakeMessage(VRM_BRING_TO_FRONT, message, 5000));
+    EXPECT_EQ(message.first, 0x900u);
+
+    // An item past the instances still running asks nobody.
+    EXPECT_TRUE(gateway.OnWindowCommand(kKepCmdFirstWindow + 2));
+    EXPECT_FALSE(otherQueue.TakeMessage(VRM_BRING_TO_FRONT, message, 100));
+}
+
 TEST(KepInstanceGatewayFolders, WithoutSettingsStoreTheFolderIsAnInternalFault)
 {
     CKepInstanceGateway gateway;
