@@ -69,20 +69,26 @@ protected:
         return text;
     }
 
-    // "start:symbol" as Extract gives it, "/bass" after the symbol where the written bass
-    // (its pitch class, C = 0) is not the root.
-    std::string ExtractWithBass(const std::vector<Note>& notes, const std::vector<Note>& guideNotes)
+    // The chord cells Extract makes of notes read over a bass line, with the default options.
+    void ExtractOverBass(const std::vector<Note>& notes, const std::vector<Note>& guideNotes, CRynChordArray& chords)
     {
         CRynMelodyArray melody;
         MakeMelody(melody, notes);
         CRynMelodyArray guide;
         MakeMelody(guide, guideNotes);
-        CRynChordArray chords;
         CKepEventKernel range;
         CRynRhythmSegment rhythm;
         CRynSectionImporter importer;
         ChordExtractOptions options;
         importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+    }
+
+    // "start:symbol" as Extract gives it, "/bass" after the symbol where the written bass
+    // (its pitch class, C = 0) is not the root.
+    std::string ExtractWithBass(const std::vector<Note>& notes, const std::vector<Note>& guideNotes)
+    {
+        CRynChordArray chords;
+        ExtractOverBass(notes, guideNotes, chords);
         std::string text;
         for (int i = 0; i < chords.GetCount(); ++i) {
             const auto* chord = dynamic_cast<const CRynChordSegment*>(chords.GetAt(i));
@@ -412,16 +418,8 @@ TEST_F(ChordExtraction, UnderABassLineTheChordsBassIsTheNoteTheBassPlays)
     const std::vector<Note> notes = {{0, kBar, 55}, {0, kBar, 60}, {0, kBar, 64},
                                      {kBar, kBar, 64}, {kBar, kBar, 67}, {kBar, kBar, 72}};
     const std::vector<Note> bass = {{0, kBar, 40}, {kBar, kBar, 36}};
-    CRynMelodyArray melody;
-    MakeMelody(melody, notes);
-    CRynMelodyArray guide;
-    MakeMelody(guide, bass);
     CRynChordArray chords;
-    CKepEventKernel range;
-    CRynRhythmSegment rhythm;
-    CRynSectionImporter importer;
-    ChordExtractOptions options;
-    importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+    ExtractOverBass(notes, bass, chords);
     ASSERT_GE(chords.GetCount(), 2);
     const auto* first = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
     const auto* second = dynamic_cast<const CRynChordSegment*>(chords.GetAt(1));
@@ -547,16 +545,8 @@ TEST_F(ChordExtraction, AnInversionIsWrittenOnlyWhereTheBassStaysOnTheNote)
         const int32_t part = kBar / int32_t(c.bass.size());
         for (size_t i = 0; i < c.bass.size(); ++i)
             bass.push_back({int32_t(i) * part, part, c.bass[i]});
-        CRynMelodyArray melody;
-        MakeMelody(melody, notes);
-        CRynMelodyArray guide;
-        MakeMelody(guide, bass);
         CRynChordArray chords;
-        CKepEventKernel range;
-        CRynRhythmSegment rhythm;
-        CRynSectionImporter importer;
-        ChordExtractOptions options;
-        importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        ExtractOverBass(notes, bass, chords);
         ASSERT_GE(chords.GetCount(), 1);
         const auto* chord = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
         ASSERT_NE(chord, nullptr);
@@ -673,16 +663,8 @@ TEST_F(ChordExtraction, ABassLineDescendingUnderAHeldChordIsWrittenUnderIt)
             bass.insert(bass.end(), {{at, kTpq * 4 / 5, note}, {at + kTpq * 3 / 2, kTpq * 2 / 5, note},
                                      {at + 2 * kTpq, kTpq * 4 / 5, note}, {at + kTpq * 7 / 2, kTpq * 2 / 5, note + 7}});
         }
-        CRynMelodyArray melody;
-        MakeMelody(melody, notes);
-        CRynMelodyArray guide;
-        MakeMelody(guide, bass);
         CRynChordArray chords;
-        CKepEventKernel range;
-        CRynRhythmSegment rhythm;
-        CRynSectionImporter importer;
-        ChordExtractOptions options;
-        importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        ExtractOverBass(notes, bass, chords);
         ASSERT_GE(chords.GetCount(), 2);
         const auto* first = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
         const auto* second = dynamic_cast<const CRynChordSegment*>(chords.GetAt(1));
