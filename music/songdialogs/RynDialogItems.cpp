@@ -78,6 +78,20 @@ QColor RynElementColor(uint16_t element, const QColor& fallback)
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+KepColor RynElementKepColor(uint16_t element, const QColor& fallback)
+{
+    CVrxTraceScope trace(kFileId, 16);
+    const QColor colour = RynElementColor(element, fallback);
+    return KepColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
+}
+
+int32_t RynHostGeneralItem(int id, int32_t fallback)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    CKepDocHost* host = KepGetDocHost();
+    return host != nullptr ? host->GetGeneralItem(id, fallback) : fallback;
+}
+
 int RynDialogUnitsX(const QWidget* widget, int units)
 {
     CVrxTraceScope trace(kFileId, 4);

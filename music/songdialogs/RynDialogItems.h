@@ -19,6 +19,10 @@ bool RynReplaceItem(QWidget* replacement, QWidget* parent, int itemId);
 void RynFocusPast(QWidget* control, bool previous);
 // The colour of a display element of the screen settings; the fallback without them.
 QColor RynElementColor(uint16_t element, const QColor& fallback);
+// The same colour as the drawing code takes it.
+KepColor RynElementKepColor(uint16_t element, const QColor& fallback);
+// A general item of the program's settings, through the document host; the fallback without one.
+int32_t RynHostGeneralItem(int id, int32_t fallback);
 // Rectangles of a control's design in dialog units, in pixels of the font.
 int RynDialogUnitsX(const QWidget* widget, int units);
 int RynDialogUnitsY(const QWidget* widget, int units);

@@ -41,20 +41,6 @@ constexpr uint16_t kLogBack = 223;
 // Display elements of the source tracks and of the extracted ones.
 constexpr uint16_t kSourceColour = 229, kSourceShade = 230, kExtractColour = 203, kExtractShade = 202;
 
-int32_t GeneralItem(int id, int32_t fallback)
-{
-    CVrxTraceScope trace(kFileId, 4);
-    CKepDocHost* host = KepGetDocHost();
-    return host != nullptr ? host->GetGeneralItem(id, fallback) : fallback;
-}
-
-KepColor ElementColour(uint16_t element, const QColor& fallback)
-{
-    CVrxTraceScope trace(kFileId, 5);
-    const QColor colour = RynElementColor(element, fallback);
-    return KepColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
-}
-
 } // namespace
 
 CRynImportChordPage::CRynImportChordPage(int mode)
@@ -328,7 +314,7 @@ void CRynImportChordPage::ShowLog()
     if (host)
         host->BeginWaitCursor();
     ChordExtractOptions options = m_options;
-    m_importer.SetLogging(true, uint16_t(GeneralItem(kItemNoteNames, 4256)), GeneralItem(kItemOctave, 0) != 0);
+    m_importer.SetLogging(true, uint16_t(RynHostGeneralItem(kItemNoteNames, 4256)), RynHostGeneralItem(kItemOctave, 0) != 0);
     std::swap(options, m_options);
     RunExtraction(scratch);
     std::swap(options, m_options);
@@ -339,8 +325,8 @@ void CRynImportChordPage::ShowLog()
     const auto* heading = reinterpret_cast<const std::string*>(SendToSheet(kRynAskSourceName, 0));
     CKepTextLogDlg dialog(this);
     dialog.SetContent(KepLoadString(kMsgLogCaption).c_str(), " " + (heading ? *heading : std::string()), log,
-                      QFontDatabase::systemFont(QFontDatabase::FixedFont), ElementColour(kLogText, Qt::black),
-                      ElementColour(kLogBack, Qt::white), 92, 35);
+                      QFontDatabase::systemFont(QFontDatabase::FixedFont), RynElementKepColor(kLogText, Qt::black),
+                      RynElementKepColor(kLogBack, Qt::white), 92, 35);
     dialog.DoModal();
 }
 

@@ -76,13 +76,6 @@ constexpr uint16_t kLogBack = 223;
 constexpr uint32_t kMetaLyric = 0x1080FF05;
 constexpr int kPositionPeriod = 50;
 
-int32_t GeneralItem(int id, int32_t fallback)
-{
-    CVrxTraceScope trace(kFileId, 22);
-    CKepDocHost* host = KepGetDocHost();
-    return host != nullptr ? host->GetGeneralItem(id, fallback) : fallback;
-}
-
 MidiSourceLabels Labels()
 {
     CVrxTraceScope trace(kFileId, 23);
@@ -90,7 +83,7 @@ MidiSourceLabels Labels()
     labels.chunkFormat = KepLoadString(kChunkLabel);
     labels.channelFormat = KepLoadString(kChannelLabel);
     labels.common = KepLoadString(kCommonLabel);
-    labels.channelsFromOne = GeneralItem(kItemChannelsFromOne, 1) != 0;
+    labels.channelsFromOne = RynHostGeneralItem(kItemChannelsFromOne, 1) != 0;
     return labels;
 }
 
@@ -105,13 +98,6 @@ const MidiNameLookup& InstrumentNames()
     }();
     static const MidiNameLookup lookup = [](int number) { return table->GetNameOrEmpty(number); };
     return lookup;
-}
-
-KepColor ElementColour(uint16_t element, const QColor& fallback)
-{
-    CVrxTraceScope trace(kFileId, 25);
-    const QColor colour = RynElementColor(element, fallback);
-    return KepColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
 }
 
 int32_t OutputLatency()
@@ -212,8 +198,8 @@ bool CRynImportMidiPage::OpenFile(const std::string* path)
 int CRynImportMidiPage::LoadFile(const std::string* path, std::string* map)
 {
     CVrxTraceScope trace(kFileId, 33);
-    const auto preference = uint16_t(GeneralItem(kItemNoteNames, 4256));
-    const bool lowerOctave = GeneralItem(kItemOctave, 0) != 0;
+    const auto preference = uint16_t(RynHostGeneralItem(kItemNoteNames, 4256));
+    const bool lowerOctave = RynHostGeneralItem(kItemOctave, 0) != 0;
     m_mapText.clear();
     m_loadMessageId = 0;
     m_loadMessage.clear();
@@ -396,7 +382,7 @@ bool CRynImportMidiPage::OnInitDialog()
         m_position->SetTextFont(big);
     }
     if (m_total->CreateFromItem(this, kTotal)) {
-        m_total->SetColors(ElementColour(kTextColour, QColor(0, 0, 0x80)),
+        m_total->SetColors(RynElementKepColor(kTextColour, QColor(0, 0, 0x80)),
                            KepColor(face.red() | face.green() << 8 | face.blue() << 16));
         m_total->SetTextFont(big);
     }
@@ -626,8 +612,8 @@ std::string CRynImportMidiPage::GetEventText(int source) const
     if (source < 0 || source >= int(m_sources.size()))
         return {};
     CMemoryFile text;
-    WriteMidiListing(text, m_sources[size_t(source)]->events, uint16_t(GeneralItem(kItemNoteNames, 4256)),
-                     GeneralItem(kItemOctave, 0) != 0, &InstrumentNames());
+    WriteMidiListing(text, m_sources[size_t(source)]->events, uint16_t(RynHostGeneralItem(kItemNoteNames, 4256)),
+                     RynHostGeneralItem(kItemOctave, 0) != 0, &InstrumentNames());
     return text.Bytes();
 }
 
@@ -655,7 +641,7 @@ void CRynImportMidiPage::ShowLog(int captionId, const std::string& heading, cons
     CVrxTraceScope trace(kFileId, 49);
     CKepTextLogDlg dialog(GetSheet() != nullptr ? static_cast<QWidget*>(GetSheet()) : this);
     dialog.SetContent(KepLoadString(captionId).c_str(), heading, text, QFontDatabase::systemFont(QFontDatabase::FixedFont),
-                      ElementColour(kLogText, Qt::black), ElementColour(kLogBack, Qt::white), columns, rows);
+                      RynElementKepColor(kLogText, Qt::black), RynElementKepColor(kLogBack, Qt::white), columns, rows);
     dialog.DoModal();
 }
 

@@ -75,20 +75,6 @@ constexpr uint16_t kTextColour = 101;
 constexpr uint16_t kLogText = 222;
 constexpr uint16_t kLogBack = 223;
 
-int32_t GeneralItem(int id, int32_t fallback)
-{
-    CVrxTraceScope trace(kFileId, 1);
-    CKepDocHost* host = KepGetDocHost();
-    return host != nullptr ? host->GetGeneralItem(id, fallback) : fallback;
-}
-
-KepColor ElementColour(uint16_t element, const QColor& fallback)
-{
-    CVrxTraceScope trace(kFileId, 2);
-    const QColor colour = RynElementColor(element, fallback);
-    return KepColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
-}
-
 // The program's General MIDI instrument names, for the log.
 const MidiNameLookup& InstrumentNames()
 {
@@ -286,7 +272,7 @@ std::string CRynImportSectionPage::GetImportLog()
     CRynSection scratch(m_refex.get(), m_undo.get());
     CRynMidiImporter importer;
     importer.SetSources(m_sources, m_division, m_endTick);
-    importer.SetLogging(true, uint16_t(GeneralItem(kItemNoteNames, 4256)), GeneralItem(kItemOctave, 0) != 0,
+    importer.SetLogging(true, uint16_t(RynHostGeneralItem(kItemNoteNames, 4256)), RynHostGeneralItem(kItemOctave, 0) != 0,
                         &InstrumentNames());
     std::string text, copyright, error;
     MidiImportOptions options = m_options;
@@ -696,8 +682,8 @@ void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
         font.weight = FW_BOLD;
         if (m_layout) {
             const auto trackId = uint16_t(key & 0xFFFF);
-            ink = ElementColour(m_layout->GetPartColourId(trackId), Qt::black);
-            back = ElementColour(m_layout->GetPartShadeId(trackId), Qt::white);
+            ink = RynElementKepColor(m_layout->GetPartColourId(trackId), Qt::black);
+            back = RynElementKepColor(m_layout->GetPartShadeId(trackId), Qt::white);
         }
     }
     font.height = MulDiv(height, 80, 100);
@@ -774,8 +760,8 @@ void CRynImportSectionPage::ShowLog()
     const auto* heading = reinterpret_cast<const std::string*>(SendToSheet(kRynAskSourceName, 0));
     CKepTextLogDlg dialog(GetSheet() != nullptr ? static_cast<QWidget*>(GetSheet()) : this);
     dialog.SetContent(KepLoadString(kMsgLogCaption).c_str(), " " + (heading != nullptr ? *heading : std::string()), log,
-                      QFontDatabase::systemFont(QFontDatabase::FixedFont), ElementColour(kLogText, Qt::black),
-                      ElementColour(kLogBack, Qt::white), 92, 35);
+                      QFontDatabase::systemFont(QFontDatabase::FixedFont), RynElementKepColor(kLogText, Qt::black),
+                      RynElementKepColor(kLogBack, Qt::white), 92, 35);
     dialog.DoModal();
 }
 
