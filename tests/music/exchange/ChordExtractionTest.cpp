@@ -824,3 +824,32 @@ TEST_F(ChordExtraction, ABassLeapingFromTheThirdToTheSeventhKeepsTheInversion)
     const std::vector<Note> bass = {{0, 2 * kTpq, 42}, {2 * kTpq, 2 * kTpq, 48}, {kBar, kBar, 43}};
     EXPECT_EQ(ExtractWithBass(notes, bass), "0:D7/6 576:Gmaj ");
 }
+
+TEST_F(ChordExtraction, AnArpeggioSpellingOneChordAcrossABarIsOneChord)
+{
+    // A lone arpeggio in eighths through D minor nine, D, E and A in the bar's first half and
+    // F, A and C in its second: one chord for the bar, not D suspended second then F. The same
+    // halves over a bass that moves from D to F under them are two chords.
+    struct Case {
+        const char* name;
+        std::vector<int> bass; // struck on the bar line and the half bar, or none
+        const char* want;
+    };
+    const Case cases[] = {
+        {"arpeggio alone", {}, "0:Dm7 "},
+        {"over a bass moving to F", {38, 41}, "0:Dsus2 288:Fmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        const int figure[2][4] = {{62, 64, 69, 64}, {65, 69, 72, 77}};
+        for (int half = 0; half < 2; ++half) {
+            for (int i = 0; i < 4; ++i)
+                notes.push_back({half * 2 * kTpq + i * kTpq / 2, kTpq / 2, figure[half][i]});
+            if (!c.bass.empty())
+                notes.push_back({half * 2 * kTpq, 2 * kTpq, c.bass[size_t(half)]});
+        }
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(notes, {}, options), c.want);
+    }
+}
