@@ -571,7 +571,12 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
         // A bass that leaps a tritone to another of the chord's notes (a dominant's third, then
         // its seventh) plays the chord over that note, as one that moves to its fifth does.
-        const bool stays = step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following));
+        // A chord struck for one beat after a bar line (a waltz's third beat), the bass moving
+        // on at the next beat, is heard over a line passing through: it names no inversion.
+        const bool passing = beats[b].strength != 2 && b + 1 < count && chosen[b + 1] != s && beats[b + 1].bassStruck
+            && opening >= 0 && beats[b + 1].openingBass != opening;
+        const bool stays
+            = !passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following)));
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
                 && interval != 6 && interval != 8 && stays

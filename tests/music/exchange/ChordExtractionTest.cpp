@@ -853,3 +853,35 @@ TEST_F(ChordExtraction, AnArpeggioSpellingOneChordAcrossABarIsOneChord)
         EXPECT_EQ(Extract(notes, {}, options), c.want);
     }
 }
+
+TEST_F(ChordExtraction, AChordOfOneBeatOverABassMovingOnNamesNoInversion)
+{
+    // Bars of three: C from the bar line, then F struck on the third beat over A, the bass
+    // walking down to G under the next bar's G: the bass passes through, F is in root
+    // position. Where the bass stays on A under the next bar's A minor, F is over A.
+    constexpr int32_t bar = 3 * kTpq;
+    struct Case {
+        const char* name;
+        int nextBass;
+        std::vector<int> nextChord;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the bass walking on", 31, {55, 59, 62, 67}, "0:Cmaj 288:Fmaj 432:Gmaj "},
+        {"the bass staying", 33, {57, 60, 64, 69}, "0:Cmaj 288:Fmaj/9 432:Am "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (const int pitch : {60, 64, 67})
+            notes.push_back({0, 2 * kTpq, pitch});
+        for (const int pitch : {65, 69, 72})
+            notes.push_back({2 * kTpq, kTpq, pitch});
+        for (const int pitch : c.nextChord)
+            notes.push_back({bar, bar, pitch});
+        const std::vector<Note> bass = {{0, 2 * kTpq, 36}, {2 * kTpq, kTpq, 33}, {bar, bar, c.nextBass}};
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
