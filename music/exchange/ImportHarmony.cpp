@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -23,6 +24,7 @@ constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
 constexpr double kWalkingBass = 1.4; // a walking bass note's weight, in upper voices held
 constexpr double kStruckWhereChanging = 1.25; // a note struck on a bar line or half bar, in beats held
 constexpr double kStruckElsewhere = 0.5; // a note struck on another beat, in beats held
+constexpr int kLowestBass = 48; // C below middle C: notes under it are a bass
 
 struct Note {
     int32_t start;
@@ -99,6 +101,18 @@ bool IsTone(int state, int note)
 {
     const int root = state / kTypeCount;
     return (kTypes[state % kTypeCount].tones & (1u << ((note - root + 12) % 12))) != 0;
+}
+
+// Notes (bit n for note n) moved up by root semitones.
+uint16_t Rotated(uint16_t bits, int root)
+{
+    return uint16_t(((bits << root) | (bits >> (12 - root))) & 0xFFF);
+}
+
+// The notes (bit n for note n) of a chord.
+uint16_t NotesOfState(int state)
+{
+    return Rotated(kTypes[state % kTypeCount].tones, state / kTypeCount);
 }
 
 // One beat: how much each note sounds in the upper voices and in the bass.
@@ -438,6 +452,59 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (held)
             std::fill(chosen.begin() + long(line), chosen.begin() + long(b), chosen[b]);
     }
+    // Where no bass sounds (no line of its own, no note under the C below middle C), two chords
+    // inside one bar whose notes together are one chord on the first one's root (all its tones,
+    // the rest its tensions, five notes or more) are that chord spelled out across the bar: an
+    // arpeggio over a ninth chord heard a part at a time (D, E and A, then F, A and C: D minor
+    // seven with its ninth).
+    for (size_t line = 0; guide == nullptr && line < count;) {
+        size_t close = line + 1;
+        while (close < count && beats[close].strength != 2)
+            ++close;
+        size_t change = line;
+        while (change < close && chosen[change] == chosen[line])
+            ++change;
+        size_t third = change;
+        while (third < close && chosen[third] == chosen[change])
+            ++third;
+        const int first = chosen[line];
+        int lowest = 128;
+        for (const Note& note : upper) {
+            if (note.start >= beats[close - 1].end)
+                break;
+            if (note.end > beats[line].start)
+                lowest = std::min(lowest, int(note.pitch));
+        }
+        if (change < close && third == close && first != kNone && chosen[change] != kNone && lowest >= kLowestBass) {
+            const uint16_t both = uint16_t(NotesOfState(first) | NotesOfState(chosen[change]));
+            const int root = first / kTypeCount;
+            int merged = -1;
+            double bestScore = -std::numeric_limits<double>::infinity();
+            for (int t = 0; t < kTypeCount && std::popcount(both) >= 5; ++t) {
+                const int candidate = root * kTypeCount + t;
+                const uint16_t tones = NotesOfState(candidate);
+                const uint16_t allowed = Rotated(uint16_t(kTypes[t].tones | kTypes[t].tensions), root);
+                if ((both & tones) != tones || (both & ~allowed) != 0)
+                    continue;
+                double total = 0;
+                for (size_t k = line; k < close; ++k)
+                    total += Score(beats[k], candidate, key);
+                if (total > bestScore) {
+                    bestScore = total;
+                    merged = candidate;
+                }
+            }
+            if (merged >= 0) {
+                // What rings on after it, nothing struck, is the same chord.
+                const int second = chosen[close - 1];
+                size_t last = close;
+                while (last < count && chosen[last] == second && !beats[last].struck)
+                    ++last;
+                std::fill(chosen.begin() + long(line), chosen.begin() + long(last), merged);
+            }
+        }
+        line = close;
+    }
     // Nothing sounds before the first note: no chord there (a note struck a little early,
     // within a twelfth of a beat, belongs to the beat after).
     const int32_t firstNote
@@ -451,14 +518,9 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const int c = chosen[b];
         if (beats[b].strength == 2 || a == c || a == kNone || c == kNone)
             continue;
-        const auto tonesOf = [](int state) {
-            const int root = state / kTypeCount;
-            const uint16_t tones = kTypes[state % kTypeCount].tones;
-            return uint16_t(((tones << root) | (tones >> (12 - root))) & 0xFFF);
-        };
         const bool triadFirst = a % kTypeCount == kDiminished && c % kTypeCount == kDiminishedSeventh;
         const bool seventhFirst = a % kTypeCount == kDiminishedSeventh && c % kTypeCount == kDiminished;
-        if (!(triadFirst || seventhFirst) || (tonesOf(a) & tonesOf(c)) != tonesOf(triadFirst ? a : c))
+        if (!(triadFirst || seventhFirst) || (NotesOfState(a) & NotesOfState(c)) != NotesOfState(triadFirst ? a : c))
             continue;
         const int triad = triadFirst ? a : c;
         const int seventh = triadFirst ? c : a;
@@ -509,7 +571,12 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
         // A bass that leaps a tritone to another of the chord's notes (a dominant's third, then
         // its seventh) plays the chord over that note, as one that moves to its fifth does.
-        const bool stays = step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following));
+        // A chord struck for one beat after a bar line (a waltz's third beat), the bass moving
+        // on at the next beat, is heard over a line passing through: it names no inversion.
+        const bool passing = beats[b].strength != 2 && b + 1 < count && chosen[b + 1] != s && beats[b + 1].bassStruck
+            && opening >= 0 && beats[b + 1].openingBass != opening;
+        const bool stays
+            = !passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following)));
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
                 && interval != 6 && interval != 8 && stays

@@ -824,3 +824,64 @@ TEST_F(ChordExtraction, ABassLeapingFromTheThirdToTheSeventhKeepsTheInversion)
     const std::vector<Note> bass = {{0, 2 * kTpq, 42}, {2 * kTpq, 2 * kTpq, 48}, {kBar, kBar, 43}};
     EXPECT_EQ(ExtractWithBass(notes, bass), "0:D7/6 576:Gmaj ");
 }
+
+TEST_F(ChordExtraction, AnArpeggioSpellingOneChordAcrossABarIsOneChord)
+{
+    // A lone arpeggio in eighths through D minor nine, D, E and A in the bar's first half and
+    // F, A and C in its second: one chord for the bar, not D suspended second then F. The same
+    // halves over a bass that moves from D to F under them are two chords.
+    struct Case {
+        const char* name;
+        std::vector<int> bass; // struck on the bar line and the half bar, or none
+        const char* want;
+    };
+    const Case cases[] = {
+        {"arpeggio alone", {}, "0:Dm7 "},
+        {"over a bass moving to F", {38, 41}, "0:Dsus2 288:Fmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        const int figure[2][4] = {{62, 64, 69, 64}, {65, 69, 72, 77}};
+        for (int half = 0; half < 2; ++half) {
+            for (int i = 0; i < 4; ++i)
+                notes.push_back({half * 2 * kTpq + i * kTpq / 2, kTpq / 2, figure[half][i]});
+            if (!c.bass.empty())
+                notes.push_back({half * 2 * kTpq, 2 * kTpq, c.bass[size_t(half)]});
+        }
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(notes, {}, options), c.want);
+    }
+}
+
+TEST_F(ChordExtraction, AChordOfOneBeatOverABassMovingOnNamesNoInversion)
+{
+    // Bars of three: C from the bar line, then F struck on the third beat over A, the bass
+    // walking down to G under the next bar's G: the bass passes through, F is in root
+    // position. Where the bass stays on A under the next bar's A minor, F is over A.
+    constexpr int32_t bar = 3 * kTpq;
+    struct Case {
+        const char* name;
+        int nextBass;
+        std::vector<int> nextChord;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the bass walking on", 31, {55, 59, 62, 67}, "0:Cmaj 288:Fmaj 432:Gmaj "},
+        {"the bass staying", 33, {57, 60, 64, 69}, "0:Cmaj 288:Fmaj/9 432:Am "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (const int pitch : {60, 64, 67})
+            notes.push_back({0, 2 * kTpq, pitch});
+        for (const int pitch : {65, 69, 72})
+            notes.push_back({2 * kTpq, kTpq, pitch});
+        for (const int pitch : c.nextChord)
+            notes.push_back({bar, bar, pitch});
+        const std::vector<Note> bass = {{0, 2 * kTpq, 36}, {2 * kTpq, kTpq, 33}, {bar, bar, c.nextBass}};
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}

@@ -7,7 +7,9 @@
 // under it (a groove's two-note chords, an arpeggio that leaves it out), its triad, which is
 // what a musician hearing the file writes, is right as well; and where no track ever sounds a
 // slash chord's bass note as the lowest note under it (a walking bass that passes it by, a
-// bass pattern on the root), the chord in root position is right as well, and where no track
+// bass pattern on the root; the bass heard being the lowest note where a note is struck, for
+// as long as it stays lowest, a sixteenth note at least), the chord in root position is right
+// as well, and where no track
 // sounds a chord's root as its lowest note, the same notes named on another of them in root
 // position are (C6 as Am7, a diminished seventh on any of its notes) (for a chord held
 // over bar lines, bar by bar: where its bass moves to the root in a later bar, a musician
@@ -386,26 +388,35 @@ inline uint16_t SoundingNotes(const CRynSection& section, int32_t from, int32_t 
 }
 
 // The notes (bit n for note n) that sound as the lowest note of the file's melody tracks
-// under a chord through [from, to), at some moment: where a note begins or the one under it
-// ends.
+// under a chord through [from, to), as a listener hears the bass.
 inline uint16_t SoundingBass(const CRynSection& section, int32_t from, int32_t to, bool tails = false)
 {
     std::vector<SoundedNote> sounds = MelodyNotesIn(section, from, to);
     const int32_t quarter = section.GetTicksPerQuarter();
     std::erase_if(sounds, [&](const SoundedNote& sound) { return !HeardUnder(sound, from, to, quarter, tails); });
+    // The bass is heard where a sonority is struck: the lowest note sounding at the chord's
+    // start or where a note begins, for as long as it stays lowest. One lowest only in the gaps
+    // after the others stop (between a comping pattern's strokes, a pad's note left alone at
+    // the end of a bar), or for less than a sixteenth note before a lower note comes in or it
+    // ends, is not heard as the bass.
     std::vector<int32_t> moments { from };
     for (const SoundedNote& sound : sounds)
-        for (const int32_t tick : { sound.start, sound.end })
-            if (tick > from && tick < to)
-                moments.push_back(tick);
+        if (sound.start > from && sound.start < to)
+            moments.push_back(sound.start);
     uint16_t notes = 0;
     for (const int32_t tick : moments) {
-        int lowest = 128;
+        const SoundedNote* lowest = nullptr;
         for (const SoundedNote& sound : sounds)
-            if (sound.start <= tick && sound.end > tick)
-                lowest = std::min(lowest, sound.pitch);
-        if (lowest < 128)
-            notes = uint16_t(notes | (1u << (lowest % 12)));
+            if (sound.start <= tick && sound.end > tick && (lowest == nullptr || sound.pitch < lowest->pitch))
+                lowest = &sound;
+        if (lowest == nullptr)
+            continue;
+        int32_t until = std::min(lowest->end, to);
+        for (const SoundedNote& sound : sounds)
+            if (sound.pitch < lowest->pitch && sound.start > tick)
+                until = std::min(until, sound.start);
+        if (until - tick >= quarter / 4)
+            notes = uint16_t(notes | (1u << (lowest->pitch % 12)));
     }
     return notes;
 }

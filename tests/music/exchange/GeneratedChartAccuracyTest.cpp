@@ -49,7 +49,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "bossaaltered", 100, 100 },
         { "slowblues128", 100, 100 },
         { "popballad", 93, 100 },
-        { "walkingbass", 93, 93 },
+        { "walkingbass", 100, 93 },
         { "countrywaltz", 100, 100 },
         { "ballad68", 100, 100 },
         { "tune0001", 30, 30 },
