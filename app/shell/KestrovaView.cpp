@@ -413,9 +413,17 @@ bool CKestrovaView::HasCommandHandler(int id)
 // or not their zone is the current one.
 void CKestrovaView::OnNotice(int id)
 {
-    // Display colours and fonts, the scheme, or the tutorials' numbering and insets changed.
-    if (tutorialsZone_ != nullptr && (id == 0xD000 || id == 0xD004 || id == 0xD005))
+    // The tutorials' numbering and insets changed: the topics are shown anew. Display colours
+    // and fonts, or the scheme: the tree takes them, and the page is laid out again keeping the
+    // reader's place.
+    if (tutorialsZone_ != nullptr && id == 0xD004)
         tutorialsZone_->RefreshDisplay();
+    if (tutorialsZone_ != nullptr && (id == 0xD000 || id == 0xD005)) {
+        tutorialsZone_->GetTree()->ApplyDisplaySettings();
+        if (id == 0xD005)
+            tutorialsZone_->GetTree()->RefreshImages();
+        tutorialsZone_->GetPage()->Relayout();
+    }
     switch (id) {
     case 0xD000:
         grid_->OnColorsChanged();

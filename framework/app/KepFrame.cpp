@@ -612,20 +612,23 @@ void CKepFrame::UpdateStatusPanes()
     CVrxTraceScope trace(kFileId, 35);
     if (view_ == nullptr || statusBar_ == nullptr)
         return;
+    // An open menu writes its prompts over the first pane; they stay until the menu closes, as
+    // no idle pass runs while a menu is tracked.
+    if (qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr)
+        return;
     std::vector<std::string> texts;
     std::vector<uint32_t> values;
     view_->GetStatusPanes(texts, values);
-    // Pane 0 keeps the prompts; the zone's panes follow it, and go when the zone has none.
-    texts.resize(std::min(texts.size(), size_t(CKepStatusBar::kMaxPanes - 1)));
+    // Pane i shows the zone's text i; a zone without texts gets one empty pane.
+    if (texts.empty())
+        texts.emplace_back();
+    texts.resize(std::min(texts.size(), size_t(CKepStatusBar::kMaxPanes)));
     values.resize(texts.size(), 0);
-    const int count = static_cast<int>(texts.size()) + 1;
-    if (count != statusBar_->GetPaneCount()) {
-        const std::string prompt = statusBar_->GetPaneText(0);
+    const int count = static_cast<int>(texts.size());
+    if (count != statusBar_->GetPaneCount())
         statusBar_->SetPaneCount(count);
-        statusBar_->SetPane(0, 0, prompt);
-    }
     for (size_t i = 0; i < texts.size(); ++i)
-        statusBar_->SetPane(static_cast<int>(i) + 1, values[i], texts[i]);
+        statusBar_->SetPane(static_cast<int>(i), values[i], texts[i]);
 }
 
 void CKepFrame::closeEvent(QCloseEvent* event)

@@ -133,6 +133,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    // The user's scrolling (wheel, scroll bars) rests while a song plays or nothing is shown.
+    bool ScrollBy(int32_t dx, int32_t dy, bool fromUser) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

@@ -370,6 +370,14 @@ bool CRynStaffCtrl::event(QEvent* e)
     return CKepScrollCtrl::event(e);
 }
 
+bool CRynStaffCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
+{
+    // While a song plays the staff follows the played bar on its own.
+    if (fromUser && (playing_ || section_ == nullptr))
+        return false;
+    return CKepScrollCtrl::ScrollBy(dx, dy, fromUser);
+}
+
 void CRynStaffCtrl::keyReleaseEvent(QKeyEvent* event)
 {
     CKepScrollCtrl::keyReleaseEvent(event);

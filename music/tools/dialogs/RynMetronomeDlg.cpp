@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
@@ -24,6 +25,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QComboBox>
@@ -122,21 +124,27 @@ bool CRynMetronomeDlg::OnInitDialog()
         slider_->SetRange(300, 2400, 10);
         slider_->SetPos(tempo_);
     }
-    auto* times = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
+    // The program's own list takes the form's place: its face and its list show the time
+    // signature in its display colour, greyed in the button colours while the metronome plays.
+    auto* times = new CKepComboBox(this);
+    if (QWidget* item = GetDlgItem(kTimeSig)) {
+        times->setParent(item->parentWidget());
+        times->setGeometry(item->geometry());
+        times->stackUnder(item);
+        QWidget::setTabOrder(item, times);
+        delete item;
+    }
+    KepSetControlId(times, kTimeSig);
+    QObject::connect(times, &QComboBox::activated, times, [times] { KepNotifyParent(times, CBN_SELCHANGE); });
+    times->show();
     for (int i = 0; i < kRynTimeSigCount; ++i) {
         const uint16_t sig = GetTimeSigAt(i);
         times->addItem(QString::fromStdString(" " + std::to_string(TimeSigNumerator(sig)) + "/" +
             std::to_string(TimeSigDenominator(sig))), i);
     }
     ryntools::SetInterfaceFont(times, true, true);
-    QPalette timeColours = times->palette();
-    timeColours.setColor(QPalette::Active, QPalette::Text, ToQ(ryntools::DisplayColour(kTimeSigElement, 0)));
-    timeColours.setColor(QPalette::Inactive, QPalette::Text, ToQ(ryntools::DisplayColour(kTimeSigElement, 0)));
-    timeColours.setColor(QPalette::Active, QPalette::Base, ToQ(KepGetSysColor(COLOR_WINDOW)));
-    timeColours.setColor(QPalette::Inactive, QPalette::Base, ToQ(KepGetSysColor(COLOR_WINDOW)));
-    timeColours.setColor(QPalette::Disabled, QPalette::Text, ToQ(KepGetSysColor(COLOR_BTNSHADOW)));
-    timeColours.setColor(QPalette::Disabled, QPalette::Base, ToQ(KepGetSysColor(COLOR_BTNFACE)));
-    times->setPalette(timeColours);
+    times->SetColors(ryntools::DisplayColour(kTimeSigElement, 0), KepGetSysColor(COLOR_WINDOW),
+                     KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNFACE));
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTempoEdit));
     // The tempo box takes digits only.
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));

@@ -17,6 +17,7 @@
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/LazyLibrary.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/vrmulti/VrmConfig.h"
@@ -184,6 +185,43 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), "Create a new song or style");
     frame.SetMessageText(kKepIdleMessage);
     EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), "");
+}
+
+// The status bar shows the zone's texts from its first pane on; a menu's prompt is written over
+// the first pane and stays while the menu is open, until the next idle pass after it closes.
+TEST_F(MainWindowTest, TheStatusPanesShowTheZonesTextsAndPromptsGoOverTheFirst)
+{
+    CKepFrame& frame = Start();
+    CKepStatusBar& status = *frame.GetStatusBar();
+    const auto zoneTexts = [&frame] {
+        std::vector<std::string> texts;
+        std::vector<uint32_t> values;
+        frame.GetView()->GetStatusPanes(texts, values);
+        if (texts.empty())
+            texts.emplace_back();
+        return texts;
+    };
+    const auto idle = [&frame] { KepSendMessage(&frame, kKepWmIdleUpdateCmdUI, 1, 0); };
+    for (const int zone : {60672, 60673}) {
+        ASSERT_TRUE(frame.OnCmdMsg(zone));
+        idle();
+        const std::vector<std::string> texts = zoneTexts();
+        ASSERT_EQ(status.GetPaneCount(), int(texts.size())) << zone;
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(status.GetPaneText(int(i)), texts[i]) << zone << " pane " << i;
+    }
+    const std::string first = zoneTexts()[0];
+    ASSERT_NE(first, "Create a new song or style");
+    QMenu menu;
+    menu.addAction(QStringLiteral("New"));
+    menu.popup(frame.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    frame.SetMessageText(kKepCmdFileNew);
+    idle();
+    EXPECT_EQ(status.GetPaneText(0), "Create a new song or style") << "the prompt stays while the menu is open";
+    menu.close();
+    idle();
+    EXPECT_EQ(status.GetPaneText(0), first);
 }
 
 std::vector<std::string> g_failedChecks;

@@ -9,6 +9,7 @@
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/VrxApp.h"
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
@@ -657,6 +658,42 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
     CKepHiddenSettings* hidden = app_->GetMusicConfig()->GetHiddenSettings();
     EXPECT_EQ(hidden->GetItem(201), 300);
     EXPECT_EQ(hidden->GetItem(202), 0x0304);
+}
+
+// The time signature reads in its display colour, and greys out as the program's lists do
+// while the metronome plays.
+TEST_F(ToolCommandsTest, TheMetronomesTimeSignatureShowsInItsDisplayColours)
+{
+    Start();
+    OpenFixtureSong();
+    const KepColor meter = 0x20A040;
+    app_->GetConfigManager()->GetDisplaySettings()->GetElement(217)->SetColor(meter);
+    const auto count = [](QWidget* widget, KepColor colour) {
+        const QImage image = widget->grab().toImage();
+        const QRgb wanted = qRgb(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
+        int found = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                found += (image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF) ? 1 : 0;
+        return found;
+    };
+    bool reached = false;
+    int shown = 0;
+    int greyed = 0;
+    WhenShown<CRynMetronomeDlg>([&](CRynMetronomeDlg& dialog) {
+        QWidget* list = dialog.GetDlgItem(CRynMetronomeDlg::kTimeSig);
+        ASSERT_NE(list, nullptr);
+        shown = count(list, meter);
+        dialog.WindowProc(0x140A, 0, 0); // the bar started
+        EXPECT_FALSE(list->isEnabled());
+        greyed = count(list, KepGetSysColor(COLOR_BTNSHADOW));
+        dialog.WindowProc(0x140D, 0, 1); // cancelled
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kMetronome));
+    ASSERT_TRUE(reached);
+    EXPECT_GT(shown, 8) << "the chosen time signature in display element 217's colour";
+    EXPECT_GT(greyed, 8) << "greyed in the button shadow colour while playing";
 }
 
 TEST_F(ToolCommandsTest, RelationsMarkTheChordsOfTheChosenScaleAndTheChordCopiesIntoTheSong)

@@ -447,3 +447,31 @@ TEST_F(TutorialsZoneTest, TheTreeIconsFollowTheHighColourOption)
     setHighColour(1);
     EXPECT_GT(offPalette(), 0);
 }
+
+// New display colours, fonts or scheme lay the page out again where the reader was, instead of
+// sending the reader back to the top of the topic.
+TEST_F(TutorialsZoneTest, ADisplayChangeKeepsTheReadersPlaceInTheTopic)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    CKepTopicCtrl& page = *Zone().GetPage();
+    for (int step = 0; step < 40 && page.GetVerticalRange() < 4; ++step) {
+        ASSERT_TRUE(Command(kNextTopic));
+        KepDeliverPosted();
+    }
+    ASSERT_GE(page.GetVerticalRange(), 4) << "a topic longer than the page";
+    const int32_t topic = Zone().GetTopicDrawer()->GetTopicNumber();
+    page.ScrollBy(0, -3);
+    ASSERT_EQ(page.GetVerticalPosition(), 3);
+    // The line at the top of the view comes back to the top: its first unit.
+    const CKepTopicDrawer& drawer = *Zone().GetTopicDrawer();
+    const int32_t place = drawer.GetLineY(drawer.GetLinePos(3 * page.GetUnit())) / page.GetUnit();
+    ASSERT_GT(place, 0);
+    for (const int notice : {0xD000, 0xD005}) {
+        app_->GetFrame()->OnCmdMsg(notice);
+        KepDeliverPosted();
+        EXPECT_EQ(Zone().GetTopicDrawer()->GetTopicNumber(), topic) << std::hex << notice;
+        EXPECT_EQ(page.GetVerticalPosition(), place) << std::hex << notice;
+    }
+}

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,32 @@ TEST(RynStaffCtrl, PlaybackScrollsAOneLineStaffToKeepThePlayedBarInView)
     const KepRect cell = h.staff->GetDrawer().GetCellRect(h.staff->TrackToLine(1), 5);
     EXPECT_GE(cell.left - h.staff->GetScrollX(), 0);
     EXPECT_LE(cell.right - h.staff->GetScrollX(), 300);
+}
+
+// While a song plays the staff follows the played bar: the wheel and the scroll bars leave
+// it where it is; stopped, they scroll it again.
+TEST(RynStaffCtrl, TheWheelAndTheScrollBarsRestWhilePlaying)
+{
+    StaffHarness h(300);
+    h.song.settings.m_multiLine = true;
+    h.staff->RefreshLayout();
+    QScrollBar* bar = h.staff->GetScrollBar(false);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->maximum(), 1) << "the staff needs room to scroll down";
+    const auto roll = [&] {
+        QWheelEvent down(QPointF(50, 50), h.staff->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(h.staff, &down);
+    };
+    for (const bool playing : {true, false}) {
+        h.staff->ScrollTo(0, 0);
+        h.staff->SetPlayState(playing ? 1 : 0, 0);
+        roll();
+        EXPECT_EQ(h.staff->GetScrollY() > 0, !playing) << "the wheel, playing " << playing;
+        const int32_t before = h.staff->GetScrollY();
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(h.staff->GetScrollY() > before, !playing) << "a page down, playing " << playing;
+    }
 }
 
 // Records which icons are drawn and where.
