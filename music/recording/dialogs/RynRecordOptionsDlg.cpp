@@ -409,7 +409,7 @@ bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
     if (event->isAutoRepeat())
         down = true;
     uint32_t message = 0;
-    const uint32_t code = event->key() == Qt::Key_Shift ? 0x10u : uint32_t(event->key() & 0xFF);
+    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0);
     if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
         return false;
     if (message != 0)

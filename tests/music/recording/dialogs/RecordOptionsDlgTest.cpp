@@ -134,6 +134,11 @@ TEST_F(RecordOptions, ComputerKeysPlayWhateverListHasTheFocus)
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_TRUE(dialog.sent.empty());
     EXPECT_NE(list->currentIndex(), selected);
+    // Function keys and Alt combinations are the dialog's: no note for F1 (help) or Alt+Z.
+    QTest::keyClick(list, Qt::Key_F1);
+    QTest::keyClick(list, Qt::Key_F3);
+    QTest::keyClick(list, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_TRUE(dialog.sent.empty());
     dialog.close();
 }
 
