@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace {
-constexpr uint16_t kFileId = 2095;
+constexpr uint16_t kFileId = 2094;
 constexpr int32_t kFullLevel = 0x3FFF;
 
 int32_t BarTicks(int32_t division, uint16_t timeSig)
@@ -50,7 +50,7 @@ bool CRynMidiImporter::IsAllowedTimeSig(uint16_t timeSig)
 int32_t CRynMidiImporter::BuildBars(CRynTimeSigArray& bars, const CRynMusicTrack& control,
                                     const MidiImportOptions& options)
 {
-    CVrxTraceScope trace(kFileId, 1);
+    CVrxTraceScope trace(kFileId, 8);
     bars.Reset(m_division);
     // The signatures in file order; the first allowed one (the last of its tick) starts.
     struct Signature {
@@ -134,7 +134,7 @@ int32_t CRynMidiImporter::BuildBars(CRynTimeSigArray& bars, const CRynMusicTrack
 int32_t CRynMidiImporter::BuildLevelCurve(CKepValueArray& curve, const std::vector<const CRynMusicTrack*>& tracks,
                                           int32_t length, uint32_t kind)
 {
-    CVrxTraceScope trace(kFileId, 2);
+    CVrxTraceScope trace(kFileId, 9);
     curve.RemoveAll();
     if (tracks.empty())
         return 0;
@@ -168,7 +168,7 @@ int32_t CRynMidiImporter::BuildLevelCurve(CKepValueArray& curve, const std::vect
 
 void CRynMidiImporter::ChooseLevelControl(MidiImportResult& result, MidiImportOptions& options)
 {
-    CVrxTraceScope trace(kFileId, 3);
+    CVrxTraceScope trace(kFileId, 10);
     std::vector<const CRynMusicTrack*> music;
     for (const auto& track : result.music)
         music.push_back(track.get());

@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace {
-constexpr uint16_t kFileId = 2099;
+constexpr uint16_t kFileId = 2094;
 
 // The volume the control track's volume factors are measured against: the loudest master
 // volume of the track, or the song default when it has none.
@@ -34,7 +34,7 @@ uint16_t BaseVolume(const CRynMusicTrack& control)
 int CRynMidiImporter::ImportIntoSection(CRynSection& section, std::string& text, std::string& copyright,
                                         MidiImportOptions& options, std::string& errorText)
 {
-    CVrxTraceScope trace(kFileId, 1);
+    CVrxTraceScope trace(kFileId, 11);
     MidiImportResult result;
     int discarded = Import(result, text, copyright, options, errorText);
     if (discarded < 0)

@@ -47,6 +47,16 @@ int CRynQwertyMap::TranslateKey(uint32_t& message, uint32_t windowMessage, uint3
     return 0;
 }
 
+uint32_t QwertyMapKeyCode(int key, bool altHeld)
+{
+    constexpr int kToolkitShift = 0x01000020;
+    if (altHeld)
+        return 0;
+    if (key == kToolkitShift)
+        return kShiftKey;
+    return key > 0 && key < 0x100 ? uint32_t(key) : 0;
+}
+
 int QwertyMapNoteBound(int lowest)
 {
     return lowest != 0 ? 48 : 76;

@@ -21,6 +21,11 @@ private:
 inline constexpr uint32_t KEP_WM_KEYDOWN = 0x100;
 inline constexpr uint32_t KEP_WM_KEYUP = 0x101;
 
+// The key code the map reads for a key as the toolkit reports it: a letter, digit or sign is
+// its own character and Shift (0x01000020) is 0x10. Function, cursor and editing keys, whose
+// values lie above the characters, and any key pressed with Alt (a system key) are none of
+// the map's (0): they keep their meaning in the dialog, F1 its help among them.
+uint32_t QwertyMapKeyCode(int key, bool altHeld);
 // 48 for the lowest note of the map, else 76.
 int QwertyMapNoteBound(int lowest);
 // "ZSXDCVGBHNJMQ2W3ER5T6Y7UI9O0P": the key of each note from 48 upward.

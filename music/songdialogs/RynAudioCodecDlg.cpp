@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 2222;
+constexpr uint16_t kFileId = 2331;
 
 QString Text(const std::string& text)
 {

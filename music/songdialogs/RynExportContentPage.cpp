@@ -6,6 +6,7 @@
 #include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/drawing/KepAppIcon.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/basics/NoteNames.h"
 #include "music/settings/RynExportSettings.h"
 #include "music/songdialogs/RynDialogItems.h"
@@ -14,9 +15,12 @@
 #include "music/songdialogs/RynRangeCtrl.h"
 #include "music/songdialogs/RynSectionRangeDlg.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
+
+#include <QPainter>
 
 namespace {
 constexpr uint16_t kFileId = 2122;
@@ -193,4 +197,14 @@ bool CRynExportContentPage::OnCommand(int id, uint16_t code, LPARAM lParam)
             return true;
     }
     return CKepPropertyPage::OnCommand(id, code, lParam);
+}
+
+// The Export To list sits in an edit-box frame of the theme.
+void CRynExportContentPage::paintEvent(QPaintEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 10);
+    CKepPropertyPage::paintEvent(event);
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kTypes}, 1);
 }

@@ -35,6 +35,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildLists();

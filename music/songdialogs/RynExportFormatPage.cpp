@@ -5,6 +5,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxUtility.h"
 #include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/devices/KepWaveFormat.h"
 #include "framework/drawing/KepThemeXP.h"
@@ -72,12 +73,6 @@ uint16_t WaveFormatCode(int rate, bool sixteenBits, bool stereo)
     const int bit = (stereo ? 1 : 0) + (sixteenBits ? 2 : 0);
     static constexpr uint16_t kCodes[] = {0x1, 0x2, 0x4, 0x8}; // mono 8, stereo 8, mono 16, stereo 16
     return uint16_t(kCodes[bit] << shift);
-}
-
-QColor ToQColor(KepColor color)
-{
-    CVrxTraceScope trace(kFileId, 2);
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
 // Paths and the codec are written in display colour 101.
@@ -180,18 +175,22 @@ bool CRynExportFormatPage::OnInitDialog()
     FillCombo(GetDlgItem(kResolution), kResolutions, {16, 8});
     if (m_grid->CreateFromItem(this, kGrid))
         rynpart::ColourGrid(*m_grid, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 15, 16);
-    m_list = qobject_cast<QListWidget*>(GetDlgItem(kPaths));
+    // The framework's list in place of the form's, in the standard text colour on the theme's
+    // read-only fill; its lines are written in display colour 101.
+    auto* list = new CKepListBox(this);
+    if (RynReplaceItem(list, this, kPaths))
+        m_list = list;
+    else
+        delete list;
     if (m_list != nullptr) {
         m_list->setSelectionMode(QAbstractItemView::NoSelection);
+        m_list->SetReadOnly(true);
         m_list->setFocusPolicy(Qt::NoFocus);
         m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_list->setWordWrap(false);
         const CKepThemeXP* theme = CKepCtrl::Theme();
-        QPalette colours = m_list->palette();
-        colours.setColor(QPalette::Base, ToQColor(theme != nullptr ? theme->GetReadOnlyFillColor()
-                                                                    : KepGetSysColor(COLOR_BTNFACE)));
-        colours.setColor(QPalette::Text, PathColor(this));
-        m_list->setPalette(colours);
+        m_list->SetColors(KepGetSysColor(COLOR_WINDOWTEXT),
+                          theme != nullptr ? theme->GetReadOnlyFillColor() : KepGetSysColor(COLOR_BTNFACE));
         m_listRect = m_list->geometry();
     }
     if (QWidget* group = GetDlgItem(kDestination)) {
@@ -482,6 +481,7 @@ void CRynExportFormatPage::UpdateDestination()
     for (const std::string& path : paths) {
         const QString full = RynQText(" " + path);
         auto* item = new QListWidgetItem(metrics.elidedText(full, Qt::ElideMiddle, width), m_list);
+        item->setForeground(PathColor(this));
         item->setData(Qt::UserRole, full);
         item->setToolTip(full);
     }

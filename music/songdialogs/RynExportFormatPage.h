@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CKepListBox;
+
 class CKepPropGridCtrl;
 class CRynSection;
 class QListWidget;
@@ -77,7 +79,7 @@ private:
     QRect m_estimateRect;
     CRynAudioCodec m_codec;
     CKepPropGridCtrl* m_grid = nullptr;
-    QListWidget* m_list = nullptr;
+    CKepListBox* m_list = nullptr;
     std::vector<int32_t> m_includeValues, m_tempoValues, m_volumeValues, m_suffixValues, m_levelValues;
     std::vector<std::string> m_includeTexts, m_tempoTexts, m_volumeTexts, m_suffixTexts, m_levelTexts;
 };

@@ -3,6 +3,7 @@
 
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepThemeXP.h"
@@ -57,7 +58,7 @@ CRynImportChordPage::CRynImportChordPage(int mode)
         if (m_grid == nullptr || m_pollTimer == 0)
             return;
         if (message == 0x140A)
-            m_grid->Refresh(false, true, 1, 0);
+            m_grid->Refresh(false, true, 1, MarkerRows());
         else if (message == 0x140B)
             m_player.MoveMarker(*m_grid, *m_result, second);
         else if (message == 0x140D)
@@ -356,9 +357,20 @@ LRESULT CRynImportChordPage::OnWizardNext()
     return CKepPropertyPage::OnWizardNext();
 }
 
+// The marker runs over the tracks that play: the source tracks (count in the high byte, from
+// the first) or the two extracted ones, the last two.
+uint16_t CRynImportChordPage::MarkerRows() const
+{
+    const int extracted = std::max(0, m_result->GetTrackCount() - 2);
+    return uint16_t(m_playSources ? extracted << 8 : 0x200 | extracted);
+}
+
 void CRynImportChordPage::OnCancel()
 {
     m_player.Stop();
+    // A cell still sounding from its audition stops with the wizard.
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->IsStreamActive(true))
+        app->CancelStream();
     CKepPropertyPage::OnCancel();
 }
 

@@ -64,6 +64,7 @@ private:
     void ShowResult(bool shown);
     void UpdateControls();
     void Play(bool sources);
+    uint16_t MarkerRows() const;
     void ShowLog();
     void EditOptions();
 

@@ -265,8 +265,10 @@ void CRynSectionCtrl::Refresh(bool singleLine, bool interactive, int state, uint
     interactive_ = interactive;
     forceWrap_ = false;
     playing_ = state == 1;
-    markerFirstRow_ = playing_ ? uint8_t(markerRows >> 8) : 0;
-    markerRowCount_ = playing_ ? uint8_t(markerRows & 0xFF) : 0;
+    // The number of rows in the high byte, the first row in the low one: 0x100 plus a track's
+    // index marks that track alone.
+    markerFirstRow_ = playing_ ? uint8_t(markerRows & 0xFF) : 0;
+    markerRowCount_ = playing_ ? uint8_t(markerRows >> 8) : 0;
     chooserEnabled_ = !playing_ && !singleLine_;
     dragMode_ = 0;
     SetTileCache(playing_, playing_ ? 4 : 0);

@@ -1,5 +1,6 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
 
+#include "common/VrxTrace.h"
 #include "framework/drawing/KepColors.h"
 #include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 
@@ -50,9 +52,13 @@ bool CRynPianoCtrl::Setup(uint8_t lowest, uint8_t highest, int32_t keyWidth, Kep
                           const CKepMidiMap& enabled, bool readOnly, const std::string& labels)
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (lowest > 127 || highest > 127 || lowest > highest || keyWidth < 1)
+    if (lowest > 127 || highest > 127 || lowest > highest || keyWidth < 1) {
+        AssertFail(192);
         return false;
+    }
     // A label text longer than the range has no key for its last characters.
+    if (labels.size() > size_t(highest - lowest + 1))
+        AssertFail(637);
     labels_ = labels.substr(0, size_t(highest - lowest + 1));
     pressed_ = pressed;
     background_ = background;
@@ -274,9 +280,34 @@ void CRynPianoCtrl::mousePressEvent(QMouseEvent* event)
     UpdateCursor(key);
 }
 
+QRect CRynPianoCtrl::GetPlayArea() const
+{
+    CVrxTraceScope trace(kFileId, 19);
+    if (!layout_.IsSetUp())
+        return rect();
+    const int32_t left = std::max<int32_t>(0, layout_.GetKeyX(layout_.GetLowest(), GetScrollX()));
+    const int32_t right =
+        std::min<int32_t>(width(), layout_.GetKeyX(layout_.GetHighest(), GetScrollX()) + layout_.GetKeyWidth());
+    return QRect(left, 0, std::max<int32_t>(1, right - left), height());
+}
+
+void CRynPianoCtrl::MoveCursorTo(const QPoint& global)
+{
+    CVrxTraceScope trace(kFileId, 20);
+    QCursor::setPos(global);
+}
+
 void CRynPianoCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 17);
+    // While a key plays, the cursor stays over the keys, as if held in the play area.
+    if (playing_) {
+        const QPoint at = event->position().toPoint();
+        const QRect area = GetPlayArea();
+        if (!area.contains(at))
+            MoveCursorTo(mapToGlobal(QPoint(std::clamp(at.x(), area.left(), area.right()),
+                                            std::clamp(at.y(), area.top(), area.bottom()))));
+    }
     uint8_t key = layout_.HitTest(EventX(event), GetScrollX());
     UpdateCursor(key);
     if (!playing_)

@@ -3,6 +3,8 @@
 #include "framework/foundation/KepMidiMap.h"
 #include "music/recording/model/RynPianoLayout.h"
 
+#include <QRect>
+
 #include <string>
 
 // An on-screen piano over a range of MIDI keys: keys held on the input or by the owner,
@@ -31,8 +33,13 @@ public:
     bool IsKeyEnabled(uint8_t key) const;
     const CRynPianoLayout& GetLayout() const { return layout_; }
     const CKepMidiMap& GetKeyMarks() const { return marks_; }
+    // Where the mouse cursor is kept while a key is played with the mouse, in client
+    // coordinates: the client's height, and across the keys as far as the client shows them.
+    QRect GetPlayArea() const;
 
 protected:
+    // Puts the mouse cursor at a point of the screen (the play area's hold on it).
+    virtual void MoveCursorTo(const QPoint& global);
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX, int32_t offsetY) override;
     void OnSize() override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -12,6 +12,7 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/model/RynRecordOptionRules.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -294,6 +295,9 @@ void CRynRecordOptionsDlg::UpdatePiano()
     if (!KeyKinds(kind_)) {
         enabled.SetIdentity();
     } else {
+        // A rhythm, melody or drum track comes with its pitch map and its transport marks.
+        if (!hasRowMap_ || marks_.empty())
+            AssertFail(369);
         enabled.Fill(CKepMidiMap::kUnmapped);
         if (hasRowMap_ && rows_ > 0)
             settings_.BuildKeyMap(enabled, kind_, rows_, rowMap_, scale_);
@@ -409,7 +413,7 @@ bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
     if (event->isAutoRepeat())
         down = true;
     uint32_t message = 0;
-    const uint32_t code = event->key() == Qt::Key_Shift ? 0x10u : uint32_t(event->key() & 0xFF);
+    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0);
     if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
         return false;
     if (message != 0)

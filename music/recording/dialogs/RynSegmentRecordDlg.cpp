@@ -441,7 +441,7 @@ bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
     if (qwerty_ == nullptr)
         return false;
     uint32_t message = 0;
-    const uint32_t code = event->key() == Qt::Key_Shift ? 0x10u : uint32_t(event->key() & 0xFF);
+    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0);
     // A held key repeats as release and press pairs: both are the key still down.
     if (event->isAutoRepeat())
         down = true;

@@ -1,5 +1,6 @@
 #include "music/recording/model/RynPianoLayout.h"
 
+#include "common/VrxTrace.h"
 #include "platform/core/MulDiv.h"
 #include "common/VrxTraceScope.h"
 
@@ -51,8 +52,13 @@ int32_t CRynPianoLayout::MiddleScroll() const
 int32_t CRynPianoLayout::GetKeyX(uint8_t key, int32_t scrollX) const
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (!IsSetUp() || key < lowest_ || key > highest_)
+    if (!IsSetUp())
         return KEP_NONE;
+    // Only the keys of the range have a slot.
+    if (key < lowest_ || key > highest_) {
+        AssertFail(637);
+        return KEP_NONE;
+    }
     return leftMargin_ + (int32_t(key) - lowest_) * keyWidth_ - scrollX;
 }
 

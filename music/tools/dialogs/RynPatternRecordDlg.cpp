@@ -501,8 +501,7 @@ bool CRynPatternRecordDlg::TranslateKey(QKeyEvent* event, bool down)
     if (event->isAutoRepeat())
         down = true;
     uint32_t message = 0;
-    const int key = event->key();
-    const uint32_t code = key == Qt::Key_Shift ? 0x10 : uint32_t(key & 0xFFFF);
+    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0);
     if (qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code) == 0)
         return false;
     if (message != 0)

@@ -6,6 +6,7 @@
 #include "music/song/RynUndoManager.h"
 #include "music/tracks/RynControlArray.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -325,4 +326,16 @@ TEST_F(MidiImporter, ImportFillsASection)
     EXPECT_NE(log.find("    480   KeySig", heading), std::string::npos);
     EXPECT_EQ(log.find("      0   KeySig", heading), std::string::npos);
     EXPECT_EQ(log.find("Verse", heading), std::string::npos);
+}
+
+// A failed check anywhere in the importer names the importer's own file number, 2094, in its
+// trace code: a Master Volume choice outside 0-2 is check 1014 of the level control.
+TEST_F(MidiImporter, ChecksCarryTheImportersFileNumber)
+{
+    AddNote(AddSource("Piano", 0), 0, 96, 60);
+    m_options.masterVolume = 7;
+    AssertCapture capture;
+    Import(96, 384);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Faults()[0].substr(0, 10), "A1014@2094");
 }

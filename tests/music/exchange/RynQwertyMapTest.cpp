@@ -57,3 +57,22 @@ TEST(RynQwertyMap, KeysOutsideTheMapKeepTheirDialogMeaning)
     EXPECT_EQ(QwertyMapNoteBound(0), 76);
     EXPECT_EQ(std::string(QwertyMapKeys()).size(), 29u);
 }
+
+// Keys as the toolkit reports them: only printable keys and Shift reach the map, and nothing
+// pressed with Alt, so F1 still asks for help and Alt+letter still picks a control.
+TEST(RynQwertyMap, OnlyCharacterKeysAndShiftAreReadAsMapKeys)
+{
+    struct Case {
+        int key;
+        bool alt;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {'Z', false, 'Z'},         {'0', false, '0'},       {0x01000020, false, 0x10}, // Shift
+        {0x01000030, false, 0},    {0x01000032, false, 0},  {0x01000039, false, 0},    // F1, F3, F10
+        {0x01000012, false, 0},    {0x01000004, false, 0},  {0x01000001, false, 0},    // Left, Return, Tab
+        {'Z', true, 0},            {0x01000020, true, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QwertyMapKeyCode(c.key, c.alt), c.code) << std::hex << c.key << (c.alt ? " with Alt" : "");
+}

@@ -161,6 +161,40 @@ protected:
         KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         CRynSong::SetDialogs(&m_dialogs);
     }
+    // Block chords in the song's melody track, a bar each.
+    void WriteBlockChords()
+    {
+        CRynSection& section = Section();
+        const int melody = section.FindTrack(kMelodyTrack);
+        ASSERT_NE(melody, KEP_NONE);
+        const int32_t bar = section.GetTicksPerQuarter() * 4;
+        for (size_t b = 0; b < kProgression.size(); ++b) {
+            const RynCell at = section.CellAtBar(melody, int(b), false);
+            const int32_t offset = section.GetCellRange(at).first - section.GetSegmentRange(melody, at.segment).first;
+            std::unique_ptr<CRynSegment> cell = section.GetTrackArray(melody)->CreateSegment();
+            cell->Copy(*section.GetSegment(melody, at.segment), true);
+            cell->SetFillMode(CRynSegment::kFillEvents);
+            CRynSegmentEvent e;
+            for (const int pitch : kProgression[b])
+                cell->Insert(offset, e.MakeNote(bar, pitch, 100), false);
+            section.SetSegment(melody, at.segment, *cell);
+        }
+    }
+    // Sends the melody track to the Rhythm track on the Select Destinations page.
+    static void SendMelodyToRhythm(CRynExchangeSheet& sheet)
+    {
+        CRynExchangePage& page = sheet.GetDestinationPage();
+        int row = -1;
+        uint32_t rhythmKey = 0;
+        for (int r = 0; r < page.GetRowCount(); ++r) {
+            if ((page.GetRowKey(r) & 0xFFFF) == kMelodyTrack)
+                row = r;
+            if ((page.GetRowKey(r) & 0xFFFF) == kRhythmTrack)
+                rhythmKey = page.GetRowKey(r);
+        }
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(page.SetDestination(row, rhythmKey));
+    }
     CRynSongDialogSet m_dialogs;
 };
 
@@ -289,6 +323,32 @@ TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
     EXPECT_TRUE(keptWhilePlaying) << "Escape while it plays stops the playback, not the import";
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(cancelled);
+}
+
+// Cancel stops a cell still sounding from its audition along with the wizard, here the
+// Exchange Tracks wizard, whose first page plays nothing itself.
+TEST_F(ChordWizardsTest, CancelSilencesACellAudition)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    app.SetMainWindowHandle(0x500); // the program's own streams are told from others' by it
+    WriteBlockChords();
+    bool auditioning = false;
+    WhenWizardShown<CRynExchangeSheet>([&](CRynExchangeSheet& sheet) {
+        SendMelodyToRhythm(sheet);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        ASSERT_NE(sheet.GetChordPage(), nullptr);
+        CRynImportChordPage& chords = *sheet.GetChordPage();
+        chords.RunScheduled();
+        QTest::keyClick(chords.GetGrid(), Qt::Key_Return);
+        KepDeliverPosted();
+        auditioning = app.IsStreamActive(false);
+        PressSheetButton(sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(m_song->ExchangeTracks());
+    EXPECT_TRUE(auditioning);
+    // The cell lasts a bar of two seconds: cut short, not played out.
+    EXPECT_FALSE(app.IsStreamActive(false)) << "the audition goes with the wizard";
 }
 
 // Walked by keys, the grids of the extraction and preview steps let Tab and Shift+Tab go on to
@@ -490,22 +550,9 @@ TEST_F(ChordWizardsTest, DestinationsAreChosenByKindPolyphonyAndPitch)
 
 TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
 {
-    // Block chords in the melody track, a bar each.
+    WriteBlockChords();
     CRynSection& section = Section();
     const int melody = section.FindTrack(kMelodyTrack);
-    ASSERT_NE(melody, KEP_NONE);
-    const int32_t bar = section.GetTicksPerQuarter() * 4;
-    for (size_t b = 0; b < kProgression.size(); ++b) {
-        const RynCell at = section.CellAtBar(melody, int(b), false);
-        const int32_t offset = section.GetCellRange(at).first - section.GetSegmentRange(melody, at.segment).first;
-        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(melody)->CreateSegment();
-        cell->Copy(*section.GetSegment(melody, at.segment), true);
-        cell->SetFillMode(CRynSegment::kFillEvents);
-        CRynSegmentEvent e;
-        for (const int pitch : kProgression[b])
-            cell->Insert(offset, e.MakeNote(bar, pitch, 100), false);
-        section.SetSegment(melody, at.segment, *cell);
-    }
     const std::string chordsBefore = ChordNames(section);
 
     // Nothing moved: Next is refused with its message.

@@ -13,14 +13,17 @@
 #include "music/settings/RynSoundSettings.h"
 #include "music/song/RynSongSettings.h"
 #include "music/songexport/RynSongExport.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/support/TestData.h"
 
+#include "framework/controls/KepCtrl.h"
 #include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/songdialogs/RynBarComboBox.h"
 
 #include <QApplication>
@@ -202,6 +205,7 @@ TEST_F(SongWizardsTest, ExportWizardStepsThroughContentAndFormatThenWritesTheBro
 
     std::vector<std::string> captions, types, countOffTexts, pathsBefore, pathsAfter;
     std::string transposeText, dialogTitle;
+    bool framedList = false;
     int32_t first = -1;
     int32_t last = -1;
     WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
@@ -225,6 +229,13 @@ TEST_F(SongWizardsTest, ExportWizardStepsThroughContentAndFormatThenWritesTheBro
         sheet.GetSpanBars(first, last);
         CRynExportFormatPage& format = sheet.GetFormatPage();
         pathsBefore = format.GetPaths();
+        // The destination is the framework's read-only list on the theme's read-only fill.
+        const auto* pathList = dynamic_cast<const CKepListBox*>(format.GetDlgItem(CRynExportFormatPage::kPaths));
+        const KepColor fill = CKepCtrl::Theme() != nullptr ? CKepCtrl::Theme()->GetReadOnlyFillColor()
+                                                           : KepGetSysColor(COLOR_BTNFACE);
+        framedList = pathList != nullptr && pathList->IsReadOnly() && pathList->count() == 1
+                  && pathList->palette().color(QPalette::Base)
+                         == QColor(int(fill & 0xFF), int((fill >> 8) & 0xFF), int((fill >> 16) & 0xFF));
         BrowseTo(format, (m_out / "Take 2.mid").string(), &dialogTitle);
         pathsAfter = format.GetPaths();
         EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
@@ -240,6 +251,7 @@ TEST_F(SongWizardsTest, ExportWizardStepsThroughContentAndFormatThenWritesTheBro
     EXPECT_EQ(dialogTitle, "Select Export File");
     EXPECT_EQ(pathsBefore, std::vector<std::string>{(m_out / "My Song.mid").string()});
     EXPECT_EQ(pathsAfter, std::vector<std::string>{(m_out / "Take 2.mid").string()});
+    EXPECT_TRUE(framedList);
     EXPECT_EQ(Files(), (std::vector<std::string>{"Take 2.mid"}));
     const RynExportOptions* stored = m_exportSettings.Find(m_songPath);
     ASSERT_NE(stored, nullptr);
@@ -287,6 +299,28 @@ TEST_F(SongWizardsTest, ExportContentTrimSpanGovernsTheLoopCount)
     EXPECT_FALSE(shown[2].enabled);
     EXPECT_EQ(shown[3].loops, 1) << "trim on again keeps 1";
     EXPECT_TRUE(shown[3].enabled);
+}
+
+// The Export To list sits in an edit-box frame, drawn round it on the page.
+TEST_F(SongWizardsTest, TheExportToListIsFramed)
+{
+    bool left = false;
+    bool below = false;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        CRynExportContentPage& content = sheet.GetContentPage();
+        const QImage image = content.grab().toImage();
+        const QWidget* list = content.GetTypeList();
+        const QRect rect(list->mapTo(&content, QPoint(0, 0)), list->size());
+        // Just outside the list the frame, a few pixels further the page's own ground.
+        left = image.pixelColor(rect.left() - 1, rect.center().y())
+            != image.pixelColor(rect.left() - 4, rect.center().y());
+        below = image.pixelColor(rect.center().x(), rect.bottom() + 1)
+             != image.pixelColor(rect.center().x(), rect.bottom() + 4);
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(below);
 }
 
 TEST_F(SongWizardsTest, ExportTypeChosenOnTheContentPageRebuildsTheFormatPage)

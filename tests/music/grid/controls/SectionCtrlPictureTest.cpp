@@ -129,6 +129,36 @@ TEST(SectionCtrlPlayMarker, FollowsThePlayPositionAndHides)
     EXPECT_EQ(h.grid->GetCursor().bar, 5);
 }
 
+// The marker rows name the number of rows in the high byte and the first row in the low one:
+// 0x100 plus a track's index is that track alone (a solo), 0 every track.
+TEST(SectionCtrlPlayMarker, SpansTheMarkedRowsOnly)
+{
+    GridHarness h(8);
+    const int tracks = h.song.section->GetTrackCount();
+    ASSERT_GE(tracks, 4);
+    CRynPlayMarker* marker = h.grid->GetPlayMarker();
+    const CRynSectionDrawer& drawer = h.grid->GetDrawer();
+    struct Case {
+        uint16_t rows;
+        int first;
+        int count;
+    };
+    const Case cases[] = {{0, 0, tracks},
+                          {uint16_t(0x100 | 2), 2, 1},
+                          {uint16_t((tracks - 2) << 8), 0, tracks - 2},
+                          {uint16_t(0x200 | (tracks - 2)), tracks - 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        h.grid->Refresh(false, true, 1, c.rows);
+        h.grid->SetPlayPosition(1, 0);
+        ASSERT_FALSE(marker->isHidden());
+        const KepRect top = drawer.GetCellRect(c.first, 1);
+        const KepRect bottom = drawer.GetCellRect(c.first + c.count - 1, 1);
+        EXPECT_EQ(marker->y(), top.top - h.grid->GetScrollY() + 1);
+        EXPECT_EQ(marker->y() + marker->height(), bottom.bottom - h.grid->GetScrollY());
+    }
+}
+
 TEST(SectionCtrlPlayMarker, ShadedMarkersHaveDarkerEdges)
 {
     CRynPlayMarker marker;

@@ -4,6 +4,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 #include "tests/framework/controls/ControlTestSupport.h"
+#include "tests/support/AssertCapture.h"
 
 #include <QFontMetrics>
 #include <QTest>
@@ -15,15 +16,25 @@ namespace {
 
 constexpr int kPianoId = 11568;
 
+// Keeps where the piano puts the mouse cursor instead of moving the screen's.
+class HoldingPiano : public CRynPianoCtrl {
+public:
+    using CRynPianoCtrl::CRynPianoCtrl;
+    std::vector<QPoint> cursorMoves;
+
+protected:
+    void MoveCursorTo(const QPoint& global) override { cursorMoves.push_back(mapFromGlobal(global)); }
+};
+
 // A piano of C4 to C5 with every key but D enabled, in a window that records its notices.
 struct PianoHarness {
     NotifySink sink;
-    CRynPianoCtrl* piano = nullptr;
+    HoldingPiano* piano = nullptr;
 
     explicit PianoHarness(bool readOnly = false)
     {
         sink.resize(200, 100);
-        piano = new CRynPianoCtrl(&sink);
+        piano = new HoldingPiano(&sink);
         KepSetControlId(piano, kPianoId);
         piano->setGeometry(0, 0, 150, 100);
         piano->show();
@@ -78,6 +89,24 @@ TEST(PianoCtrl, DisabledKeysAndTheEdgeStopTheSound)
     EXPECT_EQ(h.Codes(), (std::vector<uint16_t>{kOff}));
 }
 
+// While a key plays the cursor is held over the keys (x 10 to 139, the client's height); it
+// moves freely again once the button is up.
+TEST(PianoCtrl, PlayingHoldsTheCursorOverTheKeys)
+{
+    PianoHarness h;
+    EXPECT_EQ(h.piano->GetPlayArea(), QRect(10, 0, 130, 100));
+    QTest::mouseMove(h.piano, QPoint(2, 90));
+    EXPECT_TRUE(h.piano->cursorMoves.empty()) << "not while nothing plays";
+    QTest::mousePress(h.piano, Qt::LeftButton, {}, QPoint(PianoHarness::X(64), 90));
+    QTest::mouseMove(h.piano, QPoint(2, 90));
+    QTest::mouseMove(h.piano, QPoint(149, 50));
+    QTest::mouseMove(h.piano, QPoint(PianoHarness::X(65), 50));
+    EXPECT_EQ(h.piano->cursorMoves, (std::vector<QPoint>{QPoint(10, 90), QPoint(139, 50)}));
+    QTest::mouseRelease(h.piano, Qt::LeftButton, {}, QPoint(PianoHarness::X(65), 50));
+    QTest::mouseMove(h.piano, QPoint(2, 90));
+    EXPECT_EQ(h.piano->cursorMoves.size(), 2u);
+}
+
 TEST(PianoCtrl, ReadOnlyIgnoresTheLeftButtonButReportsTheRight)
 {
     PianoHarness h(true);
@@ -91,9 +120,21 @@ TEST(PianoCtrl, SetupRefusesBadRangesAndKeyStatesShowPressed)
     PianoHarness h;
     CKepMidiMap all;
     all.SetIdentity();
-    EXPECT_FALSE(h.piano->Setup(70, 60, 10, 0, 0, all, false, ""));
-    EXPECT_FALSE(h.piano->Setup(60, 128, 10, 0, 0, all, false, ""));
-    EXPECT_FALSE(h.piano->Setup(60, 72, 0, 0, 0, all, false, ""));
+    {
+        // Each refusal is a caller's fault, reported as check 192.
+        AssertCapture capture;
+        EXPECT_FALSE(h.piano->Setup(70, 60, 10, 0, 0, all, false, ""));
+        EXPECT_FALSE(h.piano->Setup(60, 128, 10, 0, 0, all, false, ""));
+        EXPECT_FALSE(h.piano->Setup(60, 72, 0, 0, 0, all, false, ""));
+        ASSERT_EQ(capture.Count(), 3u);
+        for (const std::string& fault : capture.Faults())
+            EXPECT_EQ(fault.substr(0, 5), "A192@");
+        // Labels for more keys than the range holds are cut to the range, and reported (637).
+        EXPECT_TRUE(h.piano->Setup(60, 62, 10, 0, 0, all, false, "ZSXD"));
+        ASSERT_EQ(capture.Count(), 4u);
+        EXPECT_EQ(capture.Faults()[3].substr(0, 5), "A637@");
+    }
+    ASSERT_TRUE(h.piano->Setup(60, 72, 10, 0x808080, 0xFFFFFF, all, false, ""));
     EXPECT_EQ(h.piano->GetLayout().GetLowest(), 60);
     CKepMidiMap states;
     states.Fill(0);

@@ -3,6 +3,7 @@
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
 
 #include "RecordingDialogSupport.h"
+#include "tests/support/AssertCapture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -134,7 +135,31 @@ TEST_F(RecordOptions, ComputerKeysPlayWhateverListHasTheFocus)
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_TRUE(dialog.sent.empty());
     EXPECT_NE(list->currentIndex(), selected);
+    // Function keys and Alt combinations are the dialog's: no note for F1 (help) or Alt+Z.
+    QTest::keyClick(list, Qt::Key_F1);
+    QTest::keyClick(list, Qt::Key_F3);
+    QTest::keyClick(list, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_TRUE(dialog.sent.empty());
     dialog.close();
+}
+
+// A note track's options need the caller's pitch map and transport marks: without them the
+// piano could show no key, a caller's fault (check 369). Chord and scale tracks need neither.
+TEST_F(RecordOptions, NoteTracksNeedTheirPitchMapAndMarks)
+{
+    {
+        AssertCapture capture;
+        CRynRecordOptionsDlg melody;
+        melody.Setup(settings, 4, 0, nullptr, 0x8080FF, 0, {}, 0xFFFF);
+        ASSERT_TRUE(melody.Create());
+        ASSERT_GE(capture.Count(), 1u);
+        EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A369@");
+    }
+    CRynRecordOptionsDlg chord;
+    chord.Setup(settings, 1, 0, nullptr, 0x8080FF, 0, {}, 0xFFFF);
+    ASSERT_TRUE(chord.Create());
+    for (int key = 0; key < 128; ++key)
+        EXPECT_TRUE(chord.GetPiano()->IsKeyEnabled(uint8_t(key))) << key;
 }
 
 TEST_F(RecordOptions, ResetRestoresOnlyTheKindsValues)

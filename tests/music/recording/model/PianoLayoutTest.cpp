@@ -1,6 +1,9 @@
 #include "music/recording/model/RynPianoLayout.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 TEST(PianoLayout, NarrowRangeStandsCentredWithoutScrolling)
 {
@@ -9,7 +12,19 @@ TEST(PianoLayout, NarrowRangeStandsCentredWithoutScrolling)
     EXPECT_EQ(layout.GetLeftMargin(), 26);
     EXPECT_EQ(layout.MiddleScroll(), 0);
     EXPECT_EQ(layout.GetKeyX(48, 0), 26);
+}
+
+// A key outside the range has no slot: asking for one is a caller's fault (check 637).
+TEST(PianoLayout, KeysOutsideTheRangeHaveNoSlot)
+{
+    CRynPianoLayout layout;
+    layout.Layout(48, 76, 12, 400, 60);
+    AssertCapture capture;
     EXPECT_EQ(layout.GetKeyX(47, 0), KEP_NONE);
+    EXPECT_EQ(layout.GetKeyX(77, 0), KEP_NONE);
+    ASSERT_EQ(capture.Count(), 2u);
+    for (const std::string& fault : capture.Faults())
+        EXPECT_EQ(fault.substr(0, 5), "A637@");
 }
 
 TEST(PianoLayout, WideRangeScrollsToTheMiddle)
