@@ -6,6 +6,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
 #include "framework/frame/KepPaintNow.h"
+#include "framework/document/KepCommandRefresh.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/app/RynPartIconSink.h"
@@ -451,6 +452,8 @@ void CRynApp::ShowWelcome(int value)
     const CKepGeneralSettings* general = config != nullptr ? config->GetGeneralSettings() : nullptr;
     if (general == nullptr || general->GetItem(kItemWelcome) == 0)
         return;
+    // The menus and bars behind the box show what can be done when it closes.
+    KepRefreshCommandStates();
     OpenWelcome(value);
 }
 

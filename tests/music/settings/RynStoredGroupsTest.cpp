@@ -4,6 +4,7 @@
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "platform/resources/KepResources.h"
 #include "platform/secrets/SecretStore.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,35 @@ TEST(RynNetworkSettings, PasswordStaysOutOfTheSettingsText)
     EXPECT_EQ(read.BuildLoginPage(), "L al@example.org *** about:login");
     RynSetHtmlResourceLoader(nullptr);
     SecretSetBackend({});
+}
+
+// The page the network view shows before anybody logs in, from the program's own pages.
+TEST(RynNetworkLoginPage, ANewcomerIsOfferedTheJoinBesideTheLoginAMemberOnlyTheLogin)
+{
+    RynSetHtmlResourceLoader(&KepLoadHtmlResource);
+    CRynNetworkSettings settings;
+    settings.Init(0, 0);
+    settings.multiUser = false;
+    const auto has = [](const std::string& page, const std::string& text) {
+        return page.find(text) != std::string::npos;
+    };
+
+    std::string page = settings.BuildLoginPage();
+    for (const char* text : { "<h1>Network Login</h1>", "Email:</td><td><b>(none)</b>", "Password:</td><td><b>(none)</b>",
+             "action=\"about:login\"", "value=\" Login \"", "<h1>Join Network</h1>",
+             "Membership of the Vorlane Network is free, and it's quick and easy to join.", "action=\"about:join\"",
+             "value=\" Join \"" })
+        EXPECT_TRUE(has(page, text)) << text;
+
+    settings.loginEmail = "al@example.org";
+    settings.password = "abc";
+    page = settings.BuildLoginPage();
+    for (const char* text : { "<h1>Network Login</h1>", "Email:</td><td><b>al@example.org</b>",
+             "Password:</td><td><b>***</b>", "action=\"about:login\"", "value=\" Login \"" })
+        EXPECT_TRUE(has(page, text)) << text;
+    EXPECT_FALSE(has(page, "Join Network"));
+    EXPECT_FALSE(has(page, "%"));
+    RynSetHtmlResourceLoader(nullptr);
 }
 
 TEST(RynItemGroups, BlackKeyNamesMeterAndAccents)
