@@ -4,6 +4,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepKnobCtrl.h"
 #include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
@@ -41,6 +42,7 @@
 #include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -427,6 +429,33 @@ TEST_F(PartSetupSheetTest, TheNoteRangeListsNumberOctavesAsSetAndTakeThePartsCol
             EXPECT_EQ(colours.color(QPalette::Active, QPalette::Base), ground);
             EXPECT_EQ(colours.color(QPalette::Active, QPalette::Window), ground);
         }
+    }));
+}
+
+// The pitch lists are the program's combo boxes: chosen with the keyboard, they move the range.
+TEST_F(PartSetupSheetTest, ThePitchListsAreTheProgramsComboBoxesAndAnswerKeys)
+{
+    ASSERT_TRUE(Run(0x0400, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynMelodyRangePage>(sheet, 8467);
+        ASSERT_NE(page, nullptr);
+        auto* bottom = dynamic_cast<CKepComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kBottom));
+        auto* top = dynamic_cast<CKepComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kTop));
+        ASSERT_NE(bottom, nullptr);
+        ASSERT_NE(top, nullptr);
+        ChooseItem(top, top->findData(84));
+        ChooseItem(bottom, bottom->findData(48));
+        bottom->setFocus();
+        QTest::keyClick(bottom, Qt::Key_Down);
+        KepDeliverPosted();
+        CKepEventKernel range;
+        page->GetRangeSetting(range);
+        EXPECT_EQ(range.GetByte(0), 47) << "Down steps to the next lower pitch";
+        EXPECT_EQ(range.GetByte(1), 84);
+        EXPECT_EQ(KepGetDlgItem(page, CRynMelodyRangePage::kRangeText)->property("text").toString(), "3+1/12 Octaves");
+        QTest::keyClick(top, Qt::Key_Up);
+        KepDeliverPosted();
+        page->GetRangeSetting(range);
+        EXPECT_EQ(range.GetByte(1), 85) << "Up steps the top to the next higher pitch";
     }));
 }
 
