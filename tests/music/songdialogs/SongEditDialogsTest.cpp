@@ -13,6 +13,7 @@
 #include "music/songdialogs/RynSectionRangeDlg.h"
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 
+#include "AssertCapture.h"
 #include "GoldenImage.h"
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/VrxEditCtrl.h"
@@ -242,6 +243,26 @@ TEST_F(SongEditDialogsTest, DeleteBarsPullsTheOtherEndAndCountsWhatGoes)
     EXPECT_EQ(dialog.GetSpanBar(true), 0);
     EXPECT_EQ(dialog.GetSpanBar(false), 4);
     EXPECT_TRUE(dialog.GetExceptSpan());
+}
+
+TEST_F(SongEditDialogsTest, DeleteBarsChecksThatItsBarsLieInTheSection)
+{
+    const struct {
+        int32_t first, last;
+        size_t faults;
+    } cases[] = { { 0, 9, 0 }, { 3, 3, 0 }, { -1, 4, 1 }, { 2, 10, 1 }, { 10, 10, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+        AssertCapture capture;
+        CRynDeleteBarsDlg dialog;
+        dialog.Setup(10, 1, c.first, c.last);
+        ASSERT_EQ(capture.Count(), c.faults);
+        if (c.faults > 0) {
+            EXPECT_EQ(capture.Faults()[0].rfind("A113@", 0), 0u) << capture.Faults()[0];
+        }
+        EXPECT_GE(dialog.GetSpanBar(true), 0);
+        EXPECT_LE(dialog.GetSpanBar(false), 9);
+    }
 }
 
 TEST_F(SongEditDialogsTest, TheRangeControlOpensInTheModeOfItsSpanAndNotifiesItsOwner)
