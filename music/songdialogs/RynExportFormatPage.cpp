@@ -5,6 +5,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxUtility.h"
 #include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/devices/KepWaveFormat.h"
 #include "framework/drawing/KepThemeXP.h"
@@ -180,6 +181,8 @@ bool CRynExportFormatPage::OnInitDialog()
     FillCombo(GetDlgItem(kResolution), kResolutions, {16, 8});
     if (m_grid->CreateFromItem(this, kGrid))
         rynpart::ColourGrid(*m_grid, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 15, 16);
+    if (auto* own = new CKepListBox; !own->CreateFromItem(this, kPaths))
+        delete own;
     m_list = qobject_cast<QListWidget*>(GetDlgItem(kPaths));
     if (m_list != nullptr) {
         m_list->setSelectionMode(QAbstractItemView::NoSelection);
