@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
@@ -122,6 +123,8 @@ bool CRynMetronomeDlg::OnInitDialog()
         slider_->SetRange(300, 2400, 10);
         slider_->SetPos(tempo_);
     }
+    if (auto* own = new CKepComboBox; !own->CreateFromItem(this, kTimeSig))
+        delete own;
     auto* times = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
     for (int i = 0; i < kRynTimeSigCount; ++i) {
         const uint16_t sig = GetTimeSigAt(i);
@@ -129,14 +132,9 @@ bool CRynMetronomeDlg::OnInitDialog()
             std::to_string(TimeSigDenominator(sig))), i);
     }
     ryntools::SetInterfaceFont(times, true, true);
-    QPalette timeColours = times->palette();
-    timeColours.setColor(QPalette::Active, QPalette::Text, ToQ(ryntools::DisplayColour(kTimeSigElement, 0)));
-    timeColours.setColor(QPalette::Inactive, QPalette::Text, ToQ(ryntools::DisplayColour(kTimeSigElement, 0)));
-    timeColours.setColor(QPalette::Active, QPalette::Base, ToQ(KepGetSysColor(COLOR_WINDOW)));
-    timeColours.setColor(QPalette::Inactive, QPalette::Base, ToQ(KepGetSysColor(COLOR_WINDOW)));
-    timeColours.setColor(QPalette::Disabled, QPalette::Text, ToQ(KepGetSysColor(COLOR_BTNSHADOW)));
-    timeColours.setColor(QPalette::Disabled, QPalette::Base, ToQ(KepGetSysColor(COLOR_BTNFACE)));
-    times->setPalette(timeColours);
+    if (auto* own = dynamic_cast<CKepComboBox*>(times))
+        own->SetColors(ryntools::DisplayColour(kTimeSigElement, 0), KepGetSysColor(COLOR_WINDOW),
+                       KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNFACE));
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTempoEdit));
     // The tempo box takes digits only.
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
