@@ -5,6 +5,7 @@
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynChangeGraph.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
 #include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynRangeCtrl.h"
@@ -21,6 +22,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/tracks/RynControlArray.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
@@ -494,6 +496,28 @@ TEST_F(SongEditDialogsTest, AClickOrCtrlAInAPlaySpecialOrTempoBoxSelectsItsNumbe
         clickThenCtrlA(d.GetList(false)->GetEdit(), "4");
         clickThenCtrlA(Item<QLineEdit>(d, CRynTempoVolumeDlg::kEnd), "120");
     });
+}
+
+// The value column moves half as far again as four dialog units right for a tempo (room for
+// the note and "="), two units' worth left for a volume in percent, and stays for a plain one.
+TEST_F(SongEditDialogsTest, TheValueColumnMovesForItsUnitMarks)
+{
+    const auto column = [this](bool tempo, int percent, int& unit) {
+        m_host.percent = percent;
+        ChangeBars bars;
+        CRynTempoVolumeDlg dialog;
+        dialog.Setup(tempo, 0, 2, 5, tempo ? 1200 : 12000, bars.Get());
+        int x = 0;
+        RunModal<CRynTempoVolumeDlg>(dialog, [&x, &unit](CRynTempoVolumeDlg& d) {
+            x = d.GetDlgItem(CRynTempoVolumeDlg::kCurrent)->x();
+            unit = RynDialogUnitsX(&d, 4);
+        });
+        return x;
+    };
+    int unit = 0;
+    const int plain = column(false, 0, unit);
+    EXPECT_EQ(column(true, 1, unit) - plain, MulDiv(unit, 3, 2));
+    EXPECT_EQ(column(false, 1, unit) - plain, -2 * unit);
 }
 
 TEST_F(SongEditDialogsTest, TempoChangeGivesEachBarItsShareOfTheGradient)
