@@ -610,6 +610,17 @@ TEST_F(PartSetupSheetTest, TheKitListTakesThePartsColoursAndTabbedNames)
             auto* list = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, id));
             ASSERT_NE(list, nullptr) << id;
             EXPECT_NE(dynamic_cast<CRynTabbedItemDelegate*>(list->itemDelegate()), nullptr) << id;
+            // The tab reaches the delegate, so every name starts at the tab stop: after the
+            // mark of a drum the part plays, and after nothing for the others.
+            ASSERT_GT(list->count(), 0) << id;
+            for (int i = 0; i < list->count(); ++i) {
+                const QString text = list->item(i)->text();
+                const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+                ASSERT_GE(tab, 0) << text.toStdString();
+                EXPECT_TRUE(text.left(tab).isEmpty() || (id == CRynDrumRangePage::kInclude && text.left(tab) == " *"))
+                    << text.toStdString();
+                EXPECT_FALSE(text.mid(tab + 1).startsWith(QLatin1Char(' '))) << text.toStdString();
+            }
         }
     }));
 }
