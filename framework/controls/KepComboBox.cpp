@@ -4,6 +4,8 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -33,6 +35,23 @@ CKepComboBox::CKepComboBox(QWidget* parent)
       disabledBackground_(KepGetSysColor(COLOR_BTNFACE)) {
           CVrxTraceScope trace(kFileId, 3);
     Apply();
+}
+
+bool CKepComboBox::CreateFromItem(QWidget* parent, int itemId) {
+    CVrxTraceScope trace(kFileId, 10);
+    QWidget* item = KepGetDlgItem(parent, itemId);
+    if (item == nullptr)
+        return false;
+    setParent(item->parentWidget());
+    setGeometry(item->geometry());
+    KepSetControlId(this, itemId);
+    stackUnder(item);
+    QWidget::setTabOrder(item, this);
+    setEnabled(item->isEnabled());
+    delete item;
+    connect(this, &QComboBox::activated, this, [this] { KepNotifyParent(this, CBN_SELCHANGE); });
+    show();
+    return true;
 }
 
 bool CKepComboBox::SetColors(KepColor text, KepColor background, KepColor disabledText, KepColor disabledBackground) {

@@ -11,6 +11,10 @@
 class CKepComboBox : public QComboBox {
 public:
     explicit CKepComboBox(QWidget* parent = nullptr);
+    // Takes the place of a drop-down list of a dialog's form: its rectangle, id, stacking and
+    // tab order, and the choice notification (CBN_SELCHANGE) the form's list sent. False when
+    // the form has no such item.
+    bool CreateFromItem(QWidget* parent, int itemId);
     // False when the colours were the same and nothing repainted.
     bool SetColors(KepColor text, KepColor background, KepColor disabledText, KepColor disabledBackground);
     // Kept for the caller; the desktop draws combo boxes with their own frame, so no extra

@@ -4,6 +4,8 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
 #include <QHeaderView>
@@ -77,6 +79,25 @@ private:
 CKepListBox::CKepListBox(QWidget* parent) : QListWidget(parent) {
     CVrxTraceScope trace(kFileId, 3);
     ApplyColors(this, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW));
+}
+
+bool CKepListBox::CreateFromItem(QWidget* parent, int itemId) {
+    CVrxTraceScope trace(kFileId, 17);
+    QWidget* item = KepGetDlgItem(parent, itemId);
+    if (item == nullptr)
+        return false;
+    setParent(item->parentWidget());
+    setGeometry(item->geometry());
+    KepSetControlId(this, itemId);
+    stackUnder(item);
+    QWidget::setTabOrder(item, this);
+    if (const auto* form = qobject_cast<const QListWidget*>(item))
+        setSelectionMode(form->selectionMode());
+    setEnabled(item->isEnabled());
+    delete item;
+    connect(this, &QListWidget::currentRowChanged, this, [this] { KepNotifyParent(this, LBN_SELCHANGE); });
+    show();
+    return true;
 }
 
 void CKepListBox::SetColors(KepColor text, KepColor background) {

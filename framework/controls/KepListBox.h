@@ -13,6 +13,10 @@
 class CKepListBox : public QListWidget {
 public:
     explicit CKepListBox(QWidget* parent = nullptr);
+    // Takes the place of a list of a dialog's form: its rectangle, id, stacking and tab order,
+    // and the selection notification (LBN_SELCHANGE) the form's list sent. False when the form
+    // has no such item.
+    bool CreateFromItem(QWidget* parent, int itemId);
     void SetColors(KepColor text, KepColor background);
     void SetReadOnly(bool on);
     bool IsReadOnly() const { return readOnly_; }

@@ -4,6 +4,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepThemeXP.h"
@@ -168,6 +169,9 @@ bool CRynFormulaPage::OnInitDialog()
             label->setPalette(palette);
         }
     }
+    // The framework's list in place of the form's, so that a song part's colours reach it.
+    if (auto* own = new CKepListBox; !own->CreateFromItem(this, kList))
+        delete own;
     QListWidget* list = List();
     if (list != nullptr) {
         list->setItemDelegate(new CRynFormulaRowDelegate(this, list));
@@ -189,12 +193,8 @@ bool CRynFormulaPage::OnInitDialog()
                     {5423, 5419, 5417, 5413, kIconPlay}, 16, 16);
     AddToolTips({kActivate, kDeactivate, kMoveUp, kMoveDown, kPlay});
     if (song_) {
-        if (list != nullptr) {
-            QPalette palette = list->palette();
-            palette.setColor(QPalette::Base, ToQColor(background_));
-            palette.setColor(QPalette::Text, ToQColor(text_));
-            list->setPalette(palette);
-        }
+        if (auto* own = dynamic_cast<CKepListBox*>(list))
+            own->SetColors(text_, background_);
         for (int id : {kMoveUp, kMoveDown, kActivate, kDeactivate, kNew, kDelete})
             GetDlgItem(id)->hide();
     } else if (auto* reset = qobject_cast<QAbstractButton*>(GetDlgItem(kReset))) {

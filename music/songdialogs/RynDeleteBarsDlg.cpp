@@ -1,5 +1,6 @@
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 
+#include "common/VrxTrace.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynDialogItems.h"
@@ -13,6 +14,7 @@
 
 namespace {
 constexpr uint16_t kFileId = 2108;
+constexpr uint16_t kCheckBarOutside = 113;
 }  // namespace
 
 CRynDeleteBarsDlg::CRynDeleteBarsDlg(QWidget* parent)
@@ -25,7 +27,10 @@ void CRynDeleteBarsDlg::Setup(int32_t barCount, int32_t pickupBars, int32_t firs
     CVrxTraceScope trace(kFileId, 1);
     m_barCount = barCount;
     m_pickupBars = pickupBars;
-    // Bars outside the section stand for its ends.
+    // The caller hands bars of the section; any other bar is a fault of the caller, after
+    // which bars outside the section stand for its ends.
+    if (firstBar < 0 || firstBar >= barCount || lastBar < 0 || lastBar >= barCount)
+        AssertFail(kCheckBarOutside);
     m_first = std::clamp(firstBar, 0, std::max(barCount - 1, 0));
     m_last = RynDeleteLastBar(barCount, pickupBars, m_first, std::clamp(lastBar, 0, std::max(barCount - 1, 0)));
     m_except = false;

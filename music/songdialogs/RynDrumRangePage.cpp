@@ -34,13 +34,12 @@ constexpr int kNotRemoved = 10320;
 constexpr uint8_t kDrumChannel = 9;
 constexpr int kNameTabStop = 6; // dialog units
 
-// The lists show the tab before a drum's name as a short fixed gap.
+// The tab before a drum's name stays in the item: the lists' delegate starts the names at
+// their tab stop, so that they line up whether or not a mark stands before them.
 QString Shown(const std::string& text)
 {
     CVrxTraceScope trace(kFileId, 1);
-    QString shown = QString::fromStdString(Cp1252ToUtf8(text));
-    shown.replace('\t', QStringLiteral("   "));
-    return shown;
+    return QString::fromStdString(Cp1252ToUtf8(text));
 }
 } // namespace
 
@@ -166,7 +165,7 @@ void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
         include->clear();
         for (int row = m_kit.GetCount() - 1; row >= 0; --row) {
             const int pitch = m_kit.GetPitch(row);
-            auto* item = new QListWidgetItem(Shown((IsUsed(pitch) ? " *\t" : "  \t") + GetDrumText(pitch)));
+            auto* item = new QListWidgetItem(Shown((IsUsed(pitch) ? " *\t" : "\t") + GetDrumText(pitch)));
             item->setData(Qt::UserRole, pitch);
             include->addItem(item);
         }

@@ -1,12 +1,14 @@
 #include "music/songdialogs/RynMelodyRangePage.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/PartRangeRules.h"
@@ -14,6 +16,7 @@
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
@@ -112,6 +115,11 @@ bool CRynMelodyRangePage::OnInitDialog()
         MarkModifiedSoon();
     const int low = m_lowest > 127 ? 127 : m_lowest;
     const int high = m_highest > 127 ? 0 : m_highest;
+    // The pitch lists are the program's own combo boxes, in the part's colours and greyed in
+    // the system's colours while the part is protected.
+    for (const int id : {kBottom, kTop})
+        if (CKepComboBox* combo = RynOwnComboBox(this, id, m_text))
+            combo->SetColors(m_text, m_back, KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNFACE));
     if (QComboBox* bottom = Combo(true)) {
         for (int p = low; p >= 0; --p)
             bottom->addItem(QString::fromStdString(Cp1252ToUtf8(PitchText(p))), p);
@@ -122,8 +130,6 @@ bool CRynMelodyRangePage::OnInitDialog()
             top->addItem(QString::fromStdString(Cp1252ToUtf8(PitchText(p))), p);
         top->setEnabled(!m_readOnly);
     }
-    rynpart::ColourControl(Combo(true), m_text, m_back);
-    rynpart::ColourControl(Combo(false), m_text, m_back);
     if (QWidget* range = GetDlgItem(kRangeText)) {
         rynpart::ColourControl(range, m_text, m_back);
         range->setAutoFillBackground(true);

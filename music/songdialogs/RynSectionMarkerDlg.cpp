@@ -2,6 +2,7 @@
 
 #include "common/VrxFormat.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepCompressFonts.h"
 #include "music/basics/BarLabel.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
@@ -10,6 +11,9 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
@@ -36,6 +40,7 @@ constexpr int kMainText = 10360;
 constexpr uint8_t kEnding = 16;
 constexpr int kItemScheme = 108;
 constexpr uint16_t kBracketColour = 33;
+constexpr int kLabelFonts = 8;
 
 std::string Trimmed(const std::string& text)
 {
@@ -271,8 +276,9 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
     const QFont base = dialogFont_;
     painter.setFont(FontOfHeight(base, 211, 2 * sixth));
     painter.setPen(RynElementColor(211, Qt::black));
-    const int labelTop = bracket.bottom() - sixth - (5 * sixth) / 2;
-    painter.drawText(QRect(bracket.left() - third + 1, labelTop, 2 * third, (5 * sixth) / 2), Qt::AlignCenter,
+    const int labelHeight = MulDiv(sixth, 5, 2);
+    const int labelTop = bracket.bottom() - sixth - labelHeight;
+    painter.drawText(QRect(bracket.left() - third + 1, labelTop, 2 * third, labelHeight), Qt::AlignCenter,
         RynQText(GetBarLabel(m_bar, m_pickupBars)));
     // The marker row: substyle, key, label.
     QRect m(p.left() + 2 * third, p.top() + sixth, 0, 0);
@@ -289,7 +295,7 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
         painter.drawText(square, Qt::AlignCenter, QString(QChar(SubstyleLetter(m_substyle))));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(square.translated(-1, 1));
-        m.setLeft(m.left() + mh * 9 / 8);
+        m.setLeft(m.left() + MulDiv(mh, 9, 8));
     }
     if (m_key != 0) {
         const QColor colour = RynElementColor(234, QColor(160, 0, 0));
@@ -306,7 +312,7 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
                   { tag.right(), tag.top() + 1 }, { tag.right() + tag.height() / 2 - 1, tag.top() + tag.height() / 2 },
                   { tag.right() - 1, tag.bottom() - 1 } };
         painter.drawPolyline(pennant, 6);
-        m.setLeft(m.left() + tag.width() + mh * 4 / 5);
+        m.setLeft(m.left() + tag.width() + MulDiv(mh, 4, 5));
     }
     std::string text = m_label;
     if (text.empty() && m_bar == 0)
@@ -315,15 +321,13 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
         text = RynDialogText(kMainText);
     if (text.empty() || m.width() <= 0)
         return;
-    // The widest of eight ever narrower faces that fits the row.
-    QFont font = FontOfHeight(base, 225, mh * 8 / 9);
-    const QString shown = RynQText(text);
-    for (int stretch = 100; stretch >= 44; stretch -= 8) {
-        font.setStretch(stretch);
-        if (QFontMetrics(font).horizontalAdvance(shown) <= m.width())
-            break;
-    }
-    painter.setFont(font);
-    painter.setPen(RynElementColor(225, Qt::black));
-    painter.drawText(m, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    // The widest of eight ever narrower fonts that fits the row.
+    KepPainterDC dc(painter);
+    CKepCompressFonts fonts(kLabelFonts);
+    fonts.CreateFonts(dc, KepLogFontOf(rynpart::DisplayFont(225, base)), std::max(mh * 8 / 9, 1));
+    fonts.SelectFittingFont(dc, m.width(), text);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RynElementKepColor(225, Qt::black));
+    KepRect row { m.left(), m.top(), m.right() + 1, m.bottom() + 1 };
+    dc.DrawText(text, row, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }

@@ -17,6 +17,7 @@
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/tracks/RynControlArray.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
@@ -113,7 +114,7 @@ bool CRynTempoVolumeDlg::OnInitDialog()
     connect(m_endEdit, &QLineEdit::textEdited, this, [this] { m_typedEnd = true; });
     // The value column moves to make room for the tempo's note or the volume's brackets.
     const int unit = RynDialogUnitsX(this, 4);
-    const int shift = m_units.tempo ? unit * 3 / 2 : (m_units.percent ? -2 * unit : 0);
+    const int shift = m_units.tempo ? MulDiv(unit, 3, 2) : (m_units.percent ? -2 * unit : 0);
     for (const int id : { 11522, kFrom, 11880, kTo, kCurrent, kStep, kEnd })
         if (QWidget* control = GetDlgItem(id))
             control->move(control->x() + shift, control->y());

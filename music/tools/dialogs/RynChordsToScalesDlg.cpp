@@ -46,15 +46,13 @@ bool CRynChordsToScalesDlg::OnInitDialog()
     ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kScaleRelations, kChordRelations, kClear, kCopyScale},
                            {5385, 5385, 9481, 9481, 5420, 5398});
     // The counts and both lists in the large font, each side in its kind's colours.
+    ryntools::OwnList(this, kChords, ryntools::DisplayColour(kChordText, 0), ryntools::DisplayColour(kChordBack, 0xFFFFFF));
+    ryntools::OwnList(this, kScales, ryntools::DisplayColour(kScaleText, 0), ryntools::DisplayColour(kScaleBack, 0xFFFFFF));
     for (const int id : {kChordCount, kScaleCount, kChords, kScales})
         ryntools::SetInterfaceFont(GetDlgItem(id), true, false);
     ryntools::SetTextColour(GetDlgItem(kChordCount), ryntools::DisplayColour(kChordText, 0));
     ryntools::SetTextColour(GetDlgItem(kScaleCount), ryntools::DisplayColour(kScaleText, 0));
-    ryntools::SetListColours(List(kChords), ryntools::DisplayColour(kChordText, 0),
-                             ryntools::DisplayColour(kChordBack, 0xFFFFFF));
     List(kScales)->setItemDelegate(new CRynTabbedItemDelegate(kShareColumn, List(kScales)));
-    ryntools::SetListColours(List(kScales), ryntools::DisplayColour(kScaleText, 0),
-                             ryntools::DisplayColour(kScaleBack, 0xFFFFFF));
     CheckDlgButton(kHideSynonyms, true);
     AddChords(starting_);
     UpdateControls();

@@ -93,9 +93,8 @@ bool CRynGuitarChordDlg::OnInitDialog()
     shape_->raise();
     // The matching chords in the chord colours and the large interface font, the missing
     // degrees aligned at their tab stop.
-    if (QListWidget* matches = List(kMatches)) {
-        ryntools::SetListColours(matches, ryntools::DisplayColour(kChordText, 0x000000),
-            ryntools::DisplayColour(kChordBack, 0xFFFFFF));
+    if (QListWidget* matches = ryntools::OwnList(this, kMatches, ryntools::DisplayColour(kChordText, 0x000000),
+            ryntools::DisplayColour(kChordBack, 0xFFFFFF))) {
         ryntools::SetInterfaceFont(matches, true, false);
         matches->setItemDelegate(new CRynTabbedItemDelegate(kMatchTabStop, matches));
     }

@@ -124,27 +124,18 @@ bool CRynMetronomeDlg::OnInitDialog()
         slider_->SetRange(300, 2400, 10);
         slider_->SetPos(tempo_);
     }
-    // The program's own list takes the form's place: its face and its list show the time
-    // signature in its display colour, greyed in the button colours while the metronome plays.
-    auto* times = new CKepComboBox(this);
-    if (QWidget* item = GetDlgItem(kTimeSig)) {
-        times->setParent(item->parentWidget());
-        times->setGeometry(item->geometry());
-        times->stackUnder(item);
-        QWidget::setTabOrder(item, times);
-        delete item;
-    }
-    KepSetControlId(times, kTimeSig);
-    QObject::connect(times, &QComboBox::activated, times, [times] { KepNotifyParent(times, CBN_SELCHANGE); });
-    times->show();
+    if (auto* own = new CKepComboBox; !own->CreateFromItem(this, kTimeSig))
+        delete own;
+    auto* times = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
     for (int i = 0; i < kRynTimeSigCount; ++i) {
         const uint16_t sig = GetTimeSigAt(i);
         times->addItem(QString::fromStdString(" " + std::to_string(TimeSigNumerator(sig)) + "/" +
             std::to_string(TimeSigDenominator(sig))), i);
     }
     ryntools::SetInterfaceFont(times, true, true);
-    times->SetColors(ryntools::DisplayColour(kTimeSigElement, 0), KepGetSysColor(COLOR_WINDOW),
-                     KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNFACE));
+    if (auto* own = dynamic_cast<CKepComboBox*>(times))
+        own->SetColors(ryntools::DisplayColour(kTimeSigElement, 0), KepGetSysColor(COLOR_WINDOW),
+                       KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNFACE));
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTempoEdit));
     // The tempo box takes digits only.
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));

@@ -105,11 +105,11 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
         button->SetLayout(2);
         noteButtons_[size_t(i)] = button;
     }
-    ryntools::SetInterfaceFont(GetDlgItem(kCount), true, false);
-    ryntools::SetInterfaceFont(List(), true, false);
     const int kind = chords_ ? 0 : 1;
     const uint32_t off = ryntools::DisplayColour(kOffColour[kind], 0);
-    ryntools::SetListColours(List(), off, ryntools::DisplayColour(kListBack[kind], 0xFFFFFF));
+    ryntools::OwnList(this, kMatches, off, ryntools::DisplayColour(kListBack[kind], 0xFFFFFF));
+    ryntools::SetInterfaceFont(GetDlgItem(kCount), true, false);
+    ryntools::SetInterfaceFont(List(), true, false);
     ryntools::SetTextColour(GetDlgItem(kCount), off);
     SetNotes(notes_);
     FindMatches();

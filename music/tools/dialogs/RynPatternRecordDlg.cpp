@@ -162,13 +162,7 @@ bool CRynPatternRecordDlg::OnInitDialog()
     staff_->CreateOverItem(this, kStaff);
     staff_->SetStaffMode(1, ryntools::GeneralItemOn(kStaffLineLabels));
 
-    if (QListWidget* list = Candidates()) {
-        QPalette colours = list->palette();
-        colours.setColor(QPalette::Text, QColor(int(KepRed(patternColour_)), int(KepGreen(patternColour_)),
-            int(KepBlue(patternColour_))));
-        colours.setColor(QPalette::Base, QColor(int(KepRed(listBackground_)), int(KepGreen(listBackground_)),
-            int(KepBlue(listBackground_))));
-        list->setPalette(colours);
+    if (QListWidget* list = ryntools::OwnList(this, kCandidates, patternColour_, listBackground_)) {
         ryntools::SetInterfaceFont(list, true, false);
         // A candidate's degrees (or a scale's notes) start at one column after its name.
         list->setItemDelegate(new CRynTabbedItemDelegate(chords_ ? 54 : 88, list));

@@ -85,8 +85,8 @@ bool CRynSynoPatternsDlg::OnInitDialog()
     Key()->setCurrentIndex(-1);
     // Both lists in the chord (or scale) colours of the song grid.
     for (const int id : {kBases, kSynonyms})
-        ryntools::SetListColours(List(id), ryntools::DisplayColour(scales_ ? 207 : 203, 0),
-                                 ryntools::DisplayColour(scales_ ? 206 : 202, 0xFFFFFF));
+        ryntools::OwnList(this, id, ryntools::DisplayColour(scales_ ? 207 : 203, 0),
+                          ryntools::DisplayColour(scales_ ? 206 : 202, 0xFFFFFF));
     std::vector<uint32_t> bases;
     if (types != nullptr)
         CRynSynonymFinder(*types).ListBaseTypes(bases);

@@ -1,6 +1,7 @@
 #include "music/tools/dialogs/RynToolServices.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepEventState.h"
@@ -19,6 +20,7 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
@@ -197,6 +199,21 @@ void SetListColours(QWidget* list, uint32_t text, uint32_t background)
     QPalette colours = list->palette();
     colours.setColor(QPalette::Base, ToQColor(background));
     list->setPalette(colours);
+}
+
+QListWidget* OwnList(QWidget* window, int id, uint32_t text, uint32_t background)
+{
+    CVrxTraceScope trace(kFileId, 28);
+    auto* list = dynamic_cast<CKepListBox*>(KepGetDlgItem(window, id));
+    if (list == nullptr) {
+        list = new CKepListBox;
+        if (!list->CreateFromItem(window, id)) {
+            delete list;
+            return nullptr;
+        }
+    }
+    list->SetColors(text, background);
+    return list;
 }
 
 void SetInterfaceFont(QWidget* widget, bool large, bool bold)

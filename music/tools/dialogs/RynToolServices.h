@@ -35,6 +35,9 @@ void SetupButtons(CKepDialog* window, const std::vector<int>& ids, const std::ve
 void SetupButtons(CKepPropertyPage* window, const std::vector<int>& ids, const std::vector<uint32_t>& images);
 // A list's text and background in display colours.
 void SetListColours(QWidget* list, uint32_t text, uint32_t background);
+// Puts the framework's list in place of a list of the window's form, in the given text and
+// background colours; null when the form has no such item.
+QListWidget* OwnList(QWidget* window, int id, uint32_t text, uint32_t background);
 // The program's interface font, large or small, normal or bold, on a control.
 void SetInterfaceFont(QWidget* widget, bool large, bool bold);
 // The text colour of group-box captions in the visual theme.

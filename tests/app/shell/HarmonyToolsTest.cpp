@@ -5,6 +5,7 @@
 #include "tests/app/shell/ModalDialogWatch.h"
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/controls/KepListBox.h"
 #include "framework/icons/KepIconManager.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/settings/RynSoundSettings.h"
@@ -20,6 +21,7 @@
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/tools/dialogs/RynSynoPatternsDlg.h"
+#include "music/tools/dialogs/RynToolServices.h"
 #include "music/views/RynStaffCtrl.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/views/RynSectionTrackZone.h"
@@ -30,6 +32,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <set>
@@ -174,6 +177,69 @@ TEST_F(HarmonyToolsTest, EachTheoryToolStartsFromTheSelectedCells)
     ASSERT_TRUE(reached);
     EXPECT_EQ(base, kMajorScale);
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+// The tools' lists are the framework's lists in their kind's colours; the arrow keys choose in
+// them as clicks do.
+TEST_F(HarmonyToolsTest, TheToolsListsAreTheFrameworksListsAndAnswerKeys)
+{
+    Start();
+    OpenFixtureSong();
+    SelectBars(0, 3);
+    const auto own = [](const CKepDialog& dialog, int id) {
+        return dynamic_cast<CKepListBox*>(dialog.GetDlgItem(id));
+    };
+    const auto down = [](QListWidget* list) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        KepDeliverPosted();
+    };
+    bool reached = false;
+    WhenShown<CRynChordsToScalesDlg>([&](CRynChordsToScalesDlg& dialog) {
+        CKepListBox* chords = own(dialog, CRynChordsToScalesDlg::kChords);
+        CKepListBox* scales = own(dialog, CRynChordsToScalesDlg::kScales);
+        ASSERT_NE(chords, nullptr);
+        ASSERT_NE(scales, nullptr);
+        const uint32_t back = ryntools::DisplayColour(206, 0xFFFFFF);
+        EXPECT_EQ(scales->palette().color(QPalette::Base), QColor(int(back & 0xFF), int((back >> 8) & 0xFF),
+                                                                  int((back >> 16) & 0xFF)))
+            << "scales on the scale background";
+        ASSERT_GT(scales->count(), 1);
+        scales->setCurrentRow(0);
+        KepDeliverPosted();
+        down(scales);
+        EXPECT_EQ(uint32_t(scales->item(1)->data(Qt::UserRole).toLongLong()), dialog.GetSelectedScale());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        CKepListBox* bases = own(dialog, CRynSynoPatternsDlg::kBases);
+        ASSERT_NE(bases, nullptr);
+        ASSERT_NE(own(dialog, CRynSynoPatternsDlg::kSynonyms), nullptr);
+        const int row = bases->currentRow();
+        ASSERT_LT(row + 1, bases->count());
+        down(bases);
+        EXPECT_EQ(uint32_t(bases->item(row + 1)->data(Qt::UserRole).toLongLong()), dialog.GetBase());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+
+    WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
+        EXPECT_NE(own(dialog, CRynNotesToPatternsDlg::kMatches), nullptr);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        EXPECT_NE(own(dialog, CRynGuitarChordDlg::kMatches), nullptr);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    ASSERT_TRUE(reached);
 }
 
 // In the track view, the notes chosen in the melody editor that has the focus are the notes the

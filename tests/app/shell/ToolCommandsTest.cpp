@@ -4,6 +4,7 @@
 #include "tests/app/shell/ModalDialogWatch.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepSliderCtrl.h"
@@ -637,6 +638,20 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
         EXPECT_EQ(dialog.GetItemValue(201), 1210);
         EXPECT_EQ(dialog.GetDlgItemText(CRynMetronomeDlg::kTempoEdit), "121");
         EXPECT_FALSE(dialog.GetDlgItem(CRynMetronomeDlg::kTempoSymbol)->isVisible()) << "the note is drawn in its place";
+        // The time signatures are the framework's combo box in the time signature colour; the
+        // arrow keys choose in it as the list does.
+        auto* times = dynamic_cast<CKepComboBox*>(dialog.GetDlgItem(CRynMetronomeDlg::kTimeSig));
+        ASSERT_NE(times, nullptr);
+        const KepColor ink = app_->GetConfigManager()->GetDisplaySettings()->GetColor(217);
+        EXPECT_EQ(times->palette().color(QPalette::Active, QPalette::Text),
+                  QColor(int(KepRed(ink)), int(KepGreen(ink)), int(KepBlue(ink))));
+        times->setFocus();
+        QTest::keyClick(times, Qt::Key_Up);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetItemValue(202), 0x0304) << "Up from 4/4 chooses 3/4";
+        QTest::keyClick(times, Qt::Key_Down);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetItemValue(202), 0x0404);
         ChooseInCombo(dialog, CRynMetronomeDlg::kTimeSig, 5); // 3/4
         auto* list = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynMetronomeDlg::kBeats));
         for (int i = 0; i < list->count(); ++i)

@@ -1,6 +1,7 @@
 #include "music/optionpages/RynFormulaPage.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepListBox.h"
 
 #include "app/product/FormulaSettings.h"
 #include "framework/drawing/KepColors.h"
@@ -323,6 +324,34 @@ TEST_F(FormulaPageTest, SongModeEditsOnlyWhatTheSongUses)
     QListWidget* list = ListOf(page, CRynFormulaPage::kList);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_TRUE(page.editedIds.empty());
+}
+
+// The types list is the framework's list: Down moves the selection as a click does, and a
+// song part's colours reach it.
+TEST_F(FormulaPageTest, TheTypesListIsTheFrameworksListAndAnswersKeys)
+{
+    Open();
+    auto* list = dynamic_cast<CKepListBox*>(page.GetDlgItem(CRynFormulaPage::kList));
+    ASSERT_NE(list, nullptr);
+    SelectRow(0);
+    played.clear();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    KepDeliverPosted();
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(played, std::vector<uint32_t>{kMinor}) << "the row reached by the key sounds";
+}
+
+TEST_F(FormulaPageTest, TheTypesListTakesTheSongPartsColours)
+{
+    CFormulaSettings workspace;
+    workspace.Init(1, 3);
+    page.AttachSong(true, &set, &workspace, 0x203040, 0xD0E0F0, 7, true);
+    Open();
+    auto* list = dynamic_cast<CKepListBox*>(page.GetDlgItem(CRynFormulaPage::kList));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0xF0, 0xE0, 0xD0));
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(0x40, 0x30, 0x20));
 }
 
 TEST_F(FormulaPageTest, SongResetAsksThenTakesTheWorkspaceNames)

@@ -7,6 +7,7 @@
 #include "music/songdialogs/RynSongDialogSet.h"
 
 #include "framework/controls/KepLevelMeter.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPositionCtrl.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiKinds.h"
@@ -380,6 +381,8 @@ TEST_F(ExportSongTest, TheChosenMp3QualityIsWhatTheFileCarries)
     bool cancelled = false;
     Export([&](CRynExportSheet& sheet) {
         CRynExportFormatPage& page = sheet.GetFormatPage();
+        EXPECT_NE(dynamic_cast<CKepListBox*>(page.GetDlgItem(CRynExportFormatPage::kPaths)), nullptr)
+            << "the destination files are the framework's list";
         const auto* format = qobject_cast<QLabel*>(page.GetDlgItem(CRynExportFormatPage::kCodecText));
         before = format->text().toStdString();
         // Cancel keeps the format; OK takes the quality chosen in the list.

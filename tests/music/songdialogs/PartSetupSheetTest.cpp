@@ -4,6 +4,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepKnobCtrl.h"
 #include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
@@ -41,6 +42,7 @@
 #include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -430,6 +432,33 @@ TEST_F(PartSetupSheetTest, TheNoteRangeListsNumberOctavesAsSetAndTakeThePartsCol
     }));
 }
 
+// The pitch lists are the program's combo boxes: chosen with the keyboard, they move the range.
+TEST_F(PartSetupSheetTest, ThePitchListsAreTheProgramsComboBoxesAndAnswerKeys)
+{
+    ASSERT_TRUE(Run(0x0400, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynMelodyRangePage>(sheet, 8467);
+        ASSERT_NE(page, nullptr);
+        auto* bottom = dynamic_cast<CKepComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kBottom));
+        auto* top = dynamic_cast<CKepComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kTop));
+        ASSERT_NE(bottom, nullptr);
+        ASSERT_NE(top, nullptr);
+        ChooseItem(top, top->findData(84));
+        ChooseItem(bottom, bottom->findData(48));
+        bottom->setFocus();
+        QTest::keyClick(bottom, Qt::Key_Down);
+        KepDeliverPosted();
+        CKepEventKernel range;
+        page->GetRangeSetting(range);
+        EXPECT_EQ(range.GetByte(0), 47) << "Down steps to the next lower pitch";
+        EXPECT_EQ(range.GetByte(1), 84);
+        EXPECT_EQ(KepGetDlgItem(page, CRynMelodyRangePage::kRangeText)->property("text").toString(), "3+1/12 Octaves");
+        QTest::keyClick(top, Qt::Key_Up);
+        KepDeliverPosted();
+        page->GetRangeSetting(range);
+        EXPECT_EQ(range.GetByte(1), 85) << "Up steps the top to the next higher pitch";
+    }));
+}
+
 // The lyric layout's preview writes in the face the track's lyrics are shown in.
 TEST_F(PartSetupSheetTest, TheLyricPreviewWritesInTheTracksDisplayFont)
 {
@@ -581,6 +610,17 @@ TEST_F(PartSetupSheetTest, TheKitListTakesThePartsColoursAndTabbedNames)
             auto* list = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, id));
             ASSERT_NE(list, nullptr) << id;
             EXPECT_NE(dynamic_cast<CRynTabbedItemDelegate*>(list->itemDelegate()), nullptr) << id;
+            // The tab reaches the delegate, so every name starts at the tab stop: after the
+            // mark of a drum the part plays, and after nothing for the others.
+            ASSERT_GT(list->count(), 0) << id;
+            for (int i = 0; i < list->count(); ++i) {
+                const QString text = list->item(i)->text();
+                const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+                ASSERT_GE(tab, 0) << text.toStdString();
+                EXPECT_TRUE(text.left(tab).isEmpty() || (id == CRynDrumRangePage::kInclude && text.left(tab) == " *"))
+                    << text.toStdString();
+                EXPECT_FALSE(text.mid(tab + 1).startsWith(QLatin1Char(' '))) << text.toStdString();
+            }
         }
     }));
 }

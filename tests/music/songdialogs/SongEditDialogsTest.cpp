@@ -5,6 +5,7 @@
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynChangeGraph.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
 #include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynRangeCtrl.h"
@@ -13,6 +14,7 @@
 #include "music/songdialogs/RynSectionRangeDlg.h"
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 
+#include "AssertCapture.h"
 #include "GoldenImage.h"
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/VrxEditCtrl.h"
@@ -20,6 +22,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/tracks/RynControlArray.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
@@ -242,6 +245,26 @@ TEST_F(SongEditDialogsTest, DeleteBarsPullsTheOtherEndAndCountsWhatGoes)
     EXPECT_EQ(dialog.GetSpanBar(true), 0);
     EXPECT_EQ(dialog.GetSpanBar(false), 4);
     EXPECT_TRUE(dialog.GetExceptSpan());
+}
+
+TEST_F(SongEditDialogsTest, DeleteBarsChecksThatItsBarsLieInTheSection)
+{
+    const struct {
+        int32_t first, last;
+        size_t faults;
+    } cases[] = { { 0, 9, 0 }, { 3, 3, 0 }, { -1, 4, 1 }, { 2, 10, 1 }, { 10, 10, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+        AssertCapture capture;
+        CRynDeleteBarsDlg dialog;
+        dialog.Setup(10, 1, c.first, c.last);
+        ASSERT_EQ(capture.Count(), c.faults);
+        if (c.faults > 0) {
+            EXPECT_EQ(capture.Faults()[0].rfind("A113@", 0), 0u) << capture.Faults()[0];
+        }
+        EXPECT_GE(dialog.GetSpanBar(true), 0);
+        EXPECT_LE(dialog.GetSpanBar(false), 9);
+    }
 }
 
 TEST_F(SongEditDialogsTest, TheRangeControlOpensInTheModeOfItsSpanAndNotifiesItsOwner)
@@ -473,6 +496,28 @@ TEST_F(SongEditDialogsTest, AClickOrCtrlAInAPlaySpecialOrTempoBoxSelectsItsNumbe
         clickThenCtrlA(d.GetList(false)->GetEdit(), "4");
         clickThenCtrlA(Item<QLineEdit>(d, CRynTempoVolumeDlg::kEnd), "120");
     });
+}
+
+// The value column moves half as far again as four dialog units right for a tempo (room for
+// the note and "="), two units' worth left for a volume in percent, and stays for a plain one.
+TEST_F(SongEditDialogsTest, TheValueColumnMovesForItsUnitMarks)
+{
+    const auto column = [this](bool tempo, int percent, int& unit) {
+        m_host.percent = percent;
+        ChangeBars bars;
+        CRynTempoVolumeDlg dialog;
+        dialog.Setup(tempo, 0, 2, 5, tempo ? 1200 : 12000, bars.Get());
+        int x = 0;
+        RunModal<CRynTempoVolumeDlg>(dialog, [&x, &unit](CRynTempoVolumeDlg& d) {
+            x = d.GetDlgItem(CRynTempoVolumeDlg::kCurrent)->x();
+            unit = RynDialogUnitsX(&d, 4);
+        });
+        return x;
+    };
+    int unit = 0;
+    const int plain = column(false, 0, unit);
+    EXPECT_EQ(column(true, 1, unit) - plain, MulDiv(unit, 3, 2));
+    EXPECT_EQ(column(false, 1, unit) - plain, -2 * unit);
 }
 
 TEST_F(SongEditDialogsTest, TempoChangeGivesEachBarItsShareOfTheGradient)

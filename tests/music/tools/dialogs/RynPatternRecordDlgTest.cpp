@@ -1,5 +1,6 @@
 // The pattern record dialog fed as the MIDI input hook feeds it: key-state words at times in
 // milliseconds; a held chord is captured, recognised, drawn and handed back for the cell.
+#include "framework/controls/KepListBox.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "music/tools/dialogs/RynCaptureKeyboard.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
@@ -65,6 +66,8 @@ TEST_F(RynPatternRecordDlgTest, AHeldChordIsCapturedRecognisedAndHandedBackWithI
     EXPECT_EQ(dialog.GetSelectedPattern(), chords::kMaj | 1);
     EXPECT_EQ(List(dialog)->currentItem()->text().toStdString(), " Cmaj");
     EXPECT_TRUE(dialog.GetDlgItem(1)->isEnabled());
+    // The candidates are the framework's list in the pattern colours.
+    EXPECT_NE(dynamic_cast<CKepListBox*>(List(dialog)), nullptr);
     // The staff shows the three notes.
     EXPECT_EQ(dialog.GetStaff()->GetLayout().GetRow(0).items.size(), 3u);
     if (const char* folder = std::getenv("KES_TOOL_PICTURES"))
