@@ -346,8 +346,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
                                                                                                    cell.segment));
         harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
         // The segment editor draws the linked harmony in that track's own colours.
-        harmony.SetColorElements(GetGrid()->GetTrackElement(part->secondLink, true),
-                                 GetGrid()->GetTrackElement(part->secondLink, false));
+        SetHarmonyColours(harmony, part->secondLink);
         const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
         const CKepEventKernel* setting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
         current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr, isProtected,
