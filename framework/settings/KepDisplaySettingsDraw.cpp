@@ -55,7 +55,7 @@ KepRect CKepDisplaySettings::DrawElementText(KepDC& dc, const KepRect& rect, con
         font.height = 13;
     } else {
         if (!ownFace && def->fontSource == kInterfaceFont) {
-            font.faceName = KepSystemUiFace();
+            font = GetInterfaceLogFont(0, false);
         } else {
             const CKepDisplayElement* source = ownFace ? &element : GetElement(def->fontSource);
             font = GetElementLogFont(source != nullptr ? *source : element);

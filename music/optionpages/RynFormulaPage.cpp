@@ -20,6 +20,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepSheetWnd.h"
@@ -56,12 +57,12 @@ QColor ToQColor(KepColor color)
     return QColor(int(KepRed(color)), int(KepGreen(color)), int(KepBlue(color)));
 }
 
+// The page's font at its own size (8.5 points stays 8.5, not a rounded 9), plain or bold.
 KepLogFont LogFontOf(const QFont& font, bool bold)
 {
-    KepLogFont logFont;
-    logFont.faceName = Utf8ToCp1252(font.family().toStdString());
-    logFont.height = -(font.pixelSize() > 0 ? font.pixelSize() : std::max(1, font.pointSize()) * 96 / 72);
+    KepLogFont logFont = KepLogFontOf(font);
     logFont.weight = bold ? FW_BOLD : FW_NORMAL;
+    logFont.italic = 0;
     return logFont;
 }
 
@@ -489,7 +490,7 @@ void CRynFormulaPage::DeleteSelected()
     }
     const std::string word = RynGetFormulaTypeWord(chord_, false);
     if (RynFindStandardFormula(chord_, formula->GetPresentMask()) != nullptr) {
-        RynUiMessage(kMsgStandard, {word}, kKepMbOk | kKepMbIconInformation);
+        RynUiMessage(kMsgStandard, {word}, kKepMbOk | kKepMbIconExclamation);
         return;
     }
     if (RynUiMessage(kMsgDeleteCustom, {word, formula->GetName()}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)

@@ -459,6 +459,10 @@ void CRynPasteClipData::FitToTargetMeter()
             cell->Copy(*fitted->GetAt(fitted->GetCount() - 1), false);
             cell->SetLength(m_targetBars->GetLength(next), resolution);
             fitted->Add(*cell);
+            // The bar takes the target bar's meter with its length.
+            CRynSegmentEvent event;
+            fitted->SetCellEvent(fitted->GetCount() - 1, RYN_SEG_TIME_SIG,
+                                 event.MakeTimeSig(m_targetBars->GetTimeSig(next)));
             oldLengths.push_back(KEP_NONE);
         }
     }

@@ -246,23 +246,39 @@ void CRynSectionTrackZone::ClearEditors()
             editor->ClearSegment();
 }
 
+uint16_t CRynSectionTrackZone::DividerSetting(int item) const
+{
+    // The grid's divider keeps its height, the relation panel's its width.
+    const CKepViewLayout* layout = GetView()->GetLayout(kLayoutId);
+    const KepLayoutItem* entry = layout != nullptr ? layout->GetItem(item) : nullptr;
+    if (entry == nullptr)
+        return 0;
+    if (entry->window == GetGrid())
+        return kItemGridSize;
+    if (relationPanel_ != nullptr && entry->window == relationPanel_)
+        return kItemPanelSize;
+    return 0;
+}
+
 bool CRynSectionTrackZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item)
 {
-    if (layoutId != kLayoutId)
+    const uint16_t setting = layoutId == kLayoutId ? DividerSetting(item) : 0;
+    if (setting == 0)
         return CRynSectionZone::GetDividerLimits(limits, layoutId, item);
-    const KepLayoutItemDef* def = CKepLayoutSettings::GetItemDef(kItemGridSize);
+    const KepLayoutItemDef* def = CKepLayoutSettings::GetItemDef(setting);
     limits = def != nullptr ? def->maskOrRange : kKepDefaultDividerLimits;
     return true;
 }
 
 void CRynSectionTrackZone::OnDividerMoved(uint16_t layoutId, int item, int percent)
 {
-    if (layoutId == kLayoutId) {
-        if (CRynConfigManager* store = Store())
-            store->SetLayoutItem(kItemGridSize, uint32_t(percent));
+    const uint16_t setting = layoutId == kLayoutId ? DividerSetting(item) : 0;
+    if (setting == 0) {
+        CRynSectionZone::OnDividerMoved(layoutId, item, percent);
         return;
     }
-    CRynSectionZone::OnDividerMoved(layoutId, item, percent);
+    if (CRynConfigManager* store = Store())
+        store->SetLayoutItem(setting, uint32_t(percent));
 }
 
 void CRynSectionTrackZone::ApplySegmentView(const uint32_t* tool)
@@ -346,8 +362,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
                                                                                                    cell.segment));
         harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
         // The segment editor draws the linked harmony in that track's own colours.
-        harmony.SetColorElements(GetGrid()->GetTrackElement(part->secondLink, true),
-                                 GetGrid()->GetTrackElement(part->secondLink, false));
+        SetHarmonyColours(harmony, part->secondLink);
         const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
         const CKepEventKernel* setting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
         current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr, isProtected,

@@ -46,6 +46,9 @@ public:
     bool CanActivate(int group, int entry) override;
     void OnActivate(int group, int entry) override;
     bool GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item) override;
+    // The layout setting that keeps the size of the pane at a divider of the zone's layout;
+    // 0 for none.
+    uint16_t DividerSetting(int item) const;
     void OnDividerMoved(uint16_t layoutId, int item, int percent) override;
     bool OnControlCommand(int id, uint16_t code) override;
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;

@@ -3,6 +3,7 @@
 #include "music/views/RynSongZone.h"
 
 class CKepEventKernel;
+class CRynLinkContext;
 class CRynSectionCtrl;
 class CRynSegmentRecordDlg;
 class CRynTransportBar;
@@ -84,6 +85,9 @@ protected:
     // The cell under the cursor in the segment edit dialog (rhythm, melody, drum, lyric).
     bool CanEditSegment() const;
     void EditSegment();
+    // The colours a linked harmony is drawn in: its track's colour over its track's background,
+    // or over the muted background while its part is muted.
+    void SetHarmonyColours(CRynLinkContext& harmony, uint16_t linkedId) const;
     // The chord or scale cell under the cursor in the pattern sheet.
     void EditPatternSegment();
     // Record: not playing, no other instance recording, and a cell of a kind that makes notes

@@ -113,8 +113,7 @@ void CRynSectionZone::RecordCell()
         section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track, cell.segment)))
         request.harmony = &harmony;
     // The harmony is drawn in its own track's colours, as in the Track view.
-    harmony.SetColorElements(GetGrid()->GetTrackElement(part->secondLink, true),
-                             GetGrid()->GetTrackElement(part->secondLink, false));
+    SetHarmonyColours(harmony, part->secondLink);
     request.placement = RynCellPlacement(*section, cell);
     request.currentBar = cell.bar;
     request.sectionId = section->GetDescriptor().id;

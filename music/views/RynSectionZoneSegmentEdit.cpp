@@ -28,7 +28,18 @@ constexpr uint32_t kProtectCopy = 256;
 constexpr int kOpEditSegment = 118;
 constexpr int kItemDialogWidth = 206;
 constexpr int kItemDialogHeight = 207;
+// The display element a muted part's harmony stands on.
+constexpr uint16_t kMutedBackground = 231;
 } // namespace
+
+void CRynSectionZone::SetHarmonyColours(CRynLinkContext& harmony, uint16_t linkedId) const
+{
+    const CRynSong* song = Song();
+    const bool muted = linkedId != 0 && song != nullptr &&
+                       song->GetSongSettings().GetParts().Lookup(linkedId) != nullptr && song->IsPartMuted(linkedId);
+    harmony.SetColorElements(grid_->GetTrackElement(linkedId, true),
+                             muted ? kMutedBackground : grid_->GetTrackElement(linkedId, false));
+}
 
 bool CRynSectionZone::CanEditSegment() const
 {
@@ -64,9 +75,7 @@ void CRynSectionZone::EditSegment()
     const bool linked = part->secondLink != 0 &&
                         section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track, cell.segment));
     harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
-    // The segment editor draws the linked harmony in that track's own colours.
-    harmony.SetColorElements(GetGrid()->GetTrackElement(part->secondLink, true),
-                             GetGrid()->GetTrackElement(part->secondLink, false));
+    SetHarmonyColours(harmony, part->secondLink);
 
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;

@@ -8,6 +8,7 @@
 #include "framework/controls/KepDropHolder.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepSampleDrawing.h"
 #include "music/app/RynApp.h"
 #include "music/grid/controls/RynPlayMarker.h"
 #include "music/grid/drawer/GridRects.h"
@@ -516,7 +517,15 @@ void CRynSectionCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offse
 {
     CVrxTraceScope trace(kFileId, 4);
     const CKepDisplaySettings* display = Display();
-    dc.FillSolidRect(rect, display->GetColor(kBackgroundElement));
+    // The background element's picture or colour, its picture laid from the content's origin
+    // so that it scrolls with the bars.
+    const CKepDisplayElement* ground = display->GetElement(kBackgroundElement);
+    if (CKepApp* app = KepGetApp(); app != nullptr && ground != nullptr)
+        app->DrawElementBackground(dc, -offsetX, -offsetY, rect, *ground, false);
+    else if (ground != nullptr)
+        KepPaintElementBackground(dc, rect, ground);
+    else
+        dc.FillSolidRect(rect, display->GetColor(kBackgroundElement));
     if (section_ == nullptr || !drawer_.HasSection())
         return;
     if (interactive_) {

@@ -398,6 +398,32 @@ TEST_F(RecordSegmentCommandTest, TheRecordDialogOpensAtTheSizeItLastHad)
     EXPECT_EQ(second, kept);
 }
 
+TEST_F(RecordSegmentCommandTest, AMutedHarmonyStandsOnTheMuteBackgroundWhileRecording)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    const uint16_t linked = Section().GetParts().Lookup(0x0401)->secondLink;
+    ASSERT_NE(linked, 0);
+    Song().ToggleMute(linked);
+    KepDeliverPosted();
+    ASSERT_TRUE(Song().IsPartMuted(linked));
+    ASSERT_TRUE(View().SelectEntryByKey(201, true));
+    KepDeliverPosted();
+
+    uint16_t background = 0;
+    bool reached = false;
+    const auto watch = WhenRecording([&background](CRynSegmentRecordDlg& dialog) {
+        const CRynLinkContext* harmony = dialog.GetControl()->GetLayout().GetHarmony();
+        background = harmony != nullptr ? harmony->GetColorElement(false) : 0;
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(background, 231);
+}
+
 TEST_F(RecordSegmentCommandTest, TheRecordDialogShowsThePartInItsOwnColours)
 {
     Start();

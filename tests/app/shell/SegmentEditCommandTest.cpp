@@ -11,6 +11,7 @@
 #include "music/tools/dialogs/RynPatrelPage.h"
 #include "music/tools/dialogs/RynPatternPage.h"
 #include "music/tools/dialogs/RynPatternSheet.h"
+#include "music/tracks/RynLinkContext.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -139,6 +140,52 @@ TEST_F(SegmentEditCommandTest, TheDialogShowsThePartInItsOwnColours)
     EXPECT_TRUE(Command(kEditSegment));
     ASSERT_TRUE(reached);
     EXPECT_EQ(edited, shown) << "the dialog draws the part as the Track view does";
+}
+
+// The harmony a part follows stands on the muted background once its own part is muted, in
+// the Track view's editor as in the dialog.
+TEST_F(SegmentEditCommandTest, AMutedHarmonyStandsOnTheMuteBackground)
+{
+    constexpr uint16_t kMuteBackground = 231;
+    Start();
+    OpenFixtureSong();
+    const int melody = Section().FindTrack(0x0400);
+    const uint16_t linked = Section().GetParts().Lookup(0x0400)->secondLink;
+    ASSERT_NE(linked, 0) << "the fixture's melody follows a harmony";
+    Song().ToggleMute(linked);
+    KepDeliverPosted();
+    ASSERT_TRUE(Song().IsPartMuted(linked));
+    PutCursor(melody, 1);
+    ASSERT_TRUE(View().SelectEntryByKey(202, true));
+    KepDeliverPosted();
+    const CRynLinkContext* shown = View().GetMelodyEditor()->GetLayout().GetHarmony();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetColorElement(true), Grid().GetTrackElement(linked, true)) << "its track's colour";
+    EXPECT_EQ(shown->GetColorElement(false), kMuteBackground) << "the Track view";
+    ASSERT_TRUE(View().SelectEntryByKey(201, true));
+    KepDeliverPosted();
+
+    uint16_t edited = 0;
+    bool reached = false;
+    WhenEditing([&edited](CRynSegmentEditDlg& dialog) {
+        const CRynLinkContext* harmony = dialog.GetEditor()->GetLayout().GetHarmony();
+        edited = harmony != nullptr ? harmony->GetColorElement(false) : 0;
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kEditSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(edited, kMuteBackground) << "the Edit Segment dialog";
+
+    Song().ToggleMute(linked);
+    KepDeliverPosted();
+    WhenEditing([&edited](CRynSegmentEditDlg& dialog) {
+        const CRynLinkContext* harmony = dialog.GetEditor()->GetLayout().GetHarmony();
+        edited = harmony != nullptr ? harmony->GetColorElement(false) : 0;
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kEditSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(edited, Grid().GetTrackElement(linked, false)) << "heard again: its own background";
 }
 
 TEST_F(SegmentEditCommandTest, ChordAndScaleCellsOpenThePatternSheetAndOkIsOneUndoStep)

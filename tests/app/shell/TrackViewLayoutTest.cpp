@@ -5,6 +5,9 @@
 #include "GoldenImage.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/grid/drawer/RynSectionDrawer.h"
+#include "framework/frame/KepViewLayout.h"
+#include "framework/settings/KepLayoutSettings.h"
+#include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
@@ -16,6 +19,8 @@ using songview::SongViewTest;
 
 constexpr uint16_t kLaneTrackZone = 202;
 constexpr int kLaneProperties = 60005;
+constexpr uint16_t kGridHeight = 20202;
+constexpr uint16_t kPanelWidth = 20205;
 
 TEST_F(SongViewTest, TheTrackViewShowsFourBarsAndADockedPropertyLaneAt1280By800)
 {
@@ -58,6 +63,45 @@ TEST_F(SongViewTest, TheTrackViewShowsFourBarsAndADockedPropertyLaneAt1280By800)
 
     const QImage shot = view.grab().toImage();
     EXPECT_TRUE(MatchesGolden(shot, "../app/track_view_1280", 24, 1500));
+}
+
+// Each divider of the Track view keeps the size of its own pane: the grid's height in one
+// layout item, the relation panel's width in another, each within its own limits.
+TEST_F(SongViewTest, TheGridAndTheRelationPanelKeepTheirOwnDividers)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kLaneTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    const CKepViewLayout* layout = view.GetLayout(kLaneTrackZone);
+    ASSERT_NE(layout, nullptr);
+    const QWidget* panelWindow = view.GetTrackZone()->GetRelationPanel();
+    int grid = -1;
+    int panel = -1;
+    for (int i = 0; i < layout->GetItemCount(); ++i) {
+        grid = layout->GetItem(i)->window == &Grid() ? i : grid;
+        panel = layout->GetItem(i)->window == panelWindow ? i : panel;
+    }
+    ASSERT_GE(grid, 0);
+    ASSERT_GE(panel, 0) << "a chord cell shows the relation panel";
+    uint32_t limits = 0;
+    ASSERT_TRUE(view.GetDividerLimits(limits, kLaneTrackZone, grid));
+    EXPECT_EQ(limits, CKepLayoutSettings::GetItemDef(kGridHeight)->maskOrRange);
+    ASSERT_TRUE(view.GetDividerLimits(limits, kLaneTrackZone, panel));
+    EXPECT_EQ(limits, CKepLayoutSettings::GetItemDef(kPanelWidth)->maskOrRange);
+
+    const CKepLayoutSettings& live = *app_->GetMusicConfig()->GetLayoutSettings();
+    const uint32_t gridHeight = live.GetItem(kGridHeight);
+    ASSERT_NE(gridHeight, 55u);
+    view.OnDividerMoved(kLaneTrackZone, panel, 55);
+    EXPECT_EQ(live.GetItem(kPanelWidth), 55u);
+    EXPECT_EQ(live.GetItem(kGridHeight), gridHeight) << "the grid keeps its height";
+    view.OnDividerMoved(kLaneTrackZone, grid, 30);
+    EXPECT_EQ(live.GetItem(kGridHeight), 30u);
+    EXPECT_EQ(live.GetItem(kPanelWidth), 55u);
 }
 
 } // namespace

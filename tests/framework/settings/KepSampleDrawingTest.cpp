@@ -1,5 +1,6 @@
 #include "FrameworkGroupTables.h"
 
+#include "framework/drawing/KepDrawing.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
@@ -29,6 +30,11 @@ TEST_F(KepSampleDrawingTest, InterfaceFontSampleAtHalfTheHeight) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, CKepDisplaySettings::GetElementSample(101));
     EXPECT_EQ(texts[0].font.height, 20);
+    // The program's own interface face, which may differ from the desktop's.
+    const std::string face = GetInterfaceLogFont(0, false).faceName;
+    ASSERT_NE(face, KepSystemUiFace()) << "the test needs two different faces";
+    EXPECT_EQ(texts[0].font.faceName, face);
+    EXPECT_EQ(texts[0].font.weight, FW_NORMAL);
     EXPECT_EQ(texts[0].textColor, 0x800000u);
     EXPECT_EQ(dc.Calls()[0].op, "FillSolidRect") << "the background first";
     EXPECT_EQ(dc.Calls()[0].color, 0xFFEAEAu);

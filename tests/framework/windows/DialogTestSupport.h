@@ -12,9 +12,10 @@ class DialogMessageHost : public CKepDocHost {
 public:
     explicit DialogMessageHost(bool lastField = false) : lastField_(lastField) { KepSetDocHost(this); }
     ~DialogMessageHost() override { KepSetDocHost(nullptr); }
-    int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned) override
+    int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned style) override
     {
         shown.push_back(stringId);
+        styles.push_back(style);
         texts.push_back(fields.empty() ? std::string() : lastField_ ? fields.back().text : fields.front().text);
         return answer;
     }
@@ -30,6 +31,7 @@ public:
     void EndWaitCursor() override {}
 
     std::vector<int> shown;
+    std::vector<unsigned> styles;
     std::vector<std::string> texts;
     int answer = kKepIdOk;
 

@@ -10,9 +10,11 @@
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "platform/gdi/KepRecordingDC.h"
+#include "platform/ui/VrxApp.h"
 
 #include "OptionPageSupport.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -207,6 +209,7 @@ TEST_F(FormulaPageTest, OnlyCustomTypesCanBeDeleted)
     SelectRow(0);
     Click(CRynFormulaPage::kDelete);
     EXPECT_EQ(host.shown, std::vector<int>{10256});
+    EXPECT_EQ(host.styles.back(), kKepMbOk | kKepMbIconExclamation) << "a plain OK box: the exclamation icon";
     EXPECT_EQ(set.GetCount(), 3);
 
     SelectRow(2);
@@ -404,6 +407,27 @@ TEST_F(FormulaPageTest, RowsShowRequiredDegreesPlainAndOthersInParentheses)
     KepRecordingDC inactive;
     page.DrawRow(inactive, {0, 0, 400, 18}, 1, false, false);
     EXPECT_EQ(inactive.CallsOf("TextOut").front().textColor, GetStandardColor(8));
+}
+
+TEST_F(FormulaPageTest, RowsAreDrawnInTheSmallInterfaceFontAtItsOwnSize)
+{
+    // The program's small font is 8.5 points: the rows must not round it up to 9.
+    CVrxApp app("Kestrova");
+    app.CreateUiFonts({"DejaVu Sans"});
+    QuerySheet ownSheet;
+    TestFormulaPage own;
+    own.AttachWorkspace(true, &set);
+    ownSheet.AddPage(&own);
+    ownSheet.SetActivePage(0);
+    KepRecordingDC dc;
+    own.DrawRow(dc, {0, 0, 400, 18}, 2, false, false);
+    const std::vector<KepDrawCall> texts = dc.CallsOf("TextOut");
+    ASSERT_FALSE(texts.empty());
+    const QFont small = app.GetFont(false, false, false);
+    ASSERT_EQ(small.pointSizeF(), 8.5);
+    const int pixels = QFontInfo(small).pixelSize();
+    for (const KepDrawCall& call : texts)
+        EXPECT_EQ(call.font.height, -pixels) << call.text;
 }
 
 } // namespace

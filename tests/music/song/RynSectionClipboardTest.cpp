@@ -1,5 +1,6 @@
 #include "SectionFixture.h"
 
+#include "music/basics/MusicTime.h"
 #include "music/events/RynSegment.h"
 #include "music/song/RynPasteClipData.h"
 #include "music/song/RynSectionClipboard.h"
@@ -245,6 +246,32 @@ TEST(SectionClipboard, OtherMetersAndSizesNeedTheOptions)
     const std::string area = ten.section->MakeClipboardText({0, 0, 10 * kBar, ten.section->GetTrackCount() - 1});
     clip.Load(area, *big.section, false, {995 * kBar, 0, 996 * kBar, 0});
     EXPECT_EQ(clip.GetFailure(), CRynPasteClipData::kTooLarge);
+}
+
+TEST(SectionClipboard, CellsRecutToTheTargetBarsGetTheTargetsLaterBarsAsTheyAre)
+{
+    // Two bars of 4/4 pasted over two bars of 3/4 without stretching: the cells run on into a
+    // third bar, which takes the length and the meter of the 4/4 bar that follows there.
+    Fixture source(2);
+    const std::string area =
+        source.section->MakeClipboardText({0, 0, 2 * kBar, source.section->GetTrackCount() - 1});
+    Fixture target(4, false, false);
+    target.section->InsertBars(0, 2, 0x0304);
+    ASSERT_EQ(target.section->GetBarArray().GetTimeSig(1), 0x0304);
+    ASSERT_EQ(target.section->GetBarArray().GetTimeSig(2), 0x0404);
+    CRynPasteClipData clip;
+    clip.Load(area, *target.section, false, {0, 0, kBar, 0});
+    ASSERT_TRUE(clip.CheckFailure(false));
+    ASSERT_TRUE(clip.MeterDiffers());
+    clip.barFit = 0;
+    ASSERT_TRUE(clip.NeedsMeterFit());
+    clip.FitToTargetMeter();
+    ASSERT_EQ(clip.bars->GetCount(), 3);
+    for (int bar = 0; bar < 3; ++bar) {
+        const uint16_t meter = target.section->GetBarArray().GetTimeSig(bar);
+        EXPECT_EQ(clip.bars->GetTimeSig(bar), meter) << bar;
+        EXPECT_EQ(clip.bars->GetLength(bar), GetBarTicks(meter, kTpq)) << bar;
+    }
 }
 
 } // namespace

@@ -105,6 +105,23 @@ TEST(SectionCtrlPicture, SongTextIsPlainAndStaysInItsPlace)
     EXPECT_TRUE(sawName);
 }
 
+TEST(SectionCtrlPicture, ThePictureOfTheBackgroundElementLiesUnderTheGrid)
+{
+    GridHarness h;
+    KepRecordingDC plain(800, 600);
+    h.grid->Render(plain);
+    ASSERT_FALSE(plain.Calls().empty());
+    EXPECT_EQ(plain.Calls()[0].op, "FillSolidRect") << "without a picture, the element's colour";
+    EXPECT_EQ(plain.Calls()[0].color, h.display.GetColor(210));
+
+    h.display.GetElement(210)->SetImage(10); // one of the program's pictures
+    h.grid->OnColorsChanged();
+    KepRecordingDC pictured(800, 600);
+    h.grid->Render(pictured);
+    ASSERT_FALSE(pictured.Calls().empty());
+    EXPECT_EQ(pictured.Calls()[0].op, "StretchBlt") << "the picture, tiled under the bars";
+}
+
 TEST(SectionCtrlPlayMarker, FollowsThePlayPositionAndHides)
 {
     GridHarness h(8);
