@@ -200,21 +200,10 @@ void CKepToolBoxCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const KepRect area = GetToolArea();
     if (p.x() < area.left || p.x() >= area.right || p.y() < area.top || p.y() >= area.bottom) {
-        if (hot_ != KEP_NONE) {
-            hot_ = KEP_NONE;
-            update();
-        }
-        tipTimer_.stop();
-        QToolTip::hideText();
-        last_ = QPoint(-1, -1);
+        LeaveToolArea();
         return;
     }
-    if (p != last_) {
-        last_ = p;
-        const bool tipWasShown = QToolTip::isVisible();
-        QToolTip::hideText();
-        tipTimer_.start(tipWasShown ? kTipReshowMs : kTipInitialMs);
-    }
+    RestTipAt(p);
     if (!(event->buttons() & Qt::LeftButton)) {
         EnsureLayout();
         for (int i = 0; i < count_; ++i) {
@@ -226,6 +215,31 @@ void CKepToolBoxCtrl::mouseMoveEvent(QMouseEvent* event) {
         }
     }
     CKepCtrl::mouseMoveEvent(event);
+}
+
+void CKepToolBoxCtrl::LeaveToolArea() {
+    if (hot_ != KEP_NONE) {
+        hot_ = KEP_NONE;
+        update();
+    }
+    tipTimer_.stop();
+    QToolTip::hideText();
+    last_ = QPoint(-1, -1);
+}
+
+void CKepToolBoxCtrl::RestTipAt(const QPoint& point) {
+    if (point == last_)
+        return;
+    last_ = point;
+    const bool tipWasShown = QToolTip::isVisible();
+    QToolTip::hideText();
+    tipTimer_.start(tipWasShown ? kTipReshowMs : kTipInitialMs);
+}
+
+void CKepToolBoxCtrl::OnTipRequest() {
+    // The box keeps its own delays: a request while one runs waits for it.
+    if (!tipTimer_.isActive())
+        ShowTip();
 }
 
 void CKepToolBoxCtrl::leaveEvent(QEvent* event) {
@@ -259,9 +273,7 @@ std::string CKepToolBoxCtrl::ToolTipAt(const QPoint&) const {
 
 bool CKepToolBoxCtrl::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
-        // The box keeps its own delays: a request while one runs waits for it.
-        if (!tipTimer_.isActive())
-            ShowTip();
+        OnTipRequest();
         return true;
     }
     return CKepCtrl::event(e);

@@ -69,6 +69,12 @@ protected:
     bool event(QEvent* event) override;
     void DrawIcon(KepDC& dc, uint32_t imageId, const KepRect& rect, bool enabled) const;
     const QFont* TipFont() const { return tipFont_; }
+    // The pointer left the tools: no tool is hot and no tip waits.
+    void LeaveToolArea();
+    // The pointer moved to a point (client coordinates): the tip for it shows once it rests.
+    void RestTipAt(const QPoint& point);
+    // A tip asked for by the system shows only when no rest is pending.
+    void OnTipRequest();
 
     int current_ = KEP_NONE;
 

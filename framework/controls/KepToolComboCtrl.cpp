@@ -11,9 +11,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
-#include <QHelpEvent>
 #include <QMouseEvent>
-#include <QToolTip>
 #include <QStyle>
 
 namespace {
@@ -269,10 +267,14 @@ std::string CKepToolComboCtrl::ToolTipAt(const QPoint& point) const {
 }
 
 bool CKepToolComboCtrl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == drop_ && event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const std::string text = ToolTipAt(drop_->mapTo(this, help->pos()));
-        QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(text)), drop_);
+    // The drop button is one more place of the box's own tip: the pointer on it has left the
+    // tools, and its tip follows the box's delays and font.
+    if (watched == drop_ && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        LeaveToolArea();
+        RestTipAt(drop_->mapTo(this, move->position().toPoint()));
+    } else if (watched == drop_ && event->type() == QEvent::ToolTip) {
+        OnTipRequest();
         return true;
     }
     return CKepToolBoxCtrl::eventFilter(watched, event);

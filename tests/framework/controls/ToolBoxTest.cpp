@@ -181,6 +181,34 @@ TEST_F(ToolComboTest, ResizingCancelsAnOpenListAndKeepsTheToolOfItsOpening) {
     EXPECT_EQ(sink.commands, (Commands{{7401, KEP_TN_TOOL}}));
 }
 
+// The drop button's tip is the box's own: reached straight from a tool, the tool is no longer
+// lit, and "Other Tools" shows after the box's rest in the box's tooltip font.
+TEST(ToolComboTip, TheDropButtonTellsOfTheOtherToolsInTheBoxsTip) {
+    NotifySink sink;
+    QFont tip = QApplication::font();
+    tip.setPixelSize(17);
+    auto* combo = new CKepToolComboCtrl(&tip, &sink);
+    combo->setGeometry(10, 10, 180, 24);
+    combo->SetIconSource(&Swatch);
+    combo->SetTools(Tools(8), 5);
+    sink.resize(300, 300);
+    sink.show();
+    auto move = [](QWidget* widget, QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(widget, &event);
+    };
+    move(combo, QPoint(combo->GetToolRect(4).left + 2, 10));
+    ASSERT_EQ(combo->HotTool(), 4);
+    CKepDropCtrl* button = combo->DropButton();
+    move(button, button->rect().center());
+    EXPECT_EQ(combo->HotTool(), KEP_NONE);
+    EXPECT_EQ(combo->GetPendingTipDelay(), CKepToolBoxCtrl::kTipInitialMs);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Other Tools");
+    EXPECT_EQ(QToolTip::font().pixelSize(), 17);
+    QToolTip::hideText();
+}
+
 // The list's entries write the tools' names in the tooltip font the box was made with.
 TEST(ToolComboEntries, NamesAreWrittenInTheTooltipFont) {
     auto inkRows = [](int pixelSize) {
