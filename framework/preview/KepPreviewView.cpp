@@ -2,6 +2,7 @@
 
 #include "framework/reports/KepReportSource.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "common/VrxTraceScope.h"
 
@@ -33,6 +34,12 @@ QString FillNumbers(const std::string& form, std::initializer_list<int> numbers)
         text.replace(at, 2, std::to_string(number));
     }
     return QString::fromStdString(text);
+}
+
+QColor SystemColor(int index)
+{
+    const KepColor color = KepGetSysColor(index);
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
 std::string Form(uint32_t id, const char* fallback)
@@ -173,17 +180,19 @@ void CKepPreviewView::paintEvent(QPaintEvent*)
 {
     CVrxTraceScope trace(kFileId, 15);
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Dark));
+    // The pages lie on the workspace colour, outlined in the window-frame colour with a shadow
+    // in the button-shadow colour.
+    painter.fillRect(rect(), SystemColor(COLOR_APPWORKSPACE));
     if (source_ == nullptr || pageCount_ <= 0)
         return;
     for (int shown = 0; shown < GetShownPages() && current_ + shown <= pageCount_; ++shown) {
         double scale = 0;
         const QRect page = PageRect(shown, scale);
-        painter.setPen(QPen(palette().color(QPalette::Shadow), 3));
+        painter.setPen(QPen(SystemColor(COLOR_BTNSHADOW), 3));
         painter.drawLine(page.right() + 2, page.top() + 3, page.right() + 2, page.bottom() + 2);
         painter.drawLine(page.left() + 3, page.bottom() + 2, page.right() + 2, page.bottom() + 2);
         painter.fillRect(page, Qt::white);
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 2));
+        painter.setPen(QPen(SystemColor(COLOR_WINDOWFRAME), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(page);
 

@@ -2,7 +2,9 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepColourEntries.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/windows/KepColorDialog.h"
@@ -15,7 +17,6 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPainter>
-#include <QPixmap>
 
 namespace {
 constexpr uint16_t kFileId = 1128;
@@ -37,17 +38,6 @@ QString Text(const std::string& cp1252)
 QColor ToQColor(uint32_t color)
 {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-// A colour entry shows its colour as a swatch outlined in black.
-QIcon Swatch(uint32_t color)
-{
-    QPixmap pixmap(28, 12);
-    pixmap.fill(ToQColor(color));
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
-    return QIcon(pixmap);
 }
 
 bool IsChecked(QWidget* item)
@@ -111,12 +101,23 @@ bool CKepPrintFormatPage::OnInitDialog()
     if (auto* align = qobject_cast<QComboBox*>(GetDlgItem(kAlign)))
         for (const char* text : {" Left", " Centre", " Right"})
             align->addItem(QString::fromLatin1(text));
+    // The colour lists draw their entries as swatches and stand as high as the font list.
+    const QWidget* fontList = GetDlgItem(kFont);
     for (const int id : {kColor, kBack}) {
         if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id))) {
+            KepDrawColourEntries(combo);
             for (int i = 0; i < kStandardColors; ++i)
-                combo->addItem(Swatch(GetStandardColor(i)), QStringLiteral(" "), QVariant::fromValue(uint(GetStandardColor(i))));
-            combo->setIconSize(QSize(28, 12));
+                combo->addItem(QStringLiteral(" "), QVariant::fromValue(uint(GetStandardColor(i))));
+            if (fontList != nullptr)
+                combo->setFixedHeight(fontList->height());
         }
+    }
+    // The heading of the element list in the theme's group text colour.
+    if (QWidget* heading = GetDlgItem(kElementsLabel)) {
+        const KepColor color = CKepThemeXP().GetGroupTextColor();
+        QPalette palette = heading->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(color));
+        heading->setPalette(palette);
     }
     Check(GetDlgItem(kColorPrinting), settings_->IsColorPrinting());
     loading_ = false;
@@ -160,7 +161,6 @@ void CKepPrintFormatPage::ShowColor(QComboBox* combo, bool capable, uint32_t col
     if (combo->count() <= kStandardColors)
         combo->addItem(QStringLiteral(" "));
     combo->setItemData(kStandardColors, QVariant::fromValue(uint(color)));
-    combo->setItemIcon(kStandardColors, Swatch(color));
     combo->setCurrentIndex(kStandardColors);
 }
 

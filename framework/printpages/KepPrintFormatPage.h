@@ -13,6 +13,7 @@ class CKepPrintFormatPage : public CKepPropertyPage {
 public:
     static constexpr int kDialogId = 4354;
     static constexpr int kElements = 7168;
+    static constexpr int kElementsLabel = 7185;
     static constexpr int kColorPrinting = 7192;
     static constexpr int kFont = 7170;
     static constexpr int kFontLabel = 7178;

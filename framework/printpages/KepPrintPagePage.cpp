@@ -3,14 +3,15 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppPrinter.h"
+#include "framework/controls/VrxEditCtrl.h"
 #include "framework/settings/KepPageSettings.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepDC.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QRegularExpressionValidator>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -99,6 +100,30 @@ std::string CKepPrintPagePage::PaperTrayText(int tray)
     return "Unknown";
 }
 
+// The form's margin box becomes the framework's digit-only edit box of two characters, in its
+// place and under its id: it selects its number when it gets the focus, so typing replaces it.
+// An empty margin is allowed while typing and counts as 25.
+CVrxEditCtrl* CKepPrintPagePage::MarginEdit(int id)
+{
+    QWidget* item = GetDlgItem(id);
+    if (auto* edit = dynamic_cast<CVrxEditCtrl*>(item))
+        return edit;
+    if (item == nullptr)
+        return nullptr;
+    auto* edit = new CVrxEditCtrl(item->parentWidget());
+    edit->SetFilter(false, true, "", "");
+    edit->setMaxLength(2);
+    edit->setGeometry(item->geometry());
+    if (const auto* old = qobject_cast<QLineEdit*>(item))
+        edit->setAlignment(old->alignment());
+    KepSetControlId(edit, id);
+    edit->stackUnder(item);
+    QWidget::setTabOrder(item, edit);
+    delete item;
+    edit->show();
+    return edit;
+}
+
 bool CKepPrintPagePage::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
@@ -108,10 +133,7 @@ bool CKepPrintPagePage::OnInitDialog()
         bind->addItem(QStringLiteral(" Top"));
     }
     for (const int id : {kMarginLeft, kMarginTop, kMarginRight, kMarginBottom}) {
-        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) {
-            edit->setMaxLength(2);
-            // Digits only; an empty margin is allowed while typing and counts as 25.
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), edit));
+        if (auto* edit = MarginEdit(id)) {
             QObject::connect(edit, &QLineEdit::textEdited, edit, [this, id] { editedMargin_ = id; });
             QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, id] { OnMarginEdited(id); });
         }

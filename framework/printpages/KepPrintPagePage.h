@@ -5,6 +5,7 @@
 #include <string>
 
 class CKepPageSettings;
+class CVrxEditCtrl;
 
 // The "Page Setup" page of the printing options: margins (mirrored or not), the footer's
 // three fields and line, and the printer's orientation, paper and tray. It edits the sheet's
@@ -62,6 +63,7 @@ protected:
 
 private:
     bool ClampToPrinter();
+    CVrxEditCtrl* MarginEdit(int id);
     void LoadControls();
     void ShowPrinterInfo();
     void UpdateMarginLabels();

@@ -3,11 +3,12 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynRangeCtrl.h"
 #include "music/songdialogs/RynSectionRangeDlg.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
 
-#include <QFontMetrics>
 #include <QGroupBox>
 
 namespace {
@@ -43,9 +44,9 @@ bool CRynReportModeDlg::OnInitDialog()
         return result;
     group->setTitle(RynQText(" " + KepLoadString(kSpanCaption) + " "));
     group->show();
-    // The control sits in the group below its caption, half a base unit lower.
+    // The control sits in the group below its caption, half a dialog base unit lower.
     QRect area = group->geometry();
-    area.setTop(area.top() + QFontMetrics(font()).height() * 8 / 16);
+    area.setTop(area.top() + MulDiv(8, KepGetDialogBaseUnits().cy, 16));
     auto* place = new QWidget(group->parentWidget());
     place->setGeometry(area);
     KepSetControlId(place, kSpan);

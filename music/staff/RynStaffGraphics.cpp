@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "music/events/RynPartRecord.h"
@@ -111,15 +112,16 @@ KepColor CRynStaffGraphics::ElementColor(uint16_t element, const CKepDisplaySett
 KepLogFont CRynStaffGraphics::ElementFont(uint16_t element, const CKepDisplaySettings* display,
                                           const CKepFormatSettings* format) const
 {
-    KepLogFont font;
-    font.faceName = "DejaVu Sans";
     if (m_mode != 0) {
         if (format != nullptr && format->GetElement(element) != nullptr) return format->GetFont(element);
+        KepLogFont font;
+        font.faceName = "DejaVu Sans";
         return font;
     }
+    // On screen an element without a display font writes in the program's small interface font.
     const uint16_t id = StaffElementDisplayId(element);
     const CKepDisplayElement* own = display != nullptr && id != 0 ? display->GetElement(id) : nullptr;
-    if (own == nullptr || own->GetFace().empty()) return font;
+    if (own == nullptr || own->GetFace().empty()) return GetInterfaceLogFont(0, false);
     return CKepDisplaySettings::GetElementLogFont(*own);
 }
 

@@ -3,6 +3,7 @@
 #include "framework/preview/KepPreviewBar.h"
 #include "framework/reports/KepReportSource.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QApplication>
@@ -198,4 +199,30 @@ TEST(KepPreviewWindowTest, TheBarSpeaksInTheInterfaceFont)
         EXPECT_EQ(window.Button(id)->font().family(), expected.family()) << id;
         EXPECT_EQ(window.Button(id)->font().pointSizeF(), expected.pointSizeF()) << id;
     }
+}
+
+TEST(KepPreviewWindowTest, APageLiesOnTheWorkspaceWithAFrameAndAButtonShadow)
+{
+    Preview p(1);
+    const QImage picture = p.window.View().grab().toImage();
+    const auto system = [](int index) {
+        const KepColor color = KepGetSysColor(index);
+        return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    };
+    EXPECT_EQ(picture.pixelColor(2, 2), system(COLOR_APPWORKSPACE));
+    // Right of the paper on its middle row: the outline, then the shadow.
+    const int y = picture.height() / 2;
+    int lastWhite = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        if (picture.pixelColor(x, y) == QColor(Qt::white))
+            lastWhite = x;
+    ASSERT_GT(lastWhite, 0);
+    bool frame = false;
+    bool shadow = false;
+    for (int x = lastWhite + 1; x <= lastWhite + 5 && x < picture.width(); ++x) {
+        frame = frame || picture.pixelColor(x, y) == system(COLOR_WINDOWFRAME);
+        shadow = shadow || picture.pixelColor(x, y) == system(COLOR_BTNSHADOW);
+    }
+    EXPECT_TRUE(frame);
+    EXPECT_TRUE(shadow);
 }

@@ -2,6 +2,7 @@
 
 #include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "platform/ui/KepForms.h"
@@ -122,4 +123,25 @@ TEST(KepPrintFormatPageTest, AColourOutsideTheStandardOnesHasOneExtraSwatch)
     p.ShowElement(" Footer Text");
     EXPECT_EQ(colour->count(), CKepPrintFormatPage::kStandardColors);
     EXPECT_EQ(colour->currentIndex(), 3);
+}
+
+TEST(KepPrintFormatPageTest, ColourListsShowSwatchesAndTheHeadingTakesTheGroupColour)
+{
+    FormatPage p;
+    p.sheet.show();
+    p.ShowElement(" Footer Text");
+    QComboBox* colour = p.Combo(CKepPrintFormatPage::kColor);
+    // The chosen entry's colour fills the selection field, not a small picture beside an
+    // empty text.
+    const uint32_t blue = GetStandardColor(12);
+    p.Choose(CKepPrintFormatPage::kColor, 12);
+    ASSERT_EQ(colour->currentData().toUInt(), blue);
+    const QImage field = colour->grab().toImage();
+    const QColor middle = field.pixelColor(field.width() / 3, field.height() / 2);
+    EXPECT_EQ(middle, QColor(int(blue & 0xFF), int((blue >> 8) & 0xFF), int((blue >> 16) & 0xFF)));
+    EXPECT_EQ(colour->height(), p.Item(CKepPrintFormatPage::kFont)->height());
+
+    const KepColor group = CKepThemeXP().GetGroupTextColor();
+    EXPECT_EQ(p.Item(CKepPrintFormatPage::kElementsLabel)->palette().color(QPalette::WindowText),
+              QColor(int(group & 0xFF), int((group >> 8) & 0xFF), int((group >> 16) & 0xFF)));
 }

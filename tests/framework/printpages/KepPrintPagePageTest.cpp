@@ -153,3 +153,20 @@ TEST(KepPrintPagePageTest, PrinterTextsByTheirCodes)
     EXPECT_EQ(CKepPrintPagePage::PaperTrayText(12), "Unknown");
     EXPECT_EQ(CKepPrintPagePage::PaperTrayText(15), "Form Source");
 }
+
+TEST(KepPrintPagePageTest, AMarginBoxSelectsItsNumberOnFocusAndTakesOnlyDigits)
+{
+    Page p(5);
+    p.sheet.show();
+    auto* edit = qobject_cast<QLineEdit*>(p.Item(CKepPrintPagePage::kMarginLeft));
+    ASSERT_NE(edit, nullptr);
+    // A click that brings the focus selects the whole number, so that typing replaces it.
+    QFocusEvent clickedIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &clickedIn);
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_FALSE(edit->text().isEmpty());
+    QTest::keyClicks(edit, QStringLiteral("1x2"));
+    EXPECT_EQ(edit->text().toStdString(), "12") << "digits only, at most two";
+}

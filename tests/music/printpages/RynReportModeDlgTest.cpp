@@ -2,6 +2,8 @@
 #include "music/printpages/RynReportModeDlg.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynRangeCtrl.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "TestData.h"
@@ -78,7 +80,9 @@ TEST_F(RynReportModeDlgTest, TheSpanStartsFromThePlayRangeAndFollowsTheControl)
                   CRynRangeCtrl* range = d.GetRangeCtrl();
                   EXPECT_TRUE(range->isVisible());
                   EXPECT_TRUE(group->geometry().contains(range->geometry())) << "inside the Extra group";
-                  EXPECT_GT(range->geometry().top(), group->geometry().top());
+                  EXPECT_EQ(range->geometry().top(),
+                            group->geometry().top() + MulDiv(8, KepGetDialogBaseUnits().cy, 16))
+                      << "half a dialog base unit below the group's top";
                   EXPECT_EQ(range->GetMode(), 2);
               }),
               1);

@@ -3,6 +3,7 @@
 #include "tests/support/AssertCapture.h"
 
 #include "platform/gdi/KepRecordingDC.h"
+#include "framework/drawing/KepDrawing.h"
 
 #include "music/notation/RynStaffTrack.h"
 
@@ -254,4 +255,20 @@ TEST_F(StaffDrawer, GoldenCompoundMeterCountsAndBeamsDottedQuarters)
             tempos.push_back(call.text);
     EXPECT_EQ(tempos, std::vector<std::string> {"=80"});
     EXPECT_TRUE(MatchesStaffGolden(song.Picture(800, 720), "compound_meter"));
+}
+
+TEST_F(StaffDrawer, OnScreenAnElementWithoutItsOwnFontWritesInTheInterfaceFont)
+{
+    Song song({{0x400, "Melody"}, {0x100, "Chords"}}, 2);
+    const std::string interfaceFace = GetInterfaceLogFont(0, false).faceName;
+    KepBitmap picture(600, 400);
+    std::unique_ptr<KepDC> dc = KepCreateBitmapDC(picture);
+    CRynStaffGraphics graphics;
+    graphics.Prepare(*dc, 0, &song.parts, song.Colours(), false, 0, 0, 600, 400, song.settings, nullptr, nullptr);
+    ASSERT_NE(graphics.GetMarkerFonts().GetFont(), nullptr);
+    EXPECT_EQ(graphics.GetMarkerFonts().GetFont()->faceName, interfaceFace);
+    const CKepCompressFonts* chords = graphics.GetSymbolFont(0x100, false);
+    ASSERT_NE(chords, nullptr);
+    ASSERT_NE(chords->GetFont(), nullptr);
+    EXPECT_EQ(chords->GetFont()->faceName, interfaceFace);
 }
