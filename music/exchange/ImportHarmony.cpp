@@ -451,9 +451,9 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const int c = chosen[b];
         if (beats[b].strength == 2 || a == c || a == kNone || c == kNone)
             continue;
-        const auto tonesOf = [](int state) {
-            const int root = state / kTypeCount;
-            const uint16_t tones = kTypes[state % kTypeCount].tones;
+        const auto tonesOf = [](int chord) {
+            const int root = chord / kTypeCount;
+            const uint16_t tones = kTypes[chord % kTypeCount].tones;
             return uint16_t(((tones << root) | (tones >> (12 - root))) & 0xFFF);
         };
         const bool triadFirst = a % kTypeCount == kDiminished && c % kTypeCount == kDiminishedSeventh;
