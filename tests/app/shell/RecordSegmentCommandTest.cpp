@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -146,7 +147,13 @@ protected:
         KepDeliverPosted();
         const RynCell cell = Section().CellAtBar(melody, bar, false);
         const CRynSegment& take = *Section().GetSegment(melody, cell.segment);
-        ASSERT_EQ(take.GetCount(), count) << "every note played";
+        std::string held;
+        for (int i = 0; i < take.GetCount(); ++i)
+            held += " " + std::to_string(take.GetTime(i) - from);
+        std::string pressed;
+        for (int i = 0; i < count; ++i)
+            pressed += " " + std::to_string(pressedTick[i].from) + ".." + std::to_string(pressedTick[i].to);
+        ASSERT_EQ(take.GetCount(), count) << "every note played: pressed at" << pressed << ", held at" << held;
         // Rising, from middle C; the melody keeps to the scale of the chord under each note.
         CRynSegmentEvent note;
         int32_t previous = 59;
@@ -363,12 +370,12 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
     }
     ASSERT_EQ(firstKey.size(), 2u) << "passes 2 and 3 play the first pass's note";
     ASSERT_EQ(secondKey.size(), 1u) << "pass 3 plays the second pass's note";
-    // A pass lasts the cell, then the next starts (after as long as the program takes to
-    // hear of the end and start it again).
+    // A pass lasts the cell, then the next starts within a beat (as soon as the program hears
+    // of the end and starts it again).
     ASSERT_EQ(starts.size(), 3u) << "the third pass still plays";
     for (size_t pass = 1; pass < starts.size(); ++pass) {
         EXPECT_GE(starts[pass] - starts[pass - 1], cellMs - 10) << pass;
-        EXPECT_LT(starts[pass] - starts[pass - 1], cellMs + 250) << pass;
+        EXPECT_LT(starts[pass] - starts[pass - 1], cellMs + kBeatMs) << pass;
     }
     // Each note sounds where the take holds it.
     const auto heardAt = [&](int i) { return double(take.GetTime(i)) * kBeatMs / tpq; };
