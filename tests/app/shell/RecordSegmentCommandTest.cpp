@@ -135,7 +135,9 @@ protected:
                 EXPECT_LE(marker, from + heardTick() + tpq / 2) << i;
                 const int32_t x = dialog.GetControl()->GetLayout().TickToViewX(marker, grid.GetScrollX());
                 EXPECT_TRUE(x >= 0 && x < grid.width()) << i << " at " << x;
-                at(countInMs + i * kBeatMs + kLatencyMs + 150);
+                // Held a moment, also when the test was woken late to press it.
+                const int pressedMs = int((VrmPlayerThread::NowNs() - startNs) / 1000000);
+                at(std::max(countInMs + i * kBeatMs + kLatencyMs + 150, pressedMs + 120));
                 QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
             }
             ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 30000));
