@@ -43,7 +43,12 @@ public:
     virtual void UpdateLayout();
     // Before the rows are named: the kind grid takes what the settings say about names.
     virtual void PrepareRows() {}
-    void Redraw() { update(); }
+    // The content changed: what the recording display keeps painted in its tiles is stale too.
+    void Redraw()
+    {
+        ClearTileCache();
+        update();
+    }
 
     // Commands run by the composite.
     virtual void OnToolChanged();

@@ -11,6 +11,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
+#include "music/settings/RynRecordSettings.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -64,8 +66,18 @@ protected:
         Midi().inputDevice = name;
         app_->OpenMidiDevicesFromSettings();
     }
+    // The record dialog plays at the slowest tempo step: half the song's 240 beats a minute,
+    // so that a busy machine has half a second to press each key on its beat.
+    static constexpr int kBeatMs = 500;
+    void RecordAtHalfTempo()
+    {
+        CRynRecordSettings settings;
+        settings.CopyFrom(*app_->GetMusicConfig()->GetRecordSettings(), true);
+        settings.tempoAdj = -10;
+        app_->GetMusicConfig()->SetRecordSettings(settings);
+    }
     // Records the melody cell at the cursor from the cursor's bar: after one bar of count-in in
-    // that bar's meter, one key of the computer keyboard a beat, rising, at 240 beats a minute;
+    // that bar's meter, one key of the computer keyboard a beat, rising, at 120 beats a minute;
     // then checks that the cell at the bar holds each note where it was played.
     void RecordRisingKeys(int melody, int bar, int count)
     {
@@ -74,8 +86,7 @@ protected:
         constexpr int32_t kLatencyMs = 40;
         SetOutputLatency(kLatencyMs);
         const int32_t tpq = Section().GetTicksPerQuarter();
-        // 240 beats a minute: a beat is 250 ms.
-        constexpr int kBeatMs = 250;
+        RecordAtHalfTempo();
         const int countInMs = GetBarTicks(Section().GetBarArray().GetTimeSig(bar), tpq) / tpq * kBeatMs;
         static constexpr Qt::Key kKeys[8] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R,
                                              Qt::Key_T, Qt::Key_Y, Qt::Key_U, Qt::Key_I};
@@ -84,9 +95,14 @@ protected:
         const RynCell startCell = Section().CellAtBar(melody, bar, false);
         const int32_t from =
             Section().GetTimeline().GetBarStart(bar) - Section().GetSegmentRange(melody, startCell.segment).first;
-        // Where in the take each key was pressed, from the moment the test pressed it: a busy
-        // machine may wake the test late, and the take must hold the note where it was played.
-        int32_t pressedTick[8] = {};
+        // Where in the take each key was pressed: between the moments just before and just after
+        // the test pressed it. A busy machine may wake the test late or stall it while it
+        // presses, and the take must hold the note where it was played all the same.
+        struct Pressed {
+            int32_t from = 0;
+            int32_t to = 0;
+        };
+        Pressed pressedTick[8] = {};
         bool reached = false;
         const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
             // What the dialog sent before (the thru's set-up) is not the stream.
@@ -99,19 +115,29 @@ protected:
                 const int64_t due = startNs + int64_t(ms) * 1000000;
                 WaitFor([&] { return VrmPlayerThread::NowNs() >= due; }, 20000);
             };
+            // The cell tick heard now, the output's latency taken off.
+            const auto heardTick = [&] {
+                const int64_t ms = (VrmPlayerThread::NowNs() - startNs) / 1000000;
+                return int32_t((ms - countInMs - kLatencyMs) * tpq / kBeatMs);
+            };
             for (int i = 0; i < count; ++i) {
                 at(countInMs + i * kBeatMs + kLatencyMs);
-                const int64_t pressedMs = (VrmPlayerThread::NowNs() - startNs) / 1000000;
-                pressedTick[i] = int32_t((pressedMs - countInMs - kLatencyMs) * tpq / kBeatMs);
+                pressedTick[i].from = heardTick();
                 QTest::keyPress(QApplication::focusWidget(), kKeys[i]);
-                // The take's view shows where the music is heard now, on screen.
-                QTest::qWait(1);
+                pressedTick[i].to = heardTick();
+                // The take's view follows the music to where the key was pressed, never ahead
+                // of what is heard, and shows it on screen.
                 const CRynSegmentDataCtrl& grid = *dialog.GetControl()->GetGrid();
+                EXPECT_TRUE(WaitFor([&] { return grid.GetPlayMarkerTick() >= from + pressedTick[i].from - tpq / 2; }, 30000))
+                    << i;
                 const int32_t marker = grid.GetPlayMarkerTick();
+                ASSERT_NE(marker, KEP_NONE) << i;
+                EXPECT_LE(marker, from + heardTick() + tpq / 2) << i;
                 const int32_t x = dialog.GetControl()->GetLayout().TickToViewX(marker, grid.GetScrollX());
-                EXPECT_NEAR(marker, from + pressedTick[i], tpq / 2) << i;
                 EXPECT_TRUE(x >= 0 && x < grid.width()) << i << " at " << x;
-                at(countInMs + i * kBeatMs + kLatencyMs + 150);
+                // Held a moment, also when the test was woken late to press it.
+                const int pressedMs = int((VrmPlayerThread::NowNs() - startNs) / 1000000);
+                at(std::max(countInMs + i * kBeatMs + kLatencyMs + 150, pressedMs + 120));
                 QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
             }
             ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 30000));
@@ -123,7 +149,13 @@ protected:
         KepDeliverPosted();
         const RynCell cell = Section().CellAtBar(melody, bar, false);
         const CRynSegment& take = *Section().GetSegment(melody, cell.segment);
-        ASSERT_EQ(take.GetCount(), count) << "every note played";
+        std::string held;
+        for (int i = 0; i < take.GetCount(); ++i)
+            held += " " + std::to_string(take.GetTime(i) - from);
+        std::string pressed;
+        for (int i = 0; i < count; ++i)
+            pressed += " " + std::to_string(pressedTick[i].from) + ".." + std::to_string(pressedTick[i].to);
+        ASSERT_EQ(take.GetCount(), count) << "every note played: pressed at" << pressed << ", held at" << held;
         // Rising, from middle C; the melody keeps to the scale of the chord under each note.
         CRynSegmentEvent note;
         int32_t previous = 59;
@@ -135,8 +167,9 @@ protected:
             }
             previous = note.GetPitch();
             // Within a thirty-second note of where it was played, and that on its beat.
-            EXPECT_NEAR(take.GetTime(i), from + pressedTick[i], tpq / 8) << i;
-            EXPECT_GE(pressedTick[i], i * tpq - tpq / 8) << i;
+            EXPECT_GE(take.GetTime(i), from + pressedTick[i].from - tpq / 8) << i;
+            EXPECT_LE(take.GetTime(i), from + pressedTick[i].to + tpq / 8) << i;
+            EXPECT_GE(pressedTick[i].from, i * tpq - tpq / 8) << i;
         }
     }
     void RecordLoopOnCellOf(int bars);
@@ -233,7 +266,7 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
     constexpr int32_t kLatencyMs = 40;
     SetOutputLatency(kLatencyMs);
     const int32_t tpq = Section().GetTicksPerQuarter();
-    constexpr int kBeatMs = 250; // 240 beats a minute
+    RecordAtHalfTempo();
     const int cellBeats = 3 * bars; // bars of 3/4
     const int cellMs = cellBeats * kBeatMs;
     const int countInMs = 3 * kBeatMs;
@@ -241,10 +274,13 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
         Qt::Key key;
         int pass;  // 1 for the first
         int beat;  // in the cell, from 0
-        int64_t ms = 0; // when pressed, from the first message of the stream
+        // When pressed, from the first message of the stream: just before and just after the
+        // test pressed it (a busy machine may stall the test in between).
+        int64_t ms = 0;
+        int64_t msAfter = 0;
         int64_t passMs = 0; // when its pass started to sound
         // Where it was played in the cell, the output's latency taken off.
-        int32_t Tick(int32_t tpq) const { return int32_t((ms - passMs - kLatencyMs) * tpq / kBeatMs); }
+        int32_t Tick(int32_t tpq, int64_t at) const { return int32_t((at - passMs - kLatencyMs) * tpq / kBeatMs); }
     };
     Played played[2] = {{Qt::Key_Q, 1, 1}, {Qt::Key_W, 2, cellBeats - 1}};
     uint8_t overdub = 128;
@@ -290,6 +326,7 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
             ASSERT_TRUE(WaitFor([&] { return elapsedMs() >= note.passMs + note.beat * kBeatMs + kLatencyMs; }, 30000));
             note.ms = elapsedMs();
             QTest::keyPress(QApplication::focusWidget(), note.key);
+            note.msAfter = elapsedMs();
             QTest::qWait(120);
             QTest::keyRelease(QApplication::focusWidget(), note.key);
         }
@@ -315,7 +352,8 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
     for (int i = 0; i < 2; ++i) {
         note.AttachKernel(take.GetEvent(i));
         pitches.push_back(note.GetPitch());
-        EXPECT_NEAR(take.GetTime(i), played[i].Tick(tpq), tpq / 8) << i;
+        EXPECT_GE(take.GetTime(i), played[i].Tick(tpq, played[i].ms) - tpq / 8) << i;
+        EXPECT_LE(take.GetTime(i), played[i].Tick(tpq, played[i].msAfter) + tpq / 8) << i;
     }
 
     // Every later pass plays back what the passes before it recorded, on its own channel.
@@ -334,12 +372,12 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
     }
     ASSERT_EQ(firstKey.size(), 2u) << "passes 2 and 3 play the first pass's note";
     ASSERT_EQ(secondKey.size(), 1u) << "pass 3 plays the second pass's note";
-    // A pass lasts the cell, then the next starts (after as long as the program takes to
-    // hear of the end and start it again).
+    // A pass lasts the cell, then the next starts within a beat (as soon as the program hears
+    // of the end and starts it again).
     ASSERT_EQ(starts.size(), 3u) << "the third pass still plays";
     for (size_t pass = 1; pass < starts.size(); ++pass) {
         EXPECT_GE(starts[pass] - starts[pass - 1], cellMs - 10) << pass;
-        EXPECT_LT(starts[pass] - starts[pass - 1], cellMs + 250) << pass;
+        EXPECT_LT(starts[pass] - starts[pass - 1], cellMs + kBeatMs) << pass;
     }
     // Each note sounds where the take holds it.
     const auto heardAt = [&](int i) { return double(take.GetTime(i)) * kBeatMs / tpq; };

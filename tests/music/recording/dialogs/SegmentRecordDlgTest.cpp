@@ -20,6 +20,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/model/RynEventGridModel.h"
 #include "framework/devices/KepRecordGateway.h"
 
 #include "RecordingDialogSupport.h"
@@ -1004,6 +1005,46 @@ TEST_F(SegmentRecord, NotesShowWhilePlayedAndHeldKeysMarkTheirRows)
     Press(dialog, CRynSegmentRecordDlg::kStoreCapture);
     after = dialog.GetControl()->GetSegment();
     EXPECT_TRUE(after->TestFlagsAt(after->GetTime(0) == kBar ? 0 : 1, CRynSegmentRecordDlg::kMarkStored));
+}
+
+// A note played while recording is drawn as it is played, in a straight recording and in a
+// loop pass alike: the recording display paints through cached tiles, and they must not keep
+// showing the grid as it was before the note.
+TEST_F(SegmentRecord, NotesPlayedWhileRecordingAreDrawnAsTheyArePlayed)
+{
+    for (const int command : {CRynSegmentRecordDlg::kRecord, CRynSegmentRecordDlg::kRecordLoop}) {
+        SCOPED_TRACE(command);
+        TestRecordDlg dialog;
+        Open(dialog);
+        Press(dialog, command);
+        Send(dialog, 0x140A);
+        const auto position = [&](int bar, int tick) { Send(dialog, 0x140B, int64_t(bar) << 16 | tick); };
+        position(1, 0);
+        CRynSegmentDataCtrl& grid = *dialog.GetControl()->GetGrid();
+        const QImage before = grid.grab().toImage();
+        std::vector<uint16_t> masks(128, 0);
+        masks[60] = 1;
+        dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90 | 60u << 8 | 100u << 16), LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+        position(1, 480);
+        const CRynSegment* shown = dialog.GetControl()->GetSegment();
+        int live = -1;
+        for (int i = 0; i < shown->GetCount(); ++i)
+            if (shown->TestFlagsAt(i, CRynSegmentRecordDlg::kMarkLive))
+                live = i;
+        ASSERT_GE(live, 0);
+        const KepRect note =
+            grid.Model()
+                .GetEventShape(*shown->GetEvent(live), shown->GetTime(live), grid.GetScrollX(), grid.GetScrollY())
+                .GetBoundingRect();
+        ASSERT_TRUE(note.right > note.left && note.left >= 0 && note.right <= grid.width()) << "the note is in view";
+        const QImage after = grid.grab().toImage();
+        int changed = 0;
+        for (int y = std::max(0, note.top); y < std::min(note.bottom, after.height()); ++y)
+            for (int x = note.left; x < note.right; ++x)
+                changed += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+        EXPECT_GT(changed, (note.right - note.left) * (note.bottom - note.top) / 2) << "the note is drawn";
+        Send(dialog, 0x140D, 1);
+    }
 }
 
 // A recording marks the play position in the live colour (a play does not); when the play
