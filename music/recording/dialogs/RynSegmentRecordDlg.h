@@ -27,8 +27,6 @@ class CRynPianoCtrl;
 class CRynQwertyMap;
 class CRynSegment;
 class CRynSegmentCtrl;
-class CKepDropComboCtrl;
-class CKepDropValueCtrl;
 class QComboBox;
 
 // The cell to record and where it sits in its section.
@@ -230,9 +228,9 @@ private:
     int changeMode_ = 0;
     int harmonyItem_ = KEP_NONE;
     mutable std::vector<uint8_t> voicing_;
-    CKepDropValueCtrl* hzoom_ = nullptr;
-    CKepDropValueCtrl* vzoom_ = nullptr;
-    CKepDropComboCtrl* grid_ = nullptr;
+    QComboBox* hzoom_ = nullptr;
+    QComboBox* vzoom_ = nullptr;
+    QComboBox* grid_ = nullptr;
     std::map<int, CKepButton*> buttons_;
     using Anchor = KepEdgeAnchor;
     std::map<int, Anchor> anchors_;

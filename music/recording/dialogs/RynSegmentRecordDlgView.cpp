@@ -4,7 +4,6 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
-#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
@@ -130,30 +129,28 @@ void CRynSegmentRecordDlg::SetupViewControls()
 {
     CVrxTraceScope trace(kFileId, 61);
     SetupButtons();
-    // The zoom and grid lists are the framework's drop-down lists in place of the form's.
-    hzoom_ = new CKepDropValueCtrl(this);
-    vzoom_ = new CKepDropValueCtrl(this);
-    grid_ = new CKepDropComboCtrl(this);
-    hzoom_->CreateFromItem(this, kHZoomList, false);
-    vzoom_->CreateFromItem(this, kVZoomList, false);
-    grid_->CreateFromItem(this, kGridList, false);
+    hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
+    vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
+    grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));
     size_t tip = 0;
-    for (CKepDropComboCtrl* list : {static_cast<CKepDropComboCtrl*>(hzoom_), static_cast<CKepDropComboCtrl*>(vzoom_), grid_}) {
-        list->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiField(kStrListTips, tip))));
+    for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
+        if (list != nullptr)
+            list->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiField(kStrListTips, tip))));
         ++tip;
     }
-    std::vector<int32_t> steps;
-    for (int i = 0; i < 13; ++i)
-        steps.push_back(GetZoomStep(i));
-    hzoom_->FillValues(steps, " %d%%");
-    vzoom_->FillValues(steps, " %d%%");
+    for (int i = 0; i < 13; ++i) {
+        if (hzoom_ != nullptr)
+            RynUiAddItem(hzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
+        if (vzoom_ != nullptr)
+            RynUiAddItem(vzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
+    }
     const std::string gridFormat = RynUiString(kStrGridItem);
-    for (int i = 0; i < kGridModes; ++i) {
+    for (int i = 0; grid_ != nullptr && i < kGridModes; ++i) {
         std::string text = gridFormat;
         const size_t d = text.find("%d");
         if (d != std::string::npos)
             text.replace(d, 2, std::to_string(GridDivisions(i)));
-        grid_->SetItemData(grid_->AddString(" " + text), i);
+        RynUiAddItem(grid_, " " + text, i);
     }
     // Only melody and drum rows have a height worth zooming.
     const bool vertical = KindHasVerticalZoom(GetKindTraits(RynTrackKind(request_.trackId))) != 0;
@@ -170,11 +167,11 @@ void CRynSegmentRecordDlg::ShowView()
     CVrxTraceScope trace(kFileId, 62);
     updatingView_ = true;
     if (hzoom_ != nullptr)
-        hzoom_->SetValue(view_.horizontalZoom);
+        hzoom_->setCurrentIndex(hzoom_->findData(view_.horizontalZoom));
     if (vzoom_ != nullptr)
-        vzoom_->SetValue(view_.verticalZoom);
+        vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
     if (grid_ != nullptr)
-        grid_->SetCurSel(std::clamp(view_.grid, 0, kGridModes - 1));
+        grid_->setCurrentIndex(std::clamp(view_.grid, 0, kGridModes - 1));
     SetButtonCheck(kSnap, view_.flag2 != 0);
     updatingView_ = false;
 }
@@ -209,9 +206,9 @@ bool CRynSegmentRecordDlg::RunViewControl(int id)
     if (updatingView_)
         return false;
     switch (id) {
-    case kHZoomList: view_.horizontalZoom = hzoom_->GetValue(view_.horizontalZoom); break;
-    case kVZoomList: view_.verticalZoom = vzoom_->GetValue(view_.verticalZoom); break;
-    case kGridList: view_.grid = grid_->GetCurItemData(view_.grid); break;
+    case kHZoomList: view_.horizontalZoom = hzoom_->currentData().toInt(); break;
+    case kVZoomList: view_.verticalZoom = vzoom_->currentData().toInt(); break;
+    case kGridList: view_.grid = grid_->currentData().toInt(); break;
     case kZoomToWidth:
     case kZoomToHeight:
         if (control_ == nullptr || !control_->HasSegment())

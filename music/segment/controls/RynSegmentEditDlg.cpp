@@ -2,7 +2,6 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
-#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
@@ -29,6 +28,7 @@
 #include "common/VrxTraceScope.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -236,35 +236,35 @@ bool CRynSegmentEditDlg::OnInitDialog()
         if (CKepButton* button = Button(id))
             button->SetAutoRepeat(500, 100);
 
-    // The zoom and grid lists are the framework's drop-down lists in place of the form's.
-    hzoom_ = new CKepDropValueCtrl(this);
-    vzoom_ = new CKepDropValueCtrl(this);
-    grid_ = new CKepDropComboCtrl(this);
-    hzoom_->CreateFromItem(this, kHZoomList, false);
-    vzoom_->CreateFromItem(this, kVZoomList, false);
-    grid_->CreateFromItem(this, kGridList, false);
+    hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
+    vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
+    grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));
     toolTipFont_ = font();
     toolBox_ = new CKepToolComboCtrl(&toolTipFont_, this);
     toolBox_->CreateFromItem(this, kToolBox);
     const std::string tips = KepLoadString(kStrListTips);
     int tip = 0;
-    for (CKepDropComboCtrl* list : {static_cast<CKepDropComboCtrl*>(hzoom_), static_cast<CKepDropComboCtrl*>(vzoom_), grid_}) {
-        list->setToolTip(Ui(Field(tips, tip)));
+    for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
+        if (list != nullptr)
+            list->setToolTip(Ui(Field(tips, tip)));
         ++tip;
     }
-    std::vector<int32_t> steps;
-    for (int i = 0; i < 13; ++i)
-        steps.push_back(GetZoomStep(i));
-    hzoom_->FillValues(steps, " %d%%");
-    vzoom_->FillValues(steps, " %d%%");
+    for (int i = 0; i < 13; ++i) {
+        const QString text = QStringLiteral(" %1%").arg(GetZoomStep(i));
+        hzoom_->addItem(text, GetZoomStep(i));
+        vzoom_->addItem(text, GetZoomStep(i));
+    }
     std::string gridFormat = KepLoadString(kStrGridItem);
     for (int i = 0; i < kGridModes; ++i) {
         std::string text = gridFormat;
         const size_t d = text.find("%d");
         if (d != std::string::npos)
             text.replace(d, 2, std::to_string(GridDivisions(i)));
-        grid_->SetItemData(grid_->AddString(" " + text), i);
+        grid_->addItem(Ui(" " + text), i);
     }
+    connect(hzoom_, &QComboBox::activated, this, [this](int) { RunControl(kHZoomList); });
+    connect(vzoom_, &QComboBox::activated, this, [this](int) { RunControl(kVZoomList); });
+    connect(grid_, &QComboBox::activated, this, [this](int) { RunControl(kGridList); });
 
     // The editor takes the place of its dialog item.
     QWidget* placeholder = GetDlgItem(kEditorItem);
@@ -350,9 +350,9 @@ void CRynSegmentEditDlg::ShowView()
 {
     CVrxTraceScope trace(kFileId, 12);
     updating_ = true;
-    hzoom_->SetValue(view_.horizontalZoom);
-    vzoom_->SetValue(view_.verticalZoom);
-    grid_->SetCurSel(std::clamp(view_.grid, 0, kGridModes - 1));
+    hzoom_->setCurrentIndex(hzoom_->findData(view_.horizontalZoom));
+    vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
+    grid_->setCurrentIndex(std::clamp(view_.grid, 0, kGridModes - 1));
     if (CKepButton* snap = Button(kSnap))
         snap->SetCheck(view_.snap != 0);
     if (CKepButton* lane = Button(kProperties))
@@ -386,8 +386,8 @@ void CRynSegmentEditDlg::RunControl(int id)
     if (editor_ == nullptr || updating_)
         return;
     switch (id) {
-    case kHZoomList: view_.horizontalZoom = hzoom_->GetValue(view_.horizontalZoom); ViewEdited(); break;
-    case kVZoomList: view_.verticalZoom = vzoom_->GetValue(view_.verticalZoom); ViewEdited(); break;
+    case kHZoomList: view_.horizontalZoom = hzoom_->currentData().toInt(); ViewEdited(); break;
+    case kVZoomList: view_.verticalZoom = vzoom_->currentData().toInt(); ViewEdited(); break;
     case kZoomToWidth: view_.horizontalZoom = editor_->GetBestZoom(true); ViewEdited(); break;
     case kZoomToHeight: view_.verticalZoom = editor_->GetBestZoom(false); ViewEdited(); break;
     case kHZoomIn: StepZoom(true, 1); break;
@@ -395,7 +395,7 @@ void CRynSegmentEditDlg::RunControl(int id)
     case kVZoomIn: StepZoom(false, 1); break;
     case kVZoomOut: StepZoom(false, -1); break;
     case kSnap: view_.snap = view_.snap != 0 ? 0 : 1; ViewEdited(); break;
-    case kGridList: view_.grid = grid_->GetCurItemData(view_.grid); ViewEdited(); break;
+    case kGridList: view_.grid = grid_->currentData().toInt(); ViewEdited(); break;
     case kMoreGrid:
         if (view_.grid < kGridModes - 1) {
             ++view_.grid;
@@ -446,11 +446,6 @@ bool CRynSegmentEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (id == kToolBox) {
         if (code == KEP_TN_TOOL)
             RunControl(kToolBox);
-        return true;
-    }
-    if (id == kHZoomList || id == kVZoomList || id == kGridList) {
-        if (code == CBN_SELCHANGE)
-            RunControl(id);
         return true;
     }
     if (code == BN_CLICKED && Button(id) != nullptr) {

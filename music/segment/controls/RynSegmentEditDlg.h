@@ -20,8 +20,7 @@ class CKepToolComboCtrl;
 class CRynLinkContext;
 class CRynSegment;
 class CRynSegmentCtrl;
-class CKepDropComboCtrl;
-class CKepDropValueCtrl;
+class QComboBox;
 
 // The Edit Segment dialog: one cell of a rhythm, melody, drum or lyric track in the segment
 // editor, with the view controls, repeat and autostyle, its own undo and bar navigation.
@@ -133,9 +132,9 @@ private:
     int32_t currentBar_ = KEP_NONE;
     bool barChanged_ = false;
     CRynSegmentCtrl* editor_ = nullptr;
-    CKepDropValueCtrl* hzoom_ = nullptr;
-    CKepDropValueCtrl* vzoom_ = nullptr;
-    CKepDropComboCtrl* grid_ = nullptr;
+    QComboBox* hzoom_ = nullptr;
+    QComboBox* vzoom_ = nullptr;
+    QComboBox* grid_ = nullptr;
     CKepToolComboCtrl* toolBox_ = nullptr;
     QFont toolTipFont_;
     std::map<int, CKepButton*> buttons_;

@@ -657,10 +657,6 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     request.trackId = 0x401; // a melody track: its rows zoom too
     TestRecordDlg dialog;
     Open(dialog);
-    // The zoom lists and the grid list are the framework's drop-down lists.
-    for (const int id : {CRynSegmentRecordDlg::kHZoomList, CRynSegmentRecordDlg::kVZoomList})
-        EXPECT_NE(dynamic_cast<CKepDropValueCtrl*>(dialog.GetDlgItem(id)), nullptr) << id;
-    ASSERT_NE(dynamic_cast<CKepDropComboCtrl*>(dialog.GetDlgItem(CRynSegmentRecordDlg::kGridList)), nullptr);
     EXPECT_TRUE(dialog.GetDlgItem(CRynSegmentRecordDlg::kVZoomList)->isEnabled());
     EXPECT_FALSE(dialog.IsViewChanged());
     const int32_t zoom = dialog.GetViewSettings().horizontalZoom;
@@ -670,7 +666,7 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     Choose(dialog, CRynSegmentRecordDlg::kVZoomList, 200);
     EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
     // Only a choice changes the view, not the list's other notifications.
-    dynamic_cast<CKepDropComboCtrl*>(dialog.GetDlgItem(CRynSegmentRecordDlg::kVZoomList))->SetCurSel(0);
+    ComboOf(dialog, CRynSegmentRecordDlg::kVZoomList)->setCurrentIndex(0);
     KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kVZoomList, 3), 0);
     KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kSnap, 3), 0);
     EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
