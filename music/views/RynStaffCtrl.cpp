@@ -557,7 +557,14 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
     CVrxTraceScope trace(kFileId, 3);
     const CKepDisplaySettings* display = Display();
     const KepColor background = display != nullptr ? display->GetColor(kBackgroundElement) : 0xFFFFFF;
-    dc.FillSolidRect(rect, background);
+    // The staff background as the user set it up: its colour, or its picture, which scrolls
+    // with the notation.
+    const CKepDisplayElement* element = display != nullptr ? display->GetElement(kBackgroundElement) : nullptr;
+    CKepApp* app = KepGetApp();
+    if (app != nullptr && element != nullptr && element->GetImage() != 0)
+        app->DrawElementBackground(dc, -offsetX, -offsetY, rect, *element, false);
+    else
+        dc.FillSolidRect(rect, background);
     if (section_ == nullptr || !drawer_.IsLaidOut()) return;
     drawer_.SetIconProvider(Icons());
     drawer_.DrawBanner(dc, offsetX, offsetY, caption_, protected_, published_, credits_);

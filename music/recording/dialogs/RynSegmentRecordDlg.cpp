@@ -1,6 +1,7 @@
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 
 #include "common/VrxTrace.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/devices/KepRecordGateway.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepWindowHelpers.h"
@@ -120,10 +121,10 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     initialSize_ = size();
     setMinimumSize(initialSize_);
     setWindowTitle(QString::fromStdString(RynUiReplace(windowTitle().toStdString(), request_.partName)));
-    tempoList_ = qobject_cast<QComboBox*>(GetDlgItem(kTempoList));
+    tempoList_ = PlaceList(new CKepDropComboCtrl(this), kTempoList);
     for (int step = -10; step <= 10; ++step)
-        RynUiAddItem(tempoList_, " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
-    ComboBoxSelectByData(tempoList_, settings_.tempoAdj);
+        tempoList_->SetItemData(tempoList_->AddString(" " + std::to_string(TempoAdjustPercent(step)) + "%"), step);
+    tempoList_->SelectItemData(settings_.tempoAdj);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     CRynSegmentHeaderCtrl* header = kind == 4 ? new CRynMelodyHeaderCtrl() : new CRynSegmentHeaderCtrl();
     CRynSegmentDataCtrl* grid = nullptr;
@@ -276,7 +277,7 @@ void CRynSegmentRecordDlg::SetTempoStep(int step)
     settings_.tempoAdj = std::clamp(step, -10, 10);
     if (CRynConfigManager* store = Store())
         store->SetRecordSettings(settings_);
-    ComboBoxSelectByData(tempoList_, settings_.tempoAdj);
+    tempoList_->SelectItemData(settings_.tempoAdj);
 }
 
 void CRynSegmentRecordDlg::MoveBar(int bar)
@@ -295,7 +296,7 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 18);
     if (code == CBN_SELCHANGE && id == kTempoList) {
-        SetTempoStep(int(ComboBoxGetSelData(tempoList_, 0)));
+        SetTempoStep(int(tempoList_->GetCurItemData(0)));
         return true;
     }
     // A bar chosen in the control's ruler or grid is where the recording starts.
@@ -380,7 +381,7 @@ void CRynSegmentRecordDlg::OnRecordOptions()
         if (CRynConfigManager* store = Store())
             store->SetRecordSettings(settings_);
         RebuildMaps();
-        ComboBoxSelectByData(tempoList_, settings_.tempoAdj);
+        tempoList_->SelectItemData(settings_.tempoAdj);
     }
     TakeInput(true);
 }

@@ -27,7 +27,8 @@ class CRynPianoCtrl;
 class CRynQwertyMap;
 class CRynSegment;
 class CRynSegmentCtrl;
-class QComboBox;
+class CKepDropComboCtrl;
+class CKepDropValueCtrl;
 
 // The cell to record and where it sits in its section.
 struct RynRecordRequest {
@@ -190,6 +191,8 @@ private:
     void OnRecordOptions();
     void OnPartSetup();
     void SetupViewControls();
+    // Puts the program's drop list in place of the form's item.
+    CKepDropComboCtrl* PlaceList(CKepDropComboCtrl* list, int id);
     void SetupButtons();
     void SetButtonCheck(int id, bool checked);
     void ShowView();
@@ -228,9 +231,9 @@ private:
     int changeMode_ = 0;
     int harmonyItem_ = KEP_NONE;
     mutable std::vector<uint8_t> voicing_;
-    QComboBox* hzoom_ = nullptr;
-    QComboBox* vzoom_ = nullptr;
-    QComboBox* grid_ = nullptr;
+    CKepDropValueCtrl* hzoom_ = nullptr;
+    CKepDropValueCtrl* vzoom_ = nullptr;
+    CKepDropComboCtrl* grid_ = nullptr;
     std::map<int, CKepButton*> buttons_;
     using Anchor = KepEdgeAnchor;
     std::map<int, Anchor> anchors_;
@@ -244,7 +247,7 @@ private:
     std::unique_ptr<CRynQwertyMap> qwerty_;
     CRynSegmentCtrl* control_ = nullptr;
     CRynPianoCtrl* piano_;
-    QComboBox* tempoList_ = nullptr;
+    CKepDropComboCtrl* tempoList_ = nullptr;
     int32_t currentBar_ = 0;
     bool barChanged_ = false;
     bool keepOriginal_ = false;

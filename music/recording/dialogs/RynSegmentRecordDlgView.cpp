@@ -4,6 +4,7 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
@@ -13,6 +14,7 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/SegmentDisplay.h"
+#include "platform/ui/KepDispatch.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynPattern.h"
@@ -22,7 +24,6 @@
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
-#include <QComboBox>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -125,32 +126,48 @@ bool CRynSegmentRecordDlg::IsButtonChecked(int id) const
     return button != buttons_.end() && button->second->GetCheck();
 }
 
+CKepDropComboCtrl* CRynSegmentRecordDlg::PlaceList(CKepDropComboCtrl* list, int id)
+{
+    if (QWidget* item = GetDlgItem(id)) {
+        list->setGeometry(item->geometry());
+        list->stackUnder(item);
+        QWidget::setTabOrder(item, list);
+        delete item;
+    }
+    KepSetControlId(list, id);
+    list->setFont(font());
+    list->show();
+    return list;
+}
+
 void CRynSegmentRecordDlg::SetupViewControls()
 {
     CVrxTraceScope trace(kFileId, 61);
     SetupButtons();
-    hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
-    vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
-    grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));
+    // The program's drop lists in place of the form's items; a zoom that is no step (Zoom To
+    // Width) shows as an item of its own.
+    std::vector<int32_t> steps;
+    for (int i = 0; i < 13; ++i)
+        steps.push_back(GetZoomStep(i));
+    hzoom_ = new CKepDropValueCtrl(this);
+    vzoom_ = new CKepDropValueCtrl(this);
+    for (CKepDropValueCtrl* zoom : {hzoom_, vzoom_})
+        zoom->FillValues(steps, " %d%%");
+    PlaceList(hzoom_, kHZoomList);
+    PlaceList(vzoom_, kVZoomList);
+    grid_ = PlaceList(new CKepDropComboCtrl(this), kGridList);
     size_t tip = 0;
-    for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
-        if (list != nullptr)
-            list->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiField(kStrListTips, tip))));
+    for (CKepDropComboCtrl* list : {static_cast<CKepDropComboCtrl*>(hzoom_), static_cast<CKepDropComboCtrl*>(vzoom_), grid_}) {
+        list->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiField(kStrListTips, tip))));
         ++tip;
     }
-    for (int i = 0; i < 13; ++i) {
-        if (hzoom_ != nullptr)
-            RynUiAddItem(hzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
-        if (vzoom_ != nullptr)
-            RynUiAddItem(vzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
-    }
     const std::string gridFormat = RynUiString(kStrGridItem);
-    for (int i = 0; grid_ != nullptr && i < kGridModes; ++i) {
+    for (int i = 0; i < kGridModes; ++i) {
         std::string text = gridFormat;
         const size_t d = text.find("%d");
         if (d != std::string::npos)
             text.replace(d, 2, std::to_string(GridDivisions(i)));
-        RynUiAddItem(grid_, " " + text, i);
+        grid_->SetItemData(grid_->AddString(" " + text), i);
     }
     // Only melody and drum rows have a height worth zooming.
     const bool vertical = KindHasVerticalZoom(GetKindTraits(RynTrackKind(request_.trackId))) != 0;
@@ -167,11 +184,11 @@ void CRynSegmentRecordDlg::ShowView()
     CVrxTraceScope trace(kFileId, 62);
     updatingView_ = true;
     if (hzoom_ != nullptr)
-        hzoom_->setCurrentIndex(hzoom_->findData(view_.horizontalZoom));
+        hzoom_->SetValue(view_.horizontalZoom);
     if (vzoom_ != nullptr)
-        vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
+        vzoom_->SetValue(view_.verticalZoom);
     if (grid_ != nullptr)
-        grid_->setCurrentIndex(std::clamp(view_.grid, 0, kGridModes - 1));
+        grid_->SelectItemData(std::clamp(view_.grid, 0, kGridModes - 1));
     SetButtonCheck(kSnap, view_.flag2 != 0);
     updatingView_ = false;
 }
@@ -206,9 +223,9 @@ bool CRynSegmentRecordDlg::RunViewControl(int id)
     if (updatingView_)
         return false;
     switch (id) {
-    case kHZoomList: view_.horizontalZoom = hzoom_->currentData().toInt(); break;
-    case kVZoomList: view_.verticalZoom = vzoom_->currentData().toInt(); break;
-    case kGridList: view_.grid = grid_->currentData().toInt(); break;
+    case kHZoomList: view_.horizontalZoom = hzoom_->GetValue(view_.horizontalZoom); break;
+    case kVZoomList: view_.verticalZoom = vzoom_->GetValue(view_.verticalZoom); break;
+    case kGridList: view_.grid = grid_->GetCurItemData(view_.grid); break;
     case kZoomToWidth:
     case kZoomToHeight:
         if (control_ == nullptr || !control_->HasSegment())

@@ -26,7 +26,11 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
+
+#include <QEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -134,6 +138,7 @@ bool CRynPatrelPanel::Create(QWidget* parent, int id)
         button->Create("", BS_PUSHBUTTON, def.id);
         button->SetImage(def.image, 16, 16);
         button->setToolTip(QString::fromStdString(TipItem(def.tip)));
+        button->installEventFilter(this);
     }
     SetDisplaySource([] {
         const CKepApp* app = KepGetApp();
@@ -144,6 +149,14 @@ bool CRynPatrelPanel::Create(QWidget* parent, int id)
     UpdateButtons();
     ApplyColorScheme();
     return true;
+}
+
+bool CRynPatrelPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The buttons' tips are written in the small interface font.
+    if (event->type() == QEvent::ToolTip)
+        QToolTip::setFont(VrxGetAppFont(false, false));
+    return CKepForm::eventFilter(watched, event);
 }
 
 CKepButton* CRynPatrelPanel::Button(int id) const

@@ -54,6 +54,7 @@ public:
 
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void PaintDecoration(KepDC& dc, const KepRect& rect) override;
     void OnSize() override;
 

@@ -81,7 +81,7 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     header_->Attach(&layout_);
     grid_->Attach(&layout_, &state_);
     grid_->SetPlayHook([this](int32_t index) { PlayEvent(index); });
-    grid_->SetAuditionHook([this](int32_t row) { PlayRowNote(row); });
+    grid_->SetAuditionHook([this](int32_t row, int32_t tick) { SoundRow(row, tick); });
     // A keyboard header names the pitches: the grid tips its rows with them too.
     grid_->SetRowTips(dynamic_cast<CRynMelodyHeaderCtrl*>(header_) != nullptr);
     setFocusPolicy(Qt::StrongFocus);
@@ -855,6 +855,20 @@ void CRynSegmentCtrl::SetHoverRow(int32_t row, bool sound)
 
 void CRynSegmentCtrl::PlayRowNote(int32_t row)
 {
+    const bool placed = state_.cursorBar != KEP_NONE && layout_.IsValid();
+    SoundRow(row, placed ? layout_.BarToTick(state_.cursorBar) : KEP_NONE);
+}
+
+int32_t CRynSegmentCtrl::GetRowPitch(int32_t row, int32_t tick) const
+{
+    if (row == KEP_NONE || row < 0 || row >= layout_.GetRows())
+        return 128;
+    const int32_t pitch = grid_->Model().RowToPitchAt(row, tick);
+    return pitch >= 0 && pitch < 128 ? pitch : 128;
+}
+
+void CRynSegmentCtrl::SoundRow(int32_t row, int32_t tick)
+{
     CVrxTraceScope trace(kFileId, 40);
     CRynApp* app = GetRynApp();
     if (app == nullptr || part_ == nullptr)
@@ -868,7 +882,8 @@ void CRynSegmentCtrl::PlayRowNote(int32_t row)
     if (sounding)
         batch.Add(midi.SetNoteOff(channel, uint8_t(soundingPitch_), 0));
     soundingPitch_ = 128;
-    if (row != KEP_NONE && row >= 0 && row < layout_.GetRows()) {
+    const int32_t pitch = GetRowPitch(row, tick);
+    if (pitch < 128) {
         // A first row is heard as the song plays the part: the song's master volume and reverb,
         // then the part's voice and controllers on its channel.
         if (!sounding) {
@@ -878,7 +893,7 @@ void CRynSegmentCtrl::PlayRowNote(int32_t row)
             app->GetPartChannel(part_->trackId, &setup);
             RynOutputState(batch, setup, channel);
         }
-        soundingPitch_ = grid_->Model().RowToPitch(row) & 0xFF;
+        soundingPitch_ = pitch;
         batch.Add(midi.SetNoteOn(channel, uint8_t(soundingPitch_), 100));
     }
     if (batch.GetBufferSize() > 0)

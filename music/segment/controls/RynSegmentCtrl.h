@@ -112,6 +112,8 @@ public:
     bool IsLiveRecording() const { return live_; }
     // Marks a row in the header, sounding it when asked; KEP_NONE clears the mark and the sound.
     void SetHoverRow(int32_t row, bool sound);
+    // The pitch a row sounds at a tick of the segment; 128 for none.
+    int32_t GetRowPitch(int32_t row, int32_t tick) const;
 
     // Commands, tools and clipboard.
     bool ExecuteCommand(int id);
@@ -165,8 +167,12 @@ protected:
     // Plays one event of the working segment (after an edit, a selection step, Play).
     // The Play command asks for a missing output and plays with the sound action off.
     virtual void PlayEvent(int32_t index, bool ask = false);
-    // Auditions a row while the header is pressed; KEP_NONE silences it.
-    virtual void PlayRowNote(int32_t row);
+    // Auditions a row while the header is pressed, as it sounds at the start of the cursor bar;
+    // KEP_NONE silences it.
+    void PlayRowNote(int32_t row);
+    // Sounds a row as it sounds at the tick of the segment (a rhythm row's pitch depends on the
+    // chord there; KEP_NONE for no particular place); the null row silences the one sounding.
+    virtual void SoundRow(int32_t row, int32_t tick);
     // The Select Events dialog; false when it was cancelled.
     virtual bool ChooseCriteria(RynSelectCriteria& criteria);
     // The adjust sheet for the selected events; false when it was cancelled or has nothing to do.

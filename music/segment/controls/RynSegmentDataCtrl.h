@@ -108,7 +108,9 @@ public:
     // Plays one event of the segment after an edit or a selection step (the composite sounds it).
     void SetPlayHook(std::function<void(int32_t index)> hook) { playHook_ = std::move(hook); }
     // Sounds a row while the middle button is held (KEP_NONE silences it).
-    void SetAuditionHook(std::function<void(int32_t row)> hook) { auditionHook_ = std::move(hook); }
+    // Sounds a row at a tick of the segment (the null row silences, the null tick means no
+    // particular place).
+    void SetAuditionHook(std::function<void(int32_t row, int32_t tick)> hook) { auditionHook_ = std::move(hook); }
 
 protected:
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
@@ -150,7 +152,8 @@ private:
     void DragUp();
     void TimingMove(int32_t x, int32_t y);
     void BendPointMove(int32_t y);
-    void ListenMove(int32_t y);
+    void ListenMove(int32_t x, int32_t y);
+    int32_t HarmonyItemAt(int32_t tick) const;
     void BandUp();
     void HandleMove(int32_t x, int32_t y);
     void DragScrollStep();
@@ -196,8 +199,10 @@ private:
     std::string dragOrigin_;
     std::vector<int32_t> dragOriginSelection_;
     std::function<void(int32_t index)> playHook_;
-    std::function<void(int32_t row)> auditionHook_;
+    std::function<void(int32_t row, int32_t tick)> auditionHook_;
     int32_t listenRow_ = KEP_NONE;
+    // The harmony item under the pointer while auditioning: a rhythm row sounds in its chord.
+    int32_t listenItem_ = KEP_NONE;
     bool rowTips_ = false;
     QTimer tipTimer_;
     QPoint lastMouse_{-1, -1};

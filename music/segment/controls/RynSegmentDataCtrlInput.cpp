@@ -7,6 +7,7 @@
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/theory/RynPitchBend.h"
 #include "music/settings/RynSegmentSettings.h"
+#include "music/tracks/RynLinkContext.h"
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
@@ -94,7 +95,7 @@ bool CRynSegmentDataCtrl::CancelDrag()
     if (mouseState_ == kIdle)
         return false;
     if (mouseState_ == kListening && auditionHook_)
-        auditionHook_(KEP_NONE);
+        auditionHook_(KEP_NONE, KEP_NONE);
     CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
     if (newEvent_ != nullptr) {
         newEvent_.reset();
@@ -188,8 +189,9 @@ void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
             return;
         BeginDrag(kListening, x, y, RynGridHit{});
         listenRow_ = row;
+        listenItem_ = HarmonyItemAt(tick);
         if (auditionHook_)
-            auditionHook_(row);
+            auditionHook_(row, tick);
         return;
     }
     if (event->button() == Qt::RightButton) {
@@ -456,7 +458,7 @@ void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
 {
     CVrxTraceScope trace(kFileId, 38);
     if (mouseState_ == kListening) {
-        ListenMove(y);
+        ListenMove(x, y);
         return;
     }
     if (state_ == nullptr || state_->readOnly)
@@ -485,15 +487,25 @@ void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
     }
 }
 
-void CRynSegmentDataCtrl::ListenMove(int32_t y)
+void CRynSegmentDataCtrl::ListenMove(int32_t x, int32_t y)
 {
     CVrxTraceScope trace(kFileId, 39);
+    // A new row, or the same row under another chord, sounds again.
     const int32_t row = layout_->ViewYToRowClamped(y, GetScrollY());
-    if (row != listenRow_) {
+    const int32_t tick = std::clamp(layout_->ViewXToTick(x, GetScrollX()), 0, std::max(0, layout_->GetLength() - 1));
+    const int32_t item = HarmonyItemAt(tick);
+    if (row != listenRow_ || item != listenItem_) {
         listenRow_ = row;
+        listenItem_ = item;
         if (auditionHook_)
-            auditionHook_(row);
+            auditionHook_(row, tick);
     }
+}
+
+int32_t CRynSegmentDataCtrl::HarmonyItemAt(int32_t tick) const
+{
+    const CRynLinkContext* context = layout_ != nullptr ? layout_->GetHarmony() : nullptr;
+    return context != nullptr ? context->FindItem(tick) : KEP_NONE;
 }
 
 void CRynSegmentDataCtrl::TimingMove(int32_t x, int32_t y)
@@ -573,8 +585,9 @@ void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
     CVrxTraceScope trace(kFileId, 42);
     if (event->button() == Qt::MiddleButton && mouseState_ == kListening) {
         if (auditionHook_)
-            auditionHook_(KEP_NONE);
+            auditionHook_(KEP_NONE, KEP_NONE);
         listenRow_ = KEP_NONE;
+        listenItem_ = KEP_NONE;
         EndDrag();
         return;
     }

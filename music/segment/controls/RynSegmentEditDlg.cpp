@@ -2,6 +2,7 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
@@ -28,7 +29,6 @@
 #include "common/VrxTraceScope.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -236,23 +236,38 @@ bool CRynSegmentEditDlg::OnInitDialog()
         if (CKepButton* button = Button(id))
             button->SetAutoRepeat(500, 100);
 
-    hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
-    vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
-    grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));
+    // The zoom and grid lists are the program's drop lists, in place of the form's items; a
+    // zoom that is no step (Zoom To Width) shows as an item of its own.
+    const auto placeList = [this](CKepDropComboCtrl* list, int id) {
+        if (QWidget* item = GetDlgItem(id)) {
+            list->setGeometry(item->geometry());
+            list->stackUnder(item);
+            QWidget::setTabOrder(item, list);
+            delete item;
+        }
+        KepSetControlId(list, id);
+        list->setFont(font());
+        list->show();
+        return list;
+    };
+    std::vector<int32_t> steps;
+    for (int i = 0; i < 13; ++i)
+        steps.push_back(GetZoomStep(i));
+    hzoom_ = new CKepDropValueCtrl(this);
+    vzoom_ = new CKepDropValueCtrl(this);
+    for (CKepDropValueCtrl* zoom : {hzoom_, vzoom_})
+        zoom->FillValues(steps, " %d%%");
+    placeList(hzoom_, kHZoomList);
+    placeList(vzoom_, kVZoomList);
+    grid_ = placeList(new CKepDropComboCtrl(this), kGridList);
     toolTipFont_ = font();
     toolBox_ = new CKepToolComboCtrl(&toolTipFont_, this);
     toolBox_->CreateFromItem(this, kToolBox);
     const std::string tips = KepLoadString(kStrListTips);
     int tip = 0;
-    for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
-        if (list != nullptr)
-            list->setToolTip(Ui(Field(tips, tip)));
+    for (CKepDropComboCtrl* list : {static_cast<CKepDropComboCtrl*>(hzoom_), static_cast<CKepDropComboCtrl*>(vzoom_), grid_}) {
+        list->setToolTip(Ui(Field(tips, tip)));
         ++tip;
-    }
-    for (int i = 0; i < 13; ++i) {
-        const QString text = QStringLiteral(" %1%").arg(GetZoomStep(i));
-        hzoom_->addItem(text, GetZoomStep(i));
-        vzoom_->addItem(text, GetZoomStep(i));
     }
     std::string gridFormat = KepLoadString(kStrGridItem);
     for (int i = 0; i < kGridModes; ++i) {
@@ -260,11 +275,8 @@ bool CRynSegmentEditDlg::OnInitDialog()
         const size_t d = text.find("%d");
         if (d != std::string::npos)
             text.replace(d, 2, std::to_string(GridDivisions(i)));
-        grid_->addItem(Ui(" " + text), i);
+        grid_->SetItemData(grid_->AddString(" " + text), i);
     }
-    connect(hzoom_, &QComboBox::activated, this, [this](int) { RunControl(kHZoomList); });
-    connect(vzoom_, &QComboBox::activated, this, [this](int) { RunControl(kVZoomList); });
-    connect(grid_, &QComboBox::activated, this, [this](int) { RunControl(kGridList); });
 
     // The editor takes the place of its dialog item.
     QWidget* placeholder = GetDlgItem(kEditorItem);
@@ -350,9 +362,9 @@ void CRynSegmentEditDlg::ShowView()
 {
     CVrxTraceScope trace(kFileId, 12);
     updating_ = true;
-    hzoom_->setCurrentIndex(hzoom_->findData(view_.horizontalZoom));
-    vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
-    grid_->setCurrentIndex(std::clamp(view_.grid, 0, kGridModes - 1));
+    hzoom_->SetValue(view_.horizontalZoom);
+    vzoom_->SetValue(view_.verticalZoom);
+    grid_->SelectItemData(std::clamp(view_.grid, 0, kGridModes - 1));
     if (CKepButton* snap = Button(kSnap))
         snap->SetCheck(view_.snap != 0);
     if (CKepButton* lane = Button(kProperties))
@@ -386,8 +398,8 @@ void CRynSegmentEditDlg::RunControl(int id)
     if (editor_ == nullptr || updating_)
         return;
     switch (id) {
-    case kHZoomList: view_.horizontalZoom = hzoom_->currentData().toInt(); ViewEdited(); break;
-    case kVZoomList: view_.verticalZoom = vzoom_->currentData().toInt(); ViewEdited(); break;
+    case kHZoomList: view_.horizontalZoom = hzoom_->GetValue(view_.horizontalZoom); ViewEdited(); break;
+    case kVZoomList: view_.verticalZoom = vzoom_->GetValue(view_.verticalZoom); ViewEdited(); break;
     case kZoomToWidth: view_.horizontalZoom = editor_->GetBestZoom(true); ViewEdited(); break;
     case kZoomToHeight: view_.verticalZoom = editor_->GetBestZoom(false); ViewEdited(); break;
     case kHZoomIn: StepZoom(true, 1); break;
@@ -395,7 +407,7 @@ void CRynSegmentEditDlg::RunControl(int id)
     case kVZoomIn: StepZoom(false, 1); break;
     case kVZoomOut: StepZoom(false, -1); break;
     case kSnap: view_.snap = view_.snap != 0 ? 0 : 1; ViewEdited(); break;
-    case kGridList: view_.grid = grid_->currentData().toInt(); ViewEdited(); break;
+    case kGridList: view_.grid = grid_->GetCurItemData(view_.grid); ViewEdited(); break;
     case kMoreGrid:
         if (view_.grid < kGridModes - 1) {
             ++view_.grid;
@@ -441,6 +453,11 @@ bool CRynSegmentEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 16);
     if (id == kEditorItem) {
         OnEditorNotify(code);
+        return true;
+    }
+    if (id == kHZoomList || id == kVZoomList || id == kGridList) {
+        if (code == CBN_SELCHANGE)
+            RunControl(id);
         return true;
     }
     if (id == kToolBox) {

@@ -20,7 +20,8 @@ class CKepToolComboCtrl;
 class CRynLinkContext;
 class CRynSegment;
 class CRynSegmentCtrl;
-class QComboBox;
+class CKepDropComboCtrl;
+class CKepDropValueCtrl;
 
 // The Edit Segment dialog: one cell of a rhythm, melody, drum or lyric track in the segment
 // editor, with the view controls, repeat and autostyle, its own undo and bar navigation.
@@ -132,9 +133,9 @@ private:
     int32_t currentBar_ = KEP_NONE;
     bool barChanged_ = false;
     CRynSegmentCtrl* editor_ = nullptr;
-    QComboBox* hzoom_ = nullptr;
-    QComboBox* vzoom_ = nullptr;
-    QComboBox* grid_ = nullptr;
+    CKepDropValueCtrl* hzoom_ = nullptr;
+    CKepDropValueCtrl* vzoom_ = nullptr;
+    CKepDropComboCtrl* grid_ = nullptr;
     CKepToolComboCtrl* toolBox_ = nullptr;
     QFont toolTipFont_;
     std::map<int, CKepButton*> buttons_;

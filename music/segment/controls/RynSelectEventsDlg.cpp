@@ -1,12 +1,14 @@
 #include "music/segment/controls/RynSelectEventsDlg.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/controls/VrxEditCtrl.h"
 #include "music/basics/MusicValueTypes.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSymbolContext.h"
 #include "music/events/RynTimeSigArray.h"
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
@@ -14,7 +16,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
@@ -129,19 +130,30 @@ bool CRynSelectEventsDlg::OnInitDialog()
     if (rows_ != nullptr && rows != nullptr)
         for (const std::string& label : *rows_)
             rows->insertItem(0, Ui(" " + label));
-    const auto filter = [this](int id, int length, const char* pattern) {
-        if (QLineEdit* edit = Edit(id)) {
-            edit->setMaxLength(length);
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-            connect(edit, &QLineEdit::editingFinished, this, [this, id]() { EditFinished(id); });
-        }
+    // The bounds are typed into the program's filtered boxes, in place of the form's items: a
+    // click or the focus selects a box's whole text, so that what is typed replaces it.
+    const auto filter = [this](int id, int length, const char* allowed, bool digits) {
+        QLineEdit* item = Edit(id);
+        if (item == nullptr)
+            return;
+        auto* edit = new CVrxEditCtrl(item->parentWidget());
+        edit->setGeometry(item->geometry());
+        edit->setFont(item->font());
+        KepSetControlId(edit, id);
+        edit->stackUnder(item);
+        QWidget::setTabOrder(item, edit);
+        delete item;
+        edit->setMaxLength(length);
+        edit->SetFilter(false, digits, allowed, "");
+        edit->show();
+        connect(edit, &QLineEdit::editingFinished, this, [this, id]() { EditFinished(id); });
     };
-    filter(kFromLocation, 10, "[0-9.iIvVxX]*");
-    filter(kToLocation, 10, "[0-9.iIvVxX]*");
-    filter(kShortest, 6, "[0-9.]*");
-    filter(kLongest, 6, "[0-9.]*");
-    filter(kLowest, 3, "[0-9]*");
-    filter(kHighest, 3, "[0-9]*");
+    filter(kFromLocation, 10, ".iIvVxX", true);
+    filter(kToLocation, 10, ".iIvVxX", true);
+    filter(kShortest, 6, ".", true);
+    filter(kLongest, 6, ".", true);
+    filter(kLowest, 3, "", true);
+    filter(kHighest, 3, "", true);
     if (!percent_)
         for (int id : {kLowest, kHighest})
             if (QLineEdit* edit = Edit(id))

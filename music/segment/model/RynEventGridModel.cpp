@@ -65,6 +65,11 @@ int32_t CRynEventGridModel::RowToPitch(int32_t) const
     return 128;
 }
 
+int32_t CRynEventGridModel::RowToPitchAt(int32_t row, int32_t) const
+{
+    return RowToPitch(row);
+}
+
 int32_t CRynEventGridModel::PitchToRow(int32_t) const
 {
     CVrxTraceScope trace(kFileId, 31);

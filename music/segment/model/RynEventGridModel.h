@@ -98,6 +98,9 @@ public:
                            const RynPartRecord* part) const = 0;
     virtual bool AcceptsEvent(const CKepEventKernel& event) const = 0;
     virtual int32_t RowToPitch(int32_t row) const;
+    // The row's pitch as it sounds at the tick (relative to the segment start); the null value
+    // for no particular place. Only rows whose pitch follows the harmony depend on the tick.
+    virtual int32_t RowToPitchAt(int32_t row, int32_t tick) const;
     virtual int32_t PitchToRow(int32_t pitch) const;
     virtual int32_t GetRowHeight(int32_t height, int32_t rows, int32_t zoom) const = 0;
     virtual int32_t GetHeaderWidth(int32_t rowHeight, int32_t width, int32_t rows) const = 0;

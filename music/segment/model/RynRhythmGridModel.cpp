@@ -90,6 +90,20 @@ int32_t CRynRhythmGridModel::RowToPitch(int32_t row) const
     return row < voicing.GetCount() ? voicing.GetAt(row) : 128;
 }
 
+int32_t CRynRhythmGridModel::RowToPitchAt(int32_t row, int32_t tick) const
+{
+    const CRynLinkContext* context = GetLayout() != nullptr ? GetLayout()->GetHarmony() : nullptr;
+    if (context == nullptr || row < 0)
+        return 128;
+    // The chord that sounds there; without a place, the first chord that has a voicing.
+    const int covering = tick != KEP_NONE ? context->FindItem(tick) : KEP_NONE;
+    const int item = covering != KEP_NONE ? covering : context->FindFirstVoiced();
+    if (item < 0 || item >= context->GetItemCount())
+        return 128;
+    const CRynPitchArray& voicing = context->GetItem(item).pitches;
+    return row < voicing.GetCount() ? voicing.GetAt(row) : 128;
+}
+
 int32_t CRynRhythmGridModel::PitchToRow(int32_t pitch) const
 {
     CVrxTraceScope trace(kFileId, 6);

@@ -14,6 +14,9 @@ public:
     bool AcceptsEvent(const CKepEventKernel& event) const override;
     // The voice's pitch in the first voiced chord of the linked chord track; 128 for none.
     int32_t RowToPitch(int32_t row) const override;
+    // The voice's pitch in the chord that covers the tick; the first voiced chord for the null
+    // tick or a tick no chord covers.
+    int32_t RowToPitchAt(int32_t row, int32_t tick) const override;
     int32_t PitchToRow(int32_t pitch) const override;
     int32_t GetRowHeight(int32_t height, int32_t rows, int32_t zoom) const override;
     int32_t GetHeaderWidth(int32_t rowHeight, int32_t width, int32_t rows) const override;

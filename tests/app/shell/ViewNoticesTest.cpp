@@ -185,6 +185,36 @@ TEST_F(ViewNoticesTest, TheStaffViewFollowsTheOptionsAndTheSongAsTheyChange)
     EXPECT_NE(normal, Display().GetColor(242));
 }
 
+// A picture chosen for the staff background is what the Staff view shows behind the notation,
+// not only the element's colour.
+TEST_F(ViewNoticesTest, TheStaffViewShowsAPictureChosenForItsBackground)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    CRynStaffCtrl& staff = *View().GetStaffCtrl();
+    ASSERT_TRUE(staff.isVisible());
+    // The share in percent of the view's pixels in the element's colour.
+    constexpr KepColor kPlain = 0xD0E0F0;
+    const auto plainShare = [&staff] {
+        const QImage face = staff.grab().toImage();
+        const QRgb wanted = qRgb(KepRed(kPlain), KepGreen(kPlain), KepBlue(kPlain)) & 0xFFFFFF;
+        int64_t count = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                count += (face.pixel(x, y) & 0xFFFFFF) == wanted;
+        return int(count * 100 / (int64_t(face.width()) * face.height()));
+    };
+    ApplyDisplay([](CKepDisplaySettings& display) {
+        display.GetElement(213)->SetImage(0);
+        display.GetElement(213)->SetColor(kPlain);
+    });
+    EXPECT_GT(plainShare(), 50) << "a plain colour";
+    ApplyDisplay([](CKepDisplaySettings& display) { display.GetElement(213)->SetImage(10); });
+    EXPECT_LT(plainShare(), 5) << "the picture";
+}
+
 TEST_F(ViewNoticesTest, AColourSchemeReachesEveryBarAndPanelAndFollowsTheDesktop)
 {
     Start();

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/controls/KepDropComboCtrl.h"
 #include "platform/ui/KepDialogWnd.h"
 #include "platform/ui/KepDispatch.h"
 #include "tests/framework/windows/DialogTestSupport.h"
@@ -12,8 +13,10 @@ inline QComboBox* ComboOf(const KepDialogWnd& dialog, int id) { return qobject_c
 // A choice as the user makes it: the selection, then the control's notification.
 inline void Choose(KepDialogWnd& dialog, int id, long long data)
 {
-    QComboBox* combo = ComboOf(dialog, id);
-    combo->setCurrentIndex(combo->findData(QVariant::fromValue(data)));
+    if (auto* list = dynamic_cast<CKepDropComboCtrl*>(dialog.GetDlgItem(id)))
+        list->SelectItemData(int32_t(data));
+    else if (QComboBox* combo = ComboOf(dialog, id))
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue(data)));
     KepSendMessage(&dialog, WM_COMMAND, MakeWParam(uint16_t(id), 1), 0);
 }
 
@@ -24,6 +27,8 @@ inline void Press(KepDialogWnd& dialog, int id)
 
 inline long long SelectedData(const KepDialogWnd& dialog, int id)
 {
+    if (const auto* list = dynamic_cast<const CKepDropComboCtrl*>(dialog.GetDlgItem(id)))
+        return list->GetCurSel() < 0 ? -1 : list->GetCurItemData(-1);
     const QComboBox* combo = ComboOf(dialog, id);
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toLongLong();
 }

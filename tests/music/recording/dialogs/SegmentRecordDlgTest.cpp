@@ -666,11 +666,18 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     Choose(dialog, CRynSegmentRecordDlg::kVZoomList, 200);
     EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
     // Only a choice changes the view, not the list's other notifications.
-    ComboOf(dialog, CRynSegmentRecordDlg::kVZoomList)->setCurrentIndex(0);
+    dynamic_cast<CKepDropComboCtrl*>(dialog.GetDlgItem(CRynSegmentRecordDlg::kVZoomList))->SetCurSel(0);
     KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kVZoomList, 3), 0);
     KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kSnap, 3), 0);
     EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
     EXPECT_TRUE(dialog.IsViewChanged());
+    // The lists are the program's drop lists: a zoom that is no step shows as a value of its own.
+    auto* hzoom = dynamic_cast<CKepDropValueCtrl*>(dialog.GetDlgItem(CRynSegmentRecordDlg::kHZoomList));
+    ASSERT_NE(hzoom, nullptr);
+    EXPECT_NE(dynamic_cast<CKepDropComboCtrl*>(dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList)), nullptr);
+    Press(dialog, CRynSegmentRecordDlg::kZoomToWidth);
+    EXPECT_EQ(hzoom->GetValue(0), dialog.GetViewSettings().horizontalZoom);
+    EXPECT_EQ(hzoom->GetText(), " " + std::to_string(dialog.GetViewSettings().horizontalZoom) + "%");
 
     // Grid modes stop at both ends of the list.
     Choose(dialog, CRynSegmentRecordDlg::kGridList, 6);
@@ -1241,10 +1248,10 @@ TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QComboBox* list = dialog.findChild<QComboBox*>();
+    auto* list = dynamic_cast<CKepDropComboCtrl*>(dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList));
     ASSERT_NE(list, nullptr);
     list->setFocus();
-    const int selected = list->currentIndex();
+    const int selected = list->GetCurSel();
     QTest::keyPress(list, Qt::Key_Q);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
     QApplication::sendEvent(list, &repeat);
@@ -1252,7 +1259,7 @@ TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
     QTest::keyClick(list, Qt::Key_Z);
     QTest::keyClick(list, Qt::Key_2);
     EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80, 0x603090, 0x3080, 0x603D90, 0x3D80}));
-    EXPECT_EQ(list->currentIndex(), selected);
+    EXPECT_EQ(list->GetCurSel(), selected);
     // Keys outside the map keep their meaning.
     dialog.sent.clear();
     QTest::keyClick(list, Qt::Key_A);

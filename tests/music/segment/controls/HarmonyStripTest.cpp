@@ -23,6 +23,7 @@
 #include "music/settings/RynGeneralSettings.h"
 #include "platform/gdi/KepRecordingDC.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -240,6 +241,55 @@ struct RhythmForeground : CRynRhythmDataCtrl {
 
 // The tone labels are written in the "Segment Headings" element's font: bold when the user
 // made it bold.
+// A rhythm row is a voice of whatever chord sounds: pressed in the row header it sounds in the
+// chord at the cursor bar, auditioned in the grid in the chord under the pointer, and again
+// when the pointer crosses into the next chord on the same row.
+TEST(HarmonyStrip, ARhythmRowSoundsInTheChordWhereItIsHeard)
+{
+    StripHarness h(false);
+    const int32_t bar = h.sigs.GetBarsLength(1, 1);
+    CRynChordSegment f;
+    f.SetLength(bar, kRes);
+    f.SetPattern(0x89000006);
+    const CRynPitchArray c = Voicing({48, 52, 55, 60});
+    const CRynPitchArray fVoiced = Voicing({53, 57, 60, 65});
+    h.link.ClearItems();
+    h.link.AddItem(0, 0, &h.chord, &c);
+    h.link.AddItem(bar, 1, &f, &fVoiced);
+    h.Load();
+    const CRynSegmentLayout& layout = h.editor->GetLayout();
+
+    // The header, with the cursor in the second bar: the F chord's second voice.
+    h.editor->SetCursor(2);
+    CRynSegmentHeaderCtrl* header = h.editor->GetHeader();
+    const QPoint onVoice2(header->width() / 2,
+                          layout.RowToViewY(1, header->GetScrollY()) - layout.GetRowHeight() / 2);
+    QMouseEvent hover(QEvent::MouseMove, onVoice2, header->mapToGlobal(onVoice2), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(header, &hover);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, onVoice2);
+    KepDeliverPosted();
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, onVoice2);
+    KepDeliverPosted();
+    EXPECT_EQ(h.editor->sounded, (std::vector<int32_t>{57, 128}));
+
+    // The grid: the middle button in the first bar, then along the same row into the second.
+    h.editor->sounded.clear();
+    CRynSegmentDataCtrl* grid = h.grid;
+    const auto at = [&](int32_t tick) {
+        return QPoint(layout.TickToViewX(tick, grid->GetScrollX()),
+                      layout.RowToViewY(1, grid->GetScrollY()) - layout.GetRowHeight() / 2);
+    };
+    QTest::mousePress(grid, Qt::MiddleButton, Qt::NoModifier, at(kRes));
+    for (int32_t tick : {2 * kRes, bar + kRes, bar + 2 * kRes}) {
+        QMouseEvent move(QEvent::MouseMove, at(tick), grid->mapToGlobal(at(tick)), Qt::NoButton, Qt::MiddleButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grid, &move);
+    }
+    QTest::mouseRelease(grid, Qt::MiddleButton, Qt::NoModifier, at(bar + 2 * kRes));
+    EXPECT_EQ(h.editor->sounded, (std::vector<int32_t>{52, 57, 128}));
+}
+
 TEST(HarmonyStrip, ToneLabelsTakeTheSegmentHeadingsFont)
 {
     DisplayApp app;

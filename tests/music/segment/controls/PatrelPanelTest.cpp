@@ -9,8 +9,12 @@
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepWnd.h"
+#include "platform/ui/VrxApp.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -182,6 +186,27 @@ TEST(RelationPanel, TheStaffShowsTheChordAndTheScaleOnTheirSidesBelowTheBoxes)
     f.panel->SetCell(true, true, false, false, 0, &f.oneChord, nullptr);
     EXPECT_TRUE(f.panel->GetPitches(false).IsEmpty());
     EXPECT_TRUE(staff->GetLayout().GetRow(1).notes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every button's tip is written in the small interface font, whatever font another window's
+// tip left behind.
+TEST(RelationPanel, ButtonTipsAreInTheSmallInterfaceFont)
+{
+    PanelFixture f;
+    for (int id : {CRynPatrelPanel::kPlayChord, CRynPatrelPanel::kPlayScale, CRynPatrelPanel::kSetup,
+                   CRynPatrelPanel::kRaiseInversion, CRynPatrelPanel::kLowerInversion}) {
+        QFont other("Serif", 21);
+        QToolTip::setFont(other);
+        QWidget* button = f.panel->Button(id);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &tip);
+        EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false)) << id;
+    }
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -3,17 +3,19 @@
 #include "SegmentEditorHarness.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/icons/KepIconManager.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/UiDefs.h"
 #include "ResourceIcons.h"
 #include "TestData.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QImage>
 
 #include <cstdlib>
@@ -132,9 +134,19 @@ TEST(SegmentEditDialog, ViewControlsChangeTheViewRecordThatTheCallerReadsAfterCa
     KepDeliverPosted();
     EXPECT_EQ(f.dialog.GetViewSettings().horizontalZoom, 125);
     EXPECT_EQ(f.dialog.GetEditor()->GetViewSettings().horizontalZoom, 125);
-    auto* hzoom = qobject_cast<QComboBox*>(f.dialog.GetDlgItem(11387));
+    auto* hzoom = dynamic_cast<CKepDropValueCtrl*>(f.dialog.GetDlgItem(11387));
     ASSERT_NE(hzoom, nullptr);
-    EXPECT_EQ(hzoom->currentData().toInt(), 125);
+    EXPECT_EQ(hzoom->GetValue(0), 125);
+    // A zoom that is no step, from Zoom To Width, is shown as it is.
+    f.Click(11449);
+    KepDeliverPosted();
+    const int32_t best = f.dialog.GetViewSettings().horizontalZoom;
+    EXPECT_EQ(hzoom->GetValue(0), best);
+    EXPECT_EQ(hzoom->GetText(), " " + std::to_string(best) + "%");
+    // The list's own choice is taken as the user makes it.
+    hzoom->SetValue(200);
+    KepSendMessage(&f.dialog, WM_COMMAND, MakeWParam(11387, CBN_SELCHANGE), 0);
+    EXPECT_EQ(f.dialog.GetViewSettings().horizontalZoom, 200);
     const int grid = f.dialog.GetViewSettings().grid;
     f.Click(11395);
     EXPECT_EQ(f.dialog.GetViewSettings().grid, grid + 1);

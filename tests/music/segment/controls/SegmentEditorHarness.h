@@ -41,6 +41,8 @@ public:
     int answer = 7; // IDNO
     // Looks at a context menu in place of the user; answers the command chosen.
     std::function<int(QMenu&)> chooseFromMenu;
+    // The pitches the rows were sounded at, in order; 128 where a row was silenced.
+    std::vector<int32_t> sounded;
 
 protected:
     int AskUser(const std::string& text, uint32_t) override
@@ -49,6 +51,7 @@ protected:
         return answer;
     }
     int ChooseFromMenu(QMenu& menu, const QPoint&) override { return chooseFromMenu ? chooseFromMenu(menu) : 0; }
+    void SoundRow(int32_t row, int32_t tick) override { sounded.push_back(GetRowPitch(row, tick)); }
 };
 
 class Host : public KepWnd {

@@ -3,6 +3,7 @@
 #include "SegmentEditorHarness.h"
 
 #include "music/events/SegmentEventKinds.h"
+#include "framework/controls/VrxEditCtrl.h"
 #include "music/segment/controls/RynSelectEventsDlg.h"
 #include "platform/ui/KepForms.h"
 #include "TestData.h"
@@ -62,6 +63,25 @@ TEST(SelectEventsDialog, LocationBoundsAreTicksFromTheCellStartAndAreKeptInOrder
     // A bar outside the cell is held to its ends.
     f.Type(11829, "9.1.000");
     EXPECT_EQ(f.dialog.GetCriteria().toTick, 720);
+}
+
+// The bounds are the program's filtered boxes: a click into one selects its whole text, so
+// that what is typed replaces it, and characters a bound cannot hold are not taken.
+TEST(SelectEventsDialog, BoundBoxesSelectTheirTextOnAClickAndRefuseOtherCharacters)
+{
+    SelectFixture f;
+    f.dialog.show();
+    (void)QTest::qWaitForWindowExposed(&f.dialog);
+    for (int id : {11828, 11829, 11830, 11831, 11834, 11835})
+        EXPECT_NE(dynamic_cast<CVrxEditCtrl*>(f.dialog.GetDlgItem(id)), nullptr) << id;
+    QLineEdit* to = f.Edit(11829);
+    QTest::mouseClick(to, Qt::LeftButton, Qt::NoModifier, QPoint(4, to->height() / 2));
+    EXPECT_TRUE(to->hasFocus());
+    EXPECT_EQ(to->selectedText().toStdString(), "2.1.000");
+    QTest::keyClicks(to, "3b.1#.0");
+    EXPECT_EQ(to->text().toStdString(), "3.1.0");
+    QTest::keyClick(to, Qt::Key_Return);
+    EXPECT_EQ(f.dialog.GetCriteria().toTick, 576);
 }
 
 TEST(SelectEventsDialog, DurationsAreHeldBetweenOneTickAndTheSectionLength)

@@ -2,6 +2,7 @@
 
 #include "music/events/RynRhythmSegment.h"
 #include "music/segment/model/RynRhythmGridModel.h"
+#include "music/tracks/RynLinkContext.h"
 
 namespace {
 
@@ -102,6 +103,39 @@ TEST_F(RhythmModelTest, ToolsMakeHitsOnOneVoice)
     facade.AttachKernel(nullptr);
     EXPECT_EQ(model.CreateToolEvent(RYN_SEG_CHORD_HIT, 4), nullptr);
     EXPECT_EQ(model.GetToolCursor(RYN_SEG_HUMAN_CHORD), 8342);
+}
+
+} // namespace
+
+namespace {
+
+// A voice's pitch follows the chord that covers the tick; without a place it is the first
+// voiced chord's, and a voice a chord lacks has no pitch.
+TEST_F(RhythmModelTest, AVoicesPitchIsTheOneOfTheChordAtTheTick)
+{
+    const int32_t bar = sigs.GetBarsLength(1, 1);
+    CRynPitchArray silent;
+    CRynPitchArray c;
+    for (int pitch : {48, 52, 55, 60})
+        c.Add(uint8_t(pitch));
+    CRynPitchArray f;
+    for (int pitch : {53, 57, 60})
+        f.Add(uint8_t(pitch));
+    CRynLinkContext link;
+    link.LinkSegment(0x0100, sigs.GetBarStart(1), 2 * bar, nullptr, &silent);
+    link.ClearItems();
+    link.AddItem(0, 0, nullptr, &silent);
+    link.AddItem(bar / 2, 0, nullptr, &c);
+    link.AddItem(bar, 1, nullptr, &f);
+    std::vector<std::string> labels{"Tone 1", "Tone 2", "Tone 3", "Tone 4"};
+    std::vector<uint8_t> values(4, 128);
+    layout.SetContext(nullptr, &placement, &link, &labels, &values);
+    const struct {
+        int32_t row, tick, pitch;
+    } cases[] = {{1, bar / 2, 52}, {1, bar + 10, 57}, {3, bar + 10, 128}, {0, 0, 128},
+                 {1, KEP_NONE, 52}, {2, 3 * bar, 55}};
+    for (const auto& one : cases)
+        EXPECT_EQ(model.RowToPitchAt(one.row, one.tick), one.pitch) << one.row << " at " << one.tick;
 }
 
 } // namespace
