@@ -9,6 +9,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepTipFont.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
@@ -94,8 +95,10 @@ void CKepDialogBar::AddToolTips(const std::vector<int>& ids)
         const int id = KepControlId(child);
         if (std::find(ids.begin(), ids.end(), id) == ids.end())
             continue;
-        if (const auto* button = dynamic_cast<CKepButton*>(child))
+        if (const auto* button = dynamic_cast<CKepButton*>(child)) {
             child->setToolTip(QString::fromLatin1(button->GetText().c_str()));
+            KepTipFont::Apply(child, font());
+        }
     }
 }
 

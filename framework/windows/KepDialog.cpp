@@ -4,6 +4,7 @@
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepTipFont.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QApplication>
@@ -41,8 +42,10 @@ void CKepDialog::AddToolTips(const std::vector<int>& controlIds) {
     if (controlIds.empty())
         return;
     for (int id : controlIds) {
-        if (QWidget* item = GetDlgItem(id))
+        if (QWidget* item = GetDlgItem(id)) {
             item->setToolTip(QString::fromStdString(Cp1252ToUtf8(GetDlgItemText(id))));
+            KepTipFont::Apply(item, dialogFont_);
+        }
     }
     hasToolTips_ = true;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/KepTipFont.h"
 #include "platform/ui/KepWindowTheme.h"
 #include "common/VrxTraceScope.h"
 
@@ -87,6 +88,8 @@ void CKepPropertyPage::AddToolTips(const std::vector<int>& controlIds) {
             button->setToolTip(button->text());
         else if (item != nullptr && !item->accessibleName().isEmpty())
             item->setToolTip(item->accessibleName());  // a drawn button keeps its text there
+        if (item != nullptr)
+            KepTipFont::Apply(item, pageFont_);
     }
 }
 

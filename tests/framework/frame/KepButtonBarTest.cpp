@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QIcon>
+#include <QToolTip>
 
 namespace {
 
@@ -138,6 +141,23 @@ TEST(KepButtonBar, AClickSendsTheCommandToTheWindow)
     ASSERT_NE(open, nullptr);
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_EQ(f.owner.commands, (Commands{{57601, 0}}));
+}
+
+TEST(KepButtonBar, ButtonTipsShowInTheBarsFont)
+{
+    const QFont before = QToolTip::font();
+    QFont other(QStringLiteral("Serif"));
+    other.setPointSize(31);
+    QToolTip::setFont(other);
+    BarFixture f(1200);
+    CKepButton* open = f.bar->GetButton(57601);
+    ASSERT_NE(open, nullptr);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), open->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(open, &help);
+    EXPECT_EQ(QToolTip::font().family().toStdString(), f.bar->font().family().toStdString());
+    EXPECT_EQ(QToolTip::font().pointSizeF(), f.bar->font().pointSizeF());
+    QToolTip::hideText();
+    QToolTip::setFont(before);
 }
 
 TEST(KepButtonBar, SetUpChecksItsArguments)

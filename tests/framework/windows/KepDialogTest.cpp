@@ -4,14 +4,17 @@
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -199,3 +202,21 @@ TEST(WindowTexts, TheCompiledStringTableAnswersWithoutAService) {
     KepGetWindowServices() = KepWindowServices{};
 }
 }  // namespace
+
+TEST_F(KepDialogTest, ToolTipsShowInTheDialogFont) {
+    const QFont before = QToolTip::font();
+    QFont other(QStringLiteral("Serif"));
+    other.setPointSize(31);
+    QToolTip::setFont(other);
+    CKepDialog dlg(9001);
+    ASSERT_TRUE(dlg.Create());
+    dlg.AddToolTips({1003});
+    QWidget* browse = dlg.GetDlgItem(1003);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), browse->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(browse, &help);
+    const QFont dialogFont = VrxGetAppFont(false, false);
+    EXPECT_EQ(QToolTip::font().family().toStdString(), dialogFont.family().toStdString());
+    EXPECT_EQ(QToolTip::font().pointSizeF(), dialogFont.pointSizeF());
+    QToolTip::hideText();
+    QToolTip::setFont(before);
+}

@@ -4,14 +4,17 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepWindowTheme.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -191,3 +194,25 @@ TEST_F(PropertySheetTest, PagesWithAHelpTopicGiveTheSheetAHelpButton) {
 }
 
 }  // namespace
+
+TEST_F(PropertySheetTest, PageToolTipsShowTheControlTextInThePageFont) {
+    const QFont before = QToolTip::font();
+    QFont other(QStringLiteral("Serif"));
+    other.setPointSize(31);
+    QToolTip::setFont(other);
+    RecordingSheet sheet("Options");
+    CountingPage a(9101);
+    sheet.AddPage(&a);
+    sheet.SetActivePage(0);
+    a.AddToolTips({1200});
+    QWidget* option = a.GetDlgItem(1200);
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->toolTip().toStdString(), "First option");
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), option->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(option, &help);
+    const QFont pageFont = VrxGetAppFont(false, false);
+    EXPECT_EQ(QToolTip::font().family().toStdString(), pageFont.family().toStdString());
+    EXPECT_EQ(QToolTip::font().pointSizeF(), pageFont.pointSizeF());
+    QToolTip::hideText();
+    QToolTip::setFont(before);
+}
