@@ -39,18 +39,12 @@ CKepComboBox::CKepComboBox(QWidget* parent)
 
 bool CKepComboBox::CreateFromItem(QWidget* parent, int itemId) {
     CVrxTraceScope trace(kFileId, 10);
-    QWidget* item = KepGetDlgItem(parent, itemId);
+    const QWidget* item = KepGetDlgItem(parent, itemId);
     if (item == nullptr)
         return false;
-    setParent(item->parentWidget());
-    setGeometry(item->geometry());
-    KepSetControlId(this, itemId);
-    stackUnder(item);
-    QWidget::setTabOrder(item, this);
     setEnabled(item->isEnabled());
-    delete item;
+    KepReplaceDlgItem(parent, itemId, this);
     connect(this, &QComboBox::activated, this, [this] { KepNotifyParent(this, CBN_SELCHANGE); });
-    show();
     return true;
 }
 

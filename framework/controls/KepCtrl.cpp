@@ -95,17 +95,5 @@ void CKepCtrl::paintEvent(QPaintEvent* event) {
 
 bool CKepCtrl::ReplaceItem(QWidget* parent, int itemId) {
     CVrxTraceScope trace(kFileId, 4);
-    QWidget* item = KepGetDlgItem(parent, itemId);
-    if (item == nullptr)
-        return false;
-    QWidget* container = item->parentWidget();
-    setParent(container);
-    setGeometry(item->geometry());
-    KepSetControlId(this, itemId);
-    // Keep the item's place in the tab and stacking order.
-    stackUnder(item);
-    QWidget::setTabOrder(item, this);
-    delete item;
-    show();
-    return true;
+    return KepReplaceDlgItem(parent, itemId, this);
 }

@@ -83,20 +83,14 @@ CKepListBox::CKepListBox(QWidget* parent) : QListWidget(parent) {
 
 bool CKepListBox::CreateFromItem(QWidget* parent, int itemId) {
     CVrxTraceScope trace(kFileId, 17);
-    QWidget* item = KepGetDlgItem(parent, itemId);
+    const QWidget* item = KepGetDlgItem(parent, itemId);
     if (item == nullptr)
         return false;
-    setParent(item->parentWidget());
-    setGeometry(item->geometry());
-    KepSetControlId(this, itemId);
-    stackUnder(item);
-    QWidget::setTabOrder(item, this);
     if (const auto* form = qobject_cast<const QListWidget*>(item))
         setSelectionMode(form->selectionMode());
     setEnabled(item->isEnabled());
-    delete item;
+    KepReplaceDlgItem(parent, itemId, this);
     connect(this, &QListWidget::currentRowChanged, this, [this] { KepNotifyParent(this, LBN_SELCHANGE); });
-    show();
     return true;
 }
 

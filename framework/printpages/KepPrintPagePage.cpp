@@ -113,14 +113,9 @@ CVrxEditCtrl* CKepPrintPagePage::MarginEdit(int id)
     auto* edit = new CVrxEditCtrl(item->parentWidget());
     edit->SetFilter(false, true, "", "");
     edit->setMaxLength(2);
-    edit->setGeometry(item->geometry());
     if (const auto* old = qobject_cast<QLineEdit*>(item))
         edit->setAlignment(old->alignment());
-    KepSetControlId(edit, id);
-    edit->stackUnder(item);
-    QWidget::setTabOrder(item, edit);
-    delete item;
-    edit->show();
+    KepReplaceDlgItem(this, id, edit);
     return edit;
 }
 

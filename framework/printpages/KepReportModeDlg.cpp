@@ -136,15 +136,9 @@ CKepIconListBox* CKepReportModeDlg::IconList()
     CKepIconListBox* list = CKepCtrl::Icons() != nullptr
                                 ? new CKepIconListBox(CKepCtrl::Icons())
                                 : new CKepIconListBox([](uint32_t id) { return KepIconFromResource(id); });
-    list->setParent(item->parentWidget());
-    list->setGeometry(item->geometry());
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // every item is as wide as the list
-    KepSetControlId(list, kReportList);
-    list->stackUnder(item);
-    QWidget::setTabOrder(item, list);
-    delete item;
+    KepReplaceDlgItem(this, kReportList, list);
     QObject::connect(list, &QListWidget::currentRowChanged, list, [list] { KepNotifyParent(list, LBN_SELCHANGE); });
-    list->show();
     return list;
 }
 

@@ -198,15 +198,7 @@ bool CRynStaffPage::OnInitDialog()
     if (auto* label = qobject_cast<QLabel*>(GetDlgItem(kActiveLabel)))
         labelTemplate_ = Utf8ToCp1252(label->text().toStdString());
     // The track list takes the form's place for it.
-    if (QWidget* item = GetDlgItem(kTrackList)) {
-        QWidget* container = item->parentWidget();
-        list_->setParent(container);
-        list_->setGeometry(item->geometry());
-        KepSetControlId(list_, kTrackList);
-        list_->stackUnder(item);
-        QWidget::setTabOrder(item, list_);
-        delete item;
-        list_->show();
+    if (KepReplaceDlgItem(this, kTrackList, list_)) {
         // The tracks are listed in the large bold interface font.
         list_->setFont(VrxGetAppFont(true, true));
         QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this] {

@@ -27,17 +27,7 @@ constexpr uint16_t kFileId = 2118;
 bool RynReplaceItem(QWidget* replacement, QWidget* parent, int itemId)
 {
     CVrxTraceScope trace(kFileId, 1);
-    QWidget* item = KepGetDlgItem(parent, itemId);
-    if (item == nullptr || replacement == nullptr)
-        return false;
-    replacement->setParent(item->parentWidget());
-    replacement->setGeometry(item->geometry());
-    KepSetControlId(replacement, itemId);
-    replacement->stackUnder(item);
-    QWidget::setTabOrder(item, replacement);
-    delete item;
-    replacement->show();
-    return true;
+    return KepReplaceDlgItem(parent, itemId, replacement);
 }
 
 void RynFocusPast(QWidget* control, bool previous)

@@ -93,6 +93,20 @@ QWidget* KepGetDlgItem(const QWidget* parent, int id) {
     return parent->findChild<QWidget*>(QString::number(id), Qt::FindChildrenRecursively);
 }
 
+bool KepReplaceDlgItem(const QWidget* parent, int id, QWidget* replacement) {
+    QWidget* item = KepGetDlgItem(parent, id);
+    if (item == nullptr || replacement == nullptr)
+        return false;
+    replacement->setParent(item->parentWidget());
+    replacement->setGeometry(item->geometry());
+    KepSetControlId(replacement, id);
+    replacement->stackUnder(item);
+    QWidget::setTabOrder(item, replacement);
+    delete item;
+    replacement->show();
+    return true;
+}
+
 QWidget* KepOwnerOf(const QWidget* control) {
     if (control == nullptr)
         return nullptr;

@@ -18,6 +18,9 @@ int KepControlId(const QWidget* control);
 void KepSetControlId(QWidget* control, int id);
 // The descendant of parent whose control id is id, at any depth; null when there is none.
 QWidget* KepGetDlgItem(const QWidget* parent, int id);
+// Puts a control in the place of parent's item id, which it deletes: the item's container,
+// rectangle, id, stacking and tab order. False, and nothing changed, when there is no item.
+bool KepReplaceDlgItem(const QWidget* parent, int id, QWidget* replacement);
 // Sends WM_COMMAND (control id, code) with the control as second parameter to the
 // control's parent window, as child controls notify their owner. Answers the result.
 LRESULT KepNotifyParent(QWidget* control, uint16_t code);

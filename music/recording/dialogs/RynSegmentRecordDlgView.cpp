@@ -128,15 +128,11 @@ bool CRynSegmentRecordDlg::IsButtonChecked(int id) const
 
 CKepDropComboCtrl* CRynSegmentRecordDlg::PlaceList(CKepDropComboCtrl* list, int id)
 {
-    if (QWidget* item = GetDlgItem(id)) {
-        list->setGeometry(item->geometry());
-        list->stackUnder(item);
-        QWidget::setTabOrder(item, list);
-        delete item;
+    if (!KepReplaceDlgItem(this, id, list)) {
+        KepSetControlId(list, id);
+        list->show();
     }
-    KepSetControlId(list, id);
     list->setFont(font());
-    list->show();
     return list;
 }
 

@@ -239,15 +239,11 @@ bool CRynSegmentEditDlg::OnInitDialog()
     // The zoom and grid lists are the program's drop lists, in place of the form's items; a
     // zoom that is no step (Zoom To Width) shows as an item of its own.
     const auto placeList = [this](CKepDropComboCtrl* list, int id) {
-        if (QWidget* item = GetDlgItem(id)) {
-            list->setGeometry(item->geometry());
-            list->stackUnder(item);
-            QWidget::setTabOrder(item, list);
-            delete item;
+        if (!KepReplaceDlgItem(this, id, list)) {
+            KepSetControlId(list, id);
+            list->show();
         }
-        KepSetControlId(list, id);
         list->setFont(font());
-        list->show();
         return list;
     };
     std::vector<int32_t> steps;

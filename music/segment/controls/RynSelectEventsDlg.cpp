@@ -137,15 +137,10 @@ bool CRynSelectEventsDlg::OnInitDialog()
         if (item == nullptr)
             return;
         auto* edit = new CVrxEditCtrl(item->parentWidget());
-        edit->setGeometry(item->geometry());
         edit->setFont(item->font());
-        KepSetControlId(edit, id);
-        edit->stackUnder(item);
-        QWidget::setTabOrder(item, edit);
-        delete item;
+        KepReplaceDlgItem(this, id, edit);
         edit->setMaxLength(length);
         edit->SetFilter(false, digits, allowed, "");
-        edit->show();
         connect(edit, &QLineEdit::editingFinished, this, [this, id]() { EditFinished(id); });
     };
     filter(kFromLocation, 10, ".iIvVxX", true);
