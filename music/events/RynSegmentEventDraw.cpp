@@ -199,15 +199,18 @@ void CRynSegmentEvent::DrawSymbol(const RynSymbolContext& c) const {
         const bool roll = kind != RYN_SEG_DYNAMIC_NOTE;
         const int32_t duration = GetDuration();
         const int32_t rate = roll ? GetTiming() : c.defaultRollRate;
-        int32_t slices = rate <= 0 || rate > duration ? 1 : duration / rate;
+        // The shape runs over every hit (or step) of the event; a narrow symbol shows fewer
+        // slices, each taking the shape's value at its share of the way.
+        const int32_t steps = rate <= 0 || rate > duration ? 1 : duration / rate;
+        int32_t slices = steps;
         if (width < 2 * slices) slices = std::max(1, width / 2);
         const int32_t gap = roll ? std::max(1, std::min(width / (4 * slices), width / slices - 1)) : 0;
         const int32_t loudness = velocity == 0 ? 96 : velocity;
         CRynDynamic shape;
-        shape.BuildAround(roll ? GetRollDynamic() : GetDynamic(), slices, loudness, uint16_t(c.tick % 255), 127,
+        shape.BuildAround(roll ? GetRollDynamic() : GetDynamic(), steps, loudness, uint16_t(c.tick % 255), 127,
                           VelocityToPercent(GetDynDepth()));
         for (int32_t i = 0; i < slices; ++i) {
-            int32_t step = slices > 1 ? MulDiv(i, slices - 1, slices - 1) : 0;
+            int32_t step = slices > 1 ? MulDiv(i, steps - 1, slices - 1) : 0;
             const Colors colors = ColorsFor(c, shape.IsBuilt() ? shape.GetValue(step) : loudness, 16);
             CKepQuadril slice = VerticalSlice(area, i, i + 1, slices);
             if (roll && slices > 1) slice.Widen(0, -gap);

@@ -2,7 +2,9 @@
 
 #include "SegmentFixtures.h"
 #include "framework/drawing/KepColors.h"
+#include "music/basics/MusicValueTypes.h"
 #include "music/events/RynSymbolContext.h"
+#include "music/theory/RynDynamic.h"
 #include "platform/gdi/KepRecordingDC.h"
 
 namespace {
@@ -59,6 +61,27 @@ TEST(SymbolDrawing, RollsDrawOneSliceEachHit) {
     // Each slice: its body, top and bottom bevels; then the side bevels and the outline.
     EXPECT_EQ(DrawnPolygons(four, context, dc), 4 * 3 + 3);
     EXPECT_EQ(DrawnPolygons(one, context, dc), 1 * 3 + 3);
+}
+
+TEST(SymbolDrawing, NarrowRollShowsItsWholeShape) {
+    // Sixteen hits in a 16-pixel symbol: eight slices, each coloured by the shape of all
+    // sixteen hits at its share of the way, so a narrow roll shows the same shape as a wide one.
+    KepRecordingDC dc;
+    RynSymbolContext context = Context(dc, 16);
+    context.tick = 37;
+    CRynSegmentEvent factory;
+    const CKepEventKernel roll = *factory.MakeNoteRoll(1920, 120, 60, 100, 5, 127);
+    DrawnPolygons(roll, context, dc);
+    const std::vector<KepDrawCall> polygons = dc.CallsOf("Polygon");
+    ASSERT_EQ(polygons.size(), 8u * 3 + 3);
+    CRynDynamic shape;
+    shape.BuildAround(5, 16, 100, 37, 127, VelocityToPercent(127));
+    for (int i = 0; i < 8; ++i) {
+        KepColor main = 0, light = 0, dark = 0;
+        CRynSegmentEvent::GetSymbolColors(main, light, dark, context.hueSaturation, shape.GetValue(MulDiv(i, 15, 7)),
+                                          false, 16);
+        EXPECT_EQ(polygons[size_t(3 * i)].brush.color, main) << "slice " << i;
+    }
 }
 
 TEST(SymbolDrawing, SilentNotesAreOutlinesOnly) {
