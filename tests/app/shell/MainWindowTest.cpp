@@ -557,8 +557,11 @@ TEST_F(MainWindowTest, MainWindowPicture)
     frame.showNormal();
     frame.setGeometry(0, 0, 720, 420);
     ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.size() == QSize(720, 420); }, 30000));
+    // The status bar takes the zone's texts in the idle pass, which runs once the event loop
+    // waits: on a busy machine before the picture is taken, on a quiet one after. The picture
+    // is of the settled window, so the pass runs here first.
+    app_->OnIdle(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTest::qWait(20);
     // The grid's cursor cell is outlined only while the window has the focus, which a window
     // of an earlier test may still hold: that outline may differ.
     EXPECT_TRUE(MatchesGolden(frame.grab().toImage(), "../app/main_window", 24, 300));

@@ -25,7 +25,8 @@ QSize GoldenSize(const std::string& name) {
     const QImage golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
     // A test writes only under the temporary folder: the picture to look at goes there.
     auto fail = [&](const std::string& why) {
-        const QString shown = QDir::tempPath() + "/kes-golden/" + QString::fromStdString(name) + ".actual.png";
+        const QString shown =
+            QDir::cleanPath(QDir::tempPath() + "/kes-golden/" + QString::fromStdString(name) + ".actual.png");
         QDir().mkpath(QFileInfo(shown).absolutePath());
         actual.save(shown);
         return ::testing::AssertionFailure() << name << ": " << why << " (the picture: " << shown.toStdString() << ")";
