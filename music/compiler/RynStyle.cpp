@@ -3,6 +3,7 @@
 #include "music/compiler/RynSectionCompiler.h"
 
 #include "framework/foundation/KepArchive.h"
+#include "framework/foundation/KepStatusProgress.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/basics/StyleFragment.h"
@@ -797,10 +798,14 @@ bool CRynStyle::CompileBars(CKepMidiStream& stream, const RynStyleFragment& frag
     const int last = firstBar ? first : section->GetBarArray().IndexAt(fragment.start + fragment.length - 1);
     if (first < 0 || last < first)
         return false;
-    const CRynSectionCompiler compiler(*section, section->GetTempo(), section->GetVolume(), 40, 128, 1,
-                                       settings.GetTimingTicks(true), int16_t(settings.partialNotes),
-                                       settings.pickupLoop);
-    return compiler.CompileStream(stream, nullptr, tracks, first, last, 0, 0, 1, 0);
+    CRynSectionCompiler compiler(*section, section->GetTempo(), section->GetVolume(), 40, 128, 1,
+                                 settings.GetTimingTicks(true), int16_t(settings.partialNotes), settings.pickupLoop);
+    // The status bar shows the compile as it does for a song's playback.
+    compiler.SetProgressHook([](void*, int32_t position) { KepStepStatusProgress(position); }, nullptr);
+    KepBeginStatusProgress(CRynSectionCompiler::kCompilingLabel, 100);
+    const bool compiled = compiler.CompileStream(stream, nullptr, tracks, first, last, 0, 0, 1, 0);
+    KepEndStatusProgress();
+    return compiled;
 }
 
 bool CRynStyle::CompilePreview(CKepMidiStream& stream, const RynPartRecord* part, int32_t substyle) const

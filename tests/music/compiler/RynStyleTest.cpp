@@ -1,6 +1,7 @@
 #include "StyleFixture.h"
 #include "StreamDecode.h"
 #include "../song/SectionFixture.h"
+#include "framework/foundation/KepStatusProgress.h"
 #include "music/basics/StyleFragment.h"
 #include "music/compiler/RynPasteStyleData.h"
 #include "music/compiler/RynStyle.h"
@@ -567,6 +568,39 @@ TEST(Style, PreviewsPlayTheBusiestSubstyleOrTheNamedFragment)
     EXPECT_EQ(compilertest::NoteOns(other).size(), 4u) << "only the first bar";
     EXPECT_FALSE(style->CompileFragmentPreview(other, &parts, 0, 0, "Main X", 0x0404, true));
     EXPECT_FALSE(style->CompileFragmentPreview(other, &parts, 0, 0, "Ending C", 0x0404, true));
+}
+
+// What the status bar was asked to show while a preview compiled.
+struct ProgressSeen {
+    std::vector<std::pair<int32_t, int32_t>> begun; // label, range
+    std::vector<int32_t> steps;
+    int ended = 0;
+};
+ProgressSeen g_progress;
+
+TEST(Style, PreviewsShowTheirCompileInTheStatusBar)
+{
+    g_progress = {};
+    KepSetStatusProgressBounds([](int32_t label, int32_t range) { g_progress.begun.emplace_back(label, range); },
+                               [] { ++g_progress.ended; });
+    KepSetStatusProgressHandler([](int32_t position) { g_progress.steps.push_back(position); });
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    auto song = NewStyleSong();
+    const RynPartRecord drums = *song->GetSongSettings().GetParts().Lookup(0x500);
+    std::vector<RynPartRecord> parts {drums};
+    CKepMidiStream stream;
+    const bool part = style->CompilePreview(stream, &drums, 0);
+    CKepMidiStream fill;
+    const bool fragment = style->CompileFragmentPreview(fill, &parts, 0, 0, "Fill In AB", 0x0404, false);
+    KepSetStatusProgressBounds(nullptr, nullptr);
+    KepSetStatusProgressHandler(nullptr);
+    ASSERT_TRUE(part && fragment);
+    const std::pair<int32_t, int32_t> compiling {10279, 100};
+    EXPECT_EQ(g_progress.begun, (std::vector<std::pair<int32_t, int32_t>> {compiling, compiling}));
+    EXPECT_EQ(g_progress.ended, 2);
+    ASSERT_FALSE(g_progress.steps.empty());
+    EXPECT_EQ(g_progress.steps.back(), 100);
 }
 
 } // namespace
