@@ -1,3 +1,4 @@
+#include "AssertCapture.h"
 #include "StyleFixture.h"
 #include "StreamDecode.h"
 #include "../song/SectionFixture.h"
@@ -7,6 +8,7 @@
 #include "music/compiler/RynStyle.h"
 #include "music/basics/RynLoadProblem.h"
 #include "music/compiler/RynStyleFragArray.h"
+#include "music/compiler/RynStyleFragIndex.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
 #include "music/song/RynUndoManager.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 using namespace stylefixture;
@@ -127,6 +130,30 @@ TEST(StyleFragArray, TrimAndRepeat)
     stretched.Add(0, 0, 576, 864);
     stretched.TrimToLength(432);
     EXPECT_EQ(PiecesOf(stretched), (Pieces {{288, 288, 432}}));
+}
+
+TEST(StyleFragArray, MisuseEndsOnItsCheck)
+{
+    CRynStyleFragArray one;
+    one.Add(0, 0, 576, 576);
+    CRynStyleFragArray empty;
+    CRynStyleFragIndex index;
+    uint32_t key = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> cases {
+        {"A90@", [&] { one.GetAt(1); }},
+        {"A200@", [&] { empty.TrimToLength(-1); }},
+        {"A154@", [&] { one.AppendRepeated(empty, 576); }},
+        {"A206@", [&] { index.GetAt(key, 0); }},
+        {"A287@", [&] { index.GetMeterAt(0, true); }},
+        {"A333@", [&] { index.GetSubstyleAt(0, false); }},
+    };
+    for (const auto& [check, misuse] : cases) {
+        AssertCapture capture;
+        misuse();
+        ASSERT_EQ(capture.Count(), 1u) << check;
+        EXPECT_EQ(capture.Faults()[0].rfind(check, 0), 0u) << capture.Faults()[0];
+    }
+    EXPECT_EQ(one.GetTotalLength(), 576) << "a refused repeat adds nothing";
 }
 
 TEST(Style, FindFragmentFallsBackByCompoundMeterAndRetiling)
