@@ -26,6 +26,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -283,7 +284,14 @@ void CRynStyle::PlanMeterRun(CRynStyleFragArray& plan, int32_t start, int32_t en
                              uint16_t nextMeter, int32_t next, bool ending, int32_t resolution, bool compound) const
 {
     CVrxTraceScope trace(kFileId, 16);
-    (void)nextMeter;
+    if (meter == 0) {
+        AssertFail(775);
+        return;
+    }
+    if (!ending && current != 0 && next != 0 && nextMeter == 0) {
+        AssertFail(802);
+        return;
+    }
     const int32_t length = ToStyleTicks(end, resolution) - ToStyleTicks(start, resolution);
     if (current == 0 && next == 0) {
         plan.AddSilence(length);
@@ -332,7 +340,10 @@ bool CRynStyle::PlanSegment(CRynStyleFragArray& plan, const CRynControlArray& ba
                             int32_t pickupBars) const
 {
     CVrxTraceScope trace(kFileId, 17);
-    plan.RemoveAll();
+    if (plan.GetCount() != 0) {
+        AssertFail(652);
+        plan.RemoveAll();
+    }
     const int n = bars.GetCount();
     if (n == 0 || bars.GetTimeSig(0) == 0 || resolution < 1)
         return false;
@@ -404,7 +415,10 @@ bool CRynStyle::PlanFragmentRun(CRynStyleFragArray& plan, const CRynControlArray
                                 int32_t start, int32_t end, uint16_t code, bool loop, bool compound) const
 {
     CVrxTraceScope trace(kFileId, 18);
-    plan.RemoveAll();
+    if (plan.GetCount() != 0) {
+        AssertFail(1048);
+        plan.RemoveAll();
+    }
     const int n = bars.GetCount();
     if (n == 0 || end <= start || resolution < 1)
         return false;
@@ -629,8 +643,12 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
 bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& context, int32_t pickupBars) const
 {
     CVrxTraceScope trace(kFileId, 23);
+    if (target.GetCount() != 0) {
+        AssertFail(453);
+        return false;
+    }
     const RynPartRecord* stylePart = FindFillPart(context);
-    if (stylePart == nullptr || target.GetCount() != 0)
+    if (stylePart == nullptr)
         return false;
     CRynStyleFragArray plan;
     if (!PlanSegment(plan, *context.bars, context.resolution, (context.compoundFlag & 1) != 0, pickupBars))
@@ -642,8 +660,12 @@ bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& conte
                                uint16_t code, bool rangeFlag, bool loopFlag, bool melodyFlag) const
 {
     CVrxTraceScope trace(kFileId, 24);
+    if (target.GetCount() != 0) {
+        AssertFail(741);
+        return false;
+    }
     const RynPartRecord* stylePart = FindFillPart(context);
-    if (stylePart == nullptr || target.GetCount() != 0 || target.GetLength() != end - start)
+    if (stylePart == nullptr || target.GetLength() != end - start)
         return false;
     CRynStyleFragArray plan;
     if (!PlanFragmentRun(plan, *context.bars, context.resolution, start, end, code, loopFlag,

@@ -198,6 +198,7 @@ TEST(Style, PlansMarkersFillsEndingsAndPickups)
                                            {INT32_MIN, kStyleBar, kStyleBar}}));
         // An ending of a substyle the style lacks is silence.
         target.section->SetBarControl(4, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, ""));
+        plan.RemoveAll();
         ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 0));
         EXPECT_EQ(PiecesOf(plan).back(), std::make_tuple(INT32_MIN, 2 * kStyleBar, 2 * kStyleBar));
         EXPECT_EQ(plan.GetTotalLength(), 8 * kStyleBar);
@@ -207,6 +208,39 @@ TEST(Style, PlansMarkersFillsEndingsAndPickups)
         CRynStyleFragArray plan;
         ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 1));
         EXPECT_EQ(PiecesOf(plan), (Pieces {{5 * kStyleBar, kStyleBar, kStyleBar}, {0, 2 * kStyleBar, 2 * kStyleBar}}));
+    }
+}
+
+TEST(Style, MisusedFillsAndPlansEndOnTheirCheck)
+{
+    auto song = MakeBeatStyle();
+    auto style = Loaded(*song);
+    sectiontest::Fixture target(4, false, false);
+    const CRynControlArray& bars = target.section->GetBarArray();
+    CRynStyleFragArray used;
+    used.AddSilence(kStyleBar);
+    CRynSection& source = *song->GetSections().GetAt(0);
+    const int drums = source.FindTrack(0x500);
+    std::unique_ptr<CRynSegment> filled = source.GetTrackArray(drums)->CreateSegment();
+    filled->Copy(*source.GetSegment(drums, 0), true);
+    ASSERT_GT(filled->GetCount(), 0);
+    const RynStyleContext none {};
+    const uint16_t mainA = MakeFragmentCode(RYN_FRAGMENT_MAIN, 1, 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> cases {
+        {"A652@", [&] { style->PlanSegment(used, bars, 144, false, 0); }},
+        {"A1048@", [&] { style->PlanFragmentRun(used, bars, 144, 0, 576, mainA, false, false); }},
+        {"A775@", [&] { style->PlanMeterRun(used, 0, 576, 0, 1, 0, 0, false, 144, false); }},
+        {"A802@", [&] { style->PlanMeterRun(used, 0, 576, 0x0404, 1, 0, 2, false, 144, false); }},
+        {"A453@", [&] { style->ApplyToSegment(*filled, none, 0); }},
+        {"A741@", [&] { style->PasteToSegment(*filled, none, 0, 576, mainA, false, false, false); }},
+    };
+    for (const auto& [check, misuse] : cases) {
+        AssertCapture capture;
+        misuse();
+        ASSERT_GE(capture.Count(), 1u) << check;
+        EXPECT_EQ(capture.Faults()[0].rfind(check, 0), 0u) << capture.Faults()[0];
+        used.RemoveAll();
+        used.AddSilence(kStyleBar);
     }
 }
 
