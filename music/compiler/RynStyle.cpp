@@ -3,6 +3,7 @@
 #include "music/compiler/RynSectionCompiler.h"
 
 #include "framework/foundation/KepArchive.h"
+#include "framework/foundation/KepStatusProgress.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/basics/StyleFragment.h"
@@ -25,6 +26,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -282,7 +284,14 @@ void CRynStyle::PlanMeterRun(CRynStyleFragArray& plan, int32_t start, int32_t en
                              uint16_t nextMeter, int32_t next, bool ending, int32_t resolution, bool compound) const
 {
     CVrxTraceScope trace(kFileId, 16);
-    (void)nextMeter;
+    if (meter == 0) {
+        AssertFail(775);
+        return;
+    }
+    if (!ending && current != 0 && next != 0 && nextMeter == 0) {
+        AssertFail(802);
+        return;
+    }
     const int32_t length = ToStyleTicks(end, resolution) - ToStyleTicks(start, resolution);
     if (current == 0 && next == 0) {
         plan.AddSilence(length);
@@ -331,7 +340,10 @@ bool CRynStyle::PlanSegment(CRynStyleFragArray& plan, const CRynControlArray& ba
                             int32_t pickupBars) const
 {
     CVrxTraceScope trace(kFileId, 17);
-    plan.RemoveAll();
+    if (plan.GetCount() != 0) {
+        AssertFail(652);
+        plan.RemoveAll();
+    }
     const int n = bars.GetCount();
     if (n == 0 || bars.GetTimeSig(0) == 0 || resolution < 1)
         return false;
@@ -403,7 +415,10 @@ bool CRynStyle::PlanFragmentRun(CRynStyleFragArray& plan, const CRynControlArray
                                 int32_t start, int32_t end, uint16_t code, bool loop, bool compound) const
 {
     CVrxTraceScope trace(kFileId, 18);
-    plan.RemoveAll();
+    if (plan.GetCount() != 0) {
+        AssertFail(1048);
+        plan.RemoveAll();
+    }
     const int n = bars.GetCount();
     if (n == 0 || end <= start || resolution < 1)
         return false;
@@ -628,8 +643,12 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
 bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& context, int32_t pickupBars) const
 {
     CVrxTraceScope trace(kFileId, 23);
+    if (target.GetCount() != 0) {
+        AssertFail(453);
+        return false;
+    }
     const RynPartRecord* stylePart = FindFillPart(context);
-    if (stylePart == nullptr || target.GetCount() != 0)
+    if (stylePart == nullptr)
         return false;
     CRynStyleFragArray plan;
     if (!PlanSegment(plan, *context.bars, context.resolution, (context.compoundFlag & 1) != 0, pickupBars))
@@ -641,8 +660,12 @@ bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& conte
                                uint16_t code, bool rangeFlag, bool loopFlag, bool melodyFlag) const
 {
     CVrxTraceScope trace(kFileId, 24);
+    if (target.GetCount() != 0) {
+        AssertFail(741);
+        return false;
+    }
     const RynPartRecord* stylePart = FindFillPart(context);
-    if (stylePart == nullptr || target.GetCount() != 0 || target.GetLength() != end - start)
+    if (stylePart == nullptr || target.GetLength() != end - start)
         return false;
     CRynStyleFragArray plan;
     if (!PlanFragmentRun(plan, *context.bars, context.resolution, start, end, code, loopFlag,
@@ -797,10 +820,14 @@ bool CRynStyle::CompileBars(CKepMidiStream& stream, const RynStyleFragment& frag
     const int last = firstBar ? first : section->GetBarArray().IndexAt(fragment.start + fragment.length - 1);
     if (first < 0 || last < first)
         return false;
-    const CRynSectionCompiler compiler(*section, section->GetTempo(), section->GetVolume(), 40, 128, 1,
-                                       settings.GetTimingTicks(true), int16_t(settings.partialNotes),
-                                       settings.pickupLoop);
-    return compiler.CompileStream(stream, nullptr, tracks, first, last, 0, 0, 1, 0);
+    CRynSectionCompiler compiler(*section, section->GetTempo(), section->GetVolume(), 40, 128, 1,
+                                 settings.GetTimingTicks(true), int16_t(settings.partialNotes), settings.pickupLoop);
+    // The status bar shows the compile as it does for a song's playback.
+    compiler.SetProgressHook([](void*, int32_t position) { KepStepStatusProgress(position); }, nullptr);
+    KepBeginStatusProgress(CRynSectionCompiler::kCompilingLabel, 100);
+    const bool compiled = compiler.CompileStream(stream, nullptr, tracks, first, last, 0, 0, 1, 0);
+    KepEndStatusProgress();
+    return compiled;
 }
 
 bool CRynStyle::CompilePreview(CKepMidiStream& stream, const RynPartRecord* part, int32_t substyle) const

@@ -1,11 +1,23 @@
 #include "music/compiler/RynStyleFragArray.h"
 
+#include "common/VrxTrace.h"
 #include "platform/core/MulDiv.h"
 #include "common/VrxTraceScope.h"
 
 namespace {
 constexpr uint16_t kFileId = 2324;
 }  // namespace
+
+const RynStylePiece& CRynStyleFragArray::GetAt(int index) const
+{
+    CVrxTraceScope trace(kFileId, 6);
+    if (index < 0 || index >= GetCount()) {
+        AssertFail(90);
+        static const RynStylePiece silence;
+        return silence;
+    }
+    return m_pieces[size_t(index)];
+}
 
 void CRynStyleFragArray::RemoveAll()
 {
@@ -30,7 +42,11 @@ void CRynStyleFragArray::AddCopy(const RynStylePiece& piece)
 void CRynStyleFragArray::TrimToLength(int32_t length)
 {
     CVrxTraceScope trace(kFileId, 4);
-    while (m_total > length && !m_pieces.empty()) {
+    while (m_total > length) {
+        if (m_pieces.empty()) {
+            AssertFail(200);
+            return;
+        }
         const int32_t excess = m_total - length;
         RynStylePiece& first = m_pieces.front();
         if (excess < first.placedLength) {
@@ -55,8 +71,10 @@ void CRynStyleFragArray::AppendRepeated(const CRynStyleFragArray& other, int32_t
             AddCopy(piece);
         return;
     }
-    if (other.m_total < 1 || other.m_pieces.empty())
+    if (other.m_total < 1 || other.m_pieces.empty()) {
+        AssertFail(154);
         return;
+    }
     int32_t placed = 0;
     while (placed < length) {
         for (const RynStylePiece& piece : other.m_pieces) {

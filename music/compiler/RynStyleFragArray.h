@@ -21,7 +21,7 @@ public:
 
     int32_t GetTotalLength() const { return m_total; }
     int GetCount() const { return int(m_pieces.size()); }
-    const RynStylePiece& GetAt(int index) const { return m_pieces.at(size_t(index)); }
+    const RynStylePiece& GetAt(int index) const;
     void RemoveAll();
     void Add(int32_t section, int32_t start, int32_t sourceLength, int32_t placedLength);
     void AddSilence(int32_t length) { Add(INT32_MIN, INT32_MIN, length, length); }

@@ -1,5 +1,6 @@
 #include "music/compiler/RynStyleFragIndex.h"
 
+#include "common/VrxTrace.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/StyleFragment.h"
 #include "music/document/RynSectionArray.h"
@@ -40,8 +41,10 @@ void CRynStyleFragIndex::Add(int32_t kind, int32_t first, int32_t second, uint16
 void CRynStyleFragIndex::Build(const CRynSectionArray& sections)
 {
     CVrxTraceScope trace(kFileId, 3);
-    if (!m_keys.empty())
+    if (!m_keys.empty()) {
+        AssertFail(85);
         Clear();
+    }
     if (sections.GetCount() > 0)
         m_resolution = sections.GetAt(0)->GetTicksPerQuarter();
     for (int s = 0; s < sections.GetCount(); ++s) {
@@ -92,8 +95,10 @@ const RynStyleFragment* CRynStyleFragIndex::Lookup(uint32_t key) const
 const RynStyleFragment* CRynStyleFragIndex::GetAt(uint32_t& key, int index) const
 {
     CVrxTraceScope trace(kFileId, 5);
-    if (index < 0 || index >= GetCount())
+    if (index < 0 || index >= GetCount()) {
+        AssertFail(206);
         return nullptr;
+    }
     key = m_keys[size_t(index)];
     return Lookup(key);
 }
@@ -110,8 +115,10 @@ uint32_t CRynStyleFragIndex::FindKeyForMarker(uint16_t code) const
 uint16_t CRynStyleFragIndex::GetMeterAt(int index, bool sorted) const
 {
     CVrxTraceScope trace(kFileId, 7);
-    if (index < 0 || index >= GetMeterCount())
+    if (index < 0 || index >= GetMeterCount()) {
+        AssertFail(287);
         return 0;
+    }
     if (!sorted)
         return m_meters[size_t(index)];
     std::vector<uint16_t> meters = m_meters;
@@ -122,8 +129,10 @@ uint16_t CRynStyleFragIndex::GetMeterAt(int index, bool sorted) const
 int32_t CRynStyleFragIndex::GetSubstyleAt(int index, bool sorted) const
 {
     CVrxTraceScope trace(kFileId, 8);
-    if (index < 0 || index >= GetSubstyleCount())
+    if (index < 0 || index >= GetSubstyleCount()) {
+        AssertFail(333);
         return 0;
+    }
     if (!sorted)
         return m_substyles[size_t(index)];
     std::vector<int32_t> substyles = m_substyles;

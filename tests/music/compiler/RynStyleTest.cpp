@@ -1,11 +1,14 @@
+#include "AssertCapture.h"
 #include "StyleFixture.h"
 #include "StreamDecode.h"
 #include "../song/SectionFixture.h"
+#include "framework/foundation/KepStatusProgress.h"
 #include "music/basics/StyleFragment.h"
 #include "music/compiler/RynPasteStyleData.h"
 #include "music/compiler/RynStyle.h"
 #include "music/basics/RynLoadProblem.h"
 #include "music/compiler/RynStyleFragArray.h"
+#include "music/compiler/RynStyleFragIndex.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
 #include "music/song/RynUndoManager.h"
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 using namespace stylefixture;
@@ -128,6 +132,30 @@ TEST(StyleFragArray, TrimAndRepeat)
     EXPECT_EQ(PiecesOf(stretched), (Pieces {{288, 288, 432}}));
 }
 
+TEST(StyleFragArray, MisuseEndsOnItsCheck)
+{
+    CRynStyleFragArray one;
+    one.Add(0, 0, 576, 576);
+    CRynStyleFragArray empty;
+    CRynStyleFragIndex index;
+    uint32_t key = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> cases {
+        {"A90@", [&] { one.GetAt(1); }},
+        {"A200@", [&] { empty.TrimToLength(-1); }},
+        {"A154@", [&] { one.AppendRepeated(empty, 576); }},
+        {"A206@", [&] { index.GetAt(key, 0); }},
+        {"A287@", [&] { index.GetMeterAt(0, true); }},
+        {"A333@", [&] { index.GetSubstyleAt(0, false); }},
+    };
+    for (const auto& [check, misuse] : cases) {
+        AssertCapture capture;
+        misuse();
+        ASSERT_EQ(capture.Count(), 1u) << check;
+        EXPECT_EQ(capture.Faults()[0].rfind(check, 0), 0u) << capture.Faults()[0];
+    }
+    EXPECT_EQ(one.GetTotalLength(), 576) << "a refused repeat adds nothing";
+}
+
 TEST(Style, FindFragmentFallsBackByCompoundMeterAndRetiling)
 {
     auto song = MakeSparseStyle();
@@ -170,6 +198,7 @@ TEST(Style, PlansMarkersFillsEndingsAndPickups)
                                            {INT32_MIN, kStyleBar, kStyleBar}}));
         // An ending of a substyle the style lacks is silence.
         target.section->SetBarControl(4, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, ""));
+        plan.RemoveAll();
         ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 0));
         EXPECT_EQ(PiecesOf(plan).back(), std::make_tuple(INT32_MIN, 2 * kStyleBar, 2 * kStyleBar));
         EXPECT_EQ(plan.GetTotalLength(), 8 * kStyleBar);
@@ -179,6 +208,39 @@ TEST(Style, PlansMarkersFillsEndingsAndPickups)
         CRynStyleFragArray plan;
         ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 1));
         EXPECT_EQ(PiecesOf(plan), (Pieces {{5 * kStyleBar, kStyleBar, kStyleBar}, {0, 2 * kStyleBar, 2 * kStyleBar}}));
+    }
+}
+
+TEST(Style, MisusedFillsAndPlansEndOnTheirCheck)
+{
+    auto song = MakeBeatStyle();
+    auto style = Loaded(*song);
+    sectiontest::Fixture target(4, false, false);
+    const CRynControlArray& bars = target.section->GetBarArray();
+    CRynStyleFragArray used;
+    used.AddSilence(kStyleBar);
+    CRynSection& source = *song->GetSections().GetAt(0);
+    const int drums = source.FindTrack(0x500);
+    std::unique_ptr<CRynSegment> filled = source.GetTrackArray(drums)->CreateSegment();
+    filled->Copy(*source.GetSegment(drums, 0), true);
+    ASSERT_GT(filled->GetCount(), 0);
+    const RynStyleContext none {};
+    const uint16_t mainA = MakeFragmentCode(RYN_FRAGMENT_MAIN, 1, 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> cases {
+        {"A652@", [&] { style->PlanSegment(used, bars, 144, false, 0); }},
+        {"A1048@", [&] { style->PlanFragmentRun(used, bars, 144, 0, 576, mainA, false, false); }},
+        {"A775@", [&] { style->PlanMeterRun(used, 0, 576, 0, 1, 0, 0, false, 144, false); }},
+        {"A802@", [&] { style->PlanMeterRun(used, 0, 576, 0x0404, 1, 0, 2, false, 144, false); }},
+        {"A453@", [&] { style->ApplyToSegment(*filled, none, 0); }},
+        {"A741@", [&] { style->PasteToSegment(*filled, none, 0, 576, mainA, false, false, false); }},
+    };
+    for (const auto& [check, misuse] : cases) {
+        AssertCapture capture;
+        misuse();
+        ASSERT_GE(capture.Count(), 1u) << check;
+        EXPECT_EQ(capture.Faults()[0].rfind(check, 0), 0u) << capture.Faults()[0];
+        used.RemoveAll();
+        used.AddSilence(kStyleBar);
     }
 }
 
@@ -567,6 +629,39 @@ TEST(Style, PreviewsPlayTheBusiestSubstyleOrTheNamedFragment)
     EXPECT_EQ(compilertest::NoteOns(other).size(), 4u) << "only the first bar";
     EXPECT_FALSE(style->CompileFragmentPreview(other, &parts, 0, 0, "Main X", 0x0404, true));
     EXPECT_FALSE(style->CompileFragmentPreview(other, &parts, 0, 0, "Ending C", 0x0404, true));
+}
+
+// What the status bar was asked to show while a preview compiled.
+struct ProgressSeen {
+    std::vector<std::pair<int32_t, int32_t>> begun; // label, range
+    std::vector<int32_t> steps;
+    int ended = 0;
+};
+ProgressSeen g_progress;
+
+TEST(Style, PreviewsShowTheirCompileInTheStatusBar)
+{
+    g_progress = {};
+    KepSetStatusProgressBounds([](int32_t label, int32_t range) { g_progress.begun.emplace_back(label, range); },
+                               [] { ++g_progress.ended; });
+    KepSetStatusProgressHandler([](int32_t position) { g_progress.steps.push_back(position); });
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    auto song = NewStyleSong();
+    const RynPartRecord drums = *song->GetSongSettings().GetParts().Lookup(0x500);
+    std::vector<RynPartRecord> parts {drums};
+    CKepMidiStream stream;
+    const bool part = style->CompilePreview(stream, &drums, 0);
+    CKepMidiStream fill;
+    const bool fragment = style->CompileFragmentPreview(fill, &parts, 0, 0, "Fill In AB", 0x0404, false);
+    KepSetStatusProgressBounds(nullptr, nullptr);
+    KepSetStatusProgressHandler(nullptr);
+    ASSERT_TRUE(part && fragment);
+    const std::pair<int32_t, int32_t> compiling {10279, 100};
+    EXPECT_EQ(g_progress.begun, (std::vector<std::pair<int32_t, int32_t>> {compiling, compiling}));
+    EXPECT_EQ(g_progress.ended, 2);
+    ASSERT_FALSE(g_progress.steps.empty());
+    EXPECT_EQ(g_progress.steps.back(), 100);
 }
 
 } // namespace
