@@ -5,13 +5,14 @@
 #include "common/VrxUtility.h"
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepAppIcon.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
 
 namespace {
 constexpr uint16_t kFileId = 2138;
@@ -178,21 +179,27 @@ void CRynWelcomeDlg::paintEvent(QPaintEvent* event)
     for (int r = 0; r < kRowCount; ++r) {
         if (!shown_[static_cast<size_t>(r)] || kRows[r].command != command_)
             continue;
-        QWidget* button = GetDlgItem(kRows[r].button);
-        QWidget* title = GetDlgItem(kRows[r].title);
-        if (button == nullptr || title == nullptr)
+        if (GetDlgItem(kRows[r].button) == nullptr || GetDlgItem(kRows[r].title) == nullptr)
             return;
-        const QPoint buttonAt = button->mapTo(this, QPoint(0, 0));
-        const QPoint titleAt = title->mapTo(this, QPoint(0, 0));
-        QRect frame(QPoint(titleAt.x(), buttonAt.y()), QPoint(titleAt.x() + title->width() - 1, buttonAt.y() + button->height() - 1));
-        frame.adjust(-8, -2, 8, 2);
+        const KepRect frame = ChosenFrame(r);
         QPainter painter(this);
-        QStyleOptionFrame option;
-        option.initFrom(this);
-        option.rect = frame;
-        option.lineWidth = 1;
-        option.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
-        style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
+        KepPainterDC dc(painter);
+        // The read-only edit box look the program's other dialogs frame their panels with.
+        CKepThemeXP().DrawPanelFrames(dc, 0, this, {frame}, 0, 0);
         return;
     }
+}
+
+KepRect CRynWelcomeDlg::ChosenFrame(int row) const
+{
+    // From the title's left to its right edge and from the button's top to its bottom, widened
+    // by 8 pixels at the sides and 2 at the top and bottom.
+    const QWidget* button = GetDlgItem(kRows[row].button);
+    const QWidget* title = GetDlgItem(kRows[row].title);
+    if (button == nullptr || title == nullptr)
+        return KepRect {};
+    const QPoint buttonAt = button->mapTo(this, QPoint(0, 0));
+    const QPoint titleAt = title->mapTo(this, QPoint(0, 0));
+    return KepRect {titleAt.x() - 8, buttonAt.y() - 2, titleAt.x() + title->width() + 8,
+                    buttonAt.y() + button->height() + 2};
 }

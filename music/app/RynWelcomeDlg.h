@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/windows/KepDialog.h"
+#include "platform/core/KepRect.h"
 
 #include <array>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     void ChooseRow(int buttonId);
     // The height the hidden rows took away.
     int GetShift() const { return shift_; }
+    // The frame drawn around a chosen row, in client coordinates.
+    KepRect ChosenFrame(int row) const;
 
 protected:
     bool OnInitDialog() override;

@@ -93,10 +93,10 @@ bool CRynFormulaEditDlg::OnInitDialog()
     // The grid: (8, 26) to (298, 90) dialog units for chord types, to (243, 90) for scale types.
     columns_ = RynGetDegreeCount(options_.chord);
     const KepSize base = KepGetDialogBaseUnits();
-    const int left = 8 * base.cx / 4;
-    const int top = 26 * base.cy / 8;
-    const int right = (options_.chord ? 298 : 243) * base.cx / 4;
-    const int bottom = 90 * base.cy / 8;
+    const int left = MulDiv(8, base.cx, 4);
+    const int top = MulDiv(26, base.cy, 8);
+    const int right = MulDiv(options_.chord ? 298 : 243, base.cx, 4);
+    const int bottom = MulDiv(90, base.cy, 8);
     const int h = bottom - top;
     const int w = right - left;
     y_ = {top, top + MulDiv(h - 1, 1, 5), top + MulDiv(h - 1, 1, 2), top + MulDiv(h - 1, 4, 5), bottom - 1};

@@ -10,6 +10,7 @@
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynRelationFinder.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QListWidget>
@@ -137,7 +138,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         } else {
             const QRect button = GetDlgItem(kAdd)->geometry();
             const int bottom = button.top();
-            const int top = std::max(0, bottom - height() * 27 / 40);
+            const int top = std::max(0, bottom - MulDiv(height(), 27, 40));
             popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)),
                 ryntools::Formulas(true));
             EnableDlgItem(kRemove, false);

@@ -17,6 +17,7 @@
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
+#include "platform/core/MulDiv.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ bool CRynGuitarChordDlg::OnInitDialog()
     shape_->SetModes(true, false);
     shape_->SetStrings(CRynGuitarShape::kHighestFret, 0, CRynGuitarShape::kStrings);
     // The largest font whose control fits the placeholder, centred in it.
-    int height = area.height() * 4 / 5;
+    int height = MulDiv(area.height(), 4, 5);
     QSize wanted = shape_->MeasureFont(true, height);
     while (wanted.height() > area.height() && height > 4) {
         height = height * 9 / 10;

@@ -14,6 +14,7 @@
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
+#include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynNotesToPatterns.h"
 #include "platform/ui/UiDefs.h"
@@ -29,6 +30,9 @@ constexpr int kStringCancel = 6189;
 constexpr uint16_t kOnColour[2] = {204, 208};
 constexpr uint16_t kOffColour[2] = {203, 207};
 constexpr uint16_t kListBack[2] = {202, 206};
+// Where the matches list's text after the tab starts, in dialog units.
+constexpr int kChordTabStop = 48;
+constexpr int kScaleTabStop = 88;
 
 // An interface font of the application as the note buttons draw it; scale in percent.
 KepLogFont NoteFont(bool on)
@@ -110,6 +114,8 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
     ryntools::OwnList(this, kMatches, off, ryntools::DisplayColour(kListBack[kind], 0xFFFFFF));
     ryntools::SetInterfaceFont(GetDlgItem(kCount), true, false);
     ryntools::SetInterfaceFont(List(), true, false);
+    // Chords show their missing notes after a tab, scales their share.
+    List()->setItemDelegate(new CRynTabbedItemDelegate(chords_ ? kChordTabStop : kScaleTabStop, List()));
     ryntools::SetTextColour(GetDlgItem(kCount), off);
     SetNotes(notes_);
     FindMatches();
@@ -241,7 +247,9 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         ryntools::CopyPattern(selected_, !chords_);
         return true;
     case kRelations:
-        if (selected_ != 0) {
+        if (selected_ == 0) {
+            AssertFail(646);
+        } else {
             CRynRelationsDlg relations(this);
             relations.SetPatterns(chords_ ? std::vector<uint32_t>{selected_} : std::vector<uint32_t>{},
                 chords_ ? std::vector<uint32_t>{} : std::vector<uint32_t>{selected_}, part_);
@@ -256,7 +264,7 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kMatches:
         if (code == LBN_SELCHANGE) {
             selected_ = ryntools::CurrentData(List());
-            if (ryntools::SoundAction())
+            if (ryntools::SoundAction() && ryntools::HasOutput(true))
                 ryntools::PlayPattern(selected_, !chords_, part_);
             UpdateNoteLabels();
             UpdateControls();

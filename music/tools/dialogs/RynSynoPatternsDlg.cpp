@@ -18,6 +18,7 @@
 #include "music/tools/model/RynSynonymFinder.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
@@ -259,7 +260,7 @@ void CRynSynoPatternsDlg::paintEvent(QPaintEvent* event)
     const int bottom = bottomTitle->geometry().center().y() + 2;
     int lines[4];
     for (int n = 0; n < 4; ++n)
-        lines[n] = top + (bottom - top) * (4 + 2 * n) / 14;
+        lines[n] = top + MulDiv(bottom - top, 4 + 2 * n, 14);
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
     const CRynFormula* base = types != nullptr ? types->FindById(RynGetPatternMask(base_)) : nullptr;
     const CRynFormula* synonym = types != nullptr ? types->FindById(RynGetPatternMask(synonym_)) : nullptr;
@@ -284,7 +285,7 @@ void CRynSynoPatternsDlg::paintEvent(QPaintEvent* event)
     etched(right, top, right, bottom);
     for (int line : lines)
         etched(left + 1, line, right - 2, line);
-    const auto columnX = [&](int k) { return left + (right - left) * k / columns; };
+    const auto columnX = [&](int k) { return left + MulDiv(right - left, k, columns); };
     for (int k = 1; k < columns; ++k)
         etched(columnX(k), lines[0] + 1, columnX(k), lines[3]);
     if (base == nullptr)

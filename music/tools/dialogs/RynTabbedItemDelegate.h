@@ -9,6 +9,7 @@ public:
     CRynTabbedItemDelegate(int tabStop, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    int TabStop() const { return tabStop_; }
 
 private:
     int tabStop_;

@@ -8,6 +8,7 @@
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynPatternTransposer.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QComboBox>
@@ -149,7 +150,7 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             // Three quarters of the dialog's height above the button, centred on it.
             const QRect button = GetDlgItem(kAdd)->geometry();
             const int bottom = button.top() - 2;
-            const int top = std::max(0, bottom - height() * 30 / 40);
+            const int top = std::max(0, bottom - MulDiv(height(), 30, 40));
             popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)),
                 ryntools::Formulas(!scales_));
             EnableDlgItem(kRemove, false);

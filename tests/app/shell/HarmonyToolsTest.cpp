@@ -21,8 +21,10 @@
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/tools/dialogs/RynSynoPatternsDlg.h"
+#include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/views/RynStaffCtrl.h"
+#include "platform/vrmulti/Vrmulti.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynHarmonyContext.h"
@@ -518,7 +520,7 @@ TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheChordPart)
     EXPECT_TRUE(key == 6 || key == 8) << key; // seen from F or G
 }
 
-} // namespace
+
 
 // Opened from the song, the finders sound a chord as the song's chord part sounds it: with the
 // part's voice, from the part's range.
@@ -689,3 +691,44 @@ TEST_F(HarmonyToolsTest, GuitarStringsEnteredOneAfterAnotherRingTogether)
     EXPECT_EQ(programsAfterFirstNote, 0) << "the set-up goes out once, before the first note";
     EXPECT_GE(firstOff - lastOn, 900.0) << "the last string rings about a second";
 }
+
+// Notes To Chords lines up the missing notes at its tab stop (scales their share), and choosing a
+// match with the Action switch on says so when there is no MIDI output to hear it on.
+TEST_F(HarmonyToolsTest, NotesToChordsAlignsItsMatchesAndTellsWhenNothingCanSound)
+{
+    Start();
+    OpenFixtureSong();
+    SelectBars(0, 3);
+    Midi().outputDevice.clear();
+    Vrm_SetMidiOut(0, 0, 0);
+    app_->OpenMidiDevicesFromSettings();
+    if (app_->HasMidiOut(false))
+        GTEST_SKIP() << "a MIDI output opened by itself";
+    app_->GetMusicConfig()->GetSoundSettings()->action = true;
+    bool reached = false;
+    int tabStop = 0;
+    std::vector<int> shown;
+    WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
+        auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynNotesToPatternsDlg::kMatches));
+        ASSERT_NE(list, nullptr);
+        if (const auto* tabbed = dynamic_cast<const CRynTabbedItemDelegate*>(list->itemDelegate()))
+            tabStop = tabbed->TabStop();
+        for (int id : CRynNotesToPatternsDlg::kNoteButtons)
+            if (dialog.IsDlgButtonChecked(id))
+                Click(dialog, id);
+        Click(dialog, CRynNotesToPatternsDlg::kNoteButtons[0]);
+        ASSERT_GT(list->count(), 1);
+        app_->shown.clear();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        KepDeliverPosted();
+        shown = app_->shown;
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(tabStop, 48);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 6263), 1);
+}
+
+} // namespace

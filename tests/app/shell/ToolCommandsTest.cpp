@@ -10,6 +10,7 @@
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/VrxApp.h"
 #include "music/theory/RynFormulaClipboard.h"
@@ -1238,5 +1239,47 @@ TEST_F(ToolCommandsTest, RecordChordTurnsThruOnWhileItListens)
         ASSERT_TRUE(reached);
         EXPECT_EQ(owner, recordingThru);
         EXPECT_FALSE(app_->IsThruOwner()) << "the workspace's thru is off again";
+    }
+}
+
+// The chord pop-ups of Chords To Scales and Transpose take a share of the dialog's height above
+// the Add button, rounded to the nearest pixel.
+TEST_F(ToolCommandsTest, TheChordPopupsTakeTheirShareOfTheDialogRounded)
+{
+    Start();
+    OpenFixtureSong();
+    struct Case {
+        int command;
+        int add;
+        int gap;
+        int share;
+    };
+    for (const Case& c : {Case {kChordsToScales, CRynChordsToScalesDlg::kAdd, 0, 27},
+                          Case {kTransposeChords, CRynTransposePatternsDlg::kAdd, 2, 30}}) {
+        bool reached = false;
+        int top = -1;
+        int expected = -2;
+        const auto check = [&](CKepDialog& dialog, CRynPatternPopup& popup) {
+            const int bottom = dialog.GetDlgItem(c.add)->geometry().top() - c.gap;
+            // A height whose share does not come out whole, and whose pop-up fits above the button.
+            int height = 40;
+            while (height < 4000 && ((height * c.share) % 40 < 20 || MulDiv(height, c.share, 40) >= bottom))
+                ++height;
+            ASSERT_LT(MulDiv(height, c.share, 40), bottom);
+            dialog.resize(dialog.width(), height);
+            QTest::mouseClick(dialog.GetDlgItem(c.add), Qt::LeftButton);
+            KepDeliverPosted();
+            ASSERT_NE(popup.GetMatrix(), nullptr);
+            top = popup.GetMatrix()->geometry().top();
+            expected = bottom - MulDiv(dialog.height(), c.share, 40);
+            dialog.EndDialog(2);
+        };
+        if (c.command == kChordsToScales)
+            WhenShown<CRynChordsToScalesDlg>([&](CRynChordsToScalesDlg& d) { check(d, d.GetPopup()); }, reached);
+        else
+            WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& d) { check(d, d.GetPopup()); }, reached);
+        EXPECT_TRUE(Command(c.command));
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(top, expected) << c.command;
     }
 }

@@ -5,9 +5,11 @@
 
 #include "app/product/GeneralSettings.h"
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "music/services/RynStyleManager.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -226,6 +229,34 @@ TEST_F(MusicDialogsTest, WelcomeChoosesARowByItsButtonOrItsHeight)
     EXPECT_TRUE(dialog.GetShowAtStartup());
     Click(dialog, 11633);
     EXPECT_FALSE(dialog.GetShowAtStartup());
+}
+
+// The chosen way is framed like a read-only edit box, as the program frames its other panels:
+// its edges are the pixels of the theme's panel frame.
+TEST_F(MusicDialogsTest, WelcomeFramesTheChosenRowAsThePanelsOfTheProgram)
+{
+    CRynWelcomeDlg dialog(false);
+    ASSERT_TRUE(dialog.Create());
+    dialog.ChooseRow(11928);
+    const KepRect frame = dialog.ChosenFrame(2);
+    ASSERT_GT(frame.right - frame.left, 16);
+    const QImage shown = dialog.grab().toImage();
+    // The theme's frame drawn over the dialog's plain background beside it.
+    QImage expected(shown.size(), shown.format());
+    expected.fill(shown.pixel(frame.left - 3, (frame.top + frame.bottom) / 2));
+    {
+        QPainter painter(&expected);
+        KepPainterDC dc(painter);
+        CKepThemeXP().DrawPanelFrames(dc, 0, &dialog, {frame}, 0, 0);
+    }
+    // The frame's top and side edges (the description's text runs over the bottom one).
+    int differing = 0;
+    for (int x = frame.left; x < frame.right; ++x)
+        differing += shown.pixel(x, frame.top) != expected.pixel(x, frame.top) ? 1 : 0;
+    for (int y = frame.top; y < frame.bottom; ++y)
+        for (int x : {frame.left, frame.right - 1})
+            differing += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(MusicDialogsTest, WelcomeWithoutNewAndImportMovesTheRestUp)
