@@ -366,14 +366,16 @@ TEST_F(PartSetupSheetTest, ProtectionAndThePageOnlyFormShapeTheControlsPage)
                 for (int i = 0; i < grid.GetRowCount(); ++i) {
                     const CKepPropRow& row = grid.GetRow(i);
                     const auto type = static_cast<uint32_t>(row.id);
-                    if (c.sheetFlags != 0)
+                    if (c.sheetFlags != 0) {
                         EXPECT_FALSE(limitedRows.contains(type)) << row.name << " is left out of the short form";
+                    }
                     const bool lockedRow = c.isProtected && protectedRows.contains(type);
                     locked += lockedRow ? 1 : 0;
                     EXPECT_EQ(row.enabled, !lockedRow) << row.name;
                 }
-                if (c.isProtected)
+                if (c.isProtected) {
                     EXPECT_GT(locked, 0) << "the fixture's melody part has a protected row";
+                }
             }));
         EXPECT_EQ(pages, (c.sheetFlags != 0 ? std::vector<int>{8460} : std::vector<int>{8460, 8467}));
     }
