@@ -332,6 +332,15 @@ void CKepMidiGateway::CancelStream()
     }
 }
 
+void CKepMidiGateway::ReleaseStream(const CKepMidiStream* stream)
+{
+    CVrxTraceScope trace(kFileId, 38);
+    if (!stream || m_queued.owned)
+        return;
+    if (m_queued.stream == stream || m_queued.second == stream)
+        m_queued = {};
+}
+
 int CKepMidiGateway::PauseStream()
 {
     CVrxTraceScope trace(kFileId, 31);

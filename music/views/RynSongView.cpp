@@ -58,7 +58,11 @@ CRynSongView::CRynSongView(CKepDoc* document, QWidget* parent)
     ResetPlayState();
 }
 
-CRynSongView::~CRynSongView() = default;
+CRynSongView::~CRynSongView()
+{
+    if (CKepApp* app = KepGetApp())
+        app->ReleaseStream(loopStream_.get());
+}
 
 CRynSection* CRynSongView::GetSection(uint16_t sectionId) const
 {

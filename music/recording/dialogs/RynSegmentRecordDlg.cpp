@@ -63,6 +63,8 @@ CRynSegmentRecordDlg::~CRynSegmentRecordDlg()
 {
     CVrxTraceScope trace(kFileId, 3);
     TakeInput(false);
+    // The service may still hold a pass this dialog lent it.
+    FreeLoop();
     if (piano_->parent() == nullptr)
         delete piano_;
 }

@@ -226,6 +226,10 @@ uint8_t CRynSegmentRecordDlg::GetOverdubChannel() const
 void CRynSegmentRecordDlg::FreeLoop()
 {
     CVrxTraceScope trace(kFileId, 40);
+    if (CRynApp* app = GetRynApp()) {
+        app->ReleaseStream(loopStream_.get());
+        app->ReleaseStream(passStream_.get());
+    }
     loopStream_.reset();
     loopCapture_.reset();
     passStream_.reset();

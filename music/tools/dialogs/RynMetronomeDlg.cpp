@@ -77,8 +77,10 @@ CRynMetronomeDlg::~CRynMetronomeDlg()
     // A slider that never took its place in the form is not the dialog's child.
     if (slider_->parent() == nullptr)
         delete slider_;
-    if (CRynApp* app = GetRynApp())
+    if (CRynApp* app = GetRynApp()) {
         app->SetStreamSink(nullptr);
+        app->ReleaseStream(stream_.get());
+    }
 }
 
 int32_t CRynMetronomeDlg::GetItemValue(int item) const

@@ -189,6 +189,28 @@ TEST_F(KepMidiGatewayTest, AWaitingStreamItsCallerEmptiedIsNotStarted)
     EXPECT_FALSE(gateway.HasQueuedStream());
 }
 
+// A dialog that lent its stream while another played closes before that one ended: it takes
+// the stream back, and the end report starts nothing of it (the gateway keeps no pointer to
+// a stream about to be deleted).
+TEST_F(KepMidiGatewayTest, AWaitingStreamTakenBackByItsClosingCallerNeverStarts)
+{
+    CKepMidiGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    ASSERT_TRUE(gateway.StartStream(Built(96000, 3), nullptr, 0x601, true, 1));
+    Pump(gateway, VRM_STREAM_STARTED);
+    CKepMidiStream lent;
+    ASSERT_TRUE(gateway.StartStream(Built(96000, 9, &lent), nullptr, 0x601, false, 2));
+    ASSERT_TRUE(gateway.HasQueuedStream());
+    gateway.ReleaseStream(&lent);
+    AssertCapture faults;
+    Pump(gateway, VRM_STREAM_ENDED);
+    EXPECT_TRUE(faults.Empty());
+    EXPECT_FALSE(gateway.HasPlayingStream());
+    EXPECT_FALSE(gateway.HasQueuedStream());
+    EXPECT_FALSE(gateway.IsStreamActive(false)) << "the stream taken back started";
+}
+
 TEST_F(KepMidiGatewayTest, StreamsPlayQueueAndReportToTheirWindows)
 {
     CKepMidiGateway gateway;
