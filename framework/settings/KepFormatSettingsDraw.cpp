@@ -14,7 +14,7 @@ KepLogFont CKepFormatSettings::GetFont(uint16_t id) const {
     CVrxTraceScope trace(kFileId, 62);
     const CKepPrintElement* element = GetElement(id);
     if (element == nullptr) {
-        AssertFail(1110);
+        AssertFail(1676);
         return KepPrintLogFont({}, false, false);
     }
     return element->GetLogFont();
@@ -71,7 +71,7 @@ KepRect CKepFormatSettings::DrawElementText(KepDC& dc, const KepRect& r, uint16_
         const uint16_t source = ownFace ? id : def->fontSource;
         const CKepPrintElement* element = GetElement(source);
         if (element == nullptr) {
-            AssertFail(1111);
+            AssertFail(1677);
             return {};
         }
         font = GetFont(source);
