@@ -75,7 +75,8 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
     credits.GetCreditLines(source.credits, source.lyricTrack != 0);
     source.creditLine = credits.GetCreditSummary(false, source.lyricTrack != 0);
     source.copyright = credits.GetCreditSummary(true, source.lyricTrack != 0);
-    source.lockedFooters = song->IsProtected();
+    // Locked credits fix the footers; other protections leave them to the user.
+    source.lockedFooters = song->GetSongSettings().HasProtection(RYN_PROTECT_LOCK_CREDITS, true);
     source.songStaff = &song->GetStaffSettings();
     std::vector<uint16_t> trackIds;
     section->GetParts().GetIds(trackIds);
@@ -185,7 +186,8 @@ bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
     if (store == nullptr || printingSheet_ != nullptr || IsMutexEngaged(kFlagPrinting))
         return false;
     const CRynSong* song = GetCurrentSong();
-    CPrintingSheet sheet(type, *store, song != nullptr && song->IsProtected(),
+    const bool creditsLocked = song != nullptr && song->GetSongSettings().HasProtection(RYN_PROTECT_LOCK_CREDITS, true);
+    CPrintingSheet sheet(type, *store, creditsLocked,
                          tutorials != nullptr ? tutorials->GetTopicDrawer() : nullptr,
                          song != nullptr ? &song->GetSongSettings() : nullptr, GetFrame());
     printingSheet_ = &sheet;

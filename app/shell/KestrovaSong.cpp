@@ -29,7 +29,13 @@ std::vector<KepFileFilter> CKestrovaSong::GetFileFilter(int& folderId, std::stri
     std::vector<KepFileFilter> filters = CRynSong::GetFileFilter(folderId, typeName, open);
     for (KepFileFilter& filter : filters)
         filter.folderId = filter.stringId == kSongTypeString ? kSongsFolder : kStylesFolder;
-    filters.push_back({kAllFilesString, 0});
+    if (open) {
+        filters.push_back({kAllFilesString, 0});
+    } else if (IsProtected()) {
+        // A protected song stays what it is: Save As cannot make a style of it, nor a song of a style.
+        const int own = IsStyle() ? kStylesFolder : kSongsFolder;
+        std::erase_if(filters, [own](const KepFileFilter& filter) { return filter.folderId != own; });
+    }
     folderId = IsStyle() ? kStylesFolder : kSongsFolder;
     return filters;
 }

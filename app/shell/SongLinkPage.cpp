@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,13 +39,12 @@ KepRect RectOf(const QWidget* widget)
 KepLogFont DiagramFont()
 {
     CVrxTraceScope trace(kFileId, 2);
+    // The large bold interface font at its own size: its character height, not its line height.
     KepLogFont font;
     const QFont large = VrxGetAppFont(true, true);
     font.faceName = large.family().toStdString();
-    const CVrxApp* app = VrxGetVrxApp();
-    font.height = -(app != nullptr && app->GetFontHeight(true, true, false) > 0 ? app->GetFontHeight(true, true, false)
-                                                                                  : 13);
-    font.weight = 700;
+    font.height = -QFontInfo(large).pixelSize();
+    font.weight = FW_BOLD;
     return font;
 }
 } // namespace

@@ -469,7 +469,9 @@ std::string CKepDoc::PromptFileName(std::string& path, bool& openInNewWindow, bo
         request.captionId = kKepMsgSaveCaption;
         std::string typeName;
         std::string extension;
-        request.filterIndex = std::max(0, GetTypeNames(typeName, extension));
+        // The document's own type, or the only one offered.
+        const int last = std::max(0, int(request.filters.size()) - 1);
+        request.filterIndex = std::clamp(GetTypeNames(typeName, extension), 0, last);
         if (!m_path.empty()) {
             request.initialFolder = FolderOf(m_path);
             request.initialName = FileNameOf(m_path);

@@ -186,7 +186,7 @@ void CKepDisplaySettings::CopyFrom(const CKepSettings& other, bool copyVariant)
     CVrxTraceScope trace(kFileId, 9);
     const auto* display = dynamic_cast<const CKepDisplaySettings*>(&other);
     if (display == nullptr) {
-        AssertFail(1653);
+        AssertFail(1656);
         return;
     }
     CKepSettings::CopyFrom(other, copyVariant);

@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/settings/KepFormatSettings.h"
 
 namespace {
@@ -13,7 +14,7 @@ KepLogFont CKepFormatSettings::GetFont(uint16_t id) const {
     CVrxTraceScope trace(kFileId, 62);
     const CKepPrintElement* element = GetElement(id);
     if (element == nullptr) {
-        AssertFail(1110);
+        AssertFail(1676);
         return KepPrintLogFont({}, false, false);
     }
     return element->GetLogFont();
@@ -64,12 +65,13 @@ KepRect CKepFormatSettings::DrawElementText(KepDC& dc, const KepRect& r, uint16_
     if (!ownFace && def->fontSource == 0)
         return {r.left + r.Width() / 6, r.top + r.Height() / 4, r.right - r.Width() / 6, r.bottom - r.Height() / 4};
     if (!ownFace && def->fontSource == kInterfaceFont) {
-        font.faceName = KepSystemUiFace();
+        // The program's own small interface font, not the desktop's.
+        font = GetInterfaceLogFont(0, false);
     } else {
         const uint16_t source = ownFace ? id : def->fontSource;
         const CKepPrintElement* element = GetElement(source);
         if (element == nullptr) {
-            AssertFail(1111);
+            AssertFail(1677);
             return {};
         }
         font = GetFont(source);

@@ -78,7 +78,7 @@ void CKepHiddenSettings::SetReportText(uint16_t reportKind, std::string_view tex
 {
     CVrxTraceScope trace(kFileId, 4);
     if (!IsReportKind(reportKind)) {
-        AssertFail(1641);
+        AssertFail(1643);
         return;
     }
     SetString(uint16_t(100 + reportKind), text);
@@ -88,7 +88,7 @@ std::string CKepHiddenSettings::GetReportText(uint16_t reportKind) const
 {
     CVrxTraceScope trace(kFileId, 5);
     if (!IsReportKind(reportKind)) {
-        AssertFail(1642);
+        AssertFail(1645);
         return {};
     }
     return GetString(uint16_t(100 + reportKind));

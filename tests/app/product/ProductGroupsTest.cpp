@@ -8,6 +8,7 @@
 #include "app/product/StaffSettings.h"
 #include "app/product/TitleSettings.h"
 #include "common/VrxProduct.h"
+#include "framework/drawing/KepDrawing.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -224,7 +225,13 @@ TEST(ProductGroups, PartElementsDrawTheirSamples)
         ASSERT_EQ(texts.size(), 1u) << id;
         EXPECT_EQ(texts[0].text, sample);
         EXPECT_EQ(texts[0].textColor, format.GetColor(id, true)) << id;
+        // Melody and Drums have no face of their own: they show the program's interface face,
+        // the others the face of the lyric or chord text they borrow.
+        const uint16_t source = id == 407 ? 213 : id == 411 ? 212 : 0;
+        const std::string face = source != 0 ? format.GetFont(source).faceName : GetInterfaceLogFont(0, false).faceName;
+        EXPECT_EQ(texts[0].font.faceName, face) << id;
     }
+    ASSERT_NE(GetInterfaceLogFont(0, false).faceName, KepSystemUiFace()) << "the test needs two different faces";
     KepRecordingDC dc(200, 60);
     EXPECT_FALSE(format.DrawSample(dc, KepRect { 0, 0, 200, 60 }, 414));
     EXPECT_TRUE(dc.CallsOf("TextOut").empty());

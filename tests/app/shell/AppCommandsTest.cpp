@@ -583,6 +583,36 @@ TEST_F(AppCommandsTest, SongsAndStylesAreChosenInTheirOwnFolders)
     EXPECT_EQ(filters[2].folderId, 0);
 }
 
+// Saving offers the song and style types; a protected song or style only its own, so that
+// Save As cannot turn it into the other kind.
+TEST_F(AppCommandsTest, SaveAsOffersTheTypesASongMayBeSavedAs)
+{
+    CommandsApp& app = Start();
+    CRynSong& song = *app.GetCurrentSong();
+    const struct {
+        uint32_t protection;
+        bool style;
+        std::vector<int> types;
+    } cases[] = {
+        {0, false, {10309, 10415}},
+        {0, true, {10309, 10415}},
+        {0x0100, false, {10309}},
+        {0x0001, true, {10415}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.protection << (c.style ? " style" : " song"));
+        song.GetSongSettings().protectionFlags = c.protection;
+        song.GetSongSettings().isStyle = c.style;
+        int folder = 0;
+        std::string typeName;
+        std::vector<int> types;
+        for (const KepFileFilter& filter : song.GetFileFilter(folder, typeName, false))
+            types.push_back(filter.stringId);
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(folder, c.style ? 202 : 201);
+    }
+}
+
 void Press(KepDialogWnd& dialog, int id)
 {
     dialog.WindowProc(WM_COMMAND, static_cast<WPARAM>(id), 0);

@@ -14,6 +14,7 @@
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "music/document/RynSong.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/printing/RynReportManager.h"
 #include "music/printpages/RynReportModeDlg.h"
@@ -525,5 +526,30 @@ TEST_F(PrintingOptionsTest, ChoosingAReportTurnsThePrinterToItsOrientation)
         app_->RunPrintingOptions();
         EXPECT_EQ(landscape, c.landscape);
         EXPECT_EQ(app_->GetPrinter().IsLandscape(), c.landscape);
+    }
+}
+
+// Locked credits fix the footers of a song's sheets (Title, Credits, Page Numbers), in the
+// Page Setup page and in the printout; other protections leave the user's footers alone.
+TEST_F(PrintingOptionsTest, OnlyLockedCreditsLockTheSheetFooters)
+{
+    CRynSong* song = app_->GetCurrentSong();
+    ASSERT_NE(song, nullptr);
+    const struct {
+        uint32_t flags;
+        bool locked;
+    } cases[] = {{0, false}, {0x0100, false}, {0x0004, false}, {0x0001, true}, {0x0301, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        song->GetSongSettings().protectionFlags = c.flags;
+        bool pageLocked = !c.locked;
+        app_->whileOpen = [&pageLocked](CPrintingSheet& sheet) {
+            for (int index = 0; index < sheet.GetPageCount(); ++index)
+                if (const auto* page = dynamic_cast<const CKepPrintPagePage*>(sheet.GetPageAt(index)))
+                    pageLocked = page->AreFootersLocked();
+        };
+        EXPECT_TRUE(app_->RunPrintingSheet(7, nullptr));
+        EXPECT_EQ(pageLocked, c.locked);
+        EXPECT_EQ(app_->MakeSheetSource().lockedFooters, c.locked);
     }
 }

@@ -25,8 +25,10 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepRecordingDC.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -388,6 +390,13 @@ TEST_F(SongSheetTest, LinksPageShowsTheRowsAndArrowsOfPresentPairsOnly)
             const auto texts = dc.CallsOf("DrawText");
             const bool empty = texts.size() == 1 && texts.front().text == "(currently no linkable parts)";
             EXPECT_EQ(empty, c.emptyText);
+            // Boxes and texts in the large interface font: bold for the parts, plain for the notice.
+            const QFont large = VrxGetAppFont(true, true);
+            for (const auto& text : texts) {
+                EXPECT_EQ(text.font.faceName, large.family().toStdString()) << text.text;
+                EXPECT_EQ(text.font.height, -QFontInfo(large).pixelSize()) << text.text;
+                EXPECT_EQ(text.font.weight, c.emptyText ? FW_NORMAL : FW_BOLD) << text.text;
+            }
             if (c.golden != nullptr) {
                 QImage picture(page.size(), QImage::Format_RGB32);
                 picture.fill(QColor(240, 240, 240));

@@ -1,10 +1,17 @@
 #include "FrameworkGroupTables.h"
 
+#include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "framework/settings/KepLayoutSettings.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -100,4 +107,35 @@ TEST_F(KepItemGroupsTest, RegistrationChecksRecordsAndRefusesASecondOrder)
     CKepGeneralSettings::RegisterItemOrder(1, again);
     EXPECT_EQ(faults.Count(), 2u);
     EXPECT_EQ(CKepGeneralSettings::Registry().GetCount(), 10);
+}
+
+// A fault report names the check that failed; the settings groups' checks must not carry the
+// numbers of other checks of the program (the degree table's 1111, the controller pair's 1653,
+// the segment editor's tool list 1641, the section's bar span 1642), nor a file's number
+// (1110, the value combo box).
+TEST_F(KepItemGroupsTest, SettingsChecksReportNumbersOfTheirOwn)
+{
+    const auto checkOf = [](const std::string& fault) { return std::stoi(fault.substr(1, fault.find('@') - 1)); };
+    CKepHiddenSettings hidden;
+    hidden.Init(0, 0);
+    CKepDisplaySettings display;
+    display.Init(0, 0);
+    CKepLayoutSettings layout;
+    layout.Init(0, 0);
+    CKepFormatSettings format;
+    format.Init(1, 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> failures = {
+        { "report text of kind 0", [&] { hidden.SetReportText(0, "x"); } },
+        { "report text of kind 33", [&] { (void)hidden.GetReportText(33); } },
+        { "display copied from the layout", [&] { display.CopyFrom(layout, false); } },
+        { "font of an element the format lacks", [&] { (void)format.GetFont(999); } },
+    };
+    for (const auto& [name, fail] : failures) {
+        AssertCapture faults;
+        fail();
+        ASSERT_EQ(faults.Count(), 1u) << name;
+        const int check = checkOf(faults.Faults().front());
+        for (const int other : { 1110, 1111, 1641, 1642, 1653 })
+            EXPECT_NE(check, other) << name;
+    }
 }
