@@ -8,6 +8,8 @@
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -430,6 +432,20 @@ void CKepView::Refresh(bool invalidate, bool doUpdate)
         // A bar shown with the zone greys and checks its commands now, not at the next idle pass.
         if (dynamic_cast<CKepDialogBar*>(item.window) != nullptr)
             KepSendMessage(item.window, kKepWmIdleUpdateCmdUI, 0, 0);
+    }
+}
+
+void CKepView::UpdateNow(bool invalidate, bool doUpdate)
+{
+    if (invalidate) {
+        update();
+        for (QWidget* child : findChildren<QWidget*>())
+            child->update();
+    }
+    // The window's pending paints, done before this returns.
+    if (doUpdate && isVisible()) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &request);
     }
 }
 

@@ -106,6 +106,9 @@ public:
 
     void Relayout();
     void Refresh(bool invalidate, bool update);
+    // Paints what waits to be painted in the view and its children now, not at the event
+    // loop's next pass; with invalidate the whole view and its children are painted first.
+    void UpdateNow(bool invalidate = false, bool update = true);
     const std::vector<KepLayoutRect>& GetLaidOutWindows() const { return laidOut_; }
     const std::vector<KepLayoutOutline>& GetFrames() const { return frames_; }
     const std::vector<KepLayoutDivider>& GetDividers() const { return dividers_; }

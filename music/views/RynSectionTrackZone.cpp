@@ -347,26 +347,40 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
     }
     const bool isProtected = song->GetSongSettings().HasProtection(kProtectEdit, false);
     if (current != nullptr) {
-        const CRynSegment* segment = section->GetSegment(cell.track, cell.segment);
+        // While the track plays, the editor follows it through the whole section: it shows the
+        // track's cells rendered into one segment, as it sounds.
+        const CRynSongView* view = GetSongView();
+        const CRynSegment* rendered =
+            view != nullptr && view->GetRenderedTrackId() == currentTrack_ ? view->GetRenderedTrack() : nullptr;
+        const CRynSegment* segment = rendered != nullptr ? rendered : section->GetSegment(cell.track, cell.segment);
         const RynPartRecord* part = section->GetParts().Lookup(currentTrack_);
         if (segment == nullptr || part == nullptr) {
             current->ClearSegment();
             return;
         }
         SegmentPlacement placement = RynCellPlacement(*section, cell);
+        KepRange span = section->GetSegmentRange(cell.track, cell.segment);
+        if (rendered != nullptr) {
+            placement.segmentKind = uint8_t(rendered->GetKind());
+            placement.repeatSource = nullptr;
+            placement.autostyleSource = nullptr;
+            placement.cellIndex = KEP_NONE;
+            placement.firstBar = 0;
+            placement.lastBar = section->GetBarCount() - 1;
+            span = {0, rendered->GetLength()};
+        }
         const int32_t cursorBar =
             cell.bar >= placement.firstBar && cell.bar <= placement.lastBar ? cell.bar : placement.firstBar;
         CRynLinkContext harmony;
-        const bool linked = part->secondLink != 0 &&
-                            section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track,
-                                                                                                   cell.segment));
+        const bool linked = part->secondLink != 0 && section->LinkTrack(harmony, part->secondLink, span);
         harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
         // The segment editor draws the linked harmony in that track's own colours.
         SetHarmonyColours(harmony, part->secondLink);
         const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
         const CKepEventKernel* setting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
-        current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr, isProtected,
-                            0x8000);
+        // A rendered copy has no cell to write an edit back to.
+        current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr,
+                            isProtected || rendered != nullptr, 0x8000);
         ApplySegmentView(reset ? nullptr : &tool);
         if (current->IsRecording() != IsPlaying())
             current->SetRecordMode(IsPlaying());

@@ -77,7 +77,7 @@ void CRynSectionZone::GuitarChord()
     CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
     const int32_t mode = hidden != nullptr ? hidden->GetItem(kItemGuitarInversion) : 2;
     CRynGuitarChordDlg dialog(GetSongView());
-    dialog.Setup(std::max(inverter.GetVoiceCount(), 1), section->GetTrackId(cursor.track),
+    dialog.Setup(&inverter, section->GetTrackId(cursor.track),
         uint16_t(mode >= 0 && mode <= 2 ? mode : 2), current != nullptr ? current->GetPattern() : 0);
     if (dialog.DoModal() != 1 || !song->CheckEditAllowed(kProtectEdit, true))
         return;

@@ -119,6 +119,7 @@ void CRynSongView::ResetPlayState()
 {
     loopStream_->Reset();
     renderedTrack_.reset();
+    renderedTrackId_ = 0;
     soloTrack_ = 0;
     positionSection_ = 0;
     playCommand_ = 0;

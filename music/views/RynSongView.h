@@ -85,7 +85,10 @@ public:
     int32_t GetPositionTick() const { return positionTick_; }
     int GetPlays() const { return plays_; }
     int GetLoopChoice() const { return loopChoice_; }
+    // The played track's cells rendered into one segment while a Play, Play Solo or Play
+    // Special runs (none for a harmony track), and the id of that track.
     const CRynSegment* GetRenderedTrack() const { return renderedTrack_.get(); }
+    uint16_t GetRenderedTrackId() const { return renderedTrack_ != nullptr ? renderedTrackId_ : 0; }
 
     // The Play Special dialog: whoever provides it installs it here; without one the
     // command stays disabled. False from it is Cancel.
@@ -124,13 +127,14 @@ private:
     void UpdatePlayPosition(uint16_t sectionId, int bar, int32_t tick);
     int32_t OutputLatency() const;
     int32_t MeterPercent() const;
-    bool CompileAndStart(CRynSection& section, int trackIndex, bool special, int32_t transpose);
+    bool CompileAndStart(CRynSection& section, int trackIndex, bool solo, bool special, int32_t transpose);
     // A chord cell alone: the chord as the section voices it, as a block chord on its part's set-up.
     void PlayChordCell(const CRynSection& section, uint16_t trackId, int segmentIndex) const;
 
     CRynSong* song_ = nullptr;
     std::unique_ptr<CKepMidiStream> loopStream_;
     std::unique_ptr<CRynSegment> renderedTrack_;
+    uint16_t renderedTrackId_ = 0;
     int playCommand_ = 0;
     uint16_t soloTrack_ = 0;
     int firstBar_ = kNone;

@@ -145,11 +145,11 @@ void CRynSongView::StartPlayback(uint16_t sectionId, int trackIndex, int startBa
         lastBar_ = section->GetBarCount() - 1;
         loopRestartBar_ = kNone;
     }
-    if (!CompileAndStart(*section, solo ? trackIndex : -1, special, transpose))
+    if (!CompileAndStart(*section, trackIndex, solo, special, transpose))
         ResetPlayState();
 }
 
-bool CRynSongView::CompileAndStart(CRynSection& section, int soloIndex, bool special, int32_t transpose)
+bool CRynSongView::CompileAndStart(CRynSection& section, int trackIndex, bool solo, bool special, int32_t transpose)
 {
     CVrxTraceScope trace(kFileId, 2);
     CRynConfigManager* store = Store();
@@ -159,9 +159,10 @@ bool CRynSongView::CompileAndStart(CRynSection& section, int soloIndex, bool spe
     const CRynSongSettings& settings = song_->GetSongSettings();
     const CRynMidiSettings& midi = *store->GetMidiSettings();
     const int32_t countIn = firstBar_ == 0 ? int32_t(settings.countOff) : 0;
+    const bool hasTrack = trackIndex >= 0 && trackIndex < section.GetTrackCount();
     std::vector<uint16_t> tracks;
-    if (soloIndex >= 0) {
-        soloTrack_ = section.GetTrackId(soloIndex);
+    if (solo && hasTrack) {
+        soloTrack_ = section.GetTrackId(trackIndex);
         tracks.push_back(soloTrack_);
     }
     CRynSoundServices services(*store->GetSoundSettings(), midi);
@@ -181,8 +182,11 @@ bool CRynSongView::CompileAndStart(CRynSection& section, int soloIndex, bool spe
     app->EndStatusProgress();
     if (!compiled)
         return false;
-    if (soloIndex >= 0)
-        renderedTrack_ = section.RenderTrack(soloIndex);
+    // The track at the cursor as it plays, whole, for the editor that follows the play.
+    if (hasTrack) {
+        renderedTrack_ = section.RenderTrack(trackIndex);
+        renderedTrackId_ = section.GetTrackId(trackIndex);
+    }
     plays_ = 0;
     if (!app->StartStream(stream.get(), nullptr, app->GetMainWindowHandle(), true, special ? 0 : 1))
         return false;

@@ -4,6 +4,7 @@
 #include "music/views/RynSongZone.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/app/KepView.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/app/RynApp.h"
 #include "music/basics/MusicTime.h"
@@ -333,6 +334,10 @@ void CRynSongZone::ChangeStyleCommand(int id, const std::string* styleName)
         SetHiddenSetting(kItemEmptySegments, choice.emptySegments ? 1 : 0);
     if (choice.repeatSegments != request.repeatSegments)
         SetHiddenSetting(kItemRepeatSegments, choice.repeatSegments ? 1 : 0);
+    CommitEdits();
+    // The song shows again without the dialog before the change, which may take a while.
+    if (CKepView* view = GetView())
+        view->UpdateNow();
     BeginEdit(125, true);
     song->ChangeStyle(track, choice.styleName.c_str(), choice.styleFlags, choice.emptySegments, choice.repeatSegments);
     EndEdit(true, {});

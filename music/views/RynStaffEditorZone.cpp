@@ -153,7 +153,7 @@ void CRynStaffEditorZone::OpenChordTool(int id)
     GetHarmonyContext(context);
     if (id == kGuitarChord) {
         CRynGuitarChordDlg dialog(GetSongView());
-        dialog.Setup(0, context.chordTrack, 0, 0);
+        dialog.Setup(nullptr, context.chordTrack, 0, 0);
         dialog.DoModal();
         return;
     }

@@ -2,6 +2,7 @@
 // the maps that follow the harmony under the cell.
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 
+#include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
@@ -13,16 +14,16 @@
 #include "music/events/RynSegment.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynViewLists.h"
 #include "music/segment/controls/SegmentDisplay.h"
-#include "platform/ui/KepDispatch.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
-#include "common/VrxTraceScope.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -31,10 +32,6 @@
 
 namespace {
 constexpr uint16_t kFileId = 2253;
-}  // namespace
-
-namespace {
-
 constexpr int kGridModes = 7;
 constexpr uint32_t kStrGridItem = 10487;
 constexpr uint32_t kStrListTips = 10317;
@@ -128,43 +125,19 @@ bool CRynSegmentRecordDlg::IsButtonChecked(int id) const
 
 CKepDropComboCtrl* CRynSegmentRecordDlg::PlaceList(CKepDropComboCtrl* list, int id)
 {
-    if (!KepReplaceDlgItem(this, id, list)) {
-        KepSetControlId(list, id);
-        list->show();
-    }
-    list->setFont(font());
-    return list;
+    return RynPlaceDlgList(this, list, id);
 }
 
 void CRynSegmentRecordDlg::SetupViewControls()
 {
     CVrxTraceScope trace(kFileId, 61);
     SetupButtons();
-    // The program's drop lists in place of the form's items; a zoom that is no step (Zoom To
-    // Width) shows as an item of its own.
-    std::vector<int32_t> steps;
-    for (int i = 0; i < 13; ++i)
-        steps.push_back(GetZoomStep(i));
-    hzoom_ = new CKepDropValueCtrl(this);
-    vzoom_ = new CKepDropValueCtrl(this);
-    for (CKepDropValueCtrl* zoom : {hzoom_, vzoom_})
-        zoom->FillValues(steps, " %d%%");
-    PlaceList(hzoom_, kHZoomList);
-    PlaceList(vzoom_, kVZoomList);
-    grid_ = PlaceList(new CKepDropComboCtrl(this), kGridList);
-    size_t tip = 0;
-    for (CKepDropComboCtrl* list : {static_cast<CKepDropComboCtrl*>(hzoom_), static_cast<CKepDropComboCtrl*>(vzoom_), grid_}) {
-        list->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiField(kStrListTips, tip))));
-        ++tip;
-    }
-    const std::string gridFormat = RynUiString(kStrGridItem);
-    for (int i = 0; i < kGridModes; ++i) {
-        std::string text = gridFormat;
-        const size_t d = text.find("%d");
-        if (d != std::string::npos)
-            text.replace(d, 2, std::to_string(GridDivisions(i)));
-        grid_->SetItemData(grid_->AddString(" " + text), i);
-    }
+    const RynViewLists lists = RynCreateViewLists(this, kHZoomList, kVZoomList, kGridList,
+        {RynUiField(kStrListTips, 0), RynUiField(kStrListTips, 1), RynUiField(kStrListTips, 2)},
+        RynUiString(kStrGridItem));
+    hzoom_ = lists.hzoom;
+    vzoom_ = lists.vzoom;
+    grid_ = lists.grid;
     // Only melody and drum rows have a height worth zooming.
     const bool vertical = KindHasVerticalZoom(GetKindTraits(RynTrackKind(request_.trackId))) != 0;
     for (int id : {kZoomToHeight, kVZoomList, kVZoomIn, kVZoomOut})

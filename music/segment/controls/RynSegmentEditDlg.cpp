@@ -16,6 +16,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/RynViewLists.h"
 #include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynFillTakeOver.h"
 #include "music/settings/RynSegmentSettings.h"
@@ -236,43 +237,15 @@ bool CRynSegmentEditDlg::OnInitDialog()
         if (CKepButton* button = Button(id))
             button->SetAutoRepeat(500, 100);
 
-    // The zoom and grid lists are the program's drop lists, in place of the form's items; a
-    // zoom that is no step (Zoom To Width) shows as an item of its own.
-    const auto placeList = [this](CKepDropComboCtrl* list, int id) {
-        if (!KepReplaceDlgItem(this, id, list)) {
-            KepSetControlId(list, id);
-            list->show();
-        }
-        list->setFont(font());
-        return list;
-    };
-    std::vector<int32_t> steps;
-    for (int i = 0; i < 13; ++i)
-        steps.push_back(GetZoomStep(i));
-    hzoom_ = new CKepDropValueCtrl(this);
-    vzoom_ = new CKepDropValueCtrl(this);
-    for (CKepDropValueCtrl* zoom : {hzoom_, vzoom_})
-        zoom->FillValues(steps, " %d%%");
-    placeList(hzoom_, kHZoomList);
-    placeList(vzoom_, kVZoomList);
-    grid_ = placeList(new CKepDropComboCtrl(this), kGridList);
+    const std::string tips = KepLoadString(kStrListTips);
+    const RynViewLists lists = RynCreateViewLists(this, kHZoomList, kVZoomList, kGridList,
+        {Field(tips, 0), Field(tips, 1), Field(tips, 2)}, KepLoadString(kStrGridItem));
+    hzoom_ = lists.hzoom;
+    vzoom_ = lists.vzoom;
+    grid_ = lists.grid;
     toolTipFont_ = font();
     toolBox_ = new CKepToolComboCtrl(&toolTipFont_, this);
     toolBox_->CreateFromItem(this, kToolBox);
-    const std::string tips = KepLoadString(kStrListTips);
-    int tip = 0;
-    for (CKepDropComboCtrl* list : {static_cast<CKepDropComboCtrl*>(hzoom_), static_cast<CKepDropComboCtrl*>(vzoom_), grid_}) {
-        list->setToolTip(Ui(Field(tips, tip)));
-        ++tip;
-    }
-    std::string gridFormat = KepLoadString(kStrGridItem);
-    for (int i = 0; i < kGridModes; ++i) {
-        std::string text = gridFormat;
-        const size_t d = text.find("%d");
-        if (d != std::string::npos)
-            text.replace(d, 2, std::to_string(GridDivisions(i)));
-        grid_->SetItemData(grid_->AddString(" " + text), i);
-    }
 
     // The editor takes the place of its dialog item.
     QWidget* placeholder = GetDlgItem(kEditorItem);

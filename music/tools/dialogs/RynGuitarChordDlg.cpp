@@ -14,6 +14,7 @@
 #include "music/theory/RynMusicTrack.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynInverter.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
@@ -57,9 +58,10 @@ CRynGuitarChordDlg::CRynGuitarChordDlg(QWidget* parent)
 
 CRynGuitarChordDlg::~CRynGuitarChordDlg() = default;
 
-void CRynGuitarChordDlg::Setup(int voices, uint16_t part, uint16_t inversionMode, uint32_t chord)
+void CRynGuitarChordDlg::Setup(const CRynInverter* context, uint16_t part, uint16_t inversionMode, uint32_t chord)
 {
-    voices_ = voices;
+    context_ = context;
+    voices_ = context != nullptr ? std::max(context->GetVoiceCount(), 1) : 0;
     part_ = part;
     inversionMode_ = inversionMode <= 2 ? inversionMode : 2;
     startChord_ = chord;
@@ -292,6 +294,18 @@ void CRynGuitarChordDlg::PlayChord(bool shape)
         for (int i = 0; i < pitches.GetCount(); ++i)
             list.push_back(pitches.GetAt(i));
         PlayPitches(list);
+    } else if (context_ != nullptr) {
+        // The chord as Update would write it, voiced on from the cell's chord track.
+        CRynInverter inverter;
+        inverter.Copy(*context_);
+        inverter.VoiceChord(GetChordEvent(nullptr));
+        const CRynPitchArray& voicing = inverter.GetVoicing();
+        std::vector<int> list;
+        for (int i = 0; i < voicing.GetCount(); ++i)
+            if (voicing.GetAt(i) <= 127)
+                list.push_back(voicing.GetAt(i));
+        if (!list.empty())
+            PlayPitches(list);
     } else {
         ryntools::PlayPattern(selected_, false, part_);
     }

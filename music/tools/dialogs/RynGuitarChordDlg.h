@@ -9,6 +9,7 @@
 
 class CKepEventKernel;
 class CRynFretShapeCtrl;
+class CRynInverter;
 class QListWidget;
 
 // The guitar chord finder: a shape entered string by string names the chords it sounds; a
@@ -30,9 +31,10 @@ public:
     explicit CRynGuitarChordDlg(QWidget* parent = nullptr);
     ~CRynGuitarChordDlg() override;
 
-    // voices: the chord track's voice count, 0 without a chord cell to write to. chord: the
-    // cell's chord, whose easiest fingering the shape starts with (0 for an empty shape).
-    void Setup(int voices, uint16_t part, uint16_t inversionMode, uint32_t chord);
+    // context: the voicing of the chord track at the cell to write to (borrowed for the run),
+    // null without one. chord: the cell's chord, whose easiest fingering the shape starts
+    // with (0 for an empty shape).
+    void Setup(const CRynInverter* context, uint16_t part, uint16_t inversionMode, uint32_t chord);
     // The chord event for the cell (owned by the dialog), null without a chord cell; the
     // inversion mode is reported either way.
     const CKepEventKernel* GetChordEvent(uint16_t* inversionMode);
@@ -64,6 +66,7 @@ private:
     QListWidget* List(int id) const;
 
     CRynFretShapeCtrl* shape_ = nullptr;
+    const CRynInverter* context_ = nullptr;
     int voices_ = 0;
     uint16_t part_ = 0;
     uint16_t inversionMode_ = 0;

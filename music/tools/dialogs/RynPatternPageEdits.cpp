@@ -2,6 +2,7 @@
 // bass and voicing, through the buttons and the two drop-down lists; and what it plays.
 #include "music/tools/dialogs/RynPatternPage.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
@@ -126,6 +127,10 @@ void CRynPatternPage::OnRootNameClick()
 void CRynPatternPage::OnSetBassPitch()
 {
     CVrxTraceScope trace(kFileId, 5);
+    if (!IsChordPage()) {
+        AssertFail(977);
+        return;
+    }
     MakeOwnCopy();
     auto* chord = dynamic_cast<CRynChordSegment*>(cell_);
     if (chord == nullptr || chord->IsEmpty())
@@ -153,6 +158,10 @@ void CRynPatternPage::OnSetBassPitch()
 bool CRynPatternPage::OnShiftInversion(bool raise)
 {
     CVrxTraceScope trace(kFileId, 6);
+    if (!IsChordPage()) {
+        AssertFail(841);
+        return false;
+    }
     MakeOwnCopy();
     auto* chord = dynamic_cast<CRynChordSegment*>(cell_);
     int from = chord != nullptr ? chord->GetBass() : kNoPitch;
@@ -178,6 +187,10 @@ bool CRynPatternPage::OnShiftInversion(bool raise)
 void CRynPatternPage::OnSetInversion()
 {
     CVrxTraceScope trace(kFileId, 7);
+    if (!IsChordPage()) {
+        AssertFail(1162);
+        return;
+    }
     MakeOwnCopy();
     auto* chord = dynamic_cast<CRynChordSegment*>(cell_);
     if (chord == nullptr || chord->IsEmpty())

@@ -6,6 +6,7 @@
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventState.h"
+#include "framework/foundation/KepMidiMap.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
 #include "music/compiler/RynSampleCompiler.h"
@@ -16,14 +17,16 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/theory/RynPitchArray.h"
-#include "music/tools/dialogs/RynCaptureKeyboard.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/basics/NoteSpelling.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -124,7 +127,7 @@ void CRynPatternRecordDlg::OnRecordOptions()
     edited.CopyFrom(*record, true);
     if (optionsRunner_(this, edited, chords_ ? 1 : 3, pressedColour_, qwerty_.get())) {
         store->SetRecordSettings(edited);
-        SetupKeyboard();
+        SetupPiano();
         SetupCapture();
     }
     StartInput();
@@ -156,8 +159,8 @@ bool CRynPatternRecordDlg::OnInitDialog()
         label.replace(at, 2, word);
     SetDlgItemText(kKindLabel, label);
 
-    keyboard_ = new CRynCaptureKeyboard;
-    keyboard_->ReplaceItem(this, kKeyboard);
+    piano_ = new CRynPianoCtrl;
+    piano_->CreateOverItem(this, kKeyboard);
     staff_ = new CRynPatternStaffCtrl(100);
     staff_->CreateOverItem(this, kStaff);
     staff_->SetStaffMode(1, ryntools::GeneralItemOn(kStaffLineLabels));
@@ -195,7 +198,7 @@ bool CRynPatternRecordDlg::OnInitDialog()
         if (button != nullptr)
             button->SetText("");
     EnableDlgItem(kRecordOptions, bool(optionsRunner_));
-    SetupKeyboard();
+    SetupPiano();
     StartInput();
     capture_.SetCaptureOn(true);
     CheckDlgButton(kCaptureOn, true);
@@ -204,17 +207,23 @@ bool CRynPatternRecordDlg::OnInitDialog()
     return true;
 }
 
-void CRynPatternRecordDlg::SetupKeyboard()
+void CRynPatternRecordDlg::SetupPiano()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const CRynRecordSettings* record = RecordSettings();
-    if (qwerty_ != nullptr) {
-        keyboard_->SetRange(QwertyMapNoteBound(1), QwertyMapNoteBound(0));
-        keyboard_->SetKeyLabels(QwertyMapKeys());
-    } else {
-        keyboard_->SetRange(record != nullptr ? record->keyLeft : 36, record != nullptr ? record->keyRight : 95);
-        keyboard_->SetKeyLabels({});
-    }
-    keyboard_->SetPressedColor(pressedColour_);
+    const bool qwerty = qwerty_ != nullptr;
+    const int lowest = qwerty ? QwertyMapNoteBound(1) : record != nullptr ? record->keyLeft : 36;
+    const int highest = qwerty ? QwertyMapNoteBound(0) : record != nullptr ? record->keyRight : 95;
+    // Keys as wide as the piano allows, but not wider than 22 % of its height (a little more
+    // for the computer keyboard, whose letters need the room).
+    const int32_t full = std::max(1, piano_->width() / std::max(1, highest - lowest + 2));
+    int32_t width = std::min(full, MulDiv(piano_->height(), 22, 100));
+    if (qwerty && width < full)
+        width = std::min(full, MulDiv(width, 120, 100));
+    CKepMidiMap everyKey;
+    everyKey.SetIdentity();
+    piano_->Setup(uint8_t(lowest), uint8_t(highest), std::max(1, width), pressedColour_,
+        KepGetSysColor(COLOR_BTNFACE), everyKey, false, qwerty ? QwertyMapKeys() : std::string());
 }
 
 void CRynPatternRecordDlg::StartInput()
@@ -329,12 +338,12 @@ void CRynPatternRecordDlg::OnTimer(int id)
 
 void CRynPatternRecordDlg::ShowHeldKeys()
 {
-    if (keyboard_ == nullptr)
+    if (piano_ == nullptr)
         return;
-    std::array<bool, 128> held {};
+    CKepMidiMap held;
     for (int key = 0; key < 128; ++key)
-        held[size_t(key)] = capture_.IsHeld(key);
-    keyboard_->SetKeyStates(held);
+        held.SetAt(uint8_t(key), capture_.IsHeld(key) ? 1 : 0);
+    piano_->SetKeyStates(held);
 }
 
 void CRynPatternRecordDlg::AfterCapture()
@@ -428,13 +437,15 @@ bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 6);
     switch (id) {
     case kKeyboard:
-        if (code == RYN_CKN_KEYDOWN) {
+        if (code == CRynPianoCtrl::kKeyPressed) {
+            const uint8_t key = piano_->GetSelectedKey();
+            if (key > 127)
+                return true; // released before the dialog heard of it
             KillTimer(kCaptureTimer);
-            const uint8_t key = uint8_t(keyboard_->GetSelectedKey());
             capture_.OnMouseKey(key);
             AfterCapture();
             PlayNotes({key});
-        } else if (code == RYN_CKN_KEYUP) {
+        } else if (code == CRynPianoCtrl::kKeyReleased) {
             capture_.OnMouseKey(CRynPatternCapture::kNoKey);
         }
         return true;

@@ -16,12 +16,12 @@ class CKepEventKernel;
 class CKepEventState;
 class CRynFormulaSettings;
 class CRynRecordSettings;
-class CRynCaptureKeyboard;
+class CRynPianoCtrl;
 class CRynPatternStaffCtrl;
 class QListWidget;
 
 // "Record Chord" / "Record Scale": notes played on the MIDI keyboard, on the computer keyboard
-// or with the mouse on the on-screen keyboard are captured once held for the capture delay,
+// or with the mouse on the on-screen piano are captured once held for the capture delay,
 // shown on a staff and recognised; the chosen chord or scale (with as much of the played
 // voicing as the inversion mode keeps) is handed back for the cell.
 class CRynPatternRecordDlg : public CKepDialog {
@@ -68,7 +68,7 @@ public:
     const CRynPatternCapture& GetCapture() const { return capture_; }
     uint32_t GetSelectedPattern() const { return selected_; }
     CRynPatternStaffCtrl* GetStaff() const { return staff_; }
-    CRynCaptureKeyboard* GetKeyboard() const { return keyboard_; }
+    CRynPianoCtrl* GetPiano() const { return piano_; }
     bool IsInputStarted() const { return inputStarted_; }
 
 protected:
@@ -84,7 +84,7 @@ protected:
     void done(int result) override;
 
 private:
-    void SetupKeyboard();
+    void SetupPiano();
     void SetupCapture();
     void OnRecordOptions();
     void StartInput();
@@ -118,7 +118,7 @@ private:
     uint32_t selected_ = 0;
     bool inputStarted_ = false;
     CRynPatternStaffCtrl* staff_ = nullptr;
-    CRynCaptureKeyboard* keyboard_ = nullptr;
+    CRynPianoCtrl* piano_ = nullptr;
     std::vector<CKepButton*> buttons_;
     std::unique_ptr<CKepEventKernel> result_;
     QElapsedTimer clock_;

@@ -90,7 +90,7 @@ bool RynRunToolCommand(int command, bool test)
     }
     case kGuitarChord: {
         CRynGuitarChordDlg dialog(parent);
-        dialog.Setup(0, 0, 0, 0);
+        dialog.Setup(nullptr, 0, 0, 0);
         dialog.DoModal();
         break;
     }

@@ -33,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 
@@ -690,6 +691,75 @@ TEST_F(HarmonyToolsTest, GuitarStringsEnteredOneAfterAnotherRingTogether)
     EXPECT_EQ(offs, ons) << "all stop together, in the order they began";
     EXPECT_EQ(programsAfterFirstNote, 0) << "the set-up goes out once, before the first note";
     EXPECT_GE(firstOff - lastOn, 900.0) << "the last string rings about a second";
+}
+
+// Opened on a chord cell, the guitar chord finder's Play Chord sounds the chosen chord as the
+// cell will play it once Update wrote it: voiced on from the chord before with the chord
+// track's voicing, or, with Exact, the shape's own strings up to the track's voice count.
+TEST_F(HarmonyToolsTest, GuitarFinderPlaysTheChordAsTheCellWillSoundIt)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    app_->GetMusicConfig()->GetSoundSettings()->action = false;
+    const int chords = ChordTrack();
+    CRynInverter context;
+    ASSERT_TRUE(Section().PrimeInverter(context, ChordCell(1)));
+    const int voices = context.GetVoiceCount();
+    ASSERT_GE(voices, 1);
+    ASSERT_LE(voices, 6) << "the shape below has six strings to keep";
+    const std::vector<int> strings{40, 48, 52, 55, 60, 64}; // C major over E: 0 3 2 0 1 0
+
+    struct Case {
+        int mode;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, "Ignore"}, Case{2, "Exact"}}) {
+        SCOPED_TRACE(c.name);
+        PutCursor(chords, 1);
+        std::vector<int> heard;
+        bool reached = false;
+        WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+            CRynFretShapeCtrl* shape = dialog.GetShapeCtrl();
+            shape->setFocus();
+            QTest::keyClick(shape, Qt::Key_Home);
+            QTest::keyClicks(shape, "032010");
+            KepDeliverPosted();
+            EXPECT_EQ(dialog.GetSelectedChord(), kC);
+            auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynGuitarChordDlg::kInversion));
+            combo->setCurrentIndex(c.mode);
+            emit combo->activated(c.mode);
+            KepDeliverPosted();
+            output_->Clear();
+            Click(dialog, CRynGuitarChordDlg::kPlayChord);
+            const auto collect = [&] {
+                heard.clear();
+                for (const Timed& m : Received())
+                    if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
+                        heard.push_back(m.bytes[1]);
+                return !heard.empty();
+            };
+            EXPECT_TRUE(WaitFor(collect));
+            QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+        }, reached);
+        EXPECT_TRUE(Command(kGuitarChord));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        std::sort(heard.begin(), heard.end());
+        // What the written cell sounds: the chord track voiced up to and including it.
+        CRynInverter written;
+        ASSERT_TRUE(Section().PrimeInverter(written, ChordCell(1) + 1));
+        std::vector<int> cell;
+        for (int i = 0; i < written.GetVoicing().GetCount(); ++i)
+            if (written.GetVoicing().GetAt(i) <= 127)
+                cell.push_back(written.GetVoicing().GetAt(i));
+        std::sort(cell.begin(), cell.end());
+        EXPECT_EQ(heard, cell);
+        if (c.mode == 2)
+            EXPECT_EQ(heard, std::vector<int>(strings.begin(), strings.begin() + voices));
+        EXPECT_TRUE(Command(kUndo));
+        KepDeliverPosted();
+    }
 }
 
 // Notes To Chords lines up the missing notes at its tab stop (scales their share), and choosing a

@@ -27,10 +27,13 @@
 #include "music/views/RynTransportBar.h"
 #include "platform/resources/KepResources.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QToolTip>
+
+#include <functional>
 
 namespace {
 
@@ -46,15 +49,35 @@ constexpr int kRender = 59974;
 // Change Style answered by the test: it keeps what it was asked and confirms the name.
 class StyleDialogs : public CRynSongDialogs {
 public:
+    bool HasDialog(int command) const override { return command == 59920 || command == 59948; }
     bool ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice) override
     {
         asked.push_back(request);
-        choice.styleName = request.styleName;
+        choice.styleName = pick.empty() ? request.styleName : pick;
         choice.styleFlags = request.styleFlags;
+        if (onAnswer)
+            onAnswer();
         return confirm;
     }
     std::vector<RynStyleChangeRequest> asked;
     bool confirm = true;
+    std::string pick; // the style chosen; the one asked about when empty
+    std::function<void()> onAnswer;
+};
+
+// Calls back at every paint of the window it watches.
+class ViewPaintWatch : public QObject {
+public:
+    explicit ViewPaintWatch(std::function<void()> painted) : painted_(std::move(painted)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> painted_;
 };
 
 // A picture of a window for a person to look at, when KES_ZONE_PICTURES names a folder.
@@ -224,6 +247,42 @@ TEST_F(SongZoneItemsTest, TheTransportBarListsTheStylesAndAPickChangesTheSongSty
     KepDeliverPosted();
     bar.OnUpdateControls();
     EXPECT_FALSE(bar.GetStyleList()->isEnabled());
+}
+
+// Once Change Style is answered, the song shows again without the dialog before the style
+// change, which may take a while, begins.
+TEST_F(SongZoneItemsTest, ChangeStyleRepaintsTheViewBeforeTheStyleChanges)
+{
+    constexpr int kChangeSongStyle = 59920;
+    Start();
+    OpenFixtureSong();
+    UseStyleLibrary();
+    FakeChangeStyle();
+    const std::string before = Song().GetSongSettings().GetMainStyleName();
+    const std::string chosen = app_->GetStyleManager()->GetStyleName(0);
+    ASSERT_NE(before, chosen);
+    QCoreApplication::processEvents();
+    bool answered = false;
+    // At each paint of the view after the answer: whether the style change had begun.
+    std::vector<bool> painted;
+    ViewPaintWatch watch([&] {
+        if (answered)
+            painted.push_back(Song().GetUndoManager().IsRecording() ||
+                              Song().GetSongSettings().GetMainStyleName() != before);
+    });
+    View().installEventFilter(&watch);
+    dialogs_.pick = chosen;
+    dialogs_.onAnswer = [&] {
+        answered = true;
+        View().update(); // what the closing dialog covered
+    };
+    EXPECT_TRUE(Command(kChangeSongStyle));
+    View().removeEventFilter(&watch);
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    ASSERT_FALSE(painted.empty()) << "the view was left to paint at the event loop's next pass";
+    EXPECT_FALSE(painted.front()) << "the view was first painted while the style changed";
+    EXPECT_EQ(Song().GetSongSettings().GetMainStyleName(), chosen);
+    EXPECT_EQ(UndoSteps(), 1);
 }
 
 TEST_F(SongZoneItemsTest, AStylePickedInTheStaffViewOpensChangeStyleWithThatName)

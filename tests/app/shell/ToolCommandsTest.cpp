@@ -22,7 +22,7 @@
 #include "music/tools/dialogs/RynMetronomeDlg.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
 #include "music/settings/RynRecordSettings.h"
-#include "music/tools/dialogs/RynCaptureKeyboard.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -392,7 +392,7 @@ TEST_F(ToolCommandsTest, RecordOptionsFromRecordChordStoresTheOptionsAndTheKeybo
             QTest::mouseClick(options.GetDlgItem(1), Qt::LeftButton);
         }, optionsReached);
         QTest::mouseClick(dialog.GetDlgItem(CRynPatternRecordDlg::kRecordOptions), Qt::LeftButton);
-        lowest = dialog.GetKeyboard()->GetLowest();
+        lowest = dialog.GetPiano()->GetLayout().GetLowest();
         listening = dialog.IsInputStarted();
         // The new capture delay holds: 100 ms of held keys capture them.
         std::array<uint16_t, 128> keys {};
@@ -427,24 +427,31 @@ TEST_F(ToolCommandsTest, RecordChordPlaysTheComputerKeysWhileItsListHasTheFocus)
     bool reached = false;
     bool held = false;
     bool released = false;
+    int lowest = -1;
+    int highest = -1;
     WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        lowest = dialog.GetPiano()->GetLayout().GetLowest();
+        highest = dialog.GetPiano()->GetLayout().GetHighest();
         QWidget* list = dialog.GetDlgItem(CRynPatternRecordDlg::kCandidates);
         ASSERT_NE(list, nullptr);
         list->setFocus();
         QTest::keyPress(list, Qt::Key_Q);
         held = WaitFor([&dialog] {
             KepDeliverPosted();
-            return dialog.GetKeyboard()->IsKeyShown(60);
+            return dialog.GetPiano()->IsKeyDown(60);
         });
         QTest::keyRelease(list, Qt::Key_Q);
         released = WaitFor([&dialog] {
             KepDeliverPosted();
-            return !dialog.GetKeyboard()->IsKeyShown(60);
+            return !dialog.GetPiano()->IsKeyDown(60);
         });
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kRecord));
     ASSERT_TRUE(reached);
+    // The piano shows the computer keyboard's keys.
+    EXPECT_EQ(lowest, 48);
+    EXPECT_EQ(highest, 76);
     EXPECT_TRUE(held) << "Q plays middle C";
     EXPECT_TRUE(released);
 }

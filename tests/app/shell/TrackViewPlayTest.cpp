@@ -9,6 +9,8 @@
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynPatternBar.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/model/RynSegmentLayout.h"
 #include "music/views/RynSectionTrackZone.h"
 
 #include <QTest>
@@ -73,6 +75,47 @@ TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThe
     EXPECT_TRUE(bar.isVisible()) << "back after Stop";
     EXPECT_TRUE(panel.Button(CRynPatrelPanel::kPlayChord)->isVisible());
     EXPECT_EQ(chooser->GetSelectedPattern(), section.GetSegment(chords, Grid().GetCursor().segment)->GetPattern());
+}
+
+// While the song plays, the Track view's segment editor follows the cursor's track through the
+// whole section: it shows that track's cells rendered into one segment over every bar, and the
+// cursor's cell again after Stop.
+TEST_F(SongViewTest, WhileTheSongPlaysTheSegmentEditorShowsTheWholeTrack)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kPlayTrackZone, true));
+    const int drums = section.FindTrack(0x0500);
+    const RynCell cursor = section.CellAtBar(drums, 1, false);
+    Grid().SetSelection(cursor, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSegmentCtrl* editor = view.GetTrackZone()->GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    const int32_t cellLength = section.GetSegment(drums, cursor.segment)->GetLength();
+    const std::unique_ptr<CRynSegment> whole = section.RenderTrack(drums);
+    ASSERT_GT(whole->GetLength(), cellLength) << "the track has more than the cursor's cell";
+    ASSERT_EQ(editor->GetSegment()->GetLength(), cellLength);
+
+    ASSERT_TRUE(Command(kPlayCommand));
+    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 30000));
+    KepDeliverPosted();
+    ASSERT_NE(view.GetRenderedTrack(), nullptr) << "Play renders the cursor's track, not only Play Solo";
+    ASSERT_EQ(view.GetTrackZone()->GetCurrentEditor(), editor);
+    EXPECT_EQ(editor->GetSegment()->GetLength(), whole->GetLength());
+    EXPECT_EQ(editor->GetSegment()->GetCount(), whole->GetCount());
+    const SegmentPlacement* placement = editor->GetLayout().GetPlacement();
+    ASSERT_NE(placement, nullptr);
+    EXPECT_EQ(placement->firstBar, 0);
+    EXPECT_EQ(placement->lastBar, section.GetBarCount() - 1);
+
+    ASSERT_TRUE(Command(kStopCommand));
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 30000));
+    KepDeliverPosted();
+    EXPECT_EQ(view.GetRenderedTrack(), nullptr);
+    EXPECT_EQ(editor->GetSegment()->GetLength(), cellLength) << "the cursor's cell again";
 }
 
 TEST_F(SongViewTest, TheRelationPanelPlaysTheChordWithItsPartAndTheScaleWithTheScaleSound)

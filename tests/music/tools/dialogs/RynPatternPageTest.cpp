@@ -19,6 +19,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "tests/music/tools/ToolTypeSets.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,25 @@ TEST_F(PatternPageTest, AScalePageHasNoBassOrVoicingAndMarksTheScalesHoldingTheL
     // C major lies in the C major scale; it holds no C#.
     EXPECT_NE(page.GetMatrix()->GetMark(kCMajorScale), 0);
     EXPECT_EQ(page.GetMatrix()->GetMark(0xAD500002), 0);
+}
+
+// The bass and voicing edits belong to chord pages: a scale page that reaches one is a fault
+// in its caller, reported as such, and the scale stays as it was.
+TEST_F(PatternPageTest, ChordOnlyEditsOnAScalePageAreInternalChecks)
+{
+    scale_.SetPattern(kCMajorScale);
+    CRynPatternPage& page = Open(true);
+    const std::string before = Text(scale_);
+    AssertCapture faults;
+    page.OnShiftInversion(true);
+    page.OnShiftInversion(false);
+    page.OnSetBassPitch();
+    page.OnSetInversion();
+    ASSERT_EQ(faults.Count(), 4u);
+    const std::vector<std::string> prefixes{"A841@", "A841@", "A977@", "A1162@"};
+    for (size_t i = 0; i < prefixes.size(); ++i)
+        EXPECT_EQ(faults.Faults()[i].rfind(prefixes[i], 0), 0u) << faults.Faults()[i];
+    EXPECT_EQ(Text(scale_), before);
 }
 
 TEST_F(PatternPageTest, AFixedRootNameOfABlackKeyRespellsBackAndForth)

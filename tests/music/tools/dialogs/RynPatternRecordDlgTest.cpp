@@ -2,9 +2,10 @@
 // milliseconds; a held chord is captured, recognised, drawn and handed back for the cell.
 #include "framework/controls/KepListBox.h"
 #include "framework/foundation/KepEventKernel.h"
-#include "music/tools/dialogs/RynCaptureKeyboard.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/VrxApp.h"
 #include "tests/music/tools/ToolTypeSets.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -58,7 +60,7 @@ TEST_F(RynPatternRecordDlgTest, AHeldChordIsCapturedRecognisedAndHandedBackWithI
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Record Chord");
     EXPECT_FALSE(dialog.GetDlgItem(1)->isEnabled());
     Keys(dialog, {60, 64, 67}, true, 0);
-    EXPECT_TRUE(dialog.GetKeyboard()->IsKeyShown(64));
+    EXPECT_TRUE(dialog.GetPiano()->IsKeyDown(64));
     dialog.OnCaptureTimer(499);
     EXPECT_TRUE(dialog.GetCapture().GetCaptured().empty());
     dialog.OnCaptureTimer(500);
@@ -93,6 +95,35 @@ TEST_F(RynPatternRecordDlgTest, AHeldChordIsCapturedRecognisedAndHandedBackWithI
     dialog.EndDialog(2);
 }
 
+// The keys are the program's on-screen piano in the place the form keeps for it: the record
+// range (36 to 95 by default), every key playable, keys as wide as the place allows but no
+// wider than 22 % of its height.
+TEST_F(RynPatternRecordDlgTest, ThePianoFillsItsPlaceWithTheRecordRange)
+{
+    CRynPatternRecordDlg dialog;
+    dialog.Setup(0x0100, 4, 0);
+    dialog.SetTypes(&chords_);
+    ASSERT_TRUE(dialog.Create());
+    CRynPianoCtrl* piano = dialog.GetPiano();
+    ASSERT_NE(piano, nullptr);
+    EXPECT_EQ(dialog.GetDlgItem(CRynPatternRecordDlg::kKeyboard), piano);
+    const CRynPianoLayout& keys = piano->GetLayout();
+    EXPECT_EQ(keys.GetLowest(), 36);
+    EXPECT_EQ(keys.GetHighest(), 95);
+    ASSERT_GT(piano->width(), 0);
+    EXPECT_EQ(keys.GetKeyWidth(), std::max(1, std::min(piano->width() / 61, piano->height() * 22 / 100)));
+    for (uint8_t key : {uint8_t(36), uint8_t(61), uint8_t(95)})
+        EXPECT_TRUE(piano->IsKeyEnabled(key)) << int(key);
+    // A key pressed with the mouse is captured as it is pressed.
+    const QPoint point(keys.GetKeyX(64, piano->GetScrollX()) + keys.GetKeyWidth() / 2, piano->height() - 3);
+    QTest::mousePress(piano, Qt::LeftButton, {}, point);
+    KepDeliverPosted();
+    EXPECT_EQ(dialog.GetCapture().GetCaptured(), std::vector<uint8_t>{64});
+    QTest::mouseRelease(piano, Qt::LeftButton, {}, point);
+    KepDeliverPosted();
+    dialog.EndDialog(2);
+}
+
 TEST_F(RynPatternRecordDlgTest, AScaleIsBuiltNoteByNoteWithTheMouseAndNeedsAChoiceBeforeUpdate)
 {
     CRynPatternRecordDlg dialog;
@@ -102,13 +133,15 @@ TEST_F(RynPatternRecordDlgTest, AScaleIsBuiltNoteByNoteWithTheMouseAndNeedsAChoi
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Record Scale");
     EXPECT_FALSE(dialog.GetDlgItem(CRynPatternRecordDlg::kEnforce)->isVisible());
     EXPECT_FALSE(dialog.GetDlgItem(CRynPatternRecordDlg::kInversion)->isVisible());
-    CRynCaptureKeyboard* keyboard = dialog.GetKeyboard();
+    CRynPianoCtrl* piano = dialog.GetPiano();
     for (int key : {60, 62, 64, 65, 67, 69, 71}) {
-        const KepRect r = keyboard->KeyRect(key);
-        const QPoint point((r.left + r.right) / 2, r.bottom - 4);
-        ASSERT_EQ(keyboard->KeyAtPoint(point), key);
-        QTest::mousePress(keyboard, Qt::LeftButton, {}, point);
-        QTest::mouseRelease(keyboard, Qt::LeftButton, {}, point);
+        const CRynPianoLayout& keys = piano->GetLayout();
+        const QPoint point(keys.GetKeyX(uint8_t(key), piano->GetScrollX()) + keys.GetKeyWidth() / 2, piano->height() - 3);
+        ASSERT_EQ(keys.HitTest(point.x(), piano->GetScrollX()), key);
+        QTest::mousePress(piano, Qt::LeftButton, {}, point);
+        KepDeliverPosted(); // the dialog reads the key while it is held
+        QTest::mouseRelease(piano, Qt::LeftButton, {}, point);
+        KepDeliverPosted();
     }
     EXPECT_EQ(dialog.GetCapture().GetCaptured().size(), 7u);
     ASSERT_GT(List(dialog)->count(), 0);
@@ -121,10 +154,10 @@ TEST_F(RynPatternRecordDlgTest, AScaleIsBuiltNoteByNoteWithTheMouseAndNeedsAChoi
     std::array<uint16_t, 128> held {};
     held[48] = 0x0001;
     dialog.WindowProc(0x1410, 0, reinterpret_cast<LPARAM>(held.data()));
-    EXPECT_TRUE(dialog.GetKeyboard()->IsKeyShown(48));
+    EXPECT_TRUE(dialog.GetPiano()->IsKeyDown(48));
     held[48] = 0;
     dialog.WindowProc(0x1410, 0, reinterpret_cast<LPARAM>(held.data()));
-    EXPECT_FALSE(dialog.GetKeyboard()->IsKeyShown(48));
+    EXPECT_FALSE(dialog.GetPiano()->IsKeyDown(48));
     // Keys held on the input start a new capture; released before the delay, nothing.
     Keys(dialog, {50}, true, 1000);
     Keys(dialog, {50}, false, 1050);
