@@ -1,8 +1,11 @@
 #include "music/songdialogs/RynSectionMarkerDlg.h"
 
 #include "common/VrxFormat.h"
+#include "framework/app/KepApp.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepCompressFonts.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/basics/BarLabel.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
@@ -41,6 +44,7 @@ constexpr uint8_t kEnding = 16;
 constexpr int kItemScheme = 108;
 constexpr uint16_t kBracketColour = 33;
 constexpr int kLabelFonts = 8;
+constexpr uint16_t kGroundElement = 210;
 
 std::string Trimmed(const std::string& text)
 {
@@ -254,6 +258,23 @@ bool CRynSectionMarkerDlg::eventFilter(QObject* watched, QEvent* event)
     return CKepDialog::eventFilter(watched, event);
 }
 
+void CRynSectionMarkerDlg::PaintPreviewGround(QPainter& painter) const
+{
+    CVrxTraceScope trace(kFileId, 12);
+    // The ground as the user set the element up: its colour, its shading or its picture.
+    CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    const CKepDisplayElement* ground = display != nullptr ? display->GetElement(kGroundElement) : nullptr;
+    if (ground == nullptr) {
+        painter.fillRect(m_preview, Qt::white);
+        return;
+    }
+    KepPainterDC dc(painter);
+    const KepRect area { m_preview.left(), m_preview.top(), m_preview.right() + 1, m_preview.bottom() + 1 };
+    app->DrawElementBackground(dc, area.left, area.top, area, *ground, false);
+}
+
 void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
 {
     CVrxTraceScope trace(kFileId, 11);
@@ -265,7 +286,7 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
     const int h = p.height();
     const int third = h / 3;
     const int sixth = h / 6;
-    painter.fillRect(p, RynElementColor(210, QColor(255, 255, 255)));
+    PaintPreviewGround(painter);
     // The bracket of the bar, its label above it.
     const QRect bracket = p.adjusted(third, sixth, -third, -sixth);
     const auto scheme = uint16_t(rynpart::GeneralItem(kItemScheme, 0));

@@ -8,6 +8,7 @@
 #include <string>
 
 class CVrxEditCtrl;
+class QPainter;
 
 // Section Marker: the label, substyle, key signature and new-line flag of the marker at one
 // bar, each switched on or off, with a preview of the marker as it stands above the bar.
@@ -42,6 +43,7 @@ private:
     void ShowValues(bool labelWanted);
     std::string SubstyleText(int substyle) const;
     void LabelFocusLeft(QWidget* next);
+    void PaintPreviewGround(QPainter& painter) const;
 
     int32_t m_pickupBars = 0;
     int32_t m_bar = 0;

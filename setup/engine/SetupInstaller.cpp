@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,24 @@ std::string MimeTypeOf(const std::string& typeName)
     std::string kind = typeName.substr(typeName.find_last_of('.') + 1);
     std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return "application/x-kestrova-" + kind;
+}
+
+// Deletes every entry of a folder that is not itself a folder.
+void RemoveFilesIn(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+            files.push_back(path);
+    }
+    ::closedir(dir);
+    for (const std::string& path : files)
+        ::unlink(path.c_str());
 }
 
 std::string EscapeXml(std::string_view text)
@@ -423,12 +442,15 @@ uint16_t CSetupInstaller::CreateShortcuts()
         if (!SetupFileOps::MakeFolders(shell_.applications, &log_))
             return 62;
         const std::string group = VrxJoinPath(shell_.applications, Cp1252ToUtf8(linkName));
-        // An existing group keeps the files Setup did not make; the links are replaced.
         if (!SetupFileOps::IsFolder(group)) {
             if (SetupFileOps::Exists(group) || ::mkdir(group.c_str(), 0755) != 0)
                 return 62;
             log_.AddLogEntry(kSetupLogFolder, group);
             ::chmod(group.c_str(), 0755);
+        } else if (!linkName.empty()) {
+            // The group of an earlier installation starts empty again: launchers it held that
+            // this release no longer makes do not stay in the menu. Its folders stay.
+            RemoveFilesIn(group);
         }
         for (const uint32_t id : kLinkIds) {
             const std::string name = ExpandSetupText(Field(id, 0));

@@ -231,6 +231,20 @@ TEST_F(MusicDialogsTest, WelcomeChoosesARowByItsButtonOrItsHeight)
     EXPECT_FALSE(dialog.GetShowAtStartup());
 }
 
+// Each way's picture button names its way in a tip, the button's own text, as the picture
+// alone does not say which way it is.
+TEST_F(MusicDialogsTest, WelcomeButtonsNameTheirWayInATip)
+{
+    CRynWelcomeDlg dialog(false);
+    ASSERT_TRUE(dialog.Create());
+    const std::pair<int, const char*> ways[] = {{11636, "Create a New Song"}, {11634, "Open a Song"},
+                                                {11928, "Download a Song"}, {11635, "Import a Midi File"}};
+    for (const auto& [id, text] : ways) {
+        EXPECT_EQ(dialog.GetDlgItemText(id), text) << id;
+        EXPECT_EQ(dialog.GetDlgItem(id)->toolTip().toStdString(), text) << id;
+    }
+}
+
 // The chosen way is framed like a read-only edit box, as the program frames its other panels:
 // its edges are the pixels of the theme's panel frame.
 TEST_F(MusicDialogsTest, WelcomeFramesTheChosenRowAsThePanelsOfTheProgram)

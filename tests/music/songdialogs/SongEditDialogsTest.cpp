@@ -18,9 +18,14 @@
 #include "GoldenImage.h"
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/VrxEditCtrl.h"
+#include "framework/app/KepApp.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/settings/RynDisplaySettings.h"
+#include "music/settings/RynGeneralSettings.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
@@ -679,6 +684,74 @@ TEST_F(SongEditDialogsTest, TheMarkerDialogHandsBackWhatIsSwitchedOn)
         }
         EXPECT_EQ(dialog.IsNewLineChanged(), c.newLineChanged);
     }
+}
+
+// The program with only its general and display settings, every item and element at its default.
+class ElementStore : public CKepConfigManager {
+public:
+    ElementStore()
+    {
+        static const KepGroupRecord kGroups[] = {
+            {103, &CRynGeneralSettings::ThisClass(), 0, 0, "Workspace", "General", nullptr},
+            {101, &CRynDisplaySettings::ThisClass(), 0, 0, "Workspace", "Display", nullptr}};
+        const CRynDisplaySettings definitions;
+        (void)definitions;
+        if (CKepDisplaySettings::GetElementCount() == 0) {
+            std::vector<uint16_t> ids;
+            for (uint16_t id = 1; id < 1000; ++id)
+                if (CKepDisplaySettings::IsElementDefined(id))
+                    ids.push_back(id);
+            CKepDisplaySettings::RegisterElementOrder(int(ids.size()), ids.data(), "", "");
+        }
+        RegisterGroups(int(std::size(kGroups)), kGroups);
+    }
+    bool ReloadWorkspace() override { return true; }
+    bool ReloadLayout() override { return true; }
+    bool ReloadReports() override { return true; }
+    bool ReloadOther() override { return true; }
+    void ApplyInstallValues(const KepStringMap&, bool) override {}
+};
+
+class ElementApp : public CKepApp {
+public:
+    ElementApp() : CKepApp("Kestrova Test") { SetConfigManager(std::make_unique<ElementStore>()); }
+
+protected:
+    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
+};
+
+// The marker preview stands on its background element as the user set it up: a picture chosen
+// for the element is what shows behind the marker, not the element's colour.
+TEST_F(SongEditDialogsTest, TheMarkerPreviewStandsOnThePictureChosenForItsBackground)
+{
+    ElementApp app;
+    CKepDisplayElement* ground = app.GetSettingsStore()->GetDisplaySettings()->GetElement(210);
+    ASSERT_NE(ground, nullptr);
+    constexpr KepColor kPlain = 0xD0E0F0;
+    const auto plainShare = [] {
+        CRynSectionMarkerDlg dialog;
+        dialog.Setup(0, 4, 0xC000, false, 0x0001, nullptr);
+        int share = -1;
+        RunModal<CRynSectionMarkerDlg>(dialog, [&share](CRynSectionMarkerDlg& d) {
+            const QImage face = d.grab(d.GetPreviewRect()).toImage();
+            // The group box around the preview lays a faint shade of its own over it.
+            const auto near = [](int a, uint32_t b) { return std::abs(a - int(b)) <= 8; };
+            int64_t count = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x) {
+                    const QRgb pixel = face.pixel(x, y);
+                    count += near(qRed(pixel), KepRed(kPlain)) && near(qGreen(pixel), KepGreen(kPlain)) &&
+                             near(qBlue(pixel), KepBlue(kPlain));
+                }
+            share = int(count * 100 / std::max<int64_t>(1, int64_t(face.width()) * face.height()));
+        });
+        return share;
+    };
+    ground->SetImage(0);
+    ground->SetColor(kPlain);
+    EXPECT_GT(plainShare(), 50) << "a plain colour";
+    ground->SetImage(10); // one of the program's pictures
+    EXPECT_LT(plainShare(), 10) << "the picture";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/VrxProduct.h"
 #include "common/VrxRegistry.h"
+#include "platform/core/Cp1252.h"
 #include "platform/registry/RegKey.h"
 #include "setup/engine/SetupInstaller.h"
 #include "setup/engine/SetupPayload.h"
@@ -115,6 +116,25 @@ TEST_F(SetupSteps, AFileInPlaceOfTheFolderStopsTheRun)
     SetupTestFiles::WriteFile(work_ + "/a", "a file");
     choices_.folder = work_ + "/a/Kestrova";
     EXPECT_EQ(RunAll(), 31);
+}
+
+// The program group of an earlier installation starts empty again: a launcher this release no
+// longer makes leaves the menu, the group's own folders stay.
+TEST_F(SetupSteps, AnEarlierProgramGroupLosesItsOldLaunchers)
+{
+    const uint32_t code = VrxGetProductCode();
+    const std::string group = SetupTestFiles::ShellIn(work_ + "/shell").applications + "/" +
+                              Cp1252ToUtf8(VrxGetProductName(code, VrxGetProductValue(code, 2) != 0));
+    SetupTestFiles::WriteFile(group + "/Old Tour.desktop", "[Desktop Entry]\n");
+    SetupTestFiles::WriteFile(group + "/extras/Mine.desktop", "[Desktop Entry]\n");
+    choices_.programGroup = true;
+    ASSERT_EQ(RunAll(), 0);
+    EXPECT_FALSE(fs::exists(group + "/Old Tour.desktop"));
+    EXPECT_EQ(ReadFile(group + "/extras/Mine.desktop"), "[Desktop Entry]\n");
+    int links = 0;
+    for (const auto& entry : fs::directory_iterator(group))
+        links += entry.is_regular_file() && entry.path().extension() == ".desktop" ? 1 : 0;
+    EXPECT_EQ(links, 3);
 }
 
 TEST_F(SetupSteps, WhatTheValuesStepWritesDependsOnWhatIsPreserved)
