@@ -177,6 +177,9 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
     CloseSplashLater(1000);
     DeferMessageBoxes(false);
     InstallIdleHandler();
+    // The Help window comes up first, then the devices open and the sound is checked.
+    if (helpManager_ && IsFirstInstance())
+        helpManager_->OpenHelpAtStartup();
     OnMainWindowShown();
     CheckSoundAtStartup();
     if (!args.empty() && !args.front().empty())
