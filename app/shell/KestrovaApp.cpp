@@ -190,8 +190,6 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     if (!CRynApp::InitInstance(args))
         return false;
     songCommands_->Install(GetConfigManager(), GetFrame());
-    if (IsFirstInstance())
-        GetHelpManager()->OpenHelpAtStartup();
     if (CKepView* view = GetFrame()->GetView()) {
         std::vector<KepZoneEntry> zones;
         for (int row = 0; row < GetZoneCount(); ++row)

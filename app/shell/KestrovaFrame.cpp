@@ -170,6 +170,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
 {
     CVrxTraceScope trace(kFileId, 7);
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QLatin1String(kKepFileMenuName));
     KepAppendMenuCommand(file, kKepCmdFileNew, "&New Song\tCtrl+N");
     KepAppendMenuCommand(file, kKepCmdFileOpen, "&Open Song...\tCtrl+O");
     KepAppendMenuCommand(file, kKepCmdFileSave, "&Save Song\tCtrl+S");

@@ -38,6 +38,7 @@
 #include "platform/vrmulti/Vrmulti.h"
 #include "common/VrxTraceScope.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -65,6 +66,8 @@ constexpr int kMsgMaxWindows = 6145;
 constexpr uint32_t kMsgArrange = 0x14FE;
 constexpr size_t kMaxTitleBytes = 1024;
 constexpr int kVersionCheckDelayMs = 1500;
+// Closes the recent files' items off from the items under them in the File menu.
+constexpr const char* kRecentSeparator = "recentFiles";
 
 std::string LoadText(int id)
 {
@@ -177,6 +180,9 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
     CloseSplashLater(1000);
     DeferMessageBoxes(false);
     InstallIdleHandler();
+    // The Help window comes up first, then the devices open and the sound is checked.
+    if (helpManager_ && IsFirstInstance())
+        helpManager_->OpenHelpAtStartup();
     OnMainWindowShown();
     CheckSoundAtStartup();
     if (!args.empty() && !args.front().empty())
@@ -496,6 +502,45 @@ void CKepApp::BuildWindowMenu(QMenu* menu)
         item->setCheckable(true);
         item->setChecked(windows[i] == GetMainWindowHandle());
     }
+}
+
+void CKepApp::BuildRecentFileMenu(QMenu* menu)
+{
+    CVrxTraceScope trace(kFileId, 52);
+    if (menu == nullptr)
+        return;
+    for (QAction* item : menu->actions()) {
+        const int id = KepMenuCommandId(item);
+        if ((id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast) || item->objectName() == QLatin1String(kRecentSeparator)) {
+            menu->removeAction(item);
+            delete item;
+        }
+    }
+    const CKepRecentFileList* list = GetRecentFileList();
+    const int count = std::min(list->GetSize(), kKepCmdFileMruLast - kKepCmdFileMruFirst + 1);
+    if (list->Entries().empty())
+        return;
+    QAction* before = nullptr;
+    for (QAction* item : menu->actions()) {
+        const int id = KepMenuCommandId(item);
+        if (id == kKepCmdFileClose || id == kKepCmdAppExit) {
+            before = item;
+            break;
+        }
+    }
+    for (int i = 0; i < count && i < static_cast<int>(list->Entries().size()); ++i) {
+        // A name's own "&" shows as it is instead of marking a key.
+        std::string name = list->GetDisplayName(i);
+        for (size_t at = name.find('&'); at != std::string::npos; at = name.find('&', at + 2))
+            name.insert(at, 1, '&');
+        QAction* item = KepAppendMenuCommand(menu, kKepCmdFileMruFirst + i, "&" + std::to_string(i + 1) + " " + name);
+        menu->removeAction(item);
+        menu->insertAction(before, item);
+    }
+    QAction* separator = new QAction(menu);
+    separator->setSeparator(true);
+    separator->setObjectName(QLatin1String(kRecentSeparator));
+    menu->insertAction(before, separator);
 }
 
 std::string CKepApp::TitlePath(KepWindow window) const

@@ -86,6 +86,8 @@ public:
     virtual void BuildDynamicMenu(QMenu* menu, int position);
     // Fills the Window menu: the window commands and the other instances' windows.
     void BuildWindowMenu(QMenu* menu);
+    // Lists the recent files in the File menu, numbered from &1, above its Close and Exit items.
+    void BuildRecentFileMenu(QMenu* menu);
     // A message the sound and instance service posted to this instance's main window.
     virtual void OnServiceMessage(uint32_t message, uint64_t first, int64_t second, const std::vector<uint8_t>& data);
     // Makes a settings store the application's own; the instance gateway reads and broadcasts through it.

@@ -244,6 +244,8 @@ void CKepFrame::HookMenu(QMenu* menu)
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         if (CKepApp* app = KepGetApp(); app != nullptr && menu->objectName() == QLatin1String(kKepWindowMenuName))
             app->BuildWindowMenu(menu);
+        if (CKepApp* app = KepGetApp(); app != nullptr && menu->objectName() == QLatin1String(kKepFileMenuName))
+            app->BuildRecentFileMenu(menu);
         UpdateMenuState(menu);
         // Items added or changed since are drawn like the others.
         if (CKepMenu* wrapper = CKepMenu::FromHandle(menu)) {

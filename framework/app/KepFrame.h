@@ -12,6 +12,8 @@
 
 // The object name of the menu that lists the instances' windows; it is rebuilt as it opens.
 inline constexpr const char* kKepWindowMenuName = "window";
+// The object name of the menu that shows the recent files; they are listed anew as it opens.
+inline constexpr const char* kKepFileMenuName = "file";
 
 class CKepMenu;
 class CKepStatusBar;

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1115;
+constexpr uint16_t kFileId = 1147;
 constexpr uint16_t kSchemeItem = 108;
 constexpr uint16_t kFlatItem = 107;
 

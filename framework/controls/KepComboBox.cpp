@@ -97,7 +97,7 @@ bool CKepValueComboBox::IsEmptyItem(int index) const {
 
 void CKepValueComboBox::FillValues(const std::vector<std::string>& values, const char* emptyText, const char* prefix,
                                    const char* customPrefix) {
-    CVrxTraceScope trace(1110, 1);
+    CVrxTraceScope trace(kFileId, 11);
     clear();
     prefix_ = prefix != nullptr ? prefix : "";
     customPrefix_ = customPrefix != nullptr ? customPrefix : prefix_;
@@ -120,7 +120,7 @@ std::string CKepValueComboBox::GetValueText() const {
 }
 
 void CKepValueComboBox::SetValueText(const std::string& value) {
-    CVrxTraceScope trace(1110, 2);
+    CVrxTraceScope trace(kFileId, 12);
     if (currentIndex() >= 0 && GetValueText() == value)
         return;
     if (custom_ != KEP_NONE) {

@@ -19,8 +19,6 @@ constexpr uint16_t kFileId = 1058;
 }  // namespace
 
 namespace {
-constexpr uint16_t kComboFile = 1021;
-constexpr uint16_t kValueFile = 1025;
 constexpr int kOwnerId = 1;
 }  // namespace
 
@@ -158,7 +156,7 @@ void CKepDropComboCtrl::ShowDropDown(bool show) {
 }
 
 void CKepDropComboCtrl::OnDropDown(bool) {
-    CVrxTraceScope trace(kComboFile, 1);
+    CVrxTraceScope trace(kFileId, 22);
     if (holder_->GetOwnerId() != 0)
         return;
     // The list opens in the nearest window of its own (a dialog), else the top window.
@@ -236,7 +234,7 @@ std::string CKepDropValueCtrl::Format(int32_t value) const {
 }
 
 void CKepDropValueCtrl::FillValues(const std::vector<int32_t>& values, const char* format) {
-    CVrxTraceScope trace(kValueFile, 1);
+    CVrxTraceScope trace(kFileId, 23);
     ResetContent();
     valueMode_ = true;
     format_ = format != nullptr ? format : "";
@@ -257,7 +255,7 @@ void CKepDropValueCtrl::FillRange(int32_t first, int32_t last, const char* forma
 
 void CKepDropValueCtrl::FillStrings(const std::vector<std::string>& texts, const char* firstText, const char* prefix,
                                     const char* customPrefix) {
-    CVrxTraceScope trace(kValueFile, 2);
+    CVrxTraceScope trace(kFileId, 24);
     ResetContent();
     valueMode_ = false;
     format_.clear();
@@ -276,7 +274,7 @@ int32_t CKepDropValueCtrl::GetValue(int32_t fallback) const {
 }
 
 void CKepDropValueCtrl::SetValue(int32_t value) {
-    CVrxTraceScope trace(kValueFile, 3);
+    CVrxTraceScope trace(kFileId, 25);
     if (!valueMode_)
         return;
     if (GetCurSel() >= 0 && GetCurItemData(0) == value)
@@ -322,7 +320,7 @@ std::string CKepDropValueCtrl::GetText() const {
 }
 
 void CKepDropValueCtrl::SetText(const std::string& text) {
-    CVrxTraceScope trace(kValueFile, 4);
+    CVrxTraceScope trace(kFileId, 26);
     if (valueMode_)
         return;
     if (GetCurSel() >= 0 && GetText() == text)

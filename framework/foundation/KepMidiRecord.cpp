@@ -6,7 +6,7 @@
 #include "framework/foundation/KepMidiKinds.h"
 
 namespace {
-constexpr uint16_t kFileId = 1054;
+constexpr uint16_t kFileId = 1141;
 
 uint32_t ShortWord(const CKepEventKernel& record)
 {

@@ -9,11 +9,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+namespace {
+constexpr uint16_t kFileId = 1148;
+}  // namespace
+
 CKepColorDialog::CKepColorDialog(const QFont* font, KepColor initial, uint32_t, QWidget* parent)
     : font_(font), color_(initial), parent_(parent) {}
 
 int CKepColorDialog::DoModal() {
-    CVrxTraceScope trace(1008, 1);
+    CVrxTraceScope trace(kFileId, 1);
     QColorDialog dialog(QColor(static_cast<int>(KepRed(color_)), static_cast<int>(KepGreen(color_)),
                                static_cast<int>(KepBlue(color_))),
                         parent_);
@@ -37,7 +41,7 @@ CKepPrintDialog::CKepPrintDialog(bool printSetupOnly, uint32_t flags, QPrinter* 
     : setupOnly_(printSetupOnly), flags_(flags), printer_(printer), parent_(parent) {}
 
 int CKepPrintDialog::DoModal() {
-    CVrxTraceScope trace(1066, 1);
+    CVrxTraceScope trace(kFileId, 2);
     if (printer_ == nullptr)
         return 2;
     // Always all pages and no page range, whatever the last print used.

@@ -3,7 +3,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2027;
+constexpr uint16_t kFileId = 2335;
 constexpr RynLoadProblem kClear {-1, 0xFFFF, 0xFFFF, 0xFFFF};
 RynLoadProblem g_problem = kClear;
 } // namespace

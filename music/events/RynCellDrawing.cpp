@@ -7,7 +7,7 @@
 #include "framework/drawing/KepDrawing.h"
 
 namespace {
-constexpr uint16_t kFileId = 2041;
+constexpr uint16_t kFileId = 2336;
 constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
 constexpr uint32_t kHorizontalZoom = 59842;
 constexpr uint32_t kVerticalZoom = 59858;

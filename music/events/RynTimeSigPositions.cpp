@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr uint16_t kFileId = 2055;
+constexpr uint16_t kFileId = 2337;
 }  // namespace
 
 void CRynTimeSigArray::Clear() {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 2228;
+constexpr uint16_t kFileId = 2361;
 constexpr int32_t kRhythmKind = 2;
 constexpr int32_t kMelodyKind = 4;
 // Two and a half notes or more sounding on average where the track plays: chords.

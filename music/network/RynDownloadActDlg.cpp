@@ -16,7 +16,7 @@
 #include <cctype>
 
 namespace {
-constexpr uint16_t kFileId = 2233;
+constexpr uint16_t kFileId = 2351;
 constexpr int kDialogId = 8519;
 constexpr int kOpenButton = 11737;
 constexpr int kNewWindowButton = 11738;

@@ -12,7 +12,7 @@
 #include <array>
 
 namespace {
-constexpr uint16_t kFileId = 2234;
+constexpr uint16_t kFileId = 2359;
 // The bar's size and its buttons' places in dialog units.
 constexpr int kBarWidth = 536;
 constexpr int kBarHeight = 16;

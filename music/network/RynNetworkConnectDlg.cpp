@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 namespace {
-constexpr uint16_t kFileId = 2231;
+constexpr uint16_t kFileId = 2355;
 constexpr int kDialogId = 8515;
 constexpr int kStatus = 11662;
 constexpr int kIcon = 11664;

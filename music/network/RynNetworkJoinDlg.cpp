@@ -13,7 +13,7 @@
 #include <cctype>
 
 namespace {
-constexpr uint16_t kFileId = 2232;
+constexpr uint16_t kFileId = 2352;
 constexpr int kDialogId = 8533;
 constexpr int kEmail = 11650;
 constexpr int kExplanation = 11866;

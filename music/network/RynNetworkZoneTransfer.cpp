@@ -26,7 +26,7 @@
 #include <filesystem>
 
 namespace {
-constexpr uint16_t kFileId = 2236;
+constexpr uint16_t kFileId = 2357;
 constexpr int kStrSongType = 10309;
 constexpr int kStrStyleType = 10415;
 constexpr int kStrSaveSong = 10492;

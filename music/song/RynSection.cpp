@@ -19,7 +19,7 @@
 #include "platform/core/MulDiv.h"
 
 namespace {
-constexpr uint16_t kFileId = 2160;
+constexpr uint16_t kFileId = 2339;
 constexpr uint16_t kChordTrack = 0x0100;
 constexpr uint16_t kScaleTrack = 0x0300;
 } // namespace

@@ -82,7 +82,7 @@ RynCellRange CRynSection::SetBarArray(const CRynSegmentArray& bars)
 
 RynCellRange CRynSection::SetBarArray(CRynSegmentArray&& bars)
 {
-    CVrxTraceScope trace(kFileId, 3);
+    CVrxTraceScope trace(kFileId, 9);
     if (dynamic_cast<const CRynControlArray*>(&bars) == nullptr) {
         AssertFail(1241);
         return kRynNoneCellRange;

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 2161;
+constexpr uint16_t kFileId = 2341;
 constexpr uint16_t kChordTrack = 0x0100;
 constexpr uint16_t kScaleTrack = 0x0300;
 

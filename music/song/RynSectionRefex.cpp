@@ -3,7 +3,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2150;
+constexpr uint16_t kFileId = 2342;
 } // namespace
 
 CRynSectionRefex::CRynSectionRefex()

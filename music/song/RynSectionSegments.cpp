@@ -145,14 +145,14 @@ RynCellRange CRynSection::SetTrackArray(int track, const CRynSegmentArray& repla
 
 RynCellRange CRynSection::SetTrackArray(int track, CRynSegmentArray&& replacement)
 {
-    CVrxTraceScope trace(kFileId, 2);
+    CVrxTraceScope trace(kFileId, 6);
     return ReplaceTrackArray(track, replacement, [&](CRynSegmentArray& array) { array.TakeFrom(replacement); });
 }
 
 RynCellRange CRynSection::ReplaceTrackArray(int track, const CRynSegmentArray& replacement,
                                             const std::function<void(CRynSegmentArray&)>& store)
 {
-    CVrxTraceScope trace(kFileId, 5);
+    CVrxTraceScope trace(kFileId, 7);
     if (!TrackOk(track, 1871))
         return kRynNoneCellRange;
     CRynSegmentArray& array = *m_tracks[size_t(track)];

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 2074;
+constexpr uint16_t kFileId = 2338;
 }  // namespace
 
 namespace {

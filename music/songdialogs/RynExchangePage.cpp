@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 2226;
+constexpr uint16_t kFileId = 2362;
 constexpr int kOriginalNames = 10475;
 constexpr int kMsgNothingMoves = 10476;
 constexpr int32_t kRhythmKind = 2;

@@ -344,7 +344,7 @@ void CRynImportPreviewPage::OnCancel()
 // Escape while a playback runs stops it, as Stop does; only the next Escape is the wizard's.
 void CRynImportPreviewPage::keyPressEvent(QKeyEvent* event)
 {
-    CVrxTraceScope trace(kFileId, 17);
+    CVrxTraceScope trace(kFileId, 19);
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pollTimer != 0) {
         m_player.Stop();
         // Stopped at once for the keys, so that the next Escape is the wizard's however soon it comes.

@@ -190,7 +190,7 @@ void CRynPreviewPlayer::Release()
 
 LRESULT CRynPreviewPlayer::PassOn(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    CVrxTraceScope trace(kFileId, 12);
+    CVrxTraceScope trace(kFileId, 14);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return 0;

@@ -4,7 +4,7 @@
 #include "music/theory/RynFormula.h"
 
 namespace {
-constexpr uint16_t kFileId = 2221;
+constexpr uint16_t kFileId = 2350;
 
 const RynFormulaClipboardAccess* g_access = nullptr;
 std::string g_local[2];

@@ -22,7 +22,7 @@
 #include <utility>
 
 namespace {
-constexpr uint16_t kFileId = 2159;
+constexpr uint16_t kFileId = 2343;
 }  // namespace
 
 KepRange CRynMelodyArray::RefreshFromContext(const RynHarmonyChange& change) {

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 2151;
+constexpr uint16_t kFileId = 2345;
 
 int32_t RoundDownToGrid(int32_t value, int32_t grid) {
     return value - ((value % grid) + grid) % grid;

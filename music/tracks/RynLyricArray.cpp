@@ -4,7 +4,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2154;
+constexpr uint16_t kFileId = 2346;
 }  // namespace
 
 KepRange CRynLyricArray::FitDurationsInRange(int32_t first, int32_t end) {

@@ -3,7 +3,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2154;
+constexpr uint16_t kFileId = 2347;
 }  // namespace
 
 CRynLyricArray::CRynLyricArray() = default;

@@ -10,7 +10,7 @@
 #include "music/tracks/RynTrackWriter.h"
 
 namespace {
-constexpr uint16_t kFileId = 2154;
+constexpr uint16_t kFileId = 2348;
 constexpr uint32_t kText = 0x36900001;
 }  // namespace
 

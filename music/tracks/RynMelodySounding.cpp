@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 2160;
+constexpr uint16_t kFileId = 2340;
 
 void RemovePitch(CRynPitchArray& pitches, uint8_t pitch) {
     for (int32_t at = pitches.Find(pitch); at != KEP_NONE && at >= 0; at = pitches.Find(pitch))

@@ -3,7 +3,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2159;
+constexpr uint16_t kFileId = 2344;
 }  // namespace
 
 CRynScaleArray::CRynScaleArray() = default;

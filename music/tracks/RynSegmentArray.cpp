@@ -142,7 +142,7 @@ int32_t CRynSegmentArray::Add(const CRynSegment& segment) {
 }
 
 int32_t CRynSegmentArray::Add(std::unique_ptr<CRynSegment> segment) {
-    CVrxTraceScope trace(kFileId, 3);
+    CVrxTraceScope trace(kFileId, 14);
     if (segment == nullptr || !IsOfSegmentClass(segment.get())) {
         AssertFail(358);
         return 0;
@@ -256,7 +256,7 @@ void CRynSegmentArray::CopyFrom(const CRynSegmentArray& other) {
 }
 
 void CRynSegmentArray::TakeFrom(CRynSegmentArray& other) {
-    CVrxTraceScope trace(kFileId, 7);
+    CVrxTraceScope trace(kFileId, 15);
     if (typeid(other) != typeid(*this)) {
         AssertFail(454);
         return;

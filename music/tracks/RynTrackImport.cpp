@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 2158;
+constexpr uint16_t kFileId = 2349;
 
 void NotTaken(int& count, CKepEventArray* sink, int32_t tick, const CKepEventKernel& event) {
     ++count;

@@ -39,7 +39,7 @@
 #include <cstdio>
 
 namespace {
-constexpr uint16_t kFileId = 3157;
+constexpr uint16_t kFileId = 2095;
 constexpr int kTimer = 1;
 constexpr int kStripWidth = 76;
 constexpr int kStripHeight = 580;

@@ -23,7 +23,7 @@
 using namespace rynsongcmd;
 
 namespace {
-constexpr uint16_t kFileId = 3156;
+constexpr uint16_t kFileId = 2334;
 constexpr uint16_t kItemTransport = 20100;
 constexpr uint16_t kItemPanelSide = 20101;
 constexpr uint16_t kItemPanelWidth = 20102;

@@ -18,7 +18,7 @@
 #include "music/views/RynSongView.h"
 
 namespace {
-constexpr uint16_t kFileId = 3157; // the section zone's Edit Segment, functions from 11 on
+constexpr uint16_t kFileId = 2332; // the section zone's Edit Segment, functions from 11 on
 constexpr uint32_t kProtectEdit = 4;
 constexpr int kOpEditSegment = 118;
 constexpr uint16_t kItemPanelSide = 20204;

@@ -22,7 +22,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 3157;
+constexpr uint16_t kFileId = 2333;
 constexpr uint32_t kProtectEdit = 4;
 constexpr uint32_t kProtectCopy = 256;
 constexpr int kOpEditSegment = 118;

@@ -5,10 +5,14 @@ Every own function opens a trace scope, so that a failed internal check or a cra
 reported with the code of the function it happened in, not that of a caller.
 
   tracescope.py --check        lists the functions that fail an internal check without a
-                               scope of their own, and the source files that open none;
-                               exits 1 when there are any
+                               scope of their own, the source files that open none, and the
+                               trace codes that name more than one function (a code opened
+                               in two files or twice in one, a file id written as a
+                               number); exits 1 when there are any
   tracescope.py --fix          opens a scope in each of them (numbers continue the file's
-                               own numbering; a file without a number gets a free one)
+                               own numbering; a file without a number gets a free one) and
+                               gives each code one function: a file that shares its id with
+                               another class's file takes a free id of its own
 
 Only framework/, music/ (less the browser's module) and app/ are read: the common library and Setup keep their own
 scopes, and platform/ is the layer underneath the trace.
@@ -31,6 +35,11 @@ FIXED = {'CRynDeviceCalibDlg': 2033, 'CRynImportMap': 2066, 'CRynImportMidiPage'
 SCOPE = 'CVrxTraceScope'
 FILE_ID = re.compile(r'constexpr\s+uint16_t\s+kFileId\s*=\s*(\d+)\s*;')
 SCOPE_NUMBER = re.compile(r'CVrxTraceScope\s+\w+\s*\(\s*kFileId\s*,\s*(\d+)\s*\)')
+# Any file's id, also the one of a header's inline functions, and any scope with its first argument.
+ANY_FILE_ID = re.compile(r'(constexpr\s+uint16_t\s+k(?:Trace)?FileId\s*=\s*)(\d+)(\s*;)')
+ANY_SCOPE = re.compile(r'(CVrxTraceScope\s+\w+\s*\(\s*)(\w+)(\s*,\s*)(\d+)(\s*\))')
+NAMED_NUMBER = re.compile(r'constexpr\s+(?:uint16_t|int)\s+(\w+)\s*=\s*(\d+)\s*;')
+OWN_IDS = ('kFileId', 'kTraceFileId')
 NOT_FUNCTION = re.compile(r'^\s*(template\s*<.*>\s*)?(class|struct|union|enum|namespace|extern)\b')
 
 
@@ -286,6 +295,152 @@ def add_file_id(text, file_id):
     return '\n'.join(lines)
 
 
+class ScopeFile:
+    """A source or header with trace scopes: its file id and the scopes it opens."""
+
+    def __init__(self, path):
+        self.path = path
+        with open(path, encoding='utf-8', errors='surrogateescape') as f:
+            self.text = f.read()
+        self.code = blank_literals(self.text)
+        m = ANY_FILE_ID.search(self.code)
+        self.file_id = int(m.group(2)) if m else None
+        # (offset, first argument, number) of each scope
+        self.scopes = [(m.start(), m.group(2), int(m.group(4))) for m in ANY_SCOPE.finditer(self.code)]
+        self.numbers = {m.group(1): int(m.group(2)) for m in NAMED_NUMBER.finditer(self.code)}
+        classes = [owner_class(h) for _, _, _, h in functions(self.code)] if path.endswith('.cpp') else []
+        classes = [c for c in classes if c]
+        self.main_class = max(set(classes), key=classes.count) if classes else None
+
+    def rel(self):
+        return os.path.relpath(self.path, ROOT)
+
+    def layer(self):
+        return self.rel().split(os.sep)[0]
+
+    def line(self, offset):
+        return self.text.count('\n', 0, offset) + 1
+
+    def own(self, first):
+        return first in OWN_IDS
+
+    def own_codes(self):
+        """(code, offset) of the scopes that name the file's own id."""
+        if self.file_id is None:
+            return []
+        return [(self.file_id * 1000 + number, offset) for offset, first, number in self.scopes if self.own(first)]
+
+    def codes(self):
+        """(code, offset) of every scope whose file id is known."""
+        found = []
+        for offset, first, number in self.scopes:
+            file_id = int(first) if first.isdigit() else self.numbers.get(first)
+            if file_id is not None:
+                found.append((file_id * 1000 + number, offset))
+        return found
+
+
+def scope_files():
+    for folder in FOLDERS:
+        for base, _, files in os.walk(os.path.join(ROOT, folder)):
+            if os.path.relpath(base, ROOT).startswith(SKIP):
+                continue
+            for name in sorted(files):
+                if name.endswith(('.cpp', '.h')):
+                    f = ScopeFile(os.path.join(base, name))
+                    if f.scopes or f.file_id is not None:
+                        yield f
+
+
+def code_problems(files):
+    """What makes a trace code name another function than the one it is opened in."""
+    problems = []
+    seen = {}
+    for f in files:
+        for offset, first, number in f.scopes:
+            if not f.own(first):
+                problems.append((f, offset, f'trace scope names another file id ({first}), not the file\'s own'))
+        for code, offset in f.codes():
+            if code in seen:
+                other, other_offset = seen[code]
+                problems.append((f, offset, f'trace code {code:07d} also opened at {other.rel()}:{other.line(other_offset)}'))
+            else:
+                seen[code] = (f, offset)
+    return problems
+
+
+def give_codes_one_function(files):
+    """Moves files off shared ids, and scopes off literal ids and repeated numbers."""
+    used = {f.file_id for f in files if f.file_id is not None} | set(FIXED.values())
+    for f in files:
+        used.update(int(first) if first.isdigit() else f.numbers.get(first, 0) for _, first, _ in f.scopes)
+    changed = set()
+
+    def free_id(layer):
+        lo, _ = RANGES[layer]
+        new = next(i for i in range(lo, lo // 1000 * 1000 + 1000) if i not in used)
+        used.add(new)
+        return new
+
+    def set_file_id(f, new):
+        m = ANY_FILE_ID.search(f.code)
+        f.text = f.text[:m.start(2)] + str(new) + f.text[m.end(2):]
+        f.code = f.code[:m.start(2)] + str(new) + f.code[m.end(2):]
+        f.file_id = new
+        changed.add(f)
+
+    # Files that share codes with another file: the class that holds most of the id keeps it.
+    while True:
+        holders = {}
+        clash = None
+        for f in files:
+            for code, _ in f.own_codes():
+                other = holders.setdefault(code, f)
+                if other is not f and clash is None:
+                    clash = code // 1000
+        if clash is None:
+            break
+        group = [f for f in files if f.file_id == clash]
+        weight = {}
+        for f in group:
+            weight[f.main_class or f.path] = weight.get(f.main_class or f.path, 0) + len(f.own_codes())
+        fixed = [f for f in group if f.main_class and FIXED.get(f.main_class) == clash]
+        keep_class = (fixed[0].main_class if fixed else max(sorted(weight), key=lambda k: weight[k]))
+        others = [f for f in group if (f.main_class or f.path) != keep_class]
+        if not others:
+            # One class over several files that repeat each other's numbers: the smaller file moves.
+            clashing = {code for code, _ in group[0].own_codes()}
+            others = [min((f for f in group[1:] if clashing & {c for c, _ in f.own_codes()}),
+                          key=lambda f: len(f.own_codes()), default=group[-1])]
+        for f in others:
+            set_file_id(f, free_id(f.layer()))
+    # Numbers written twice in one file, and scopes with a literal id, take the file's next numbers.
+    for f in files:
+        if f.file_id is None:
+            continue
+        numbers = [n for _, first, n in f.scopes if f.own(first)]
+        next_number = max(numbers + [0]) + 1
+        seen = set()
+        edits = []
+        for m in ANY_SCOPE.finditer(f.code):
+            first, number = m.group(2), int(m.group(4))
+            if not f.own(first) or number in seen:
+                edits.append((m, next_number))
+                next_number += 1
+            else:
+                seen.add(number)
+        for m, number in reversed(edits):
+            name = 'kTraceFileId' if 'kTraceFileId' in f.code[:m.start()] and 'kFileId' not in f.code else 'kFileId'
+            f.text = f.text[:m.start(2)] + name + m.group(3) + str(number) + f.text[m.end(4):]
+            changed.add(f)
+        if edits:
+            f.code = blank_literals(f.text)
+    for f in changed:
+        with open(f.path, 'w', encoding='utf-8', errors='surrogateescape') as out:
+            out.write(f.text)
+    return len(changed)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--check', action='store_true')
@@ -296,6 +451,7 @@ def main():
     if args.fix:
         apply(work, by_id)
         print(f'{sum(len(t) for _, _, t in work)} scopes opened in {len(work)} files')
+        print(f'{give_codes_one_function(list(scope_files()))} files renumbered so that each code names one function')
         return 0
     for s, file_id, todo in work:
         rel = os.path.relpath(s.path, ROOT)
@@ -303,7 +459,10 @@ def main():
             line = s.text.count('\n', 0, open_at) + 1
             name = re.sub(r'\s+', ' ', header.strip())[:90]
             print(f'{rel}:{line}: no trace scope: {name}')
-    return 1 if work else 0
+    problems = code_problems(list(scope_files()))
+    for f, offset, text in problems:
+        print(f'{f.rel()}:{f.line(offset)}: {text}')
+    return 1 if work or problems else 0
 
 
 if __name__ == '__main__':

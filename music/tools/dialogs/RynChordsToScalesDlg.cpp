@@ -16,7 +16,7 @@
 #include <QListWidget>
 
 namespace {
-constexpr uint16_t kFileId = 2227;
+constexpr uint16_t kFileId = 2353;
 constexpr int kShareColumn = 85; // dialog units: where a scale's share of the chords starts
 constexpr uint16_t kChordText = 203, kChordBack = 202, kScaleText = 207, kScaleBack = 206;
 } // namespace

@@ -28,7 +28,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 2223;
+constexpr uint16_t kFileId = 2354;
 constexpr int kStringInversions = 10463;
 constexpr int kStringClose = 6237;
 constexpr int kShownFingerings = 12;

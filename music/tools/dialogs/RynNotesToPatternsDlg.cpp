@@ -23,7 +23,7 @@
 #include <QListWidget>
 
 namespace {
-constexpr uint16_t kFileId = 2225;
+constexpr uint16_t kFileId = 2356;
 constexpr int kStringHideSynonyms = 10614;
 constexpr int kStringCancel = 6189;
 // Display elements: the note "on" and "off" colours and the list background, chords then scales.

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 2235;
+constexpr uint16_t kFileId = 2358;
 constexpr uint32_t kGlyphIds[6] = {8966, 8960, 8961, 8965, 8962, 8963};
 enum { kTreble, kBass, kHead, kSharp, kFlat, kNatural };
 constexpr uint16_t kStaffBackground = 213;

@@ -17,7 +17,7 @@
 #include <cstdio>
 
 namespace {
-constexpr uint16_t kFileId = 2230;
+constexpr uint16_t kFileId = 2360;
 constexpr int kStringNoSelection = 10477;
 constexpr int kStringMultiple = 10270;
 // Display elements: the marks a scale puts on chords, and a chord on scales; the names

@@ -8,6 +8,8 @@
 #include "platform/vrmulti/VrmMessages.h"
 #include "framework/devices/KepSoundCheck.h"
 #include "framework/frame/KepSplashScreen.h"
+#include "framework/help/KepHelpManager.h"
+#include "framework/help/KepHelpWindow.h"
 #include "framework/devices/KepInstanceGateway.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
@@ -89,6 +91,10 @@ public:
     int ShowCheckedMessage(const std::string& text, unsigned type, bool& keep) override
     {
         questions.push_back({text, type});
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        helpShownAtQuestion.push_back(std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+            return dynamic_cast<const CKepHelpWindow*>(window) != nullptr && window->isVisible();
+        }));
         keep = keepAsked;
         return questionAnswer;
     }
@@ -132,6 +138,7 @@ public:
     std::vector<std::string> boxTexts;
     std::deque<int> boxAnswers;
     std::vector<Question> questions;
+    std::vector<bool> helpShownAtQuestion;
     bool keepAsked = true;
     int questionAnswer = kKepIdNo;
     KepSoundCheck soundCheck;
@@ -355,6 +362,31 @@ TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashA
     EXPECT_TRUE(splash->IsAbout());
     EXPECT_EQ(app.boxes.size(), 1u);
     splash->close();
+}
+
+// At start-up the Help window comes up first; the sound question follows it.
+TEST_F(AppCommandsTest, StartUpHelpOpensBeforeTheSoundQuestion)
+{
+    std::string helpPath;
+    {
+        CommandsApp& first = Start();
+        helpPath = first.GetHelpManager()->GetHelpFilePath();
+        SetGeneral(105, 1);
+    }
+    app_.reset();
+    // The installed help pages, under the name this program looks for.
+    const fs::path pages = fs::path(KES_TEST_DATA) / ".." / ".." / "app" / "resources" / "help";
+    fs::create_directories(fs::path(helpPath).parent_path());
+    fs::copy(pages, fs::path(helpPath).parent_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file(pages / "kestrova.html", helpPath, fs::copy_options::overwrite_existing);
+
+    app_ = std::make_unique<CommandsApp>();
+    app_->ConfigureService(home_.QuietService());
+    app_->soundReadable = true;
+    app_->soundCheck.problem = 1;
+    CommandsApp& app = Start();
+    ASSERT_EQ(app.questions.size(), 1u);
+    EXPECT_TRUE(app.helpShownAtQuestion[0]) << "the Help window is open when the sound question comes";
 }
 
 TEST_F(AppCommandsTest, WithoutAFileTheStartUpGreetsTheUser)

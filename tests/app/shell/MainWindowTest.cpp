@@ -18,6 +18,7 @@
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/LazyLibrary.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepMenuUtility.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/vrmulti/VrmConfig.h"
@@ -303,6 +304,51 @@ TEST_F(MainWindowTest, FileCommandsSaveOpenAndStartNewSongs)
     app_->dialogPath.clear();
     ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileOpen));
     EXPECT_EQ(app_->GetDocument()->GetPath(), path);
+}
+
+// The File menu lists the songs used last, newest first, above Close; choosing one opens it.
+TEST_F(MainWindowTest, RecentSongsAreListedInTheFileMenuAndReopen)
+{
+    CKepFrame& frame = Start();
+    QMenu* file = frame.menuBar()->actions().at(0)->menu();
+    ASSERT_NE(file, nullptr);
+    const auto items = [file] {
+        std::vector<std::pair<int, std::string>> listed;
+        for (QAction* action : file->actions())
+            listed.emplace_back(KepMenuCommandId(action), action->isSeparator() ? "-" : action->text().toStdString());
+        return listed;
+    };
+    emit file->aboutToShow();
+    const auto plain = items();
+    for (const auto& [id, text] : plain)
+        EXPECT_FALSE(id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast) << text;
+
+    const std::string first = Path("First.vrs");
+    const std::string second = Path("Rock & Roll.vrs");
+    for (const std::string& path : {first, second}) {
+        app_->dialogPath = path;
+        ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileSaveAs));
+    }
+    // Shown twice, listed once.
+    emit file->aboutToShow();
+    emit file->aboutToShow();
+    const auto listed = items();
+    const auto close = std::find_if(listed.begin(), listed.end(), [](const auto& item) {
+        return item.first == kKepCmdFileClose;
+    });
+    ASSERT_NE(close, listed.end());
+    ASSERT_GE(close - listed.begin(), 3);
+    std::string doubled = app_->GetRecentFileList()->GetDisplayName(0);
+    doubled.replace(doubled.find('&'), 1, "&&");
+    EXPECT_EQ(*(close - 3), std::make_pair(kKepCmdFileMruFirst, "&1 " + doubled)) << "the ampersand shows";
+    EXPECT_EQ(*(close - 2), std::make_pair(kKepCmdFileMruFirst + 1, "&2 " + app_->GetRecentFileList()->GetDisplayName(1)));
+    EXPECT_EQ((close - 1)->second, "-");
+    EXPECT_EQ(listed.size(), plain.size() + 3);
+    EXPECT_LE(app_->GetRecentFileList()->GetDisplayName(1).size(), 30u) << "names are shortened to 30 characters";
+
+    // Choosing the second item opens the first song again.
+    file->actions().at(int(close - listed.begin()) - 2)->trigger();
+    EXPECT_EQ(app_->GetDocument()->GetPath(), first);
 }
 
 TEST_F(MainWindowTest, ChangedSongAsksBeforeItIsReplacedOrClosed)

@@ -259,8 +259,8 @@ TEST(KepMidiStreamTest, InternalFaults)
     EXPECT_FALSE(stream.AddEvent(0, e.SetMeta(0x51, 2, twoBytes)));
     EXPECT_EQ(stream.GetBufferSize(), 0u);  // nothing half-written
     ASSERT_EQ(capture.Count(), 3u);
-    EXPECT_EQ(capture.Faults()[0], "A1@1054001");
-    EXPECT_EQ(capture.Faults()[2], "A3@1054001");
+    EXPECT_EQ(capture.Faults()[0], "A1@1141001");
+    EXPECT_EQ(capture.Faults()[2], "A3@1141001");
     capture.Clear();
 
     // An event before the start tick of 0 would need a negative delta.
