@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace {
-constexpr uint16_t kFileId = 2095;
+constexpr uint16_t kFileId = 2279;
 constexpr int kZoomSteps = 13;
 constexpr int kGridModes = 7;
 } // namespace
