@@ -55,7 +55,9 @@ constexpr uint16_t Bits(std::initializer_list<int> semitones)
 }
 
 // A chord type: its tones and the tensions that may sound over it without changing what it
-// is (semitones above the root), and how much rarer it is than a plain triad or seventh.
+// is (semitones above the root), and how much rarer it is than a plain triad or seventh. A
+// suspended chord is written where its voicing holds the suspension: a bare fifth with a
+// second or fourth passing through the bass (a walking line, an arpeggio) is the plain chord.
 struct ChordType {
     uint16_t tones;
     uint16_t tensions;
@@ -67,14 +69,14 @@ const ChordType kTypes[] = {
     { Bits({ 0, 3, 7 }), Bits({ 2 }), 0.0 }, // minor
     { Bits({ 0, 3, 6 }), 0, 0.06 }, // diminished
     { Bits({ 0, 4, 8 }), 0, 0.08 }, // augmented
-    { Bits({ 0, 5, 7 }), Bits({ 2 }), 0.05 }, // suspended fourth
-    { Bits({ 0, 2, 7 }), 0, 0.06 }, // suspended second
+    { Bits({ 0, 5, 7 }), Bits({ 2 }), 0.25 }, // suspended fourth
+    { Bits({ 0, 2, 7 }), 0, 0.26 }, // suspended second
     { Bits({ 0, 4, 7, 10 }), Bits({ 1, 2, 3, 6, 9 }), 0.02 }, // dominant seventh
     { Bits({ 0, 3, 7, 10 }), Bits({ 2, 5 }), 0.02 }, // minor seventh
     { Bits({ 0, 4, 7, 11 }), Bits({ 2, 6, 9 }), 0.02 }, // major seventh
     { Bits({ 0, 3, 6, 10 }), Bits({ 2, 5 }), 0.03 }, // half-diminished
     { Bits({ 0, 3, 6, 9 }), 0, 0.04 }, // diminished seventh
-    { Bits({ 0, 5, 7, 10 }), Bits({ 2, 9 }), 0.04 }, // seventh, suspended fourth
+    { Bits({ 0, 5, 7, 10 }), Bits({ 2, 9 }), 0.24 }, // seventh, suspended fourth
     { Bits({ 0, 4, 7, 9 }), Bits({ 2 }), 0.12 }, // sixth
     { Bits({ 0, 3, 7, 9 }), Bits({ 2 }), 0.12 }, // minor sixth
     { Bits({ 0, 4, 8, 10 }), Bits({ 1, 3 }), 0.05 }, // seventh, sharp fifth

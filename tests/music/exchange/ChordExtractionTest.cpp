@@ -885,3 +885,29 @@ TEST_F(ChordExtraction, AChordOfOneBeatOverABassMovingOnNamesNoInversion)
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, ABareFifthOverAWalkingBassIsThePlainChord)
+{
+    // Bars of six eighths in D major, bare fifths struck on both beats (B and F sharp, E and B,
+    // A and E), a walking bass playing the root and then the note a step above it: the step
+    // passes through, nobody voices a suspension, and each chord is the one on its root as the
+    // key has it.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t beat = bar / 2;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 8);
+    const int roots[] = {47, 52, 45, 47, 52, 45, 52, 47};
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    std::string expected;
+    for (int b = 0; b < 8; ++b) {
+        for (int half = 0; half < 2; ++half) {
+            notes.push_back({b * bar + half * beat, beat, roots[b] + 12});
+            notes.push_back({b * bar + half * beat, beat, roots[b] + 19});
+        }
+        bass.push_back({b * bar, kTpq * 5 / 8, roots[b] - 12});
+        bass.push_back({b * bar + beat, kTpq * 5 / 8, roots[b] - 10});
+        expected += std::to_string(b * bar) + (roots[b] == 47 ? ":Bm " : roots[b] == 52 ? ":Em " : ":Amaj ");
+    }
+    EXPECT_EQ(ExtractWithBass(notes, bass), expected);
+}

@@ -57,7 +57,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
         // Its first bar's second chord is struck a little before the half bar.
-        { "tune0006", 46, 69 },
+        { "tune0006", 46, 76 },
         { "tune0013", 93, 100 },
         { "tune0018", 78, 92 },
         // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
@@ -66,7 +66,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0026", 92, 92 },
         { "tune0025", 81, 81 },
         // Two-note chords, root and fifth, over a bass on the root.
-        { "tune0078", 81, 87 },
+        { "tune0078", 93, 93 },
         // A lone arpeggio in eighths under the middle of the keyboard.
         { "tune0156", 93, 93 },
     };
