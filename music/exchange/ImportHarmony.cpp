@@ -19,6 +19,7 @@ namespace {
 constexpr uint16_t kFileId = 2074;
 constexpr int kSamples = 12; // moments a beat is looked at
 constexpr double kLastOfThree = 0.75; // a change on beat three of three, in beats' notes
+constexpr double kHalfOfTwo = 0.5; // a change on the second beat of a compound bar of two
 constexpr double kForeignUnplayed = 0.15; // an unplayed tone outside the key, in upper voices
 constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
 constexpr double kWalkingBass = 1.4; // a walking bass note's weight, in upper voices held
@@ -121,7 +122,9 @@ uint16_t NotesOfState(int state)
 struct Beat {
     int32_t start = 0;
     int32_t end = 0;
-    int strength = 0; // 2 on a bar line, 1 on a half bar, 3 on the last of three beats, 0 elsewhere
+    // 2 on a bar line, 1 on a half bar, 3 on the last of three beats, 4 on the second beat of a
+    // compound bar of two (6/8), 0 elsewhere
+    int strength = 0;
     bool lastInBar = false; // the next beat begins a bar
     int32_t barLength = 0; // the length of the beat's bar
     std::array<double, 12> upper {};
@@ -275,7 +278,7 @@ double Score(const Beat& beat, int state, uint16_t key)
             else if (tension)
                 score -= 0.3 * bass;
             else
-                score -= (beat.strength == 1 || beat.strength == 2 ? 1.0 : 0.5) * bass;
+                score -= (beat.strength == 1 || beat.strength == 2 || beat.strength == 4 ? 1.0 : 0.5) * bass;
         }
         if (tone && upper == 0 && note != beat.openingBass) {
             // A chord tone nobody plays: the root, third and seventh are what make the chord;
@@ -322,7 +325,11 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             beat.end = u + 1 == units ? span.last : beat.start + unit;
             // The last beat of a bar of three is where it changes chord if it does within
             // the bar (two beats and one), a little likelier than elsewhere.
-            beat.strength = u == 0 ? 2 : units % 2 == 0 && u == units / 2 ? 1 : units == 3 && u == 2 ? 3 : 0;
+            beat.strength = u == 0                 ? 2
+                : compound && units == 2 && u == 1 ? 4
+                : units % 2 == 0 && u == units / 2 ? 1
+                : units == 3 && u == 2             ? 3
+                                                   : 0;
             beat.barLength = span.Length();
             beats.push_back(beat);
         }
@@ -409,7 +416,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
     }
     typical = sounding != 0 ? typical / sounding : 1;
-    const double changeCost[4] = { 1.2 * typical, 0.6 * typical, 0.25 * typical, kLastOfThree * typical };
+    // In a compound bar of two beats (6/8) the half bar is the one place inside the bar a chord
+    // changes, and a chord struck there has a single beat to show itself: it costs a little less.
+    const double changeCost[5]
+        = { 1.2 * typical, 0.6 * typical, 0.25 * typical, kLastOfThree * typical, kHalfOfTwo * typical };
 
     const size_t count = beats.size();
     const uint16_t key = KeyScale(upper, bass);
