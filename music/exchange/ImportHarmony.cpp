@@ -198,6 +198,17 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
         else if (note.end > beat.start + length / 4)
             held = std::min(held, int(note.pitch));
     }
+    // With a bass line of its own, a chord struck on the bar line over a lower note than the
+    // line plays there (a walk above the chord's slash bass, a line resting) is heard over that
+    // note: one struck with it, under the C below middle C, sounding half the beat at least.
+    const int line = opening < 128 ? opening : held;
+    for (const Note& note : upper) {
+        if (!separateBass || beat.strength != 2 || note.start >= early)
+            break;
+        if (note.start >= beat.start - std::max(1, length / 24) && note.end - note.start >= length / 2
+            && note.pitch < kLowestBass && note.pitch < line && note.pitch < opening)
+            opening = int(note.pitch);
+    }
     // A note struck up to half a beat early (an anticipation) belongs to this beat too.
     const int32_t anticipated = beat.start - length / 2;
     for (const std::vector<Note>* notes : { &upper, &bass }) {

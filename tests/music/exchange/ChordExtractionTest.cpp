@@ -911,3 +911,35 @@ TEST_F(ChordExtraction, ABareFifthOverAWalkingBassIsThePlainChord)
     }
     EXPECT_EQ(ExtractWithBass(notes, bass), expected);
 }
+
+TEST_F(ChordExtraction, AChordVoicedOverASlashBassUnderTheBassLineIsWrittenOverIt)
+{
+    // Bars of three: D major struck on each bar line, voiced over F sharp low in the keyboard
+    // and held through the bar, while the bass line strikes A above it on the bar line: a
+    // listener hears the chord over F sharp. Voiced over D with the line above it, or with F sharp in the middle
+    // of the keyboard, it is in root position.
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    struct Case {
+        const char* name;
+        int lowest;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"F sharp under the line", 42, "0:Dmaj/6 "},
+        {"D under the line", 38, "0:Dmaj "},
+        {"F sharp in the middle", 54, "0:Dmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int b = 0; b < 4; ++b) {
+            for (const int pitch : {c.lowest, 62, 66, 69})
+                notes.push_back({b * bar, bar, pitch});
+            bass.push_back({b * bar, kTpq * 5 / 8, 45});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
