@@ -19,6 +19,7 @@ namespace {
 constexpr uint16_t kFileId = 2074;
 constexpr int kSamples = 12; // moments a beat is looked at
 constexpr double kLastOfThree = 0.75; // a change on beat three of three, in beats' notes
+constexpr double kHalfOfTwo = 0.5; // a change on the second beat of a compound bar of two
 constexpr double kForeignUnplayed = 0.15; // an unplayed tone outside the key, in upper voices
 constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
 constexpr double kWalkingBass = 1.4; // a walking bass note's weight, in upper voices held
@@ -55,7 +56,9 @@ constexpr uint16_t Bits(std::initializer_list<int> semitones)
 }
 
 // A chord type: its tones and the tensions that may sound over it without changing what it
-// is (semitones above the root), and how much rarer it is than a plain triad or seventh.
+// is (semitones above the root), and how much rarer it is than a plain triad or seventh. A
+// suspended chord is written where its voicing holds the suspension: a bare fifth with a
+// second or fourth passing through the bass (a walking line, an arpeggio) is the plain chord.
 struct ChordType {
     uint16_t tones;
     uint16_t tensions;
@@ -67,14 +70,14 @@ const ChordType kTypes[] = {
     { Bits({ 0, 3, 7 }), Bits({ 2 }), 0.0 }, // minor
     { Bits({ 0, 3, 6 }), 0, 0.06 }, // diminished
     { Bits({ 0, 4, 8 }), 0, 0.08 }, // augmented
-    { Bits({ 0, 5, 7 }), Bits({ 2 }), 0.05 }, // suspended fourth
-    { Bits({ 0, 2, 7 }), 0, 0.06 }, // suspended second
+    { Bits({ 0, 5, 7 }), Bits({ 2 }), 0.25 }, // suspended fourth
+    { Bits({ 0, 2, 7 }), 0, 0.26 }, // suspended second
     { Bits({ 0, 4, 7, 10 }), Bits({ 1, 2, 3, 6, 9 }), 0.02 }, // dominant seventh
     { Bits({ 0, 3, 7, 10 }), Bits({ 2, 5 }), 0.02 }, // minor seventh
     { Bits({ 0, 4, 7, 11 }), Bits({ 2, 6, 9 }), 0.02 }, // major seventh
     { Bits({ 0, 3, 6, 10 }), Bits({ 2, 5 }), 0.03 }, // half-diminished
     { Bits({ 0, 3, 6, 9 }), 0, 0.04 }, // diminished seventh
-    { Bits({ 0, 5, 7, 10 }), Bits({ 2, 9 }), 0.04 }, // seventh, suspended fourth
+    { Bits({ 0, 5, 7, 10 }), Bits({ 2, 9 }), 0.24 }, // seventh, suspended fourth
     { Bits({ 0, 4, 7, 9 }), Bits({ 2 }), 0.12 }, // sixth
     { Bits({ 0, 3, 7, 9 }), Bits({ 2 }), 0.12 }, // minor sixth
     { Bits({ 0, 4, 8, 10 }), Bits({ 1, 3 }), 0.05 }, // seventh, sharp fifth
@@ -119,7 +122,9 @@ uint16_t NotesOfState(int state)
 struct Beat {
     int32_t start = 0;
     int32_t end = 0;
-    int strength = 0; // 2 on a bar line, 1 on a half bar, 3 on the last of three beats, 0 elsewhere
+    // 2 on a bar line, 1 on a half bar, 3 on the last of three beats, 4 on the second beat of a
+    // compound bar of two (6/8), 0 elsewhere
+    int strength = 0;
     bool lastInBar = false; // the next beat begins a bar
     int32_t barLength = 0; // the length of the beat's bar
     std::array<double, 12> upper {};
@@ -192,6 +197,17 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             opening = std::min(opening, int(note.pitch));
         else if (note.end > beat.start + length / 4)
             held = std::min(held, int(note.pitch));
+    }
+    // With a bass line of its own, a chord struck on the bar line over a lower note than the
+    // line plays there (a walk above the chord's slash bass, a line resting) is heard over that
+    // note: one struck with it, under the C below middle C, sounding half the beat at least.
+    const int line = opening < 128 ? opening : held;
+    for (const Note& note : upper) {
+        if (!separateBass || beat.strength != 2 || note.start >= early)
+            break;
+        if (note.start >= beat.start - std::max(1, length / 24) && note.end - note.start >= length / 2
+            && note.pitch < kLowestBass && note.pitch < line && note.pitch < opening)
+            opening = int(note.pitch);
     }
     // A note struck up to half a beat early (an anticipation) belongs to this beat too.
     const int32_t anticipated = beat.start - length / 2;
@@ -273,7 +289,7 @@ double Score(const Beat& beat, int state, uint16_t key)
             else if (tension)
                 score -= 0.3 * bass;
             else
-                score -= (beat.strength == 1 || beat.strength == 2 ? 1.0 : 0.5) * bass;
+                score -= (beat.strength == 1 || beat.strength == 2 || beat.strength == 4 ? 1.0 : 0.5) * bass;
         }
         if (tone && upper == 0 && note != beat.openingBass) {
             // A chord tone nobody plays: the root, third and seventh are what make the chord;
@@ -320,7 +336,11 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             beat.end = u + 1 == units ? span.last : beat.start + unit;
             // The last beat of a bar of three is where it changes chord if it does within
             // the bar (two beats and one), a little likelier than elsewhere.
-            beat.strength = u == 0 ? 2 : units % 2 == 0 && u == units / 2 ? 1 : units == 3 && u == 2 ? 3 : 0;
+            beat.strength = u == 0                 ? 2
+                : compound && units == 2 && u == 1 ? 4
+                : units % 2 == 0 && u == units / 2 ? 1
+                : units == 3 && u == 2             ? 3
+                                                   : 0;
             beat.barLength = span.Length();
             beats.push_back(beat);
         }
@@ -407,7 +427,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
     }
     typical = sounding != 0 ? typical / sounding : 1;
-    const double changeCost[4] = { 1.2 * typical, 0.6 * typical, 0.25 * typical, kLastOfThree * typical };
+    // In a compound bar of two beats (6/8) the half bar is the one place inside the bar a chord
+    // changes, and a chord struck there has a single beat to show itself: it costs a little less.
+    const double changeCost[5]
+        = { 1.2 * typical, 0.6 * typical, 0.25 * typical, kLastOfThree * typical, kHalfOfTwo * typical };
 
     const size_t count = beats.size();
     const uint16_t key = KeyScale(upper, bass);

@@ -885,3 +885,61 @@ TEST_F(ChordExtraction, AChordOfOneBeatOverABassMovingOnNamesNoInversion)
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, ABareFifthOverAWalkingBassIsThePlainChord)
+{
+    // Bars of six eighths in D major, bare fifths struck on both beats (B and F sharp, E and B,
+    // A and E), a walking bass playing the root and then the note a step above it: the step
+    // passes through, nobody voices a suspension, and each chord is the one on its root as the
+    // key has it.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t beat = bar / 2;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 8);
+    const int roots[] = {47, 52, 45, 47, 52, 45, 52, 47};
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    std::string expected;
+    for (int b = 0; b < 8; ++b) {
+        for (int half = 0; half < 2; ++half) {
+            notes.push_back({b * bar + half * beat, beat, roots[b] + 12});
+            notes.push_back({b * bar + half * beat, beat, roots[b] + 19});
+        }
+        bass.push_back({b * bar, kTpq * 5 / 8, roots[b] - 12});
+        bass.push_back({b * bar + beat, kTpq * 5 / 8, roots[b] - 10});
+        expected += std::to_string(b * bar) + (roots[b] == 47 ? ":Bm " : roots[b] == 52 ? ":Em " : ":Amaj ");
+    }
+    EXPECT_EQ(ExtractWithBass(notes, bass), expected);
+}
+
+TEST_F(ChordExtraction, AChordVoicedOverASlashBassUnderTheBassLineIsWrittenOverIt)
+{
+    // Bars of three: D major struck on each bar line, voiced over F sharp low in the keyboard
+    // and held through the bar, while the bass line strikes A above it on the bar line: a
+    // listener hears the chord over F sharp. Voiced over D with the line above it, or with F sharp in the middle
+    // of the keyboard, it is in root position.
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    struct Case {
+        const char* name;
+        int lowest;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"F sharp under the line", 42, "0:Dmaj/6 "},
+        {"D under the line", 38, "0:Dmaj "},
+        {"F sharp in the middle", 54, "0:Dmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int b = 0; b < 4; ++b) {
+            for (const int pitch : {c.lowest, 62, 66, 69})
+                notes.push_back({b * bar, bar, pitch});
+            bass.push_back({b * bar, kTpq * 5 / 8, 45});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}

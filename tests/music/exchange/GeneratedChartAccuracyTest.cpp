@@ -56,17 +56,21 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0002", 83, 83 },
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
+        // Six eight swing comping, chords changing on the bar's second beat, pushed ahead of it.
+        { "tune0008", 70, 76 },
         // Its first bar's second chord is struck a little before the half bar.
-        { "tune0006", 46, 69 },
+        { "tune0006", 46, 76 },
         { "tune0013", 93, 100 },
         { "tune0018", 78, 92 },
         // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
         // and G minor nine, share three notes and are read as each other's twin.
         { "tune0019", 66, 75 },
         { "tune0026", 92, 92 },
+        // Six eight blues in root and fifth, chords changing on the bar's second beat.
+        { "tune0049", 86, 86 },
         { "tune0025", 81, 81 },
         // Two-note chords, root and fifth, over a bass on the root.
-        { "tune0078", 81, 87 },
+        { "tune0078", 93, 93 },
         // A lone arpeggio in eighths under the middle of the keyboard.
         { "tune0156", 93, 93 },
     };
