@@ -2,6 +2,8 @@
 // note edits as undo steps of the song, the chooser for harmony tracks.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "AssertCapture.h"
+
 #include "GoldenImage.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/controls/KepPropGridCtrl.h"
@@ -590,11 +592,26 @@ TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
         if (action->menu() != nullptr)
             titles.push_back(action->text().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"&V-Zoom", "&H-Zoom", "&Grid Lines"}));
+    // Each popup: its steps, a separator, and the extra item.
     QMenu* grid = menu.actions().back()->menu();
-    ASSERT_EQ(grid->actions().size(), 8);
+    ASSERT_EQ(grid->actions().size(), 9);
     EXPECT_EQ(grid->actions().at(1)->text().toStdString(), "Qtn/4");
     EXPECT_EQ(KepMenuCommandId(grid->actions().at(1)), 59875);
+    EXPECT_TRUE(grid->actions().at(7)->isSeparator());
     EXPECT_EQ(grid->actions().back()->text().toStdString(), "&Snap To Grid");
+    QMenu* vertical = nullptr;
+    for (QAction* action : menu.actions())
+        if (action->menu() != nullptr && vertical == nullptr)
+            vertical = action->menu();
+    ASSERT_EQ(vertical->actions().size(), 15);
+    EXPECT_EQ(vertical->actions().at(6)->text().toStdString(), "100%");
+    EXPECT_TRUE(vertical->actions().at(13)->isSeparator());
+    EXPECT_EQ(KepMenuCommandId(vertical->actions().back()), 59856);
+    // Values and commands of different lengths build nothing.
+    AssertCapture faults;
+    EXPECT_EQ(CRynSongZone::AddCommandSubmenu(&menu, 0, "T|%d|X", {1, 2}, {59874}, 0), nullptr);
+    ASSERT_EQ(faults.Count(), 1u);
+    EXPECT_EQ(faults.Faults()[0].rfind("A1051@", 0), 0u) << faults.Faults()[0];
 }
 
 } // namespace
