@@ -577,6 +577,51 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
 
 namespace {
 
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(SongViewTest, NewDisplayColoursRepaintTheSegmentBarsPartLookKeepingTheTool)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentBar& bar = *view.GetSegmentBar();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_TRUE(Command(60017));
+    bar.OnUpdateControls();
+    const int tool = bar.GetToolBox()->GetCurrentIndex();
+    ASSERT_EQ(tool, 1);
+    PaintCount mute(bar.GetButton(CRynSegmentBar::kPartMuteId));
+    PaintCount setup(bar.GetButton(CRynSegmentBar::kPartSetupId));
+    PaintCount tools(bar.GetToolBox());
+    // The paints still due from showing the bar first.
+    for (int pass = 0; pass < 5; ++pass) {
+        KepDeliverPosted();
+        QCoreApplication::processEvents();
+    }
+    mute.count = setup.count = tools.count = 0;
+    Command(0xD000);
+    KepDeliverPosted();
+    QCoreApplication::processEvents();
+    EXPECT_GT(mute.count, 0);
+    EXPECT_GT(setup.count, 0);
+    EXPECT_GT(tools.count, 0);
+    EXPECT_EQ(bar.GetToolBox()->GetCurrentIndex(), tool);
+}
+
 TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
 {
     Start();
