@@ -19,6 +19,7 @@
 #include "app/shell/KestrovaSongCommands.h"
 #include "common/VrxProduct.h"
 #include "common/VrxSystem.h"
+#include "common/VrxTrace.h"
 #include "common/VrxUtility.h"
 #include "framework/app/KepView.h"
 #include "framework/settings/KepConfigManager.h"
@@ -61,11 +62,14 @@ constexpr int kMsgStyleNotLoaded = 10282;
 constexpr uint16_t kItemStylesFolder = 202;
 constexpr uint16_t kItemDefinesFolder = 206;
 
-const ZoneRow* RowAt(int row)
+// The row, or none with the internal check of the accessor that asked.
+const ZoneRow* RowAt(int row, uint16_t check)
 {
     CVrxTraceScope trace(kFileId, 7);
-    if (row < 0 || row >= static_cast<int>(kZones.size()))
+    if (row < 0 || row >= static_cast<int>(kZones.size())) {
+        AssertFail(check);
         return nullptr;
+    }
     return &kZones[static_cast<size_t>(row)];
 }
 
@@ -91,28 +95,28 @@ int CKestrovaApp::GetZoneCount()
 uint16_t CKestrovaApp::GetZoneKey(int row)
 {
     CVrxTraceScope trace(kFileId, 10);
-    const ZoneRow* zone = RowAt(row);
+    const ZoneRow* zone = RowAt(row, 212);
     return zone != nullptr ? zone->key : 0;
 }
 
 uint16_t CKestrovaApp::GetZoneLayout(int row)
 {
     CVrxTraceScope trace(kFileId, 11);
-    const ZoneRow* zone = RowAt(row);
+    const ZoneRow* zone = RowAt(row, 223);
     return zone != nullptr ? zone->layout : 0;
 }
 
 int CKestrovaApp::GetZoneCommandAt(int row)
 {
     CVrxTraceScope trace(kFileId, 12);
-    const ZoneRow* zone = RowAt(row);
+    const ZoneRow* zone = RowAt(row, 234);
     return zone != nullptr ? zone->command : 0;
 }
 
 std::string CKestrovaApp::GetZoneName(int row)
 {
     CVrxTraceScope trace(kFileId, 13);
-    if (RowAt(row) == nullptr)
+    if (RowAt(row, 245) == nullptr)
         return {};
     const std::string names = KepLoadString(kZoneNamesString);
     size_t start = 0;

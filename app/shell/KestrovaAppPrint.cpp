@@ -163,8 +163,12 @@ void CKestrovaApp::RunPrintingOptions()
     CVrxTraceScope trace(kFileId, 42);
     CConfigManager* store = GetConfigManager();
     CKepReportManager* reports = GetReportManager();
+    if (printingSheet_ != nullptr) {
+        AssertFail(1082);
+        return;
+    }
     // One printing sheet at a time across the program's windows.
-    if (store == nullptr || printingSheet_ != nullptr || reports == nullptr || IsMutexEngaged(kFlagPrinting)
+    if (store == nullptr || reports == nullptr || IsMutexEngaged(kFlagPrinting)
         || !HasPrintableReport() || !reports->PrepareOptions())
         return;
     uint16_t key = 0;
@@ -182,8 +186,12 @@ bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
 {
     CVrxTraceScope trace(kFileId, 43);
     CConfigManager* store = GetConfigManager();
+    if (printingSheet_ != nullptr) {
+        AssertFail(1082);
+        return false;
+    }
     // Another window showing its printing sheet keeps this one closed, also from the preview.
-    if (store == nullptr || printingSheet_ != nullptr || IsMutexEngaged(kFlagPrinting))
+    if (store == nullptr || IsMutexEngaged(kFlagPrinting))
         return false;
     const CRynSong* song = GetCurrentSong();
     const bool creditsLocked = song != nullptr && song->GetSongSettings().HasProtection(RYN_PROTECT_LOCK_CREDITS, true);

@@ -434,6 +434,7 @@ void CKestrovaView::OnNotice(int id)
             panel->OnSettingsChanged();
         staff_->RefreshColors();
         staffBar_->RefreshColors();
+        segmentBar_->RefreshColors();
         // The choosers' fitted fonts come from the display elements.
         firstMatrix_->OnSettingsChanged();
         secondMatrix_->OnSettingsChanged();

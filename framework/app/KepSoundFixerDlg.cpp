@@ -2,8 +2,8 @@
 
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepButton.h"
 #include "framework/devices/KepMidiGateway.h"
-#include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/audio/AudioMixer.h"
@@ -11,10 +11,8 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QProcess>
-#include <QStyle>
 
 #include <filesystem>
 
@@ -155,11 +153,10 @@ bool CKepSoundFixerDlg::FindSystemMixer(std::string& path, std::vector<std::stri
 bool CKepSoundFixerDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 2);
-    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kTestSound))) {
-        const QIcon picture = KepIconFromResource(kTestSoundIcon);
-        button->setIcon(picture.isNull() ? style()->standardIcon(QStyle::SP_MediaVolume) : picture);
-    }
     CKepDialog::OnInitDialog();
+    // The program's own image button in place of the form's.
+    std::vector<CKepButton*> buttons;
+    KepSetupButtons(this, buttons, {kTestSound}, {kTestSoundIcon}, INT32_MIN, INT32_MIN);
     AddToolTips({kTestSound});
     mixerError_ = false;
     mixer_ = mixerSource_ ? mixerSource_() : nullptr;

@@ -64,6 +64,16 @@ CRynSection* CRynSectionArray::GetAt(int index) const
     return m_sections[static_cast<size_t>(index)].get();
 }
 
+CRynSection* CRynSectionArray::SectionAt(int index) const
+{
+    CVrxTraceScope trace(kFileId, 12);
+    if (index < 0 || index >= GetCount()) {
+        AssertFail(107);
+        return nullptr;
+    }
+    return m_sections[static_cast<size_t>(index)].get();
+}
+
 int CRynSectionArray::FindIndex(uint16_t sectionId) const
 {
     for (size_t i = 0; i < m_sections.size(); ++i) {
@@ -201,7 +211,7 @@ void CRynSectionArray::GetSongStatistics(RynAdjustStats& stats, uint16_t operati
 void CRynSectionArray::WriteChunks(int index, CKepArchive& archive) const
 {
     CVrxTraceScope trace(kFileId, 6);
-    const CRynSection* section = GetAt(index);
+    const CRynSection* section = SectionAt(index);
     if (!section)
         return;
     const uint16_t id = section->GetDescriptor().id;
@@ -218,7 +228,7 @@ bool CRynSectionArray::ReadChunks(int index, const CKepArchive& archive, int& ch
     int32_t high)
 {
     CVrxTraceScope trace(kFileId, 7);
-    CRynSection* section = GetAt(index);
+    CRynSection* section = SectionAt(index);
     if (!section)
         return false;
     const uint16_t id = section->GetDescriptor().id;
@@ -263,7 +273,7 @@ void CRynSectionArray::BuildSimpleSection(int index, const CRynSongSettings& set
     uint32_t chord, uint32_t scale, const std::vector<uint16_t>* extra)
 {
     CVrxTraceScope trace(kFileId, 8);
-    CRynSection* section = GetAt(index);
+    CRynSection* section = SectionAt(index);
     if (!section)
         return;
     section->SetSuspendUpdates(true);
@@ -296,7 +306,7 @@ void CRynSectionArray::BuildSimpleSection(int index, const CRynSongSettings& set
 void CRynSectionArray::BuildStyleLayout(int index, const CRynSongSettings& settings, const RynLayoutRecord& layout)
 {
     CVrxTraceScope trace(kFileId, 9);
-    CRynSection* section = GetAt(index);
+    CRynSection* section = SectionAt(index);
     if (!section)
         return;
     section->SetSuspendUpdates(true);

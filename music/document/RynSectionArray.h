@@ -60,6 +60,9 @@ public:
     bool ReadChunks(int index, const CKepArchive& archive, int& chunk, CKepValueMap& tally, int32_t low, int32_t high);
 
 private:
+    // Section i for the array's own operations (internal check 107 outside the list).
+    CRynSection* SectionAt(int index) const;
+
     CRynSectionRefex* m_refex;
     CRynUndoManager* m_undo;
     std::vector<std::unique_ptr<CRynSection>> m_sections;

@@ -1,5 +1,6 @@
 #include "music/exchange/ImportAudition.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiKinds.h"
@@ -38,6 +39,10 @@ AuditionChoice ChooseAuditionSources(const std::vector<std::unique_ptr<MidiImpor
 {
     CVrxTraceScope trace(kFileId, 20);
     AuditionChoice choice;
+    if (button != kAuditionAll && button != kAuditionChecked && button != kAuditionHighlighted) {
+        AssertFail(635);
+        return choice;
+    }
     int32_t first = KEP_NONE;
     bool chosen = false;
     for (size_t i = 0; i < sources.size(); ++i) {

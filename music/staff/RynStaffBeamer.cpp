@@ -204,13 +204,22 @@ void CRynStaffBeamer::Draw(CRynStaffDC& dc, int32_t barLeft, int32_t staffTop, K
     Clear();
 }
 
-void CRynStaffBeamer::DrawTripletMark(CRynStaffDC& dc, const Entry& entry, int32_t barLeft, int32_t staffTop) const
+void CRynStaffBeamer::DrawTripletMark(CRynStaffDC& dc, const Entry& entry, int32_t barLeft, int32_t staffTop,
+                                      KepColor color) const
 {
     const StaffMetrics& m = m_graphics->GetMetrics();
     const KepSize size = m_graphics->GetTripletSize();
+    const CKepGlyph* glyph = m_graphics->GetGlyph(CRynStaffGraphics::kTriplet);
+    if (glyph == nullptr || size.cx <= 0 || size.cy <= 0)
+        return;
     const int32_t x = barLeft + entry.x - m.stemThickness;
     const int32_t y = staffTop + MulDiv(entry.column->highest - 1, m.space, 2) - m.space / 3 - size.cy / 2;
-    m_graphics->DrawGlyphAt(dc, CRynStaffGraphics::kTriplet, x, y, size.cx, size.cy, 0, 215);
+    // In the notes' ink, as the stems and flags.
+    const KepPen oldPen = dc.SelectPen(KepPen {PS_SOLID, 1, color});
+    const KepBrush oldBrush = dc.SelectBrush(KepBrush::Solid(color));
+    dc.DrawGlyph(glyph, x, y, size.cx, size.cy);
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
 }
 
 void CRynStaffBeamer::DrawSingle(CRynStaffDC& dc, int index, int32_t barLeft, int32_t staffTop,
@@ -218,7 +227,7 @@ void CRynStaffBeamer::DrawSingle(CRynStaffDC& dc, int index, int32_t barLeft, in
 {
     const Entry& entry = m_entries[size_t(index)];
     if (entry.column == nullptr || !entry.column->hasNotes) return;
-    if (entry.triplet) DrawTripletMark(dc, entry, barLeft, staffTop);
+    if (entry.triplet) DrawTripletMark(dc, entry, barLeft, staffTop, color);
     if (!entry.hasStem) return;
     const StaffMetrics& m = m_graphics->GetMetrics();
     const bool down = IsStemDown(index);
@@ -324,5 +333,5 @@ void CRynStaffBeamer::DrawBeamed(CRynStaffDC& dc, int g, int32_t barLeft, int32_
     dc.SelectBrush(oldBrush);
     dc.SelectPen(oldPen);
     for (int i = first; i < end; ++i)
-        if (m_entries[size_t(i)].triplet) DrawTripletMark(dc, m_entries[size_t(i)], barLeft, staffTop);
+        if (m_entries[size_t(i)].triplet) DrawTripletMark(dc, m_entries[size_t(i)], barLeft, staffTop, color);
 }

@@ -54,7 +54,7 @@ public:
 private:
     void DrawSingle(CRynStaffDC& dc, int index, int32_t barLeft, int32_t staffTop, KepColor color) const;
     void DrawBeamed(CRynStaffDC& dc, int group, int32_t barLeft, int32_t staffTop, KepColor color) const;
-    void DrawTripletMark(CRynStaffDC& dc, const Entry& entry, int32_t barLeft, int32_t staffTop) const;
+    void DrawTripletMark(CRynStaffDC& dc, const Entry& entry, int32_t barLeft, int32_t staffTop, KepColor color) const;
     int GroupEnd(int group) const;
 
     const CRynStaffGraphics* m_graphics;

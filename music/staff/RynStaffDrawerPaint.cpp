@@ -207,7 +207,7 @@ void CRynStaffDrawer::DrawNoteRow(CRynStaffDC& dc, const CRynStaffTrack& track, 
                     const KepSize mark = m_graphics.GetTripletSize();
                     m_graphics.DrawGlyphAt(dc, CRynStaffGraphics::kTriplet, cx,
                                            staffTop + 2 * s - s / 3 - mark.cy / 2 - size.cy / 2, mark.cx, mark.cy,
-                                           0, 215);
+                                           id, 225);
                 }
                 continue;
             }

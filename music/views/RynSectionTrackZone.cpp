@@ -853,31 +853,15 @@ void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
         return;
     // The zoom and grid submenus: a title, one item per step, and the extra command.
     CKepApp* app = KepGetApp();
-    const auto field = [](const std::string& list, int index) {
-        std::vector<std::string> parts(1);
-        for (char c : list) {
-            if (c == '|')
-                parts.emplace_back();
-            else
-                parts.back() += c;
-        }
-        return index < int(parts.size()) ? parts[size_t(index)] : std::string();
-    };
     const auto submenu = [&](uint32_t stringId, int firstCommand, int count, int extra, auto valueOf) {
         const std::string texts = app != nullptr ? app->LoadExpandedString(int(stringId)) : KepLoadString(stringId);
-        QMenu* sub = menu->addMenu(QString::fromStdString(Cp1252ToUtf8(field(texts, 0))));
-        const std::string format = field(texts, 1);
+        std::vector<int32_t> values;
+        std::vector<int> commands;
         for (int i = 0; i < count; ++i) {
-            std::string text = format;
-            const size_t at = text.find("%d");
-            if (at != std::string::npos)
-                text.replace(at, 2, std::to_string(valueOf(i)));
-            const size_t percent = text.find("%%");
-            if (percent != std::string::npos)
-                text.replace(percent, 2, "%");
-            KepAppendMenuCommand(sub, firstCommand + i, text);
+            values.push_back(valueOf(i));
+            commands.push_back(firstCommand + i);
         }
-        KepAppendMenuCommand(sub, extra, field(texts, 2));
+        AddCommandSubmenu(menu, -1, texts, values, commands, extra);
     };
     menu->addSeparator();
     submenu(kStrVZoomMenu, kFirstVZoom, 13, kZoomToHeight, [](int i) { return GetZoomStep(i); });

@@ -228,10 +228,34 @@ void CRynSegmentBar::SetPart(uint16_t trackId, const std::string& name, uint32_t
     shownTool_ = toolBox_->GetCurrentIndex();
     if (CKepButton* setup = GetButton(kPartSetupId))
         setup->SetImage(imageId != 0 ? imageId : 5391, 16, 16);
+    ApplyPartLook();
     name_ = name;
     trackId_ = trackId;
     RefreshToolTips();
     update();
+}
+
+void CRynSegmentBar::RefreshColors()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    if (isVisible())
+        ApplyPartLook();
+}
+
+void CRynSegmentBar::ApplyPartLook()
+{
+    CVrxTraceScope trace(kFileId, 25);
+    // The tool in use stays chosen.
+    const uint32_t tool = toolBox_->GetToolId(toolBox_->GetCurrentIndex());
+    toolBox_->SetTools(tools_, kLastToolSlot);
+    if (tool != 0)
+        toolBox_->SelectTool(tool);
+    shownTool_ = toolBox_->GetCurrentIndex();
+    toolBox_->update();
+    for (int id : {kSelectAllId, kPropertiesId, kPartSetupId, kPartMuteId}) {
+        if (CKepButton* button = GetButton(id))
+            button->update();
+    }
 }
 
 int CRynSegmentBar::CommandOf(int id) const

@@ -52,6 +52,8 @@ public:
     bool CancelDropDown();
     // The buttons' tips again, with the placeholders expanded anew (the word for a bar).
     void RefreshToolTips();
+    // After a change of the display colours: the part look again, when the bar is shown.
+    void RefreshColors();
 
     KepSize CalcFixedLayout(bool stretch, bool horizontal) const override;
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
@@ -65,6 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The part's buttons repainted and the tool box given its tools again.
+    void ApplyPartLook();
     void Send(int command);
     void Picked(int listId);
 

@@ -11,6 +11,7 @@
 #include "music/song/RynUndoManager.h"
 #include "music/views/RynSongCommands.h"
 #include "music/views/RynSongView.h"
+#include "platform/core/Cp1252.h"
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QMenu>
@@ -85,6 +86,43 @@ uint16_t CRynSongZone::TakeRefreshLevel(uint16_t level)
     const uint16_t joined = std::max(level, refreshLevel_);
     refreshLevel_ = 0;
     return joined;
+}
+
+QMenu* CRynSongZone::AddCommandSubmenu(QMenu* menu, int position, const std::string& text,
+                                       const std::vector<int32_t>& values, const std::vector<int>& commands,
+                                       int extraCommand)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    if (values.size() != commands.size()) {
+        AssertFail(1051);
+        return nullptr;
+    }
+    if (menu == nullptr)
+        return nullptr;
+    std::vector<std::string> fields(1);
+    for (const char c : text) {
+        if (c == '|')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    fields.resize(std::max<size_t>(fields.size(), 3));
+    auto* popup = new QMenu(QString::fromStdString(Cp1252ToUtf8(fields[0])), menu);
+    for (size_t i = 0; i < values.size(); ++i) {
+        char item[64];
+        std::snprintf(item, sizeof item, fields[1].c_str(), int(values[i]));
+        KepAppendMenuCommand(popup, commands[i], item);
+    }
+    if (extraCommand != 0) {
+        popup->addSeparator();
+        KepAppendMenuCommand(popup, extraCommand, fields[2]);
+    }
+    const QList<QAction*> actions = menu->actions();
+    if (position >= 0 && position < actions.size())
+        menu->insertMenu(actions[position], popup);
+    else
+        menu->addMenu(popup);
+    return popup;
 }
 
 void CRynSongZone::RestoreSelection()

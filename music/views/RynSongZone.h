@@ -55,6 +55,14 @@ public:
     // Notes To Chords (or Scales) over the selection's notes; nothing is written back here.
     virtual void OpenNotesTool(bool chords);
 
+    // A popup built at run time: text is "title|item format|extra item", one item per value
+    // (the format filled with it) under the matching command, then, when extraCommand is not
+    // 0, a separator and the extra item. Inserted at the position, or appended when it is
+    // negative.
+    static QMenu* AddCommandSubmenu(QMenu* menu, int position, const std::string& text,
+                                    const std::vector<int32_t>& values, const std::vector<int>& commands,
+                                    int extraCommand);
+
     void RestoreSelection();
     void RaiseOtherRefreshLevels(uint16_t level);
     // Whether the id lies in the song commands' ranges.

@@ -474,23 +474,8 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
     // A submenu from "title|item format|extra item": one item per value, then the extra one.
     auto submenu = [&](int stringId, const char* fallback, const std::vector<int32_t>& values,
                        const std::vector<int>& commands, int extraCommand) {
-        const std::string parts = load(stringId, fallback);
-        std::vector<std::string> pieces;
-        size_t start = 0;
-        for (size_t bar = parts.find('|'); ; bar = parts.find('|', start)) {
-            pieces.push_back(parts.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-            if (bar == std::string::npos) break;
-            start = bar + 1;
-        }
-        while (pieces.size() < 3) pieces.emplace_back();
-        auto* sub = new QMenu(QString::fromStdString(Cp1252ToUtf8(pieces[0])), menu);
-        for (size_t i = 0; i < values.size(); ++i) {
-            char text[64];
-            std::snprintf(text, sizeof text, pieces[1].c_str(), int(values[i]));
-            KepAppendMenuCommand(sub, commands[i], text);
-        }
-        KepAppendMenuCommand(sub, extraCommand, pieces[2]);
-        menu->insertMenu(before, sub);
+        AddCommandSubmenu(menu, before != nullptr ? int(menu->actions().indexOf(before)) : -1,
+                          load(stringId, fallback), values, commands, extraCommand);
     };
     menu->insertSeparator(before);
     place(KepAppendMenuCommand(menu, kWrapStaves, load(10533, "&Wrap Staves")));

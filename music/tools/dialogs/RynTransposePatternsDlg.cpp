@@ -144,7 +144,9 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 3);
     switch (id) {
     case kAdd:
-        if (popup_.IsOpen()) {
+        if (closedByButton_) {
+            closedByButton_ = false;
+        } else if (popup_.IsOpen()) {
             popup_.Close();
         } else {
             // Three quarters of the dialog's height above the button, centred on it.
@@ -166,6 +168,14 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         } else if (code == RYN_MXN_CANCEL) {
             popup_.Close();
             GetDlgItem(kAdd)->setFocus();
+            UpdateControls();
+        } else if ((code == RYN_MXN_KILLFOCUS || code == RYN_MXN_TAB) && popup_.IsOpen()) {
+            // Like a drop-down list, the chooser closes when the user goes elsewhere.
+            QWidget* add = GetDlgItem(kAdd);
+            closedByButton_ = code == RYN_MXN_KILLFOCUS && add != nullptr && add->hasFocus();
+            popup_.Close();
+            if (code == RYN_MXN_TAB && add != nullptr)
+                add->setFocus();
             UpdateControls();
         } else if (code == RYN_MXN_AUDITION && popup_.GetMatrix() != nullptr) {
             ryntools::PlayPattern(popup_.GetMatrix()->GetAuditionPattern(), scales_);

@@ -41,4 +41,6 @@ private:
 
     bool scales_;
     CRynPatternPopup popup_;
+    // The chooser closed because the Add button took the focus: that click only closed it.
+    bool closedByButton_ = false;
 };

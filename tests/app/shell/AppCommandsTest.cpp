@@ -1,4 +1,5 @@
 #include "app/product/ConfigManager.h"
+#include "AssertCapture.h"
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaInstall.h"
 #include "common/VrxProduct.h"
@@ -296,6 +297,27 @@ TEST_F(AppCommandsTest, OnlyANewerBuildInAGoodAnswerOffersTheUpdateAtExit)
     EXPECT_EQ(app.questions[0].text, app.LoadExpandedString(18457));
     EXPECT_EQ(app.questions[0].text.find("#vrem#"), std::string::npos);
     EXPECT_EQ(app.commands, std::vector<int>{kKepCmdCheckForUpdates});
+}
+
+TEST(ZoneTable, FiveRowsInTheTabOrderAndAFaultOutsideThem)
+{
+    ASSERT_EQ(CKestrovaApp::GetZoneCount(), 5);
+    const uint16_t keys[] = {201, 202, 203, 204, 101};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(CKestrovaApp::GetZoneKey(row), keys[row]);
+        EXPECT_EQ(CKestrovaApp::GetZoneLayout(row), keys[row]);
+        EXPECT_EQ(CKestrovaApp::GetZoneCommandAt(row), 60672 + row);
+        EXPECT_EQ(CKestrovaApp::GetZoneKeyOfCommand(60672 + row), keys[row]);
+    }
+    AssertCapture capture;
+    EXPECT_EQ(CKestrovaApp::GetZoneKey(5), 0);
+    EXPECT_EQ(CKestrovaApp::GetZoneLayout(-1), 0);
+    EXPECT_EQ(CKestrovaApp::GetZoneCommandAt(5), 0);
+    EXPECT_EQ(CKestrovaApp::GetZoneName(5), "");
+    ASSERT_EQ(capture.Count(), 4u);
+    const char* checks[] = {"A212@", "A223@", "A234@", "A245@"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(capture.Faults()[i].rfind(checks[i], 0), 0u) << capture.Faults()[i];
 }
 
 TEST(BuildWordAnswer, ReadsOneToFourHexadecimalDigitsOnly)

@@ -1,4 +1,5 @@
 #include "app/product/ConfigManager.h"
+#include "AssertCapture.h"
 #include "app/shell/KestrovaApp.h"
 #include "framework/printpages/KepReportModeDlg.h"
 #include "app/shell/PrintingSheet.h"
@@ -498,6 +499,25 @@ TEST_F(PrintingOptionsTest, LandscapeChosenFromThePreviewsOptionsTurnsItsPages)
 
 // Choosing a report turns the printer to that report's page orientation, so the options'
 // Page Setup and the print set-up show the paper as the report prints it.
+TEST_F(PrintingOptionsTest, ASecondPrintingSheetWhileOneIsOpenIsAnInternalFault)
+{
+    int opened = 0;
+    std::vector<std::string> faults;
+    app_->whileOpen = [&](CPrintingSheet&) {
+        if (++opened > 1)
+            return;
+        AssertCapture capture;
+        app_->RunPrintingOptions();
+        EXPECT_FALSE(app_->RunPrintingSheet(7, nullptr));
+        faults = capture.Faults();
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(7, nullptr));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(faults.size(), 2u);
+    for (const std::string& fault : faults)
+        EXPECT_EQ(fault.rfind("A1082@", 0), 0u) << fault;
+}
+
 TEST_F(PrintingOptionsTest, ChoosingAReportTurnsThePrinterToItsOrientation)
 {
     CConfigManager& store = *app_->GetConfigManager();

@@ -569,6 +569,52 @@ TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
 
 // A chord auditioned in the Add chooser sounds; the two lists scroll together, each entry beside
 // its transposition.
+TEST_F(ToolCommandsTest, TransposesChooserClosesWhenTheUserGoesElsewhere)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    bool closedByFocus = false;
+    bool closedByTab = false;
+    bool secondClickOnlyCloses = false;
+    WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& dialog) {
+        dialog.activateWindow();
+        QWidget* add = dialog.GetDlgItem(CRynTransposePatternsDlg::kAdd);
+        CRynPatternPopup& popup = dialog.GetPopup();
+        // Another control takes the focus: the chooser closes.
+        QTest::mouseClick(add, Qt::LeftButton);
+        KepDeliverPosted();
+        if (popup.IsOpen() && popup.GetMatrix()->hasFocus()) {
+            dialog.GetDlgItem(CRynTransposePatternsDlg::kSourceKey)->setFocus();
+            KepDeliverPosted();
+            closedByFocus = !popup.IsOpen();
+        }
+        // Tab leaves it too.
+        QTest::mouseClick(add, Qt::LeftButton);
+        KepDeliverPosted();
+        if (popup.IsOpen()) {
+            QTest::keyClick(popup.GetMatrix(), Qt::Key_Tab);
+            KepDeliverPosted();
+            closedByTab = !popup.IsOpen();
+        }
+        // A click on Add while it is open closes it without opening another.
+        QTest::mouseClick(add, Qt::LeftButton);
+        KepDeliverPosted();
+        if (popup.IsOpen()) {
+            QTest::mousePress(add, Qt::LeftButton);
+            QTest::mouseRelease(add, Qt::LeftButton);
+            KepDeliverPosted();
+            secondClickOnlyCloses = !popup.IsOpen();
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kTransposeChords));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(closedByFocus);
+    EXPECT_TRUE(closedByTab);
+    EXPECT_TRUE(secondClickOnlyCloses);
+}
+
 TEST_F(ToolCommandsTest, TransposeAuditionsTheChooserAndKeepsTheListsSideBySide)
 {
     Start();

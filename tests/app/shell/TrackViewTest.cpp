@@ -2,6 +2,8 @@
 // note edits as undo steps of the song, the chooser for harmony tracks.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "AssertCapture.h"
+
 #include "GoldenImage.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/controls/KepPropGridCtrl.h"
@@ -575,6 +577,51 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
 
 namespace {
 
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(SongViewTest, NewDisplayColoursRepaintTheSegmentBarsPartLookKeepingTheTool)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentBar& bar = *view.GetSegmentBar();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_TRUE(Command(60017));
+    bar.OnUpdateControls();
+    const int tool = bar.GetToolBox()->GetCurrentIndex();
+    ASSERT_EQ(tool, 1);
+    PaintCount mute(bar.GetButton(CRynSegmentBar::kPartMuteId));
+    PaintCount setup(bar.GetButton(CRynSegmentBar::kPartSetupId));
+    PaintCount tools(bar.GetToolBox());
+    // The paints still due from showing the bar first.
+    for (int pass = 0; pass < 5; ++pass) {
+        KepDeliverPosted();
+        QCoreApplication::processEvents();
+    }
+    mute.count = setup.count = tools.count = 0;
+    Command(0xD000);
+    KepDeliverPosted();
+    QCoreApplication::processEvents();
+    EXPECT_GT(mute.count, 0);
+    EXPECT_GT(setup.count, 0);
+    EXPECT_GT(tools.count, 0);
+    EXPECT_EQ(bar.GetToolBox()->GetCurrentIndex(), tool);
+}
+
 TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
 {
     Start();
@@ -590,11 +637,26 @@ TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
         if (action->menu() != nullptr)
             titles.push_back(action->text().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"&V-Zoom", "&H-Zoom", "&Grid Lines"}));
+    // Each popup: its steps, a separator, and the extra item.
     QMenu* grid = menu.actions().back()->menu();
-    ASSERT_EQ(grid->actions().size(), 8);
+    ASSERT_EQ(grid->actions().size(), 9);
     EXPECT_EQ(grid->actions().at(1)->text().toStdString(), "Qtn/4");
     EXPECT_EQ(KepMenuCommandId(grid->actions().at(1)), 59875);
+    EXPECT_TRUE(grid->actions().at(7)->isSeparator());
     EXPECT_EQ(grid->actions().back()->text().toStdString(), "&Snap To Grid");
+    QMenu* vertical = nullptr;
+    for (QAction* action : menu.actions())
+        if (action->menu() != nullptr && vertical == nullptr)
+            vertical = action->menu();
+    ASSERT_EQ(vertical->actions().size(), 15);
+    EXPECT_EQ(vertical->actions().at(6)->text().toStdString(), "100%");
+    EXPECT_TRUE(vertical->actions().at(13)->isSeparator());
+    EXPECT_EQ(KepMenuCommandId(vertical->actions().back()), 59856);
+    // Values and commands of different lengths build nothing.
+    AssertCapture faults;
+    EXPECT_EQ(CRynSongZone::AddCommandSubmenu(&menu, 0, "T|%d|X", {1, 2}, {59874}, 0), nullptr);
+    ASSERT_EQ(faults.Count(), 1u);
+    EXPECT_EQ(faults.Faults()[0].rfind("A1051@", 0), 0u) << faults.Faults()[0];
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "framework/app/KepSoundFixerDlg.h"
 
 #include "../devices/FakeMixer.h"
+#include "framework/controls/KepButton.h"
 #include "framework/devices/KepMidiGateway.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/ui/KepForms.h"
@@ -195,6 +196,19 @@ TEST_F(SoundFixerDlgTest, ValueFieldsStandInPanelFrames)
     for (int id : {kMainValue, kWaveValue, kSynthValue, kOutput})
         EXPECT_TRUE(framed(id)) << "field " << id;
     EXPECT_FALSE(framed(kDiagnosis)) << "the diagnosis is plain text";
+}
+
+TEST_F(SoundFixerDlgTest, TestSoundIsTheProgramsImageButtonWithItsTip)
+{
+    FakeMixer mixer;
+    Levels(mixer, 80, 80, 80);
+    TestFixer dialog(&mixer, true);
+    ASSERT_TRUE(dialog.Create());
+    const auto* button = dynamic_cast<const CKepButton*>(dialog.GetDlgItem(7266));
+    ASSERT_NE(button, nullptr) << "a plain button stands where the image button belongs";
+    EXPECT_EQ(button->GetImageId(), 5385u);
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_FALSE(button->toolTip().isEmpty());
 }
 
 TEST_F(SoundFixerDlgTest, WithoutWaveAndSynthesizerLinesOnlyMainDecides)

@@ -1,6 +1,8 @@
 #include "music/document/RynSong.h"
 #include "tests/support/TestHome.h"
 
+#include "AssertCapture.h"
+
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "music/document/RynCreditSettings.h"
@@ -501,6 +503,23 @@ TEST_F(SongTest, StyleLayoutMarksEveryFragmentInOrder)
 } // namespace
 
 namespace {
+
+TEST_F(SongTest, SectionBuildersAndChunksOutsideTheSectionsAreInternalFaults)
+{
+    auto song = NewSong(false);
+    CRynSectionArray& sections = song->GetSections();
+    const int count = sections.GetCount();
+    AssertCapture capture;
+    sections.BuildStyleLayout(count, song->GetSongSettings(), RynLayoutRecord());
+    sections.BuildSimpleSection(-1, song->GetSongSettings(), RynLayoutRecord(), 0, 0, nullptr);
+    CKepArchive archive("Test");
+    sections.WriteChunks(count, archive);
+    EXPECT_EQ(archive.GetSectionCount(), 0);
+    ASSERT_EQ(capture.Count(), 3u);
+    for (const std::string& fault : capture.Faults())
+        EXPECT_EQ(fault.rfind("A107@", 0), 0u) << fault;
+    EXPECT_EQ(sections.GetCount(), count);
+}
 
 TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
 {

@@ -1,5 +1,7 @@
 #include "music/exchange/ImportAudition.h"
 
+#include "AssertCapture.h"
+
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiStream.h"
 
@@ -88,6 +90,16 @@ TEST(ImportAudition, EachButtonPlaysItsRowsWithTheCommonPartsFromJustBeforeTheir
     EXPECT_TRUE(AuditionHasNotes(sources, kAuditionAll, {}, {}));
     EXPECT_FALSE(AuditionHasNotes(sources, kAuditionChecked, {true, false, false, true}, {}));
     EXPECT_TRUE(AuditionHasNotes(sources, kAuditionHighlighted, {}, {false, false, true, false}));
+}
+
+TEST(ImportAudition, OnlyThePlayButtonsChooseWhatPlays)
+{
+    const auto sources = File();
+    AssertCapture capture;
+    const AuditionChoice choice = ChooseAuditionSources(sources, 11515, {}, {true, true, true, true});
+    EXPECT_TRUE(choice.sources.empty());
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A635@");
 }
 
 TEST(ImportAudition, SeekingStepsBySecondsAndStopsFiveSecondsBeforeTheEnd)

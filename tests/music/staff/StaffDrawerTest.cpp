@@ -272,3 +272,32 @@ TEST_F(StaffDrawer, OnScreenAnElementWithoutItsOwnFontWritesInTheInterfaceFont)
     ASSERT_NE(chords->GetFont(), nullptr);
     EXPECT_EQ(chords->GetFont()->faceName, interfaceFace);
 }
+
+TEST_F(StaffDrawer, TripletMarksOfRestsAndNotesTakeThePartsInk)
+{
+    // Triplet eighths with the middle one silent: a triplet rest between two triplet notes.
+    Song song({{0x400, "Melody"}}, 1);
+    song.settings.m_quant = 12;
+    song.settings.m_trackColor = true;
+    song.display.GetElement(239)->SetColor(0x0000FF);
+    song.SetNotes(0x400, {{0, q / 3, 72}, {2 * q / 3, q / 3, 72}, {q, 3 * q, 72}});
+    KepRecordingDC dc {800, 720, 96};
+    song.Layout(dc, 800, 720);
+    CRynStaffDC staff;
+    staff.BeginMagnify(&dc, nullptr, 0, 0, 1);
+    song.drawer.DrawRange(staff, 0, 0, true, 0xFFFFFF, KepColor(-1), 0, -1, song.settings, 0, 0);
+    staff.EndMagnify();
+    const KepColor lines = song.display.GetColor(215);
+    int inLineInk = 0;
+    int inPartInk = 0;
+    for (const KepDrawCall& call : dc.Calls()) {
+        if (call.op != "StrokeAndFillPath")
+            continue;
+        inLineInk += call.brush.color == lines ? 1 : 0;
+        // The part's red, a little darkened.
+        inPartInk += (call.brush.color & 0xFFFF00) == 0 && (call.brush.color & 0xFF) > 0x80 ? 1 : 0;
+    }
+    EXPECT_EQ(inLineInk, 0) << "a triplet mark in the staff lines' colour";
+    // The time signature, heads, tails and rest, and the three triplet marks over them.
+    EXPECT_GE(inPartInk, 11);
+}
