@@ -4,9 +4,15 @@ RecordingMidiOutput::RecordingMidiOutput(std::function<int64_t()> clock) : m_clo
 
 void RecordingMidiOutput::Send(const uint8_t* bytes, size_t count)
 {
+    SendDue(bytes, count, kNotDue);
+}
+
+void RecordingMidiOutput::SendDue(const uint8_t* bytes, size_t count, int64_t dueNs)
+{
     Message message;
     message.timeNs = m_clock ? m_clock() : 0;
     message.bytes.assign(bytes, bytes + count);
+    message.dueNs = dueNs;
     std::lock_guard<std::mutex> guard(m_lock);
     m_messages.push_back(std::move(message));
 }
