@@ -30,6 +30,7 @@
 #include "platform/vrmulti/VrmSession.h"
 #include "platform/vrmulti/Vrmulti.h"
 #include "tests/app/shell/ShellTestFolder.h"
+#include "TimersDue.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -204,7 +205,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
         frame->showNormal();
         frame->setGeometry(0, 0, 900, 560);
-        QTest::qWait(20);
+        // The window has its size and what it set off has run, however busy the machine.
+        EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->size() == QSize(900, 560); }, 30000)) << frame->size().width();
+        EXPECT_TRUE(RunTimersDueWithin(20));
         return *frame;
     }
     // Closes the dialogs the start left open (the welcome box) and makes the main window the
