@@ -274,8 +274,13 @@ TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
     ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3 && Enabled(kPause); }, 30000));
     EXPECT_TRUE(Command(kPause));
     EXPECT_TRUE(View().IsPaused());
-    QTest::qWait(50);
+    // The pause has taken hold in the player when the command returns: what it sent is all.
     const size_t notesAtPause = NotesOn(Received()).size();
+    // The service answers a call after the positions the player reported before the pause,
+    // which the window then takes in.
+    (void)Vrm_GetMidiOut();
+    KepDeliverPosted();
+    QCoreApplication::processEvents();
     const int bar = View().GetPositionBar();
     const int32_t tick = View().GetPositionTick();
     QTest::qWait(400);
