@@ -34,6 +34,8 @@ public:
 
 private:
     std::function<int64_t()> m_clock;
+    // The due time of the message SendDue is passing on.
+    int64_t m_nextDueNs = kNotDue;
     mutable std::mutex m_lock;
     std::vector<Message> m_messages;
     std::vector<uint16_t> m_volumes;
