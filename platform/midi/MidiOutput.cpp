@@ -25,6 +25,11 @@ void MidiOutput::Silence()
     }
 }
 
+void MidiOutput::SendDue(const uint8_t* bytes, size_t count, int64_t)
+{
+    Send(bytes, count);
+}
+
 void MidiOutput::SendShort(uint32_t message)
 {
     const uint8_t bytes[3] = {uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)};

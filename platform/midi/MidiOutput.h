@@ -12,6 +12,10 @@ public:
     // One complete message: a short message (status and its data bytes) or a
     // system-exclusive message from F0 to F7.
     virtual void Send(const uint8_t* bytes, size_t count) = 0;
+    // A message the player sends for a record that was due at dueNs on the steady clock (the
+    // message goes out at or after that time). Outputs that keep times keep it; the default
+    // sends the message as Send does.
+    virtual void SendDue(const uint8_t* bytes, size_t count, int64_t dueNs);
     // Master volume 0 to 0x3FFF. The default sends the universal master-volume message.
     virtual void SetMasterVolume(uint16_t volume);
     // Global reverb in percent; outputs without a reverb of their own ignore it.

@@ -7,8 +7,18 @@ void RecordingMidiOutput::Send(const uint8_t* bytes, size_t count)
     Message message;
     message.timeNs = m_clock ? m_clock() : 0;
     message.bytes.assign(bytes, bytes + count);
+    message.dueNs = m_nextDueNs;
     std::lock_guard<std::mutex> guard(m_lock);
     m_messages.push_back(std::move(message));
+}
+
+void RecordingMidiOutput::SendDue(const uint8_t* bytes, size_t count, int64_t dueNs)
+{
+    // Through Send, so that a device built on this one sees every message; the output is
+    // called from one thread at a time.
+    m_nextDueNs = dueNs;
+    Send(bytes, count);
+    m_nextDueNs = kNotDue;
 }
 
 void RecordingMidiOutput::SetMasterVolume(uint16_t volume)

@@ -25,6 +25,13 @@ void VrmLockedOutput::Send(const uint8_t* bytes, size_t count)
         m_device->Send(bytes, count);
 }
 
+void VrmLockedOutput::SendDue(const uint8_t* bytes, size_t count, int64_t dueNs)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_device)
+        m_device->SendDue(bytes, count, dueNs);
+}
+
 void VrmLockedOutput::SetMasterVolume(uint16_t volume)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -12,6 +12,7 @@ public:
     bool IsOpen() const;
 
     void Send(const uint8_t* bytes, size_t count) override;
+    void SendDue(const uint8_t* bytes, size_t count, int64_t dueNs) override;
     void SetMasterVolume(uint16_t volume) override;
     void SetReverb(uint16_t percent) override;
     void Silence() override;

@@ -230,8 +230,12 @@ void VrmStreamPlayer::Emit()
     size_t next = m_pos + 2;
     switch (event >> 24) {
     case 0x00:
-        if (m_output)
-            m_output->SendShort(param);
+        if (m_output) {
+            const uint8_t bytes[3] = {uint8_t(param), uint8_t(param >> 8), uint8_t(param >> 16)};
+            const size_t count = MidiShortLength(bytes[0]);
+            if (count > 0)
+                m_output->SendDue(bytes, count, m_anchorNs);
+        }
         break;
     case 0x01:
         if (param > 0)
@@ -286,7 +290,7 @@ void VrmStreamPlayer::EmitLong(const uint8_t* bytes, uint32_t length)
         return;
     }
     if (m_output)
-        m_output->Send(bytes, length);
+        m_output->SendDue(bytes, length, m_anchorNs);
 }
 
 void VrmStreamPlayer::Finish(bool cancelled)

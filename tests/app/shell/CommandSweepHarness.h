@@ -142,7 +142,7 @@ private:
     {
         for (int step = 0; step < kWizardSteps && Open(window); ++step) {
             // What a page runs as soon as it shows (a timer) runs before the keys.
-            QTest::qWait(5);
+            RunTimersDueWithin(5);
             KepDeliverPosted();
             const int index = wizard.GetActiveIndex();
             Press(window, Qt::Key_Return);

@@ -75,7 +75,7 @@ TEST_F(SongViewTest, MixerTrackAndStaffViewPicturesAt100And200Percent)
         KepDeliverPosted();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         view.GetTransportBar()->OnUpdateControls();
-        QTest::qWait(20);
+        ASSERT_TRUE(RunTimersDueWithin(20));
         EXPECT_TRUE(MatchesGolden(PictureAt(view, density.ratio), std::string("../app/mixer_zone") + density.suffix, 24,
                                   3000));
         const int readable = KepReadableTextHeight();
@@ -88,7 +88,7 @@ TEST_F(SongViewTest, MixerTrackAndStaffViewPicturesAt100And200Percent)
         ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
         KepDeliverPosted();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QTest::qWait(20);
+        ASSERT_TRUE(RunTimersDueWithin(20));
         EXPECT_TRUE(MatchesGolden(PictureAt(view, density.ratio), std::string("../app/track_zone") + density.suffix, 24,
                                   3000));
         EXPECT_GE(Grid().GetRowHeight(), readable) << density.suffix;
@@ -96,7 +96,7 @@ TEST_F(SongViewTest, MixerTrackAndStaffViewPicturesAt100And200Percent)
         ASSERT_TRUE(Command(kStaffViewInDensities));
         KepDeliverPosted();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QTest::qWait(20);
+        ASSERT_TRUE(RunTimersDueWithin(20));
         EXPECT_TRUE(MatchesGolden(PictureAt(view, density.ratio), std::string("../app/staff_zone") + density.suffix, 24,
                                   3000));
         EXPECT_GE(view.GetStaffCtrl()->GetDrawer().GetStaffSpace(), readable * 2 / 3) << density.suffix;

@@ -108,9 +108,15 @@ protected:
             // What the dialog sent before (the thru's set-up) is not the stream.
             const size_t before = output_->Messages().size();
             QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord), Qt::LeftButton);
-            ASSERT_TRUE(WaitFor([&] { return dialog.IsBusy() && output_->Messages().size() > before; }, 30000));
-            // The stream's clock starts with its first message at the output.
-            const int64_t startNs = output_->Messages()[before].timeNs;
+            // The stream's clock starts when its first record was due: the player's own start,
+            // which a busy machine may send late.
+            int64_t startNs = RecordingMidiOutput::kNotDue;
+            ASSERT_TRUE(WaitFor([&] {
+                const auto messages = output_->Messages();
+                for (size_t m = before; m < messages.size() && startNs == RecordingMidiOutput::kNotDue; ++m)
+                    startNs = messages[m].dueNs;
+                return dialog.IsBusy() && startNs != RecordingMidiOutput::kNotDue;
+            }, 30000));
             const auto at = [&](int ms) {
                 const int64_t due = startNs + int64_t(ms) * 1000000;
                 WaitFor([&] { return VrmPlayerThread::NowNs() >= due; }, 20000);

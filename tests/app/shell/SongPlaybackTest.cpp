@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <fstream>
 
@@ -84,24 +85,31 @@ protected:
     {
         return WaitFor([this] { return View().GetPlayCommand() == 0 && !View().IsPlaying(); }, milliseconds);
     }
-    // Every expected message arrives in order at its time: never early, late only by the
-    // scheduling of a busy machine, on time as a rule. The only others are the level batches
-    // the view sends on the stream's notices (controllers 7, 39, 10 and 42). Times are taken
-    // from the median offset, not from the first message, whose own lateness on a loaded
-    // machine would make every message after it look early. Only the first message of each
-    // moment counts for the medians: the others of a burst (the set-up at the start) also carry
-    // the time it takes to send the ones before them.
+    // Every expected message arrives in order, sent by the player for a record due at the time
+    // the stream gives it, never before that time, and on time as a rule. A busy machine can
+    // hold the player up, so a message may go out late; the time it was due still keeps the
+    // stream's schedule. The only others are the level batches the view sends on the stream's
+    // notices (controllers 7, 39, 10 and 42). Only the first message of each moment counts for
+    // the median: the others of a burst (the set-up at the start) also carry the time it takes
+    // to send the ones before them.
     void ExpectStream(const std::vector<Timed>& expected, const std::vector<Timed>& received)
     {
         size_t next = 0;
-        std::vector<double> delays;
-        std::vector<size_t> firsts;
+        std::optional<double> startDue;
+        std::vector<double> late;
         for (const Timed& got : received) {
             if (next < expected.size() && got.bytes == expected[next].bytes) {
-                delays.push_back(got.ms - expected[next].ms);
-                if (next == 0 || expected[next].ms != expected[next - 1].ms)
-                    firsts.push_back(delays.size() - 1);
-                ++next;
+                const size_t i = next++;
+                if (!got.dueMs) {
+                    ADD_FAILURE() << "message " << i << " was not sent by the player";
+                    continue;
+                }
+                if (!startDue)
+                    startDue = *got.dueMs - expected[i].ms;
+                EXPECT_NEAR(*got.dueMs - *startDue, expected[i].ms, 0.05) << "message " << i << " is due off its time";
+                EXPECT_GE(got.ms, *got.dueMs) << "message " << i << " went out early";
+                if (i == 0 || expected[i].ms != expected[i - 1].ms)
+                    late.push_back(got.ms - *got.dueMs);
                 continue;
             }
             const bool level = got.bytes.size() == 3 && (got.bytes[0] & 0xF0) == 0xB0 &&
@@ -109,23 +117,10 @@ protected:
             EXPECT_TRUE(level) << "unexpected message " << int(got.bytes[0]) << " " << int(got.bytes.size() > 1 ? got.bytes[1] : 0);
         }
         EXPECT_EQ(next, expected.size());
-        if (delays.empty())
+        if (late.empty())
             return;
-        std::vector<double> sorted;
-        for (const size_t i : firsts)
-            sorted.push_back(delays[i]);
-        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-        const double base = sorted[sorted.size() / 2];
-        for (size_t i = 0; i < delays.size(); ++i) {
-            const double delay = delays[i] - base;
-            EXPECT_GE(delay, -3.0) << "message " << i;
-            EXPECT_LE(delay, 80.0) << "message " << i;
-        }
-        std::vector<double> late;
-        for (const size_t i : firsts)
-            late.push_back(std::abs(delays[i] - base));
         std::nth_element(late.begin(), late.begin() + long(late.size() / 2), late.end());
-        EXPECT_LE(late[late.size() / 2], 5.0) << "the median message is on time";
+        EXPECT_LE(late[late.size() / 2], 5.0) << "the median moment goes out on time";
     }
     void StartRecording()
     {
@@ -279,8 +274,13 @@ TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
     ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3 && Enabled(kPause); }, 30000));
     EXPECT_TRUE(Command(kPause));
     EXPECT_TRUE(View().IsPaused());
-    QTest::qWait(50);
+    // The pause has taken hold in the player when the command returns: what it sent is all.
     const size_t notesAtPause = NotesOn(Received()).size();
+    // The service answers a call after the positions the player reported before the pause,
+    // which the window then takes in.
+    (void)Vrm_GetMidiOut();
+    KepDeliverPosted();
+    QCoreApplication::processEvents();
     const int bar = View().GetPositionBar();
     const int32_t tick = View().GetPositionTick();
     QTest::qWait(400);

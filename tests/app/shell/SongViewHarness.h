@@ -30,6 +30,7 @@
 #include "platform/vrmulti/VrmSession.h"
 #include "platform/vrmulti/Vrmulti.h"
 #include "tests/app/shell/ShellTestFolder.h"
+#include "TimersDue.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,6 +43,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,10 +128,12 @@ inline std::vector<char> FileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// One MIDI message as the output receives it, with its time in milliseconds from the first.
+// One MIDI message as the output receives it, with its time in milliseconds from the first;
+// for a message the player sent, also the time its record was due, on the same scale.
 struct Timed {
     double ms = 0;
     std::vector<uint8_t> bytes;
+    std::optional<double> dueMs;
 };
 
 // The messages of a stream that reach the output, with their times from the stream's start:
@@ -152,7 +156,7 @@ inline std::vector<Timed> StreamMessages(const CKepMidiStream& stream)
             const size_t length = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 2 : 3;
             std::vector<uint8_t> bytes{status, uint8_t(event >> 8), uint8_t(event >> 16)};
             bytes.resize(length);
-            out.push_back({time, bytes});
+            out.push_back({time, bytes, std::nullopt});
         } else if (kind == 0x01) {
             usPerTick = double(event & 0xFFFFFF) / stream.GetTicksPerQuarter();
         } else if (kind == 0x80) {
@@ -162,7 +166,7 @@ inline std::vector<Timed> StreamMessages(const CKepMidiStream& stream)
                 bytes.push_back(uint8_t(words[i + b / 4] >> (8 * (b % 4))));
             i += (length + 3) / 4;
             if (!(length >= 2 && bytes[0] == 0xF0 && bytes[1] == 0x7D))
-                out.push_back({time, bytes});
+                out.push_back({time, bytes, std::nullopt});
         }
     }
     return out;
@@ -201,7 +205,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
         frame->showNormal();
         frame->setGeometry(0, 0, 900, 560);
-        QTest::qWait(20);
+        // The window has its size and what it set off has run, however busy the machine.
+        EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->size() == QSize(900, 560); }, 30000)) << frame->size().width();
+        EXPECT_TRUE(RunTimersDueWithin(20));
         return *frame;
     }
     // Closes the dialogs the start left open (the welcome box) and makes the main window the
@@ -320,8 +326,11 @@ protected:
         if (messages.empty())
             return out;
         const int64_t start = messages.front().timeNs;
-        for (const auto& message : messages)
-            out.push_back({double(message.timeNs - start) / 1e6, message.bytes});
+        for (const auto& message : messages) {
+            out.push_back({double(message.timeNs - start) / 1e6, message.bytes, std::nullopt});
+            if (message.dueNs != RecordingMidiOutput::kNotDue)
+                out.back().dueMs = double(message.dueNs - start) / 1e6;
+        }
         return out;
     }
 

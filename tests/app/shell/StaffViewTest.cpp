@@ -117,7 +117,7 @@ TEST_F(SongViewTest, StaffViewPrintsTheWordsUnderTheirNotesAndTintsTheSelection)
 
     staff.SetCurrentCell({melody, 1}, false, false);
     staff.SetSelection({1, melody, 1, melody});
-    QTest::qWait(20);
+    ASSERT_TRUE(RunTimersDueWithin(20));
     // The window's last pixel row or column may come and go with the frame's layout.
     const QImage shot = staff.grab().toImage().copy(0, 0, 880, 370);
     EXPECT_TRUE(MatchesGolden(shot, "../app/staff_view_words", 24, 900));

@@ -15,6 +15,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/support/TestData.h"
+#include "TimersDue.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -169,7 +170,7 @@ TEST_F(StartupConnectionsTest, StartingWithoutAFileGreetsAndRunsTheChosenWay)
     EXPECT_EQ(app.GetConfigManager()->GetGeneralSettings()->GetItem(213), 0);
 
     Start();
-    QTest::qWait(50);
+    ASSERT_TRUE(RunTimersDueWithin(50));
     EXPECT_EQ(OpenWelcome(), nullptr) << "switched off at the last start";
 }
 
@@ -254,7 +255,7 @@ TEST_F(StartupConnectionsTest, StartingWithAFileOpensItWithoutAGreeting)
     if (CRynWelcomeDlg* welcome = OpenWelcome())
         welcome->close();
     AnsweredApp& app = Start({path});
-    QTest::qWait(50);
+    ASSERT_TRUE(RunTimersDueWithin(50));
     EXPECT_EQ(OpenWelcome(), nullptr);
     EXPECT_EQ(app.Song()->GetPath(), path);
 }

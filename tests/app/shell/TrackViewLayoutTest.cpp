@@ -44,7 +44,7 @@ TEST_F(SongViewTest, TheTrackViewShowsFourBarsAndADockedPropertyLaneAt1280By800)
     }
     KepDeliverPosted();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTest::qWait(20);
+    ASSERT_TRUE(RunTimersDueWithin(20));
 
     // Bars 1 to 4 stand wholly inside the grid's window.
     CRynSectionCtrl& grid = Grid();

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 
 #include "ControlTestSupport.h"
 #include "GoldenImage.h"
+#include "TimersDue.h"
 
 namespace {
 
@@ -75,16 +75,14 @@ TEST_F(ButtonTest, AutoRepeatSendsWhileHeldInside) {
     EXPECT_EQ(Clicks(), 1);  // at once
     // A loaded machine delivers timer events late: wait for the repeats rather than a fixed time.
     int repeats = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (repeats < 2 && clock.elapsed() < 5000) {
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         repeats += Clicks();
-    }
-    EXPECT_GE(repeats, 2);
+        return repeats >= 2;
+    }, 30000)) << repeats;
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10));
     Clicks();  // what was sent before the release
-    QTest::qWait(60);
+    // Three repeat periods: a repeat still running would have fired before this.
+    ASSERT_TRUE(RunTimersDueWithin(60));
     EXPECT_EQ(Clicks(), 0);  // nothing more once released
 }
 

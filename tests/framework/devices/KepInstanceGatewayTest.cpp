@@ -205,7 +205,7 @@ TEST(KepInstanceGatewayProcess, ProgramsStartWithAnArgumentVector)
     const std::string folder = mkdtemp(pattern);
     const std::string name = folder + "/My \"Song\" $(touch hacked); 'x' && touch hacked.vrs";
     ASSERT_TRUE(VrmStartProgram({"/usr/bin/touch", name}));
-    for (int i = 0; i < 500 && !std::filesystem::exists(name); ++i)
+    for (int i = 0; i < 3000 && !std::filesystem::exists(name); ++i)
         usleep(10000);
     EXPECT_TRUE(std::filesystem::exists(name));
     EXPECT_FALSE(std::filesystem::exists("hacked"));

@@ -11,6 +11,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include "TimersDue.h"
 
 namespace {
 
@@ -86,8 +89,12 @@ TEST(KepSplashScreen, ClosesAtOnceOrWhenItsTimeHasCome)
     splash.Show(nullptr, false, nullptr);
     splash.CloseAfter(60);
     EXPECT_TRUE(splash.IsShown());
-    QTest::qWait(20);
-    EXPECT_TRUE(splash.IsShown());
+    // Still shown when a timer of a third of its time fires: that fires first however late a
+    // busy machine turns the loop.
+    bool shownBefore = false;
+    QTimer::singleShot(20, Qt::PreciseTimer, [&] { shownBefore = splash.IsShown(); });
+    ASSERT_TRUE(RunTimersDueWithin(20));
+    EXPECT_TRUE(shownBefore);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.IsShown(); }, 30000));
     // It can be shown again.
     EXPECT_TRUE(splash.Show(nullptr, false, nullptr));

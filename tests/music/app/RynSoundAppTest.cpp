@@ -44,6 +44,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <QCoreApplication>
@@ -173,22 +174,35 @@ protected:
         ASSERT_NE(output_, nullptr);
     }
 
+    // Polls the player thread's output until the condition holds; the limit only keeps a
+    // broken test from hanging, however busy the machine.
+    static bool PollUntil(const std::function<bool()>& condition, bool turnEvents = false)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            if (turnEvents)
+                QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     // The channel messages the output received so far (status, data 1, data 2), after
     // waiting until at least count have arrived.
     std::vector<std::array<int, 3>> Received(size_t count)
     {
         std::vector<std::array<int, 3>> messages;
-        for (int wait = 0; wait < 400; ++wait) {
+        PollUntil([&] {
             messages.clear();
             for (const auto& message : output_->Messages()) {
                 if (!message.bytes.empty() && message.bytes[0] >= 0x80 && message.bytes[0] < 0xF0)
                     messages.push_back({message.bytes[0], message.bytes.size() > 1 ? message.bytes[1] : 0,
                         message.bytes.size() > 2 ? message.bytes[2] : 0});
             }
-            if (messages.size() >= count)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return messages.size() >= count;
+        });
         return messages;
     }
 
@@ -197,12 +211,10 @@ protected:
     std::vector<std::array<int, 3>> ReceivedNotes(size_t count)
     {
         std::vector<std::array<int, 3>> messages;
-        for (int wait = 0; wait < 4000; ++wait) {
+        PollUntil([&] {
             messages = Received(0);
-            if (NotesOn(messages).size() >= count)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return NotesOn(messages).size() >= count;
+        });
         return messages;
     }
 
@@ -511,9 +523,7 @@ TEST_F(SoundAppTest, ARecentFileChosenWhilePlayingOnlyStopsThePlayback)
     ASSERT_TRUE(app_->IsStreamActive(false));
     EXPECT_TRUE(app_->OnCmdMsg(kKepCmdFileMruFirst));
     EXPECT_NE(app_->GetDocument()->GetPath(), path) << "the file is not opened while a song plays";
-    for (int wait = 0; wait < 400 && app_->IsStreamActive(false); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(app_->IsStreamActive(false));
+    EXPECT_TRUE(PollUntil([this] { return !app_->IsStreamActive(false); })) << "the note plays to its end";
 
     EXPECT_TRUE(app_->OnCmdMsg(kKepCmdFileMruFirst));
     EXPECT_EQ(app_->GetDocument()->GetPath(), path);
@@ -551,20 +561,20 @@ TEST_F(SoundAppTest, AnEventChosenInTheSegmentEditorSoundsWithItsPartsSetup)
 
     const auto noteAfterSetup = [&](size_t from) {
         bool programFirst = false;
-        for (int wait = 0; wait < 400; ++wait) {
+        bool played = false;
+        // A preview still sounding hands over to the next one through the event loop.
+        const bool heard = PollUntil([&] {
             const auto messages = Received(0);
-            for (size_t i = from; i < messages.size(); ++i) {
+            programFirst = false;
+            for (size_t i = from; i < messages.size() && !played; ++i) {
                 if (messages[i][0] == (0xC0 | channel) && messages[i][1] == 93)
                     programFirst = true;
-                if (messages[i][0] == (0x90 | channel) && messages[i][1] == 67 && messages[i][2] != 0)
-                    return programFirst;
+                played = messages[i][0] == (0x90 | channel) && messages[i][1] == 67 && messages[i][2] != 0;
             }
-            // A preview still sounding hands over to the next one through the event loop.
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ADD_FAILURE() << "the note was not played";
-        return false;
+            return played;
+        }, true);
+        EXPECT_TRUE(heard) << "the note was not played";
+        return heard && programFirst;
     };
 
     // Choosing the note sounds it as the song plays it: after the part's own set-up.
@@ -655,14 +665,13 @@ TEST_F(SoundAppTest, ASyllableTypedOnALinkedNoteSoundsThatNote)
     KepDeliverPosted();
     QTest::keyClicks(grid->GetEdit(), "la");
     KepDeliverPosted();
-    bool heard = false;
-    for (int wait = 0; wait < 400 && !heard; ++wait) {
+    const bool heard = PollUntil([&] {
         const auto messages = Received(0);
         for (size_t i = sent; i < messages.size(); ++i)
-            heard = heard || (messages[i][0] == (0x90 | channel) && messages[i][1] == 71 && messages[i][2] != 0);
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+            if (messages[i][0] == (0x90 | channel) && messages[i][1] == 71 && messages[i][2] != 0)
+                return true;
+        return false;
+    }, true);
     EXPECT_EQ(editor->GetSegment()->GetCount(), 1);
     EXPECT_TRUE(heard);
 }

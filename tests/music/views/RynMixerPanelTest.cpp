@@ -17,6 +17,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include "TimersDue.h"
+
 namespace {
 
 constexpr int kPanelId = 14;
@@ -94,7 +96,7 @@ TEST(RynMixerPanel, DragsAreGatheredAndSentWithTheirLatestValuesInOrder)
     EXPECT_EQ(h.panel->GetStrip(1).level, CRynMixerPanel::PositionToValue(30));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !h.sink.commands.empty(); }, 30000));
     EXPECT_EQ(h.Sent(), (std::vector<uint16_t>{RYN_MXN_TEMPO, RYN_MXN_LEVEL}));
-    QTest::qWait(150);
+    ASSERT_TRUE(RunTimersDueWithin(150));
     EXPECT_TRUE(h.Sent().empty()) << "each change is sent once";
 }
 
@@ -113,7 +115,7 @@ TEST(RynMixerPanel, AButtonSendsWhatIsPendingFirst)
     KepPostNotify(pan, KEP_KN_CHANGED);
     KepDeliverPosted();
     h.panel->Refresh();
-    QTest::qWait(150);
+    ASSERT_TRUE(RunTimersDueWithin(150));
     EXPECT_TRUE(h.Sent().empty());
 }
 

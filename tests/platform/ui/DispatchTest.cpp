@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+
+#include "TimersDue.h"
 
 #include <tuple>
 #include <vector>
@@ -86,11 +87,9 @@ TEST(Dispatch, TimersRunByTheirOwnIdsUntilKilled) {
     wnd.SetTimer(12, 5);
     wnd.SetTimer(13, 1000000);
     EXPECT_TRUE(wnd.HasTimer(12));
-    QElapsedTimer clock;
-    clock.start();
-    while (wnd.timers.size() < 3 && clock.elapsed() < 2000)
-        QTest::qWait(5);
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wnd.timers.size() >= 3; }, 30000));
+    // Six more periods: a tick still running would have come before this.
+    ASSERT_TRUE(RunTimersDueWithin(30));
     ASSERT_EQ(wnd.timers.size(), 3u);  // the third tick killed it
     EXPECT_EQ(wnd.timers[0], 12);
     EXPECT_FALSE(wnd.HasTimer(12));

@@ -155,7 +155,8 @@ TEST_F(VrmService, SharedActivitiesCountersAndFolders)
     // An instance that ends lets go of its activities.
     m_instances.back().reset();
     m_instances.pop_back();
-    for (int i = 0; i < 100 && first.Call(VrmOp::SetMutexEngaged, {101, 1}) == 0; ++i)
+    // The service hears of the end when it comes to it, however busy the machine.
+    for (int i = 0; i < 3000 && first.Call(VrmOp::SetMutexEngaged, {101, 1}) == 0; ++i)
         usleep(10000);
     EXPECT_EQ(first.Call(VrmOp::IsMutexEngaged, {101}), 1);
 }

@@ -130,6 +130,36 @@ TEST(VrmStreamPlayer, PlaysExactBytesAtExactTimesAndReportsInOrder)
     EXPECT_EQ(h.output.LastReverb(), 40);
 }
 
+// A player held up (a busy machine) sends what fell due at once, each message with the time it
+// was due, and keeps the stream's schedule: what comes after the hold-up is on time again.
+TEST(VrmStreamPlayer, AHeldUpPlayerSendsLateWithEachDueTimeAndKeepsTheSchedule)
+{
+    Harness h;
+    std::vector<uint32_t> words{0, 0x00643C90};
+    Append(words, 480, {0x00003C80});
+    Append(words, 240, {0x00643E90});
+    Append(words, 240, {0x00003E80});
+    ASSERT_TRUE(h.player.Start(Job(words), 0));
+    h.now = 620 * kMs;
+    h.player.Pump(h.now);
+    h.RunUntil(10000 * kMs);
+
+    struct Expected {
+        int64_t sentMs, dueMs;
+    };
+    const Expected expected[] = {{620, 0}, {620, 500}, {750, 750}, {1000, 1000}};
+    const auto messages = h.output.Messages();
+    ASSERT_EQ(messages.size(), std::size(expected));
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_NEAR(double(messages[i].timeNs), double(expected[i].sentMs * kMs), 2) << i;
+        EXPECT_NEAR(double(messages[i].dueNs), double(expected[i].dueMs * kMs), 2) << i;
+    }
+    // What the player did not send itself carries no due time.
+    h.output.Clear();
+    h.output.SendShort(0x00007BB0);
+    EXPECT_EQ(h.output.Messages().at(0).dueNs, RecordingMidiOutput::kNotDue);
+}
+
 TEST(VrmStreamPlayer, TempoChangesTakeEffectFromTheirMoment)
 {
     struct Case {

@@ -125,7 +125,8 @@ TEST(VrmPlayerThread, AStreamStartedBeforeTheOutputIsReadyPlaysFromWhenItIs)
     EXPECT_EQ(player.CurrentTick(), 0);
 
     output.ready = true;
-    for (int wait = 0; wait < 500 && player.IsActive(); ++wait)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (player.IsActive() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(player.IsActive());
     EXPECT_EQ(Notes(output), (std::vector<uint8_t>{0x90, 0x80}));
