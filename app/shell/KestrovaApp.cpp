@@ -190,8 +190,13 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     if (!CRynApp::InitInstance(args))
         return false;
     songCommands_->Install(GetConfigManager(), GetFrame());
-    if (IsFirstInstance())
+    if (IsFirstInstance()) {
         GetHelpManager()->OpenHelpAtStartup();
+        // The help opened at start-up is there to read beside the song; the keys stay with the
+        // main window, also when a song given to the program opens with no welcome box to close.
+        if (CKepFrame* frame = GetFrame(); frame != nullptr && frame->isVisible())
+            frame->activateWindow();
+    }
     if (CKepView* view = GetFrame()->GetView()) {
         std::vector<KepZoneEntry> zones;
         for (int row = 0; row < GetZoneCount(); ++row)
