@@ -192,9 +192,9 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     songCommands_->Install(GetConfigManager(), GetFrame());
     if (IsFirstInstance()) {
         GetHelpManager()->OpenHelpAtStartup();
-        // The help opened at start-up is there to read beside the song; the keys stay with the
-        // main window, also when a song given to the program opens with no welcome box to close.
-        if (CKepFrame* frame = GetFrame(); frame != nullptr && frame->isVisible())
+        // The help opened at start-up is there to read beside the song: a song given to the
+        // program opens with no welcome box to hand the keys back, so the main window takes them.
+        if (CKepFrame* frame = GetFrame(); !greeting_ && frame != nullptr && frame->isVisible())
             frame->activateWindow();
     }
     if (CKepView* view = GetFrame()->GetView()) {
@@ -210,6 +210,7 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
 void CKestrovaApp::OnNoStartupFile()
 {
     CVrxTraceScope trace(kFileId, 20);
+    greeting_ = true;
     PostAppCommand(kRynCmdWelcome, false);
 }
 
