@@ -194,6 +194,10 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     if (!CRynApp::InitInstance(args))
         return false;
     songCommands_->Install(GetConfigManager(), GetFrame());
+    // The help opened at start-up is there to read beside the song: a song given to the
+    // program opens with no welcome box to hand the keys back, so the main window takes them.
+    if (CKepFrame* frame = GetFrame(); IsFirstInstance() && !greeting_ && frame != nullptr && frame->isVisible())
+        frame->activateWindow();
     if (CKepView* view = GetFrame()->GetView()) {
         std::vector<KepZoneEntry> zones;
         for (int row = 0; row < GetZoneCount(); ++row)
@@ -207,6 +211,7 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
 void CKestrovaApp::OnNoStartupFile()
 {
     CVrxTraceScope trace(kFileId, 20);
+    greeting_ = true;
     PostAppCommand(kRynCmdWelcome, false);
 }
 

@@ -122,4 +122,6 @@ private:
     std::unique_ptr<QObject> problemContext_;
     // The playing state seen on the previous idle pass.
     bool playbackSeen_ = false;
+    // No song was given at start-up: the welcome box is on its way and takes the keys.
+    bool greeting_ = false;
 };

@@ -52,6 +52,16 @@ void VrmEngine::Disconnected(int client)
     m_clients.erase(client);
     for (auto it = m_activities.begin(); it != m_activities.end();)
         it = it->second == client ? m_activities.erase(it) : std::next(it);
+    ForgetSessionWhenNoneLeft();
+}
+
+void VrmEngine::ForgetSessionWhenNoneLeft()
+{
+    // The new-song number counts the songs of the instances running together: once the last
+    // has ended, the next program to start begins again at "Untitled", even while this
+    // service still waits to see whether another comes.
+    if (RegisteredInOrder().empty())
+        m_newDocCount = 0;
 }
 
 void VrmEngine::Post(int client, uint64_t window, uint32_t message, uint64_t first, int64_t second,
@@ -127,6 +137,7 @@ int64_t VrmEngine::HandleInstances(int client, const VrmFrame& request, VrmFrame
             break;
         case VrmOp::UnregisterProcess:
             self.registered = false;
+            ForgetSessionWhenNoneLeft();
             break;
         case VrmOp::RegisterMainWnd:
             self.window = uint64_t(request.Arg(0));

@@ -42,6 +42,8 @@ private:
     int64_t HandleInstances(int client, const VrmFrame& request, VrmFrame& reply, bool& handled);
     int64_t HandleDevices(int client, const VrmFrame& request, VrmFrame& reply);
     std::vector<int> RegisteredInOrder() const;
+    // Called with the lock held when an instance leaves.
+    void ForgetSessionWhenNoneLeft();
 
     VrmConfig m_config;
     Send m_send;

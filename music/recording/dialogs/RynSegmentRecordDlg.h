@@ -149,10 +149,14 @@ protected:
     virtual int32_t GetLatencyMs() const;
     virtual int32_t GetOutputLatencyMs() const;
     virtual void TakeInput(bool on);
+    // A steady clock in milliseconds, for the notes played between two loop passes.
+    virtual int64_t ClockMs() const;
 
 private:
     void OnStreamStarted();
     void PrepareCaptureState();
+    // The notes played between the last pass and this one, for this pass's capture.
+    void TakeGapInput();
     void OnStreamPosition(int64_t packed);
     void OnStreamStopped(int64_t reason);
     void EndPass(bool ranToEnd);
@@ -274,6 +278,11 @@ private:
     std::unique_ptr<CKepMidiStream> loopStream_;
     std::unique_ptr<CRynMusicTrack> loopCapture_;
     std::unique_ptr<CKepMidiStream> passStream_;
+    // Between two loop passes no capture runs: the notes played then, with the clock time
+    // they came at, are given to the next pass's capture as played just before it began.
+    bool betweenPasses_ = false;
+    std::vector<std::pair<int64_t, uint32_t>> gapInput_;
+    std::vector<RynCapturedMessage> gapCapture_;
     CKepEventState captureState_;
     CKepEventState savedThruSetup_;
 };

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 constexpr uint16_t kFileId = 2253;
@@ -110,6 +111,13 @@ int32_t CRynSegmentRecordDlg::GetOutputLatencyMs() const
     return midi != nullptr ? std::max(0, midi->GetOutputLatency()) : 0;
 }
 
+int64_t CRynSegmentRecordDlg::ClockMs() const
+{
+    CVrxTraceScope trace(kFileId, 78);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void CRynSegmentRecordDlg::ReadThruSetup(CKepEventState& events) const
 {
     CRynApp* app = GetRynApp();
@@ -151,6 +159,9 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
     // What plays is the cell as it will be stored: the kept events with the captures so far.
     const std::unique_ptr<CRynSegment> playing = GetSegment();
     FreeLoop();
+    betweenPasses_ = false;
+    gapInput_.clear();
+    gapCapture_.clear();
     if (command == kRecordLoop) {
         // Later passes repeat the cell as it is now; what they record is played back with it.
         loopStream_ = std::make_unique<CKepMidiStream>();
@@ -278,8 +289,27 @@ void CRynSegmentRecordDlg::OnStreamStarted()
     if (running_ == kRecord || running_ == kRecordLoop) {
         PrepareCaptureState();
         capturePass_ = passes_;
+        TakeGapInput();
         capturePending_ = StartCapture();
     }
+}
+
+void CRynSegmentRecordDlg::TakeGapInput()
+{
+    CVrxTraceScope trace(kFileId, 79);
+    if (!betweenPasses_)
+        return;
+    betweenPasses_ = false;
+    // Played before this pass began: the converter puts such notes at the end of the cell,
+    // as it does with a note that the latency correction moves before the start.
+    const CRynRecordTiming timing = MakeTiming();
+    const int32_t c = request_.cellStart;
+    const int64_t now = ClockMs();
+    for (const auto& [at, message] : gapInput_) {
+        const auto before = int32_t(std::clamp<int64_t>(now - at, 0, 60000));
+        gapCapture_.push_back({std::min(-1, timing.MsToTick(timing.TickToMs(c) - before) - c), message});
+    }
+    gapInput_.clear();
 }
 
 void CRynSegmentRecordDlg::PrepareCaptureState()
@@ -354,6 +384,9 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
 void CRynSegmentRecordDlg::OnStreamStopped(int64_t reason)
 {
     CVrxTraceScope trace(kFileId, 45);
+    // Until the next pass starts its capture, what is played is kept here.
+    if (reason == 0 && running_ == kRecordLoop && !stopAsked_)
+        betweenPasses_ = true;
     // A pass's capture is converted before its end is handled.
     if (capturePending_ && reason == 0) {
         endWaiting_ = true;
@@ -375,6 +408,8 @@ void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
         }
     }
     FreeLoop();
+    betweenPasses_ = false;
+    gapInput_.clear();
     busy_ = false;
     running_ = 0;
     passes_ = 0;
@@ -407,6 +442,8 @@ void CRynSegmentRecordDlg::OnLiveInput(uint32_t message, const uint16_t* masks)
     const uint8_t status = uint8_t(message);
     const uint8_t key = uint8_t(message >> 8) & 0x7F;
     const uint8_t velocity = uint8_t(message >> 16) & 0x7F;
+    if (betweenPasses_ && (status == 0x90 || status == 0x80))
+        gapInput_.emplace_back(ClockMs(), message);
     if (status == 0x90 && velocity != 0) {
         const uint8_t function = maps_.functionMap.GetAt(key);
         if (function == 1 || function == 2) {
@@ -482,8 +519,15 @@ void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
     const uint32_t items = uint32_t(first & 0x7FFFFFFF);
     const bool stopped = (first & 0x80000000u) != 0;
     std::vector<RynCapturedMessage> messages;
+    // The pass's capture has ended: until the next pass starts its own, notes are kept aside.
+    if (running_ == kRecordLoop && !stopped && !stopAsked_)
+        betweenPasses_ = true;
     // The gateway delivered the data only after checking that it holds that many items.
-    if (RynReadCapture(captured, size_t(items) * 8, items, messages) && !messages.empty() && cell_ != nullptr) {
+    const bool read = RynReadCapture(captured, size_t(items) * 8, items, messages);
+    if (read)
+        messages.insert(messages.begin(), gapCapture_.begin(), gapCapture_.end());
+    gapCapture_.clear();
+    if (read && !messages.empty() && cell_ != nullptr) {
         const CRynRecordTiming timing = MakeTiming();
         auto track = std::make_unique<CRynMusicTrack>();
         CRynCaptureConverter(timing, MakeCaptureSetup(stopped)).Convert(messages, captureState_, *track, loopCapture_.get());

@@ -5,6 +5,7 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
+#include "framework/help/KepHelpManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/app/RynWelcomeDlg.h"
 #include "music/document/RynSong.h"
@@ -258,6 +259,39 @@ TEST_F(StartupConnectionsTest, StartingWithAFileOpensItWithoutAGreeting)
     ASSERT_TRUE(RunTimersDueWithin(50));
     EXPECT_EQ(OpenWelcome(), nullptr);
     EXPECT_EQ(app.Song()->GetPath(), path);
+}
+
+// Started with a song (as opening a song file from the desktop does) and the help set to
+// open at start-up: the help opens beside the main window, and the keys stay with the main
+// window, as there is no welcome box whose closing would hand them back.
+TEST_F(StartupConnectionsTest, StartingWithAFileLeavesTheKeysWithTheMainWindowBesideTheHelp)
+{
+    AnsweredApp& first = Start();
+    const std::string path = (folder_ / "given.vrs").string();
+    ASSERT_TRUE(first.Song()->DoSaveAs(path));
+    fs::create_directories(folder_ / "help");
+    first.GetConfigManager()->GetGeneralSettings()->SetString(102, (folder_ / "help").string());
+    ASSERT_TRUE(first.GetConfigManager()->SetGeneralItem(105, 1));
+    const fs::path helpFile = first.GetHelpManager()->GetHelpFilePath();
+    ASSERT_EQ(helpFile.parent_path(), folder_ / "help");
+    std::ofstream(helpFile) << "<html><head><title>Contents</title></head><body>"
+                               "<h2>Start</h2><a href=\"welcome.html\">Welcome</a></body></html>";
+    std::ofstream(folder_ / "help" / "welcome.html") << "<html><head><title>Welcome</title></head><body></body></html>";
+    if (CRynWelcomeDlg* welcome = OpenWelcome())
+        welcome->close();
+
+    AnsweredApp& app = Start({path});
+    QWidget* help = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&help] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle().endsWith(QStringLiteral(" Help")))
+                help = widget;
+        return help != nullptr;
+    }, 30000)) << "the help opens at start-up";
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return QApplication::activeWindow() == app.GetFrame(); }, 5000))
+        << "the active window is " << (QApplication::activeWindow() != nullptr
+                                           ? QApplication::activeWindow()->windowTitle().toStdString()
+                                           : "none");
 }
 
 } // namespace

@@ -161,6 +161,27 @@ TEST_F(VrmService, SharedActivitiesCountersAndFolders)
     EXPECT_EQ(first.Call(VrmOp::IsMutexEngaged, {101}), 1);
 }
 
+// The new-song number runs across the instances running together; a program started after
+// the last one ended begins a session of its own, though the service has not yet gone away.
+TEST_F(VrmService, TheNewSongNumberStartsAgainOnceEveryInstanceHasEnded)
+{
+    Instance& first = Open(0x101);
+    Instance& second = Open(0x102);
+    EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {1}), 1);
+    EXPECT_EQ(second.Call(VrmOp::GetNewDocCount, {1}), 2);
+    // One of two ending leaves the number to the other.
+    m_instances.back().reset();
+    m_instances.pop_back();
+    for (int i = 0; i < 100 && first.Call(VrmOp::GetProcessCount) != 1; ++i)
+        usleep(10000);
+    ASSERT_EQ(first.Call(VrmOp::GetProcessCount), 1);
+    EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {0}), 2);
+    // The last one ends; the program is started again at once.
+    first.Call(VrmOp::UnregisterProcess);
+    Instance& again = Open(0x103);
+    EXPECT_EQ(again.Call(VrmOp::GetNewDocCount, {1}), 1);
+}
+
 TEST_F(VrmService, OneStreamAtATimeAndAnyInstanceCancelsIt)
 {
     Instance& first = Open(0x101);

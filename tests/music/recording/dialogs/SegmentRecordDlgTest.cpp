@@ -114,6 +114,7 @@ protected:
     int32_t GetOutputLatencyMs() const override { return outputLatencyMs; }
     void ReadThruSetup(CKepEventState& events) const override { events.Copy(thruSetup); }
     void TakeInput(bool) override {}
+    int64_t ClockMs() const override { return clockMs; }
     bool IsQwertyInput() const override { return qwerty; }
     // The part sheet as the user fills it: the set-up events it is given, OK unless cancelled.
     bool RunPartSheet(RynPartRecord& edited, const CKepMidiMap& notes) override
@@ -128,6 +129,7 @@ protected:
     }
 
 public:
+    int64_t clockMs = 0;
     bool qwerty = false;
     bool realSheet = false; // Part Setup opens the program's own part sheet
     CKepEventState thruSetup; // the MIDI settings' thru set-up
@@ -399,6 +401,47 @@ TEST_F(SegmentRecord, StopBetweenLoopPassesEndsTheLoopOnceTheCaptureArrives)
     EXPECT_FALSE(dialog.IsBusy());
     ASSERT_EQ(dialog.GetSegment()->GetCount(), 1);
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), 480);
+}
+
+// Between two passes no capture runs. A note played there, as the take wraps round, is kept
+// as played just before the next pass began: at the end of the cell. Notes that a capture
+// holds are not taken twice.
+TEST_F(SegmentRecord, ANotePlayedAsTheLoopWrapsIsKeptAtTheEndOfTheCell)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    std::vector<uint16_t> masks(128, 0);
+    const auto input = [&](int64_t at, uint8_t status, uint8_t key) {
+        dialog.clockMs = at;
+        masks[key] = status == 0x90 ? 1 : 0;
+        const uint32_t velocity = status == 0x90 ? 100 : 0;
+        dialog.WindowProc(kKepMsgMidiHook, WPARAM(status | uint32_t(key) << 8 | velocity << 16),
+                          LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    };
+    Press(dialog, CRynSegmentRecordDlg::kRecordLoop);
+    Send(dialog, 0x140A);
+    input(100, 0x90, 60); // in the first pass: its capture holds it
+    input(300, 0x80, 60);
+    CaptureData first;
+    first.Note(kBar + 480, 60, 200);
+    first.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    ASSERT_EQ(dialog.loopPasses.size(), 1u);
+    input(1000, 0x90, 67); // 250 ms before the second pass starts, released 100 ms later
+    input(1100, 0x80, 67);
+    dialog.clockMs = 1250;
+    Send(dialog, 0x140A);
+    CaptureData second;
+    second.Note(1440, 64, 200);
+    Send(dialog, 0x140D, 1);
+    second.Deliver(dialog, true);
+    const auto segment = dialog.GetSegment();
+    ASSERT_EQ(segment->GetCount(), 3);
+    std::vector<std::pair<int32_t, int>> notes;
+    for (int i = 0; i < segment->GetCount(); ++i)
+        notes.emplace_back(segment->GetTime(i), segment->GetEvent(i)->GetInt(0));
+    // At 120 beats a minute, 480 ticks a quarter: 250 ms are 240 ticks, 100 ms 96.
+    EXPECT_EQ(notes, (std::vector<std::pair<int32_t, int>>{{480, 200}, {1440, 200}, {4 * kBar - 240, 96}}));
 }
 
 TEST_F(SegmentRecord, LoopPlaybackOfAHeldRhythmNoteFollowsTheChordChangeAsThePartSays)
