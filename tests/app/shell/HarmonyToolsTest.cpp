@@ -755,8 +755,9 @@ TEST_F(HarmonyToolsTest, GuitarFinderPlaysTheChordAsTheCellWillSoundIt)
                 cell.push_back(written.GetVoicing().GetAt(i));
         std::sort(cell.begin(), cell.end());
         EXPECT_EQ(heard, cell);
-        if (c.mode == 2)
+        if (c.mode == 2) {
             EXPECT_EQ(heard, std::vector<int>(strings.begin(), strings.begin() + voices));
+        }
         EXPECT_TRUE(Command(kUndo));
         KepDeliverPosted();
     }
