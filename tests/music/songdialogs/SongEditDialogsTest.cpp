@@ -1,6 +1,7 @@
 // The song editing dialogs on their own: the bar list's typed labels, the bar range control's
 // modes and keys, the corrections of Insert and Delete Bars, Go To, Play Special, and the
 // Tempo and Volume Change dialog with its graph.
+#include "DisplayApp.h"
 #include "framework/controls/VrxEditCtrl.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynChangeGraph.h"
@@ -686,45 +687,11 @@ TEST_F(SongEditDialogsTest, TheMarkerDialogHandsBackWhatIsSwitchedOn)
     }
 }
 
-// The program with only its general and display settings, every item and element at its default.
-class ElementStore : public CKepConfigManager {
-public:
-    ElementStore()
-    {
-        static const KepGroupRecord kGroups[] = {
-            {103, &CRynGeneralSettings::ThisClass(), 0, 0, "Workspace", "General", nullptr},
-            {101, &CRynDisplaySettings::ThisClass(), 0, 0, "Workspace", "Display", nullptr}};
-        const CRynDisplaySettings definitions;
-        (void)definitions;
-        if (CKepDisplaySettings::GetElementCount() == 0) {
-            std::vector<uint16_t> ids;
-            for (uint16_t id = 1; id < 1000; ++id)
-                if (CKepDisplaySettings::IsElementDefined(id))
-                    ids.push_back(id);
-            CKepDisplaySettings::RegisterElementOrder(int(ids.size()), ids.data(), "", "");
-        }
-        RegisterGroups(int(std::size(kGroups)), kGroups);
-    }
-    bool ReloadWorkspace() override { return true; }
-    bool ReloadLayout() override { return true; }
-    bool ReloadReports() override { return true; }
-    bool ReloadOther() override { return true; }
-    void ApplyInstallValues(const KepStringMap&, bool) override {}
-};
-
-class ElementApp : public CKepApp {
-public:
-    ElementApp() : CKepApp("Kestrova Test") { SetConfigManager(std::make_unique<ElementStore>()); }
-
-protected:
-    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
-};
-
 // The marker preview stands on its background element as the user set it up: a picture chosen
 // for the element is what shows behind the marker, not the element's colour.
 TEST_F(SongEditDialogsTest, TheMarkerPreviewStandsOnThePictureChosenForItsBackground)
 {
-    ElementApp app;
+    DisplayApp app;
     CKepDisplayElement* ground = app.GetSettingsStore()->GetDisplaySettings()->GetElement(210);
     ASSERT_NE(ground, nullptr);
     constexpr KepColor kPlain = 0xD0E0F0;

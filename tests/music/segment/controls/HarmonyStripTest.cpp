@@ -2,6 +2,7 @@
 // strip with its tone labels and the lyric grid's link strip. A click on either reports its
 // song tick to the host and edits nothing; pictures at 100 % and 200 % show both.
 #include <gtest/gtest.h>
+#include "DisplayApp.h"
 
 #include "SegmentEditorHarness.h"
 
@@ -194,41 +195,6 @@ TEST(HarmonyStrip, ToneLabelsNameEachVoiceAndAnEmptyVoiceIsAnX)
         EXPECT_NE(grid.GetToneLabel(harmony, 0, voice).find_first_of("0123456789"), std::string::npos) << voice;
     EXPECT_EQ(grid.GetToneLabel(harmony, 0, 4), "");
 }
-
-// The program with only its general and display settings, every item and element at its default.
-class DisplayStore : public CKepConfigManager {
-public:
-    DisplayStore()
-    {
-        static const KepGroupRecord kGroups[] = {
-            {103, &CRynGeneralSettings::ThisClass(), 0, 0, "Workspace", "General", nullptr},
-            {101, &CRynDisplaySettings::ThisClass(), 0, 0, "Workspace", "Display", nullptr}};
-        // The music layer's elements are defined once its display class has been made.
-        const CRynDisplaySettings definitions;
-        (void)definitions;
-        if (CKepDisplaySettings::GetElementCount() == 0) {
-            std::vector<uint16_t> ids;
-            for (uint16_t id = 1; id < 1000; ++id)
-                if (CKepDisplaySettings::IsElementDefined(id))
-                    ids.push_back(id);
-            CKepDisplaySettings::RegisterElementOrder(int(ids.size()), ids.data(), "", "");
-        }
-        RegisterGroups(int(std::size(kGroups)), kGroups);
-    }
-    bool ReloadWorkspace() override { return true; }
-    bool ReloadLayout() override { return true; }
-    bool ReloadReports() override { return true; }
-    bool ReloadOther() override { return true; }
-    void ApplyInstallValues(const KepStringMap&, bool) override {}
-};
-
-class DisplayApp : public CKepApp {
-public:
-    DisplayApp() : CKepApp("Kestrova Test") { SetConfigManager(std::make_unique<DisplayStore>()); }
-
-protected:
-    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
-};
 
 // What the rhythm grid paints over its events, as drawing calls.
 struct RhythmForeground : CRynRhythmDataCtrl {
