@@ -579,17 +579,25 @@ TEST_F(ToolCommandsTest, TransposesChooserClosesWhenTheUserGoesElsewhere)
     bool secondClickOnlyCloses = false;
     WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& dialog) {
         dialog.activateWindow();
+        // Focus moves only inside the active window: a busy machine may take a while to make it so.
+        if (!QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 10000)) {
+            ADD_FAILURE() << "the dialog never became the active window";
+            dialog.EndDialog(2);
+            return;
+        }
         QWidget* add = dialog.GetDlgItem(CRynTransposePatternsDlg::kAdd);
         CRynPatternPopup& popup = dialog.GetPopup();
         // Another control takes the focus: the chooser closes.
         QTest::mouseClick(add, Qt::LeftButton);
         KepDeliverPosted();
-        if (popup.IsOpen() && popup.GetMatrix()->hasFocus()) {
+        if (popup.IsOpen() && QTest::qWaitFor([&] { return popup.GetMatrix()->hasFocus(); }, 10000)) {
             dialog.GetDlgItem(CRynTransposePatternsDlg::kSourceKey)->setFocus();
             KepDeliverPosted();
             closedByFocus = !popup.IsOpen();
         }
         // Tab leaves it too.
+        if (popup.IsOpen())
+            popup.Close();
         QTest::mouseClick(add, Qt::LeftButton);
         KepDeliverPosted();
         if (popup.IsOpen()) {
