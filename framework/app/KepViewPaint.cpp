@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1147;
+constexpr uint16_t kFileId = 1112;
 constexpr uint16_t kSchemeItem = 108;
 constexpr uint16_t kFlatItem = 107;
 
@@ -519,7 +519,7 @@ void CKepView::PaintGroupTabs(KepDC& dc, uint16_t scheme) const
 
 void CKepView::Paint(KepDC& dc, uint16_t scheme) const
 {
-    CVrxTraceScope trace(kFileId, 1);
+    CVrxTraceScope trace(kFileId, 6);
     const KepColor background = SchemeColor(3, scheme);
     dc.FillSolidRect({0, 0, width(), height()}, background);
     if (!IsEmpty(corner_))

@@ -24,7 +24,7 @@
 #include <cmath>
 
 namespace {
-constexpr uint16_t kFileId = 1138;
+constexpr uint16_t kFileId = 1004;
 constexpr int kRepeatTimer = 1;
 const KepRect kNoneRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
 

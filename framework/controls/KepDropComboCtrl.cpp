@@ -15,7 +15,7 @@
 #include <strings.h>
 
 namespace {
-constexpr uint16_t kFileId = 1058;
+constexpr uint16_t kFileId = 1021;
 }  // namespace
 
 namespace {

@@ -17,7 +17,7 @@
 #include <QMouseEvent>
 
 namespace {
-constexpr uint16_t kFileId = 1143;
+constexpr uint16_t kFileId = 1022;
 
 // The two arrow pictures, 7 x 7: an up-and-down pair, and one down arrow for the combo look.
 constexpr uint8_t kUpDown[7] = {0x08, 0x1C, 0x3E, 0x00, 0x3E, 0x1C, 0x08};

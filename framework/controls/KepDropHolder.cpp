@@ -10,7 +10,7 @@
 #include <QPainter>
 
 namespace {
-constexpr uint16_t kFileId = 1145;
+constexpr uint16_t kFileId = 1023;
 constexpr uint16_t kCheckAlreadyOpen = 149;
 constexpr uint16_t kCheckNotAWindow = 167;
 }  // namespace

@@ -15,7 +15,7 @@
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr uint16_t kFileId = 1144;
+constexpr uint16_t kFileId = 1024;
 
 // Entries of a list in drawer mode are drawn by the drawer window.
 class DrawerDelegate : public QStyledItemDelegate {

@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace {
-constexpr uint16_t kFileId = 1133;
+constexpr uint16_t kFileId = 1046;
 constexpr double kPi = 3.141592654;
 constexpr double kHalfPi = 1.570796327;
 constexpr double kTwoPi = 6.283185308;

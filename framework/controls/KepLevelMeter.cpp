@@ -5,7 +5,7 @@
 #include "platform/ui/VrxApp.h"
 
 namespace {
-constexpr uint16_t kFileId = 1139;
+constexpr uint16_t kFileId = 1050;
 constexpr KepColor kNoBackground = 0xFFFFFFFF;
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr uint16_t kFileId = 1140;
+constexpr uint16_t kFileId = 1051;
 }
 
 CKepLightButton::CKepLightButton(QWidget* parent) : CKepCtrl(parent), lamp_(KepGetSysColor(COLOR_BTNFACE)) {

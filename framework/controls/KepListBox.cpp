@@ -14,7 +14,7 @@
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr uint16_t kFileId = 1068;
+constexpr uint16_t kFileId = 1052;
 }  // namespace
 
 namespace {

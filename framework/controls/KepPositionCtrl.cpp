@@ -3,7 +3,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 1146;
+constexpr uint16_t kFileId = 1063;
 
 // Our own marker pictures, one 5 x 5 cell per letter: small arrows, dots and bars that
 // mark positions (loop ends, markers, count-in) above a digit.

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace {
-constexpr uint16_t kFileId = 1136;
+constexpr uint16_t kFileId = 1092;
 QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include <QToolTip>
 
 namespace {
-constexpr uint16_t kFileId = 1134;
+constexpr uint16_t kFileId = 1096;
 }
 
 CKepToolBoxCtrl::CKepToolBoxCtrl(const QFont* tipFont, QWidget* parent)

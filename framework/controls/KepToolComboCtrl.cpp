@@ -15,7 +15,7 @@
 #include <QStyle>
 
 namespace {
-constexpr uint16_t kFileId = 1135;
+constexpr uint16_t kFileId = 1097;
 constexpr int kDropId = 1;
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 1063;
+constexpr uint16_t kFileId = 1165;
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace {
-constexpr uint16_t kFileId = 1004;
+constexpr uint16_t kFileId = 1156;
 
 // The binding tables: one open-addressing hash keyed by the facade's address, each slot
 // holding the facade's attached and owned record. Lookups never allocate, and a binding

@@ -4,7 +4,7 @@
 #include "framework/foundation/KepMidiRecord.h"
 
 namespace {
-constexpr uint16_t kFileId = 1050;
+constexpr uint16_t kFileId = 1162;
 } // namespace
 
 CKepMidiBatch::CKepMidiBatch()

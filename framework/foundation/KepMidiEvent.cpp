@@ -7,7 +7,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1051;
+constexpr uint16_t kFileId = 1163;
 
 // The display names of the family, split at "|" and picked by a row's name index.
 constexpr std::string_view kMidiEventNames = "Midi Event";

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 1042;
+constexpr uint16_t kFileId = 1170;
 
 bool IsAsciiLetterOrDigit(char c)
 {

@@ -3,7 +3,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 1022;
+constexpr uint16_t kFileId = 1158;
 }
 
 CKepSortArray::~CKepSortArray() = default;

@@ -4,7 +4,7 @@
 #include "platform/core/MulDiv.h"
 
 namespace {
-constexpr uint16_t kFileId = 1021;
+constexpr uint16_t kFileId = 1157;
 }
 
 CKepSortIndex::~CKepSortIndex() = default;

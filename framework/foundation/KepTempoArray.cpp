@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace {
-constexpr uint16_t kFileId = 1024;
+constexpr uint16_t kFileId = 1160;
 
 constexpr int32_t kMinTicksPerQuarter = 24;
 constexpr int32_t kMaxTicksPerQuarter = 62208;

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace {
-constexpr uint16_t kFileId = 1023;
+constexpr uint16_t kFileId = 1159;
 
 // Differences of positions wrap like 32-bit machine arithmetic instead of overflowing.
 int32_t WrapSub(int32_t a, int32_t b)

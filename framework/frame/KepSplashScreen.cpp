@@ -27,7 +27,7 @@
 #include <QWindow>
 
 namespace {
-constexpr uint16_t kFileId = 1016;
+constexpr uint16_t kFileId = 1089;
 }  // namespace
 
 namespace {

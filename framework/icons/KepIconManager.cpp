@@ -9,7 +9,7 @@
 #include "platform/core/MulDiv.h"
 
 namespace {
-constexpr uint16_t kFileId = 1046;
+constexpr uint16_t kFileId = 1161;
 constexpr uint16_t kCheckLoadedTwice = 1146;
 
 struct IconRegistry {

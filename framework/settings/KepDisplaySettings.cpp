@@ -7,7 +7,7 @@
 #include <iterator>
 
 namespace {
-constexpr uint16_t kFileId = 1097;
+constexpr uint16_t kFileId = 1168;
 
 struct OrderEntry {
     uint16_t id;

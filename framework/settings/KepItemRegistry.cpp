@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1092;
+constexpr uint16_t kFileId = 1166;
 }
 
 void CKepItemRegistry::RegisterDefs(int count, const KepItemDef* records)

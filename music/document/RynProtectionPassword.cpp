@@ -4,7 +4,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2035;
+constexpr uint16_t kFileId = 2369;
 }  // namespace
 
 void RynHashPlainPassword(std::string& password)

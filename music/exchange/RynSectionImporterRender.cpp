@@ -21,7 +21,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr uint16_t kFileId = 2161;
+constexpr uint16_t kFileId = 2160;
 
 constexpr uint32_t kChordHit = 0x32150001;
 constexpr uint32_t kStrumChord = 0x32250002;
@@ -41,7 +41,7 @@ void CRynSectionImporter::RenderRhythm(CRynSegmentArray& melody, const CRynSegme
                                        const CKepEventKernel& chordRange, const CRynSegment& rhythm,
                                        const CKepEventState& partState, const CRynFormulaSettings& formulas)
 {
-    CVrxTraceScope trace(kFileId, 1);
+    CVrxTraceScope trace(kFileId, 53);
     if (dynamic_cast<const CRynChordArray*>(&chords) == nullptr) {
         AssertFail(1195);
         return;

@@ -13,14 +13,14 @@
 #include "platform/core/MulDiv.h"
 
 namespace {
-constexpr uint16_t kFileId = 2089;
+constexpr uint16_t kFileId = 2160;
 constexpr int32_t kMelodyKind = 4;
 constexpr int32_t kRhythmKind = 2;
 } // namespace
 
 void CRynSectionImporter::Reset()
 {
-    CVrxTraceScope trace(kFileId, 1);
+    CVrxTraceScope trace(kFileId, 54);
     m_sourceSettings = nullptr;
     m_sourceSection = nullptr;
     m_chordSection = nullptr;
@@ -30,7 +30,7 @@ void CRynSectionImporter::Reset()
 
 void CRynSectionImporter::Setup(const CRynImportRequest* request, const CRynImportRequest* chordRequest)
 {
-    CVrxTraceScope trace(kFileId, 2);
+    CVrxTraceScope trace(kFileId, 55);
     Reset();
     if (request == nullptr) {
         AssertFail(238);
@@ -55,7 +55,7 @@ int CRynSectionImporter::FindAssignment(uint16_t trackId, bool inItems) const
 
 int FillGuideTrackChoices(std::vector<int>& values, std::vector<std::string>& texts, const CRynImportRequest& request)
 {
-    CVrxTraceScope trace(kFileId, 3);
+    CVrxTraceScope trace(kFileId, 56);
     values.assign(1, KEP_NONE);
     texts.assign(1, "(none)");
     if (request.section == nullptr)
@@ -91,7 +91,7 @@ int FillGuideTrackChoices(std::vector<int>& values, std::vector<std::string>& te
 
 void InitChordExtractOptions(ChordExtractOptions& options, const CRynImportRequest& request)
 {
-    CVrxTraceScope trace(kFileId, 4);
+    CVrxTraceScope trace(kFileId, 57);
     options = ChordExtractOptions();
     if (request.section == nullptr)
         AssertFail(107);

@@ -25,7 +25,7 @@
 #include <utility>
 
 namespace {
-constexpr uint16_t kFileId = 2006;
+constexpr uint16_t kFileId = 2212;
 }  // namespace
 
 namespace {

@@ -13,7 +13,7 @@
 #include "music/theory/RynFormulaSettings.h"
 
 namespace {
-constexpr uint16_t kFileId = 2212;
+constexpr uint16_t kFileId = 2365;
 }
 
 uint16_t CRynConfigManager::PageGroupOf(uint16_t reportKind) const

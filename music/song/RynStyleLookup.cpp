@@ -2,7 +2,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2034;
+constexpr uint16_t kFileId = 2367;
 }  // namespace
 
 namespace {

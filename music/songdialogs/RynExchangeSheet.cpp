@@ -9,7 +9,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2121;
+constexpr uint16_t kFileId = 2366;
 }  // namespace
 
 namespace {

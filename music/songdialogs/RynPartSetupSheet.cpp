@@ -20,7 +20,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2172;
+constexpr uint16_t kFileId = 2121;
 }  // namespace
 
 namespace {

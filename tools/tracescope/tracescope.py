@@ -27,11 +27,31 @@ FOLDERS = ('framework', 'music', 'app')
 # The browser's engine is a module loaded at run time that links none of the program's
 # libraries: it cannot reach the trace stack.
 SKIP = (os.path.join('music', 'webengine'),)
-# Where a layer's new file numbers come from, and the numbers fixed for known classes.
+# Where a layer's new file numbers come from, and the numbers fixed for known classes (the
+# numbers their fault reports have always carried).
 RANGES = {'framework': (1001, 1115), 'music': (2001, 2240), 'app': (9201, 9228)}
-FIXED = {'CRynDeviceCalibDlg': 2033, 'CRynImportMap': 2066, 'CRynImportMidiPage': 2067,
-         'CRynMidiFile': 2092, 'CRynMidiFileChunk': 2093, 'CRynMidiImporter': 2094,
-         'CRynMidiThruPage': 2099, 'CRynSectionImporter': 2160}
+FIXED = {'CKepButton': 1004, 'CKepButtonBar': 1005, 'CKepCheckListBox': 1006, 'CKepCmdUI': 1007,
+         'CKepColorDialog': 1008, 'CKepComboBox': 1009, 'CKepCompressFonts': 1010,
+         'CKepCtrl': 1013, 'CKepDialog': 1014, 'CKepDialogBar': 1015, 'CKepDisplayElement': 1016,
+         'CKepDisplayPage': 1017, 'CKepDoc': 1019, 'CKepDropComboCtrl': 1021, 'CKepDropCtrl': 1022,
+         'CKepDropHolder': 1023, 'CKepDropList': 1024, 'CKepDropValueCtrl': 1025,
+         'CKepFoldersDlg': 1031, 'CKepForm': 1032, 'CKepFrame': 1034, 'CKepGlyph': 1039,
+         'CKepIcon': 1042, 'CKepIconListBox': 1043, 'CKepKnobCtrl': 1046, 'CKepLayoutPage': 1047,
+         'CKepLayoutSheet': 1049, 'CKepLevelMeter': 1050, 'CKepLightButton': 1051,
+         'CKepListBox': 1052, 'CKepListViewCtrl': 1053, 'CKepMagnifyDC': 1054, 'CKepMenu': 1055,
+         'CKepPositionCtrl': 1063, 'CKepPrintDialog': 1066, 'CKepPrintElement': 1067,
+         'CKepPropGridCtrl': 1075, 'CKepQuadril': 1076, 'CKepScrollCtrl': 1082,
+         'CKepSliderCtrl': 1084, 'CKepSplashScreen': 1089, 'CKepStatusBar': 1090,
+         'CKepTextLogDlg': 1092, 'CKepThemeXP': 1093, 'CKepToolBoxCtrl': 1096,
+         'CKepToolComboCtrl': 1097, 'CKepTrace': 1105, 'CKepValueComboBox': 1110, 'CKepView': 1112,
+         'CKepViewLayout': 1113, 'CKepViewZone': 1114, 'CRynCreditSettings': 2027,
+         'CRynDefineBuffer': 2029, 'CRynDefineDevice': 2030, 'CRynDefineManager': 2031,
+         'CRynDevToolsDlg': 2035, 'CRynDeviceCalibDlg': 2033, 'CRynDeviceCapsDlg': 2034,
+         'CRynImportMap': 2066, 'CRynImportMidiPage': 2067, 'CRynMidiFile': 2092,
+         'CRynMidiFileChunk': 2093, 'CRynMidiImporter': 2094, 'CRynMidiThruPage': 2099,
+         'CRynPartSetupSheet': 2121, 'CRynSectionImporter': 2160, 'CRynSongCreditPage': 2184,
+         'CRynSongPlan': 2186, 'CRynSongSectionPage': 2188, 'CRynSongTypePage': 2191,
+         'CRynSoundElement': 2194, 'CRynStyleManager': 2212, 'CRynThruSheet': 2219}
 SCOPE = 'CVrxTraceScope'
 FILE_ID = re.compile(r'constexpr\s+uint16_t\s+kFileId\s*=\s*(\d+)\s*;')
 SCOPE_NUMBER = re.compile(r'CVrxTraceScope\s+\w+\s*\(\s*kFileId\s*,\s*(\d+)\s*\)')
@@ -357,6 +377,9 @@ def code_problems(files):
     problems = []
     seen = {}
     for f in files:
+        want = FIXED.get(f.main_class)
+        if want is not None and f.file_id is not None and f.file_id != want:
+            problems.append((f, 0, f'{f.main_class} carries file id {f.file_id}, not its own {want}'))
         for offset, first, number in f.scopes:
             if not f.own(first):
                 problems.append((f, offset, f'trace scope names another file id ({first}), not the file\'s own'))
@@ -389,6 +412,15 @@ def give_codes_one_function(files):
         f.file_id = new
         changed.add(f)
 
+    # A class whose number is fixed takes it; a file of another class that holds it moves off.
+    for f in files:
+        want = FIXED.get(f.main_class)
+        if want is None or f.file_id is None or f.file_id == want:
+            continue
+        for g in files:
+            if g.file_id == want and g.main_class != f.main_class:
+                set_file_id(g, free_id(g.layer()))
+        set_file_id(f, want)
     # Files that share codes with another file: the class that holds most of the id keeps it.
     while True:
         holders = {}
@@ -407,6 +439,22 @@ def give_codes_one_function(files):
         fixed = [f for f in group if f.main_class and FIXED.get(f.main_class) == clash]
         keep_class = (fixed[0].main_class if fixed else max(sorted(weight), key=lambda k: weight[k]))
         others = [f for f in group if (f.main_class or f.path) != keep_class]
+        if not others and fixed:
+            # One class with a fixed number over several files: the smaller file's repeated
+            # numbers go on after the highest of the class.
+            codes = [{c for c, _ in f.own_codes()} for f in group]
+            later = min((f for i, f in enumerate(group) if any(codes[i] & codes[j] for j in range(len(group)) if j != i)),
+                        key=lambda f: len(f.own_codes()))
+            clashing = {c for f in group if f is not later for c, _ in f.own_codes()}
+            top = max(n for f in group for _, first, n in f.scopes if f.own(first))
+            moved = [m for m in ANY_SCOPE.finditer(later.code)
+                     if later.own(m.group(2)) and later.file_id * 1000 + int(m.group(4)) in clashing]
+            for i, m in reversed(list(enumerate(moved))):
+                later.text = later.text[:m.start(4)] + str(top + 1 + i) + later.text[m.end(4):]
+            later.code = blank_literals(later.text)
+            later.scopes = [(m.start(), m.group(2), int(m.group(4))) for m in ANY_SCOPE.finditer(later.code)]
+            changed.add(later)
+            continue
         if not others:
             # One class over several files that repeat each other's numbers: the smaller file moves.
             clashing = {code for code, _ in group[0].own_codes()}

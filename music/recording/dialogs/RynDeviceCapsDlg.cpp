@@ -18,7 +18,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 2249;
+constexpr uint16_t kFileId = 2034;
 }  // namespace
 
 namespace {

@@ -13,7 +13,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 2254;
+constexpr uint16_t kFileId = 2219;
 }  // namespace
 
 namespace {

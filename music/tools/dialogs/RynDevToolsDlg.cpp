@@ -21,7 +21,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr uint16_t kFileId = 2238;
+constexpr uint16_t kFileId = 2035;
 constexpr int kSeekTermLength = 7;
 constexpr int kMidiFolderItem = 203;
 constexpr int kSongFolderItem = 201;

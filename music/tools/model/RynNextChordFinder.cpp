@@ -6,7 +6,7 @@
 #include "music/theory/RynPattern.h"
 
 namespace {
-constexpr uint16_t kFileId = 2219;
+constexpr uint16_t kFileId = 2368;
 constexpr int kSameSizeApart = 4;
 constexpr int kApart = 5;
 } // namespace

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 namespace {
-constexpr uint16_t kFileId = 1110;
+constexpr uint16_t kFileId = 2364;
 constexpr int kMaxPhrase = 32;
 constexpr uint16_t kDoubleClick = 2;
 
