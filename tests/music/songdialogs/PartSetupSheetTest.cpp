@@ -590,6 +590,29 @@ TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
     EXPECT_EQ(moved, std::vector<int>(shown.rbegin(), shown.rend()));
 }
 
+// Resetting the kit refills both lists; the drums the user had selected stay selected.
+TEST_F(PartSetupSheetTest, ResettingTheKitKeepsTheSelectedDrumsSelected)
+{
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* include = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kInclude));
+        int used = -1;
+        for (int i = 0; i < include->count() && used < 0; ++i)
+            if (include->item(i)->text().startsWith(QStringLiteral(" *")))
+                used = include->item(i)->data(Qt::UserRole).toInt();
+        ASSERT_GE(used, 0) << "the fixture's drum part plays drums";
+        SelectPitch(include, used);
+        Notify(*kitPage, CRynDrumRangePage::kReset, BN_CLICKED);
+        std::vector<int> selected;
+        for (int i = 0; i < include->count(); ++i)
+            if (include->item(i)->isSelected())
+                selected.push_back(include->item(i)->data(Qt::UserRole).toInt());
+        EXPECT_EQ(selected, std::vector<int>{used}) << "a drum the part plays stays in the kit and selected";
+        EXPECT_TRUE(KepGetDlgItem(kitPage, CRynDrumRangePage::kRemove)->isEnabled());
+    }));
+}
+
 // The kit lists the part's drums in the part's colours, and both lists start the drum names
 // at one tab stop, after the mark of a drum the part plays.
 TEST_F(PartSetupSheetTest, TheKitListTakesThePartsColoursAndTabbedNames)
