@@ -561,6 +561,21 @@ TEST_F(PartSetupSheetTest, TheMixersChordsSetupIsOneUndoStepToo)
     EXPECT_EQ(Text(Part(0x0100).rangeSetting), Text(before.rangeSetting));
 }
 
+// A chord part has no Controls page: its range page still hears the part's own voice and
+// controllers when it asks the sheet for the part's set-up, so its samples sound as the part.
+TEST_F(PartSetupSheetTest, ARangePageWithoutAControlsPageGetsThePartsStoredSetup)
+{
+    Part(0x0100).controllerState.Copy(Part(0x0400).controllerState);
+    const std::string stored = Text(Part(0x0100).controllerState);
+    ASSERT_FALSE(stored.empty()) << "the chord part sounds with a voice of its own";
+    ASSERT_TRUE(Run(0x0100, [&](CRynPartSetupSheet& sheet) {
+        ASSERT_NE(ShowPage<CRynChordRangePage>(sheet, 8476), nullptr);
+        CKepEventState asked(false);
+        KepSendMessage(&sheet, KEP_PAGE_ASK_SHEET, kRynAskSetupEvents, reinterpret_cast<LPARAM>(&asked));
+        EXPECT_EQ(Text(asked), stored);
+    }));
+}
+
 TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
 {
     std::vector<int> moved;
