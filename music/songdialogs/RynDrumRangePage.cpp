@@ -313,7 +313,7 @@ void CRynDrumRangePage::OnPresets()
     if (dialog.DoModal() != IDOK)
         return;
     RebuildKit(RynTakeDrumKit(m_kit.GetPitches(), dialog.GetDrums(), dialog.GetMerge()));
-    FillLists({}, {});
+    FillLists(Selected(true), Selected(false));
     SetModified(true);
 }
 
@@ -323,7 +323,7 @@ void CRynDrumRangePage::OnReset()
     CKepEventKernel setting;
     AskDefault(setting);
     m_kit.Build(&setting, m_used);
-    FillLists({}, {});
+    FillLists(Selected(true), Selected(false));
     SetModified(true);
 }
 

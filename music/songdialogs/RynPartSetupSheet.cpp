@@ -180,8 +180,11 @@ LRESULT CRynPartSetupSheet::OnPageQuery(WPARAM code, LPARAM out)
     case kRynAskSetupEvents: {
         auto* events = reinterpret_cast<CKepEventState*>(out);
         events->RemoveAll();
-        if (m_setupPage)
-            events->Copy(m_setupPage->HasWindow() ? m_setupPage->GetPartSettings() : m_part->controllerState);
+        // A part without a Controls page (chord, scale, lyric) still sounds with its stored set-up.
+        if (m_setupPage && m_setupPage->HasWindow())
+            events->Copy(m_setupPage->GetPartSettings());
+        else if (m_part != nullptr)
+            events->Copy(m_part->controllerState);
         break;
     }
     case kRynAskTestOctave:

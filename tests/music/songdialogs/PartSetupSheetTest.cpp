@@ -561,6 +561,21 @@ TEST_F(PartSetupSheetTest, TheMixersChordsSetupIsOneUndoStepToo)
     EXPECT_EQ(Text(Part(0x0100).rangeSetting), Text(before.rangeSetting));
 }
 
+// A chord part has no Controls page: its range page still hears the part's own voice and
+// controllers when it asks the sheet for the part's set-up, so its samples sound as the part.
+TEST_F(PartSetupSheetTest, ARangePageWithoutAControlsPageGetsThePartsStoredSetup)
+{
+    Part(0x0100).controllerState.Copy(Part(0x0400).controllerState);
+    const std::string stored = Text(Part(0x0100).controllerState);
+    ASSERT_FALSE(stored.empty()) << "the chord part sounds with a voice of its own";
+    ASSERT_TRUE(Run(0x0100, [&](CRynPartSetupSheet& sheet) {
+        ASSERT_NE(ShowPage<CRynChordRangePage>(sheet, 8476), nullptr);
+        CKepEventState asked(false);
+        KepSendMessage(&sheet, KEP_PAGE_ASK_SHEET, kRynAskSetupEvents, reinterpret_cast<LPARAM>(&asked));
+        EXPECT_EQ(Text(asked), stored);
+    }));
+}
+
 TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
 {
     std::vector<int> moved;
@@ -588,6 +603,29 @@ TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
     // The list shows the kit from its last row up: only the fourth item moves, one place up.
     std::swap(shown[2], shown[3]);
     EXPECT_EQ(moved, std::vector<int>(shown.rbegin(), shown.rend()));
+}
+
+// Resetting the kit refills both lists; the drums the user had selected stay selected.
+TEST_F(PartSetupSheetTest, ResettingTheKitKeepsTheSelectedDrumsSelected)
+{
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* include = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kInclude));
+        int used = -1;
+        for (int i = 0; i < include->count() && used < 0; ++i)
+            if (include->item(i)->text().startsWith(QStringLiteral(" *")))
+                used = include->item(i)->data(Qt::UserRole).toInt();
+        ASSERT_GE(used, 0) << "the fixture's drum part plays drums";
+        SelectPitch(include, used);
+        Notify(*kitPage, CRynDrumRangePage::kReset, BN_CLICKED);
+        std::vector<int> selected;
+        for (int i = 0; i < include->count(); ++i)
+            if (include->item(i)->isSelected())
+                selected.push_back(include->item(i)->data(Qt::UserRole).toInt());
+        EXPECT_EQ(selected, std::vector<int>{used}) << "a drum the part plays stays in the kit and selected";
+        EXPECT_TRUE(KepGetDlgItem(kitPage, CRynDrumRangePage::kRemove)->isEnabled());
+    }));
 }
 
 // The kit lists the part's drums in the part's colours, and both lists start the drum names
