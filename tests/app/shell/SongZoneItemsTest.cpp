@@ -657,23 +657,30 @@ TEST_F(SongZoneItemsTest, TheGridsTipsNameTheEditButtonAndTheTitlesProtectionAnd
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(Grid().ToolTipAt(edit->geometry().center()), "Edit Segment");
 
-    const KepRect banner = Grid().GetDrawer().GetBannerRect();
-    const QPoint title((banner.left + banner.right) / 2 - Grid().GetScrollX(),
-                       (banner.top + banner.bottom) / 2 - Grid().GetScrollY());
+    const auto centre = [this](const KepRect& r) {
+        return QPoint((r.left + r.right) / 2 - Grid().GetScrollX(), (r.top + r.bottom) / 2 - Grid().GetScrollY());
+    };
+    const QPoint title = centre(Grid().GetDrawer().GetBannerRect());
+    const QPoint lock = centre(Grid().GetDrawer().GetBannerIconRect(false));
+    const QPoint seal = centre(Grid().GetDrawer().GetBannerIconRect(true));
     EXPECT_EQ(Grid().ToolTipAt(title), "");
     struct Case {
         bool isProtected;
         bool published;
-        const char* tip;
+        const char* lockTip;
+        const char* sealTip;
     };
-    for (const Case& c : {Case{true, false, "Song Protection"}, Case{false, true, "Song Publisher"},
-                          Case{true, true, "Song Protection"}}) {
+    // Each icon names its own page; the rest of the title has no tip.
+    for (const Case& c : {Case{true, false, "Song Protection", ""}, Case{false, true, "", "Song Publisher"},
+                          Case{true, true, "Song Protection", "Song Publisher"}}) {
         Grid().SetTitle("Two Sections", c.isProtected, c.published, {});
-        EXPECT_EQ(Grid().ToolTipAt(title), c.tip);
+        EXPECT_EQ(Grid().ToolTipAt(lock), c.lockTip);
+        EXPECT_EQ(Grid().ToolTipAt(seal), c.sealTip);
+        EXPECT_EQ(Grid().ToolTipAt(title), "");
     }
     // The tip shows where the pointer rests.
-    QCursor::setPos(Grid().mapToGlobal(title));
-    QMouseEvent move(QEvent::MouseMove, QPointF(title), QPointF(Grid().mapToGlobal(title)), Qt::NoButton, Qt::NoButton,
+    QCursor::setPos(Grid().mapToGlobal(lock));
+    QMouseEvent move(QEvent::MouseMove, QPointF(lock), QPointF(Grid().mapToGlobal(lock)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&Grid(), &move);
     ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, 5000));
