@@ -73,7 +73,6 @@ constexpr uint32_t kPlaceRight = 0x20000;
 constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
-constexpr uint32_t kStrSelection = 10568;
 constexpr int kZoomToWidth = 59840;
 constexpr int kFirstHZoom = 59842;
 constexpr int kZoomToHeight = 59856;
@@ -1000,25 +999,6 @@ void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::
     ids.assign(1, 0);
     texts.insert(texts.end(), songTexts.begin(), songTexts.end());
     ids.insert(ids.end(), songIds.begin(), songIds.end());
-}
-
-std::string CRynSectionTrackZone::SelectionStatus() const
-{
-    const RynCellRange range = GetGrid()->GetRange();
-    if (!GetGrid()->HasSection() || !GetGrid()->HasFocusWithin() || IsNoneRange(range))
-        return {};
-    int first = 0;
-    int last = KEP_NONE;
-    GetGrid()->GetSelectedBars(first, last);
-    const int bars = last == KEP_NONE ? 1 : last - first + 1;
-    const int tracks = range.lastTrack - range.firstTrack + 1;
-    if (bars <= 1 && tracks <= 1)
-        return {};
-    std::string text = KepLoadString(kStrSelection);
-    for (const int value : {bars, tracks})
-        if (const size_t at = text.find("%d"); at != std::string::npos)
-            text.replace(at, 2, std::to_string(value));
-    return text;
 }
 
 bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)

@@ -58,6 +58,9 @@ protected:
     uint16_t SoloHighlight() const;
     // The transport bar shows the commands' states and the location now.
     void UpdateTransport();
+    // "Selection:  n #Bar#s x m Tracks" while the grid has the focus and a range of more than
+    // one bar or track; empty otherwise. The status panes show it with the bar term expanded.
+    std::string SelectionStatus() const;
     void SetCellValue();
     // A chord or scale type with its root from the clipboard into the cursor cell.
     void PasteFormula();

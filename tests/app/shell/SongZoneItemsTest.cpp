@@ -21,6 +21,7 @@
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
+#include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynSegmentBar.h"
 #include "music/views/RynStaffZone.h"
@@ -582,6 +583,38 @@ TEST_F(SongZoneItemsTest, TheTrackViewsStatusPaneCountsTheSelectedBarsAndTracks)
     View().GetStatusPanes(texts, ids);
     EXPECT_NE(texts[0].find("Track"), std::string::npos);
     EXPECT_EQ(texts[0].find("Selection"), std::string::npos);
+}
+
+// The Mixer names the selection as the Track view does while its grid has the focus.
+TEST_F(SongZoneItemsTest, TheMixersStatusPaneCountsTheSelectedBarsAndTracks)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(View().SelectEntryByKey(201, true));
+    Grid().SetSelection(Section().CellAtBar(Section().FindTrack(0x0400), 1, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    for (QDialog* dialog : app_->GetFrame()->findChildren<QDialog*>())
+        dialog->close();
+    app_->GetFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app_->GetFrame()));
+    Grid().setFocus();
+    ASSERT_TRUE(Grid().HasFocusWithin());
+    std::vector<std::string> texts;
+    std::vector<uint32_t> ids;
+    View().GetStatusPanes(texts, ids);
+    EXPECT_EQ(texts[0], "Mixer");
+    for (const auto& [key, pane] : {std::pair{Qt::Key_Right, "Selection:  2 Bars x 1 Tracks"},
+                                    std::pair{Qt::Key_Down, "Selection:  2 Bars x 2 Tracks"}}) {
+        QTest::keyClick(&Grid(), key, Qt::ShiftModifier);
+        KepDeliverPosted();
+        View().GetStatusPanes(texts, ids);
+        EXPECT_EQ(texts[0], pane);
+        EXPECT_EQ(ids[0], 0u);
+    }
+    // Without the focus the pane names the zone again.
+    View().GetMixerPanel()->setFocus();
+    View().GetStatusPanes(texts, ids);
+    EXPECT_EQ(texts[0], "Mixer");
 }
 
 TEST_F(SongZoneItemsTest, TheTrackViewFollowsSegmentViewAndLayoutNotices)
