@@ -327,6 +327,11 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         if (editor != nullptr && editor != current)
             editor->ClearSegment();
     }
+    // The menus follow the kind of the track now shown: the Segment menu offers the editor's
+    // tools and events only beside a segment editor.
+    if (reset)
+        if (CKepApp* app = KepGetApp())
+            app->SyncFrameToZone();
     // What the pattern bar and the relation panel borrowed may be gone after the edit that
     // called here, and the chooser below can repaint them before they are handed the cell anew.
     ForgetHarmonyCell();
@@ -799,6 +804,8 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
 
 void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
 {
+    if (GetCurrentEditor() == nullptr)
+        return;
     // The editor's tools and its event menu, refilled each time they open.
     QAction* before = position + 1 < menu->actions().size() ? menu->actions()[position + 1] : nullptr;
     CKepApp* app = KepGetApp();
@@ -818,8 +825,8 @@ void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
         auto* popup = new QMenu(QString::fromStdString(Cp1252ToUtf8(field(texts, 0))), menu);
         KepAppendMenuCommand(popup, command, field(texts, 1));
         menu->insertMenu(before, popup);
-        // The menu lasts while the zone is shown, whichever cell is current: a cell without an
-        // editor (chords, scales) greys the two popups until an editor's cell is chosen.
+        // The menu is built again when the track's kind changes; while a song plays, or while
+        // the editor holds no segment, the two popups are greyed.
         QObject::connect(menu, &QMenu::aboutToShow, popup, [this, popup] {
             CRynSegmentCtrl* editor = GetCurrentEditor();
             popup->menuAction()->setEnabled(editor != nullptr && editor->HasSegment() && !IsPlaying());
