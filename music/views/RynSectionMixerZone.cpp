@@ -129,8 +129,14 @@ void CRynSectionMixerZone::GetStatusPanes(std::vector<std::string>& texts, std::
     std::vector<uint32_t> songIds;
     CRynSectionZone::GetStatusPanes(songTexts, songIds);
     CKepApp* app = KepGetApp();
-    texts.assign(1, IsPlaying() ? GetSongView()->GetStatusText()
-                                : (app != nullptr ? app->LoadExpandedString(kStrMixer) : std::string("Mixer")));
+    std::string pane;
+    if (IsPlaying())
+        pane = GetSongView()->GetStatusText();
+    else if (const std::string selection = SelectionStatus(); !selection.empty())
+        pane = app != nullptr ? app->ExpandPlaceholders(selection) : selection;
+    else
+        pane = app != nullptr ? app->LoadExpandedString(kStrMixer) : std::string("Mixer");
+    texts.assign(1, pane);
     ids.assign(1, 0);
     texts.insert(texts.end(), songTexts.begin(), songTexts.end());
     ids.insert(ids.end(), songIds.begin(), songIds.end());

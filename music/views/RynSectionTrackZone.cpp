@@ -73,7 +73,6 @@ constexpr uint32_t kPlaceRight = 0x20000;
 constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
-constexpr uint32_t kStrSelection = 10568;
 constexpr int kZoomToWidth = 59840;
 constexpr int kFirstHZoom = 59842;
 constexpr int kZoomToHeight = 59856;
@@ -328,6 +327,11 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         if (editor != nullptr && editor != current)
             editor->ClearSegment();
     }
+    // The menus follow the kind of the track now shown: the Segment menu offers the editor's
+    // tools and events only beside a segment editor.
+    if (reset)
+        if (CKepApp* app = KepGetApp())
+            app->SyncFrameToZone();
     // What the pattern bar and the relation panel borrowed may be gone after the edit that
     // called here, and the chooser below can repaint them before they are handed the cell anew.
     ForgetHarmonyCell();
@@ -800,6 +804,8 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
 
 void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
 {
+    if (GetCurrentEditor() == nullptr)
+        return;
     // The editor's tools and its event menu, refilled each time they open.
     QAction* before = position + 1 < menu->actions().size() ? menu->actions()[position + 1] : nullptr;
     CKepApp* app = KepGetApp();
@@ -819,8 +825,8 @@ void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
         auto* popup = new QMenu(QString::fromStdString(Cp1252ToUtf8(field(texts, 0))), menu);
         KepAppendMenuCommand(popup, command, field(texts, 1));
         menu->insertMenu(before, popup);
-        // The menu lasts while the zone is shown, whichever cell is current: a cell without an
-        // editor (chords, scales) greys the two popups until an editor's cell is chosen.
+        // The menu is built again when the track's kind changes; while a song plays, or while
+        // the editor holds no segment, the two popups are greyed.
         QObject::connect(menu, &QMenu::aboutToShow, popup, [this, popup] {
             CRynSegmentCtrl* editor = GetCurrentEditor();
             popup->menuAction()->setEnabled(editor != nullptr && editor->HasSegment() && !IsPlaying());
@@ -1000,25 +1006,6 @@ void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::
     ids.assign(1, 0);
     texts.insert(texts.end(), songTexts.begin(), songTexts.end());
     ids.insert(ids.end(), songIds.begin(), songIds.end());
-}
-
-std::string CRynSectionTrackZone::SelectionStatus() const
-{
-    const RynCellRange range = GetGrid()->GetRange();
-    if (!GetGrid()->HasSection() || !GetGrid()->HasFocusWithin() || IsNoneRange(range))
-        return {};
-    int first = 0;
-    int last = KEP_NONE;
-    GetGrid()->GetSelectedBars(first, last);
-    const int bars = last == KEP_NONE ? 1 : last - first + 1;
-    const int tracks = range.lastTrack - range.firstTrack + 1;
-    if (bars <= 1 && tracks <= 1)
-        return {};
-    std::string text = KepLoadString(kStrSelection);
-    for (const int value : {bars, tracks})
-        if (const size_t at = text.find("%d"); at != std::string::npos)
-            text.replace(at, 2, std::to_string(value));
-    return text;
 }
 
 bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)

@@ -86,9 +86,6 @@ private:
     void UpdatePatternBar(int32_t shownCell, bool isProtected);
     void ForgetHarmonyCell();
     void MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell);
-    // "Selection: n Bars x m Tracks" while the grid has the focus and a range of more than
-    // one bar or track; empty otherwise.
-    std::string SelectionStatus() const;
     void SetCurrentTrack(uint16_t trackId);
     int CurrentKind() const;
     // The cell of the current track that the play is in; KEP_NONE outside this section.

@@ -58,6 +58,9 @@ protected:
     uint16_t SoloHighlight() const;
     // The transport bar shows the commands' states and the location now.
     void UpdateTransport();
+    // "Selection:  n #Bar#s x m Tracks" while the grid has the focus and a range of more than
+    // one bar or track; empty otherwise. The status panes show it with the bar term expanded.
+    std::string SelectionStatus() const;
     void SetCellValue();
     // A chord or scale type with its root from the clipboard into the cursor cell.
     void PasteFormula();
@@ -72,6 +75,9 @@ protected:
     // Record on a chord or scale cell: the chord or scale captured from played notes (or the
     // mouse without a MIDI input) replaces the cell as one edit.
     void RecordPattern();
+    // While a record window runs the workspace's MIDI thru is off (the window sounds the keys
+    // as it records them); afterwards the workspace's thru is back as its settings ask.
+    static void SetRecordingThru(bool recording);
     // Not playing, with a chord or scale cell under the cursor.
     bool CanRecordPattern() const;
     // The cursor cell replaced by a cell of its length holding the one event, as one edit.

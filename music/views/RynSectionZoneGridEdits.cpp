@@ -19,6 +19,7 @@
 #include "music/theory/RynPattern.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tracks/RynSegmentArray.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,7 @@ constexpr int kToolIconCount = 7;
 constexpr int kItemAutostyleWarning = 233;
 constexpr int kFirstToolCommand = 60017;
 constexpr int kFirstToolMenuCommand = 60025;
+constexpr uint32_t kStrSelectionStatus = 10568;
 } // namespace
 
 void CRynSectionZone::MoveBoundary()
@@ -151,4 +153,23 @@ void CRynSectionZone::UpdateCommandIcons()
     icons->SetIconVariant(count, toolIcons.data(), colour);
     icons->SetCommandIcons(kToolIconCount, commands.data(), toolIcons.data());
     icons->SetCommandIcons(kToolIconCount, menuCommands.data(), toolIcons.data());
+}
+
+std::string CRynSectionZone::SelectionStatus() const
+{
+    const RynCellRange range = GetGrid()->GetRange();
+    if (!GetGrid()->HasSection() || !GetGrid()->HasFocusWithin() || IsNoneRange(range))
+        return {};
+    int first = 0;
+    int last = KEP_NONE;
+    GetGrid()->GetSelectedBars(first, last);
+    const int bars = last == KEP_NONE ? 1 : last - first + 1;
+    const int tracks = range.lastTrack - range.firstTrack + 1;
+    if (bars <= 1 && tracks <= 1)
+        return {};
+    std::string text = KepLoadString(kStrSelectionStatus);
+    for (const int value : {bars, tracks})
+        if (const size_t at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(value));
+    return text;
 }

@@ -142,7 +142,9 @@ void CRynSectionZone::RecordCell()
 
     CRynSegmentRecordDlg dialog(GetSongView());
     dialog.SetSegment(request);
+    SetRecordingThru(true);
     const int answer = dialog.DoModal();
+    SetRecordingThru(false);
     // The size is kept whatever the answer.
     if (store != nullptr && dialog.IsSizeChanged()) {
         store->SetHiddenItem(kItemDialogWidth, dialog.GetDialogSize().width());
@@ -179,6 +181,13 @@ void CRynSectionZone::StoreTake(const CRynSegmentRecordDlg& dialog, const RynCel
     RaiseOtherRefreshLevels(2);
     song->SetModifiedFlag(true);
     grid_->InvalidateRange(range);
+}
+
+void CRynSectionZone::SetRecordingThru(bool recording)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    if (CRynApp* app = GetRynApp())
+        app->ApplyThru(recording);
 }
 
 void CRynSectionZone::StoreRecordView(uint16_t trackId, const RynSegmentView& view)

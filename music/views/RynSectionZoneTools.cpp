@@ -242,7 +242,10 @@ void CRynSectionZone::RecordPattern()
     CRynPatternRecordDlg dialog(GetSongView());
     dialog.Setup(track, voices, kept >= 0 && kept <= 2 ? kept : 0);
     dialog.SetOptionsRunner(RunRecordOptions);
-    if (dialog.DoModal() != 1)
+    SetRecordingThru(true);
+    const int answer = dialog.DoModal();
+    SetRecordingThru(false);
+    if (answer != 1)
         return;
     int mode = 0;
     const CKepEventKernel* event = dialog.GetPatternEvent(&mode);

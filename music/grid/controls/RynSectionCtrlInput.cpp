@@ -240,13 +240,11 @@ std::string CRynSectionCtrl::ToolTipAt(const QPoint& pos) const
         return text(kEditTip, "Edit Segment");
     const int32_t x = pos.x() + GetScrollX();
     const int32_t y = pos.y() + GetScrollY();
-    // The title: its hot area opens the protection or the publisher's page.
-    if (interactive_ && gridrect::Contains(drawer_.GetBannerRect(), x, y)) {
-        if (captionProtected_)
-            return text(kProtectionTip, "Song Protection");
-        if (captionPublished_)
-            return text(kPublisherTip, "Song Publisher");
-    }
+    // The title's icons: the lock opens the protection, the other the publisher's page.
+    if (interactive_ && captionProtected_ && gridrect::Contains(drawer_.GetBannerIconRect(false), x, y))
+        return text(kProtectionTip, "Song Protection");
+    if (interactive_ && captionPublished_ && gridrect::Contains(drawer_.GetBannerIconRect(true), x, y))
+        return text(kPublisherTip, "Song Publisher");
     RynCell cell;
     if (!drawer_.HitTestCell(cell, x, y) || cell.track < 0 || cell.bar == KEP_NONE)
         return {};
@@ -604,10 +602,9 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
     }
     RynCell cell;
     if (!drawer_.HitTestCell(cell, x, y)) {
-        const bool overTitle = gridrect::Contains(drawer_.GetBannerRect(), x, y);
-        if (overTitle && captionProtected_)
+        if (captionProtected_ && gridrect::Contains(drawer_.GetBannerIconRect(false), x, y))
             Notify(RYN_SCN_PROTECTION);
-        else if (overTitle && captionPublished_)
+        else if (captionPublished_ && gridrect::Contains(drawer_.GetBannerIconRect(true), x, y))
             Notify(RYN_SCN_PUBLISHER);
         return;
     }
@@ -770,7 +767,8 @@ void CRynSectionCtrl::UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifi
         setCursor(RynGridCursor(8328));
     else if (onGridCell)
         setCursor(RynGridCursor(chooserEnabled_ && IsHarmonyCell(cell) && InChooserStrip(cell, x) ? 8327 : 8326));
-    else if (gridrect::Contains(drawer_.GetBannerRect(), x, y) && (captionProtected_ || captionPublished_))
+    else if ((captionProtected_ && gridrect::Contains(drawer_.GetBannerIconRect(false), x, y)) ||
+             (captionPublished_ && gridrect::Contains(drawer_.GetBannerIconRect(true), x, y)))
         setCursor(RynGridCursor(4224));
     else
         unsetCursor();

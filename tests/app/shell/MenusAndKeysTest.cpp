@@ -199,9 +199,10 @@ TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectE
     EXPECT_TRUE(editor->HasSelection());
 }
 
-// The Track view may be entered on a chord cell, whose panel is no segment editor: the Segment
-// menu keeps its Tools and Events all the same, for the melody cell chosen next.
-TEST_F(SongViewTest, TheSegmentMenuKeepsTheEditorsToolsWhenTheTrackViewOpensOnAChordCell)
+// The Segment menu of the Track view offers the editor's Tools and Events beside a segment
+// editor only: on a chord cell, whose panel is the chooser, they are not there, and the menu
+// gets them as soon as a melody cell is chosen.
+TEST_F(SongViewTest, TheSegmentMenuOffersTheEditorsToolsOnlyBesideASegmentEditor)
 {
     CKepFrame& frame = Start();
     OpenFixtureSong();
@@ -219,9 +220,9 @@ TEST_F(SongViewTest, TheSegmentMenuKeepsTheEditorsToolsWhenTheTrackViewOpensOnAC
                 return action->menu();
         return nullptr;
     };
-    ASSERT_NE(popup("&Tools"), nullptr);
-    emit MenuByTitle(frame, "Segme&nt")->aboutToShow();
-    EXPECT_FALSE(popup("&Tools")->menuAction()->isEnabled()) << "no editor's tools on a chord cell";
+    ASSERT_NE(MenuByTitle(frame, "Segme&nt"), nullptr);
+    EXPECT_EQ(popup("&Tools"), nullptr) << "no editor's tools on a chord cell";
+    EXPECT_EQ(popup("&Events"), nullptr);
 
     const int melody = Section().FindTrack(0x0400);
     Grid().SetSelection(Section().CellAtBar(melody, 0, true), kRynNoneCellRange, true);

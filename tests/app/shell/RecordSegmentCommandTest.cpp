@@ -189,6 +189,36 @@ protected:
     }
 };
 
+// While the record window runs, the keys sound through the window's own thru (or not at all
+// when the options switch it off), never through the workspace's; once it closes, the
+// workspace's thru is back.
+TEST_F(RecordSegmentCommandTest, TheWorkspaceThruIsOffWhileRecordingAndBackAfterwards)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    Midi().workspaceThru = true;
+    for (const bool recordingThru : {false, true}) {
+        SCOPED_TRACE(recordingThru ? "with recording thru" : "without recording thru");
+        Midi().recordingThru = recordingThru;
+        app_->ApplyThru(false);
+        ASSERT_TRUE(app_->IsThruOwner());
+        bool thruWhileRecording = false;
+        bool reached = false;
+        const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
+            thruWhileRecording = app_->IsThruOwner();
+            QTest::mouseClick(dialog.GetDlgItem(2), Qt::LeftButton);
+        }, reached);
+        EXPECT_TRUE(Command(kRecordSegment));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        EXPECT_EQ(thruWhileRecording, recordingThru);
+        EXPECT_TRUE(app_->IsThruOwner()) << "the workspace's thru is back";
+    }
+}
+
 TEST_F(RecordSegmentCommandTest, WithoutAMidiInputRecordSaysSoAndASlowThruAsksFirst)
 {
     Start();

@@ -21,6 +21,7 @@
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
+#include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynSegmentBar.h"
 #include "music/views/RynStaffZone.h"
@@ -584,6 +585,38 @@ TEST_F(SongZoneItemsTest, TheTrackViewsStatusPaneCountsTheSelectedBarsAndTracks)
     EXPECT_EQ(texts[0].find("Selection"), std::string::npos);
 }
 
+// The Mixer names the selection as the Track view does while its grid has the focus.
+TEST_F(SongZoneItemsTest, TheMixersStatusPaneCountsTheSelectedBarsAndTracks)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(View().SelectEntryByKey(201, true));
+    Grid().SetSelection(Section().CellAtBar(Section().FindTrack(0x0400), 1, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    for (QDialog* dialog : app_->GetFrame()->findChildren<QDialog*>())
+        dialog->close();
+    app_->GetFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app_->GetFrame()));
+    Grid().setFocus();
+    ASSERT_TRUE(Grid().HasFocusWithin());
+    std::vector<std::string> texts;
+    std::vector<uint32_t> ids;
+    View().GetStatusPanes(texts, ids);
+    EXPECT_EQ(texts[0], "Mixer");
+    for (const auto& [key, pane] : {std::pair{Qt::Key_Right, "Selection:  2 Bars x 1 Tracks"},
+                                    std::pair{Qt::Key_Down, "Selection:  2 Bars x 2 Tracks"}}) {
+        QTest::keyClick(&Grid(), key, Qt::ShiftModifier);
+        KepDeliverPosted();
+        View().GetStatusPanes(texts, ids);
+        EXPECT_EQ(texts[0], pane);
+        EXPECT_EQ(ids[0], 0u);
+    }
+    // Without the focus the pane names the zone again.
+    View().GetMixerPanel()->setFocus();
+    View().GetStatusPanes(texts, ids);
+    EXPECT_EQ(texts[0], "Mixer");
+}
+
 TEST_F(SongZoneItemsTest, TheTrackViewFollowsSegmentViewAndLayoutNotices)
 {
     Start();
@@ -657,23 +690,30 @@ TEST_F(SongZoneItemsTest, TheGridsTipsNameTheEditButtonAndTheTitlesProtectionAnd
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(Grid().ToolTipAt(edit->geometry().center()), "Edit Segment");
 
-    const KepRect banner = Grid().GetDrawer().GetBannerRect();
-    const QPoint title((banner.left + banner.right) / 2 - Grid().GetScrollX(),
-                       (banner.top + banner.bottom) / 2 - Grid().GetScrollY());
+    const auto centre = [this](const KepRect& r) {
+        return QPoint((r.left + r.right) / 2 - Grid().GetScrollX(), (r.top + r.bottom) / 2 - Grid().GetScrollY());
+    };
+    const QPoint title = centre(Grid().GetDrawer().GetBannerRect());
+    const QPoint lock = centre(Grid().GetDrawer().GetBannerIconRect(false));
+    const QPoint seal = centre(Grid().GetDrawer().GetBannerIconRect(true));
     EXPECT_EQ(Grid().ToolTipAt(title), "");
     struct Case {
         bool isProtected;
         bool published;
-        const char* tip;
+        const char* lockTip;
+        const char* sealTip;
     };
-    for (const Case& c : {Case{true, false, "Song Protection"}, Case{false, true, "Song Publisher"},
-                          Case{true, true, "Song Protection"}}) {
+    // Each icon names its own page; the rest of the title has no tip.
+    for (const Case& c : {Case{true, false, "Song Protection", ""}, Case{false, true, "", "Song Publisher"},
+                          Case{true, true, "Song Protection", "Song Publisher"}}) {
         Grid().SetTitle("Two Sections", c.isProtected, c.published, {});
-        EXPECT_EQ(Grid().ToolTipAt(title), c.tip);
+        EXPECT_EQ(Grid().ToolTipAt(lock), c.lockTip);
+        EXPECT_EQ(Grid().ToolTipAt(seal), c.sealTip);
+        EXPECT_EQ(Grid().ToolTipAt(title), "");
     }
     // The tip shows where the pointer rests.
-    QCursor::setPos(Grid().mapToGlobal(title));
-    QMouseEvent move(QEvent::MouseMove, QPointF(title), QPointF(Grid().mapToGlobal(title)), Qt::NoButton, Qt::NoButton,
+    QCursor::setPos(Grid().mapToGlobal(lock));
+    QMouseEvent move(QEvent::MouseMove, QPointF(lock), QPointF(Grid().mapToGlobal(lock)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&Grid(), &move);
     ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, 5000));

@@ -3,6 +3,7 @@
 #include "tests/music/grid/controls/GridHarness.h"
 
 #include "framework/frame/KepDialogBar.h"
+#include "music/grid/drawer/GridRects.h"
 #include "music/grid/controls/RynGridCursors.h"
 
 #include <QApplication>
@@ -116,6 +117,59 @@ TEST(SectionCtrlMouse, CtrlShowsTheAuditionPointerWithoutAMouseMove)
     EXPECT_TRUE(shows(4224));
     QTest::keyRelease(h.grid, Qt::Key_Control, Qt::NoModifier);
     EXPECT_TRUE(shows(8326));
+}
+
+// The title of a protected and published song has two icons: each opens its own page, names
+// it in a tip and shows the pointing hand; the rest of the title does none of this.
+TEST(SectionCtrlMouse, TheTitleIconsOpenProtectionAndPublisherEachOverItsOwn)
+{
+    GridHarness h;
+    h.grid->SetTitle("Sunday Morning", true, true, {});
+    h.grid->Refresh(false, true, 0, 0);
+    h.Posted();
+    const CRynSectionDrawer& drawer = h.grid->GetDrawer();
+    const auto centre = [&](const KepRect& r) {
+        return QPoint((r.left + r.right) / 2 - h.grid->GetScrollX(), (r.top + r.bottom) / 2 - h.grid->GetScrollY());
+    };
+    const KepRect lock = drawer.GetBannerIconRect(false);
+    const KepRect seal = drawer.GetBannerIconRect(true);
+    ASSERT_FALSE(gridrect::IsEmpty(lock));
+    ASSERT_FALSE(gridrect::IsEmpty(seal));
+    const KepRect banner = drawer.GetBannerRect();
+    const QPoint title = centre(banner);
+    ASSERT_FALSE(gridrect::Contains(lock, (banner.left + banner.right) / 2, (banner.top + banner.bottom) / 2));
+    ASSERT_FALSE(gridrect::Contains(seal, (banner.left + banner.right) / 2, (banner.top + banner.bottom) / 2));
+
+    const auto pointerAt = [&](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, h.grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(h.grid, &move);
+        const QCursor hand = RynGridCursor(4224);
+        return h.grid->testAttribute(Qt::WA_SetCursor) && h.grid->cursor().shape() == hand.shape() &&
+               h.grid->cursor().pixmap().toImage() == hand.pixmap().toImage();
+    };
+    struct Case {
+        QPoint at;
+        std::vector<uint16_t> posted;
+        std::string tip;
+        bool hand;
+    };
+    const Case cases[] = {
+        {centre(seal), {RYN_SCN_PUBLISHER}, "Song Publisher", true},
+        {centre(lock), {RYN_SCN_PROTECTION}, "Song Protection", true},
+        {title, {}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip.empty() ? std::string("title") : c.tip);
+        EXPECT_EQ(h.grid->ToolTipAt(c.at), c.tip);
+        EXPECT_EQ(pointerAt(c.at), c.hand);
+        QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, c.at);
+        EXPECT_EQ(h.Posted(), c.posted);
+    }
+    // A song that is only published: its lock place is plain title.
+    h.grid->SetTitle("Sunday Morning", false, true, {});
+    EXPECT_EQ(h.grid->ToolTipAt(centre(lock)), "");
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, centre(lock));
+    EXPECT_EQ(h.Posted(), std::vector<uint16_t> {});
 }
 
 } // namespace
