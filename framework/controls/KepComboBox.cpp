@@ -13,7 +13,7 @@
 #include <strings.h>
 
 namespace {
-constexpr uint16_t kFileId = 1110;
+constexpr uint16_t kFileId = 1009;
 }  // namespace
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/gdi/KepSysColors.h"
 
 namespace {
-constexpr uint16_t kFileId = 1169;
+constexpr uint16_t kFileId = 1168;
 constexpr uint16_t kFixedFont = 0xFFFE;
 constexpr uint16_t kInterfaceFont = 0xFFFF;
 }  // namespace

@@ -10,7 +10,7 @@
 #include <QPrinter>
 
 namespace {
-constexpr uint16_t kFileId = 1066;
+constexpr uint16_t kFileId = 1008;
 }  // namespace
 
 CKepColorDialog::CKepColorDialog(const QFont* font, KepColor initial, uint32_t, QWidget* parent)

@@ -207,7 +207,7 @@ class Source:
         self.numbers = [int(x) for x in SCOPE_NUMBER.findall(self.code)]
         classes = [owner_class(h) for _, _, _, h in self.funcs]
         classes = [c for c in classes if c]
-        self.main_class = max(set(classes), key=classes.count) if classes else None
+        self.main_class = main_class(path, classes)
 
     def layer(self):
         return os.path.relpath(self.path, ROOT).split(os.sep)[0]
@@ -315,6 +315,14 @@ def add_file_id(text, file_id):
     return '\n'.join(lines)
 
 
+def main_class(path, classes):
+    """The class a file is named after when it defines it, else the one with most functions."""
+    named = 'C' + os.path.splitext(os.path.basename(path))[0]
+    if named in classes:
+        return named
+    return max(sorted(set(classes)), key=classes.count) if classes else None
+
+
 class ScopeFile:
     """A source or header with trace scopes: its file id and the scopes it opens."""
 
@@ -330,7 +338,7 @@ class ScopeFile:
         self.numbers = {m.group(1): int(m.group(2)) for m in NAMED_NUMBER.finditer(self.code)}
         classes = [owner_class(h) for _, _, _, h in functions(self.code)] if path.endswith('.cpp') else []
         classes = [c for c in classes if c]
-        self.main_class = max(set(classes), key=classes.count) if classes else None
+        self.main_class = main_class(path, classes)
 
     def rel(self):
         return os.path.relpath(self.path, ROOT)
@@ -417,9 +425,13 @@ def give_codes_one_function(files):
         want = FIXED.get(f.main_class)
         if want is None or f.file_id is None or f.file_id == want:
             continue
+        moved = {}
         for g in files:
             if g.file_id == want and g.main_class != f.main_class:
-                set_file_id(g, free_id(g.layer()))
+                # Every file of the class that moves off keeps sharing one number.
+                key = g.main_class or g.path
+                moved.setdefault(key, free_id(g.layer()))
+                set_file_id(g, moved[key])
         set_file_id(f, want)
     # Files that share codes with another file: the class that holds most of the id keeps it.
     while True:

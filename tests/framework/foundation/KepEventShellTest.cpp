@@ -99,7 +99,7 @@ TEST(KepEventShellTest, AttachingWhileOwningIsRefusedAsAFault)
     CKepEventKernel* owned = event.CreateKernel();
     event.AttachKernel(&record);
     ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_EQ(capture.Faults()[0].rfind("A129@1004", 0), 0u);
+    EXPECT_EQ(capture.Faults()[0].rfind("A129@1156", 0), 0u);
     EXPECT_EQ(event.GetAttachedKernel(), nullptr);
     EXPECT_EQ(event.GetKernel(), owned);
 }

@@ -190,11 +190,11 @@ TEST(KepMidiEventTest, InternalFaultsStillGiveSafeRecords)
     EXPECT_EQ(RecordText(event.SetTempo(36)), "1080FF51,FE502A");
 
     ASSERT_EQ(capture.Count(), 6u);
-    EXPECT_EQ(capture.Faults()[0], "A1@1051012");
-    EXPECT_EQ(capture.Faults()[2], "A629@1051019");
-    EXPECT_EQ(capture.Faults()[3], "A1005@1051033");
-    EXPECT_EQ(capture.Faults()[4], "A237@1052010");
-    EXPECT_EQ(capture.Faults()[5], "A2@1051030");
+    EXPECT_EQ(capture.Faults()[0], "A1@1163012");
+    EXPECT_EQ(capture.Faults()[2], "A629@1163019");
+    EXPECT_EQ(capture.Faults()[3], "A1005@1163033");
+    EXPECT_EQ(capture.Faults()[4], "A237@1164010");
+    EXPECT_EQ(capture.Faults()[5], "A2@1163030");
 }
 
 TEST(KepMidiEventTest, DynamicCreationGivesAnUnboundFacade)

@@ -139,12 +139,12 @@ TEST(KepSortIndex, MisuseIsReportedAndChangesNothing)
     index.Scale(0, 1);
     EXPECT_EQ(index.GetArray(), (Values{4, 8, 12}));
     EXPECT_EQ(capture.Faults(),
-        (std::vector<std::string>{"A201@1021001", "A208@1021006", "A209@1021006", "A210@1021006", "A180@1021007",
-            "A203@1021009", "A205@1021012", "A206@1021013"}));
+        (std::vector<std::string>{"A201@1157001", "A208@1157006", "A209@1157006", "A210@1157006", "A180@1157007",
+            "A203@1157009", "A205@1157012", "A206@1157013"}));
 
     capture.Clear();
     EXPECT_EQ(MakeSortIndex({0, 5, 5, 15, -15}).GetArray(), (Values{0, 5, 15})) << "out-of-order members are left out";
-    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A207@1021014"}));
+    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A207@1157014"}));
 
     capture.Clear();
     index.InsertAt(1, 6);
@@ -173,7 +173,7 @@ TEST(KepSortArray, KeepsUnsignedKeyOrderAndInsertionOrderForEqualKeys)
     }
     AssertCapture capture;
     EXPECT_EQ(array.GetValueAt(5), 0);
-    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A2@1022003"}));
+    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A2@1158003"}));
     array.RemoveAll();
     EXPECT_EQ(array.GetCount(), 0);
 }

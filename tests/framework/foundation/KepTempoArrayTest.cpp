@@ -217,8 +217,8 @@ TEST(KepTempoArray, MisuseIsReportedAndAnswersNone)
     map.Finish(200);
     EXPECT_EQ(map.GetPoint(1).tick, KEP_NONE);
     EXPECT_EQ(capture.Faults(),
-        (std::vector<std::string>{"A1@1024002", "A2@1024003", "A7@1024009", "A3@1024003", "A5@1024004",
-            "A8@1024010", "A2@1024003", "A4@1024004", "A6@1024008"}));
+        (std::vector<std::string>{"A1@1160002", "A2@1160003", "A7@1160009", "A3@1160003", "A5@1160004",
+            "A8@1160010", "A2@1160003", "A4@1160004", "A6@1160008"}));
     EXPECT_EQ(map.GetCount(), 1);
     EXPECT_EQ(map.GetEndTick(), 100);
 }

@@ -176,8 +176,8 @@ TEST(KepValueArray, MisuseIsReportedAndChangesNothing)
     array.ScaleValues(1, 0);
     array.ClampValues(5, 4);
     EXPECT_EQ(array.AverageOf(nullptr, 0, 0, 10), 0);
-    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A141@1023001", "A142@1023002", "A143@1023009",
-                                    "A143@1023009", "A147@1023012", "A162@1023013", "A144@1023014"}));
+    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A141@1159001", "A142@1159002", "A143@1159009",
+                                    "A143@1159009", "A147@1159012", "A162@1159013", "A144@1159014"}));
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(IconManagerTest, LoadingRegisteredIcons) {
     {
         AssertCapture capture;
         EXPECT_FALSE(icons.LoadIcon(5393, 0)); // loading twice is refused, as the caller's fault
-        EXPECT_EQ(capture.Faults(), std::vector<std::string>{"A1146@1046002"});
+        EXPECT_EQ(capture.Faults(), std::vector<std::string>{"A1146@1161002"});
     }
     EXPECT_FALSE(icons.LoadIcon(888888, 0));
     icons.Recolor(2);
