@@ -308,7 +308,7 @@ void CRynSongZone::ChangeStyleCommand(int id, const std::string* styleName)
     const CRynSongSettings& settings = song->GetSongSettings();
     const uint16_t track = GetCurrentTrack();
     const bool perTrack = (settings.styleFlags & CRynSongSettings::kApplyToEachTrack) != 0;
-    if (IsPlaying() || song->IsProtected() || settings.isStyle
+    if (IsPlaying() || PreventsEditing() || settings.isStyle
         || (perTrack && KindHasAutostyle(GetKindTraits(track >> 8)) == 0))
         return;
     const RynPartRecord* part = settings.GetParts().Lookup(track);
@@ -360,7 +360,7 @@ void CRynSongZone::PasteStyleCommand()
     CRynSong* song = Song();
     CRynSection* section = Section();
     const RynCellRange area = SelectedArea();
-    if (IsPlaying() || song->IsProtected() || IsNoneRange(area))
+    if (IsPlaying() || PreventsEditing() || IsNoneRange(area))
         return;
     RynPasteStyleRequest request;
     const CRynSongParts& parts = section->GetParts();

@@ -285,6 +285,33 @@ TEST_F(SongZoneItemsTest, ChangeStyleRepaintsTheViewBeforeTheStyleChanges)
     EXPECT_EQ(UndoSteps(), 1);
 }
 
+// Only Prevent Editing keeps the style from changing: a song protected in other ways (against
+// printing, copying, export) still offers Change Style and the transport bar's style list.
+TEST_F(SongZoneItemsTest, OnlyPreventEditingTurnsOffChangeStyle)
+{
+    constexpr int kChangeSongStyle = 59920;
+    constexpr int kStyleIndicator = 59169;
+    Start();
+    OpenFixtureSong();
+    UseStyleLibrary();
+    FakeChangeStyle();
+    dialogs_.confirm = false;
+    struct Case {
+        uint32_t flags;
+        bool offered;
+    };
+    for (const Case& c : { Case { 0x0400, true }, Case { 0x0100, true }, Case { 0x0200, true },
+             Case { 0x0004, false }, Case { 0x0404, false } }) {
+        SCOPED_TRACE(c.flags);
+        Song().GetSongSettings().protectionFlags = c.flags;
+        EXPECT_EQ(Enabled(kChangeSongStyle), c.offered);
+        EXPECT_EQ(Enabled(kStyleIndicator), c.offered);
+        dialogs_.asked.clear();
+        Command(kChangeSongStyle);
+        EXPECT_EQ(dialogs_.asked.size(), c.offered ? 1u : 0u);
+    }
+}
+
 TEST_F(SongZoneItemsTest, AStylePickedInTheStaffViewOpensChangeStyleWithThatName)
 {
     Start();
