@@ -319,6 +319,8 @@ void CRynSongZone::ChangeStyleCommand(int id, const std::string* styleName)
                         : id == kChangeTrackStyle && part != nullptr ? part->styleName
                                                                      : settings.GetMainStyleName();
     request.part = part;
+    // The chooser names a track's own style in the colour the track's text has.
+    request.trackTextElement = part != nullptr ? settings.GetPartColourId(track) : 0;
     const int bar = std::clamp(selection.cursor.bar, 0, std::max(section->GetBarCount() - 1, 0));
     const uint8_t substyle = section->GetBarArray().GetMarkerSubstyle(bar);
     request.substyle = substyle != 0 ? substyle : 1;
