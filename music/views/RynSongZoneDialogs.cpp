@@ -445,6 +445,8 @@ void CRynSongZone::PasteCommand(bool special)
     const bool scales = data.NeedsFormulas(false);
     if (chords || scales)
         song->SetSongFormulas(chords ? data.GetFormulas(true) : nullptr, scales ? data.GetFormulas(false) : nullptr);
+    else
+        song->UpdateFormulaSets();
     std::vector<RynTrackEntry> tracks;
     for (const uint16_t id : data.targetIds)
         if (const int index = id != 0 ? section->FindTrack(id) : -1; index >= 0)
