@@ -36,7 +36,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr uint16_t kFileId = 1030;
+constexpr uint16_t kFileId = 1034;
 }  // namespace
 
 namespace {

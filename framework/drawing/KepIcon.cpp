@@ -12,7 +12,7 @@
 #include "platform/resources/KepResources.h"
 
 namespace {
-constexpr uint16_t kFileId = 1142;
+constexpr uint16_t kFileId = 1042;
 constexpr KepColor kUnset = 0xFFFFFFFF;
 
 uint32_t Read16(std::string_view bytes, size_t at) {

@@ -6,7 +6,7 @@
 #include "framework/foundation/KepEventKindMap.h"
 
 namespace {
-constexpr uint16_t kFileId = 1052;
+constexpr uint16_t kFileId = 1068;
 
 // {kind, channel, data, meta, stream, file, order key, name index}
 constexpr KepMidiKindRow kRows[KEP_MIDI_KIND_COUNT] = {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 1042;
+constexpr uint16_t kFileId = 1149;
 
 bool IsAsciiLetterOrDigit(char c)
 {

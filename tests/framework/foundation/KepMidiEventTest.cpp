@@ -193,7 +193,7 @@ TEST(KepMidiEventTest, InternalFaultsStillGiveSafeRecords)
     EXPECT_EQ(capture.Faults()[0], "A1@1051012");
     EXPECT_EQ(capture.Faults()[2], "A629@1051019");
     EXPECT_EQ(capture.Faults()[3], "A1005@1051033");
-    EXPECT_EQ(capture.Faults()[4], "A237@1052010");
+    EXPECT_EQ(capture.Faults()[4], "A237@1068010");
     EXPECT_EQ(capture.Faults()[5], "A2@1051030");
 }
 
