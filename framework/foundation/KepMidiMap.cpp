@@ -6,7 +6,7 @@
 #include <cstring>
 
 namespace {
-constexpr uint16_t kFileId = 1053;
+constexpr uint16_t kFileId = 1011;
 
 // An index with bit 7 set is a caller's fault: reported, and the access is dropped.
 bool IndexOk(uint8_t index, uint16_t check)

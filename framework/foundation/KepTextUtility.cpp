@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 1043;
+constexpr uint16_t kFileId = 1152;
 
 // The items of the level-names string (id 6190).
 constexpr const char* kLevelNames[] = { "Beginner", "Intermediate", "Advanced" };

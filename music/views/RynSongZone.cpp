@@ -8,6 +8,7 @@
 #include "music/basics/PartKindTraits.h"
 #include "music/document/RynSong.h"
 #include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "music/views/RynSongCommands.h"
 #include "music/views/RynSongView.h"
@@ -172,6 +173,13 @@ CRynSection* CRynSongZone::Section() const
 bool CRynSongZone::IsPlaying() const
 {
     return songView_->IsPlaying();
+}
+
+bool CRynSongZone::PreventsEditing() const
+{
+    CVrxTraceScope trace(kFileId, 3);
+    const CRynSong* song = Song();
+    return song != nullptr && song->GetSongSettings().HasProtection(RYN_PROTECT_PREVENT_EDITING, true);
 }
 
 uint16_t CRynSongZone::RuleTrack() const

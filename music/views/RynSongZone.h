@@ -83,6 +83,8 @@ protected:
     CRynSong* Song() const;
     CRynSection* Section() const;
     bool IsPlaying() const;
+    // The song forbids editing (Prevent Editing): style changes are refused.
+    bool PreventsEditing() const;
     // T of the command rules: the current track, none while playing unless the zone keeps it.
     uint16_t RuleTrack() const;
     // The pending level joined with the given one; the pending level becomes 0.

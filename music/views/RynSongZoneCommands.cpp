@@ -48,7 +48,7 @@ void CRynSongZone::UpdateStyleIndicator(CKepCmdUI& ui, uint16_t track, uint32_t 
 {
     const CRynSong* song = Song();
     const CRynSongSettings& settings = song->GetSongSettings();
-    bool enabled = !IsPlaying() && !settings.isStyle && !song->IsProtected();
+    bool enabled = !IsPlaying() && !settings.isStyle && !PreventsEditing();
     if ((settings.styleFlags & CRynSongSettings::kApplyToEachTrack) != 0) {
         // Styles per track: the list shows the current part's style, in the part's colour.
         enabled = enabled && KindHasAutostyle(traits) != 0;
@@ -185,7 +185,7 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
     case kChangeSongStyle:
     case kChangeTrackStyle: {
         const bool perTrack = id == kChangeTrackStyle;
-        return set(!playing && !settings.isStyle && !song->IsProtected()
+        return set(!playing && !settings.isStyle && !PreventsEditing()
                    && (!perTrack || KindHasAutostyle(traits) != 0) && HasDialog(id));
     }
     case kDeleteBars: {
@@ -200,7 +200,7 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         for (int t = std::max(0, area.firstTrack); !IsNoneRange(area) && t <= area.lastTrack; ++t)
             styled = styled || (t < Section()->GetTrackCount()
                                 && KindHasAutostyle(GetKindTraits(Section()->GetTrackId(t) >> 8)) != 0);
-        return set(!playing && !song->IsProtected() && styled && HasDialog(id));
+        return set(!playing && styled && HasDialog(id));
     }
     case kPaste:
         return set(!playing && IsSectionClipboardAvailable());

@@ -308,7 +308,7 @@ void CRynSongZone::ChangeStyleCommand(int id, const std::string* styleName)
     const CRynSongSettings& settings = song->GetSongSettings();
     const uint16_t track = GetCurrentTrack();
     const bool perTrack = (settings.styleFlags & CRynSongSettings::kApplyToEachTrack) != 0;
-    if (IsPlaying() || song->IsProtected() || settings.isStyle
+    if (IsPlaying() || PreventsEditing() || settings.isStyle
         || (perTrack && KindHasAutostyle(GetKindTraits(track >> 8)) == 0))
         return;
     const RynPartRecord* part = settings.GetParts().Lookup(track);
@@ -319,6 +319,8 @@ void CRynSongZone::ChangeStyleCommand(int id, const std::string* styleName)
                         : id == kChangeTrackStyle && part != nullptr ? part->styleName
                                                                      : settings.GetMainStyleName();
     request.part = part;
+    // The chooser names a track's own style in the colour the track's text has.
+    request.trackTextElement = part != nullptr ? settings.GetPartColourId(track) : 0;
     const int bar = std::clamp(selection.cursor.bar, 0, std::max(section->GetBarCount() - 1, 0));
     const uint8_t substyle = section->GetBarArray().GetMarkerSubstyle(bar);
     request.substyle = substyle != 0 ? substyle : 1;
@@ -360,7 +362,7 @@ void CRynSongZone::PasteStyleCommand()
     CRynSong* song = Song();
     CRynSection* section = Section();
     const RynCellRange area = SelectedArea();
-    if (IsPlaying() || song->IsProtected() || IsNoneRange(area))
+    if (IsPlaying() || PreventsEditing() || IsNoneRange(area))
         return;
     RynPasteStyleRequest request;
     const CRynSongParts& parts = section->GetParts();
@@ -443,6 +445,8 @@ void CRynSongZone::PasteCommand(bool special)
     const bool scales = data.NeedsFormulas(false);
     if (chords || scales)
         song->SetSongFormulas(chords ? data.GetFormulas(true) : nullptr, scales ? data.GetFormulas(false) : nullptr);
+    else
+        song->UpdateFormulaSets();
     std::vector<RynTrackEntry> tracks;
     for (const uint16_t id : data.targetIds)
         if (const int index = id != 0 ? section->FindTrack(id) : -1; index >= 0)

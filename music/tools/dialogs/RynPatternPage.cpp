@@ -4,6 +4,7 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepRectArray.h"
 #include "framework/foundation/KepValueMap.h"
 #include "framework/settings/KepConfigManager.h"
@@ -412,32 +413,33 @@ void CRynPatternPage::paintEvent(QPaintEvent* event)
 {
     CKepPropertyPage::paintEvent(event);
     QPainter painter(this);
-    const QPalette& palette = this->palette();
-    // Edit-box frames around the matrix and the boxes, a panel frame around the preview.
-    auto sunken = [&painter, &palette](const QRect& r) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(palette.color(QPalette::Dark));
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(palette.color(QPalette::Light));
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
+    KepPainterDC dc(painter);
+    const CKepThemeXP theme;
+    // Edit-box frames around the matrix and the boxes (a scale page's bass and inversion
+    // boxes, which take no part, get a plain outline), a panel frame around the preview.
+    std::vector<KepRect> edits;
+    auto rectOf = [](const QWidget* item) {
+        const QRect r = item->geometry();
+        return KepRect { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() };
     };
     if (matrix_ != nullptr)
-        sunken(matrix_->geometry().adjusted(-1, -1, 1, 1));
+        edits.push_back(rectOf(matrix_));
     for (int id : { kRootName, kBass, kInversion }) {
         const CKepDropCtrl* box = Drop(id);
         if (box == nullptr)
             continue;
         if (id == kRootName || !scale_) {
-            sunken(box->geometry().adjusted(-1, -1, 1, 1));
+            edits.push_back(rectOf(box));
         } else {
             painter.setBrush(Qt::NoBrush);
             const KepColor shadow = KepGetSysColor(COLOR_BTNSHADOW);
             painter.setPen(QColor(int(KepRed(shadow)), int(KepGreen(shadow)), int(KepBlue(shadow))));
-            painter.drawRect(box->geometry().adjusted(-1, -1, 1, 1));
+            painter.drawRect(box->geometry().adjusted(-1, -1, 0, 0));
         }
     }
+    theme.DrawEditFrames(dc, 0, this, edits, 1);
+    if (preview_.Width() > 0)
+        theme.DrawPanelFrames(dc, 0, this, { preview_ }, 1, 1);
     PaintPreview(painter);
 }
 
@@ -445,12 +447,7 @@ void CRynPatternPage::PaintPreview(QPainter& painter)
 {
     if (preview_.Width() <= 0 || cell_ == nullptr)
         return;
-    const QRect r(preview_.left, preview_.top, preview_.Width(), preview_.Height());
-    const QPalette& palette = this->palette();
-    painter.setPen(palette.color(QPalette::Dark));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(r.adjusted(0, 0, -1, -1));
-    const KepRect inner { preview_.left + 1, preview_.top + 1, preview_.right - 1, preview_.bottom - 1 };
+    const KepRect inner = preview_;
     KepPainterDC dc(painter);
     CKepRectArray cells;
     cells.Add(inner);

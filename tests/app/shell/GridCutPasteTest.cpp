@@ -4,6 +4,10 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/frame/KepButtonBar.h"
+#include "music/song/RynSegmentFactory.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QApplication>
@@ -133,3 +137,41 @@ TEST_F(SongViewTest, CutThenPastePutsTheChordBackInItsCellWhicheverWayTheyAreGiv
 }
 
 } // namespace
+
+// The song's chord types follow a paste: pasting an empty cell over the only chord of a type
+// leaves the type out of the song's types.
+TEST_F(SongViewTest, PastingOverTheLastChordOfATypeDropsTheTypeFromTheSong)
+{
+    constexpr int kCopyCommand = 57634;
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const CRynFormulaSettings& songTypes = Song().GetSongFormulas(true);
+    const CRynFormulaSettings& active = *app_->GetActiveFormulas(true);
+    uint32_t rare = 0;
+    for (int i = active.GetCount() - 1; i >= 0 && rare == 0; --i)
+        if (songTypes.FindById(active.GetAt(i)->GetPresentMask()) == nullptr)
+            rare = active.GetAt(i)->GetPresentMask();
+    ASSERT_NE(rare, 0u) << "every type is the song's already";
+    const RynCell withChord = section.CellAtBar(chords, 4, false);
+    const RynCell empty = section.CellAtBar(chords, 5, false);
+    ASSERT_NE(withChord.segment, empty.segment);
+    std::unique_ptr<CRynSegment> chord = RynCloneSegment(*section.GetSegment(chords, withChord.segment));
+    chord->SetPattern(RynMakePattern(1, rare));
+    section.SetSegment(chords, withChord.segment, *chord);
+    std::unique_ptr<CRynSegment> nothing = RynCloneSegment(*section.GetSegment(chords, empty.segment));
+    nothing->SetPattern(0);
+    section.SetSegment(chords, empty.segment, *nothing);
+    Song().UpdateFormulaSets();
+    ASSERT_NE(songTypes.FindById(rare), nullptr);
+
+    Grid().SetSelection(empty, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kCopyCommand));
+    Grid().SetSelection(withChord, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kPasteCommand));
+    ASSERT_TRUE(section.GetSegment(chords, section.CellAtBar(chords, 4, false).segment)->IsEmpty());
+    EXPECT_EQ(songTypes.FindById(rare), nullptr);
+}

@@ -286,6 +286,52 @@ TEST_F(SongZoneItemsTest, ChangeStyleRepaintsTheViewBeforeTheStyleChanges)
     EXPECT_EQ(UndoSteps(), 1);
 }
 
+// Change Style for one track: the dialog names the style in the colour of the track's text.
+TEST_F(SongZoneItemsTest, ChangeStyleForATrackGivesTheDialogTheTrackTextElement)
+{
+    constexpr int kChangeTrackStyle = 59948;
+    Start();
+    OpenFixtureSong();
+    UseStyleLibrary();
+    FakeChangeStyle();
+    Grid().SetSelection(Section().CellAtBar(Section().FindTrack(0x0500), 0, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    dialogs_.confirm = false;
+    ASSERT_TRUE(Command(kChangeTrackStyle));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].preset, 1);
+    const uint16_t element = Song().GetSongSettings().GetPartColourId(0x0500);
+    ASSERT_NE(element, 0);
+    EXPECT_EQ(dialogs_.asked[0].trackTextElement, element);
+}
+
+// Only Prevent Editing keeps the style from changing: a song protected in other ways (against
+// printing, copying, export) still offers Change Style and the transport bar's style list.
+TEST_F(SongZoneItemsTest, OnlyPreventEditingTurnsOffChangeStyle)
+{
+    constexpr int kChangeSongStyle = 59920;
+    constexpr int kStyleIndicator = 59169;
+    Start();
+    OpenFixtureSong();
+    UseStyleLibrary();
+    FakeChangeStyle();
+    dialogs_.confirm = false;
+    struct Case {
+        uint32_t flags;
+        bool offered;
+    };
+    for (const Case& c : { Case { 0x0400, true }, Case { 0x0100, true }, Case { 0x0200, true },
+             Case { 0x0004, false }, Case { 0x0404, false } }) {
+        SCOPED_TRACE(c.flags);
+        Song().GetSongSettings().protectionFlags = c.flags;
+        EXPECT_EQ(Enabled(kChangeSongStyle), c.offered);
+        EXPECT_EQ(Enabled(kStyleIndicator), c.offered);
+        dialogs_.asked.clear();
+        Command(kChangeSongStyle);
+        EXPECT_EQ(dialogs_.asked.size(), c.offered ? 1u : 0u);
+    }
+}
+
 TEST_F(SongZoneItemsTest, AStylePickedInTheStaffViewOpensChangeStyleWithThatName)
 {
     Start();

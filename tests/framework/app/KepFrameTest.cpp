@@ -1,3 +1,4 @@
+#include "AssertCapture.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/controls/KepDropHolder.h"
@@ -46,6 +47,16 @@ TEST(KepFrame, StatusBarTakesTheLargeInterfaceFont)
     EXPECT_EQ(frame.GetStatusBar()->font().family(), expected.family());
     EXPECT_EQ(frame.GetStatusBar()->font().pointSizeF(), expected.pointSizeF());
     EXPECT_NE(frame.GetStatusBar()->font(), QApplication::font());
+}
+
+// A second status bar is a fault reported under the frame's own file number.
+TEST(KepFrame, ASecondStatusBarIsACheckOfTheFrame)
+{
+    CKepFrame frame;
+    ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), {}, 0));
+    AssertCapture capture;
+    frame.CreateStatusBar();
+    EXPECT_EQ(capture.Faults(), std::vector<std::string>{"A586@1034018"});
 }
 
 // A drop-down list open in the main window closes when a press is about to reach another

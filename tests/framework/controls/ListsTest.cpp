@@ -158,7 +158,8 @@ TEST(ListView, CheckAllAndSelectionByRow) {
 TEST(IconListBox, NeedsAnIconSource) {
     AssertCapture faults;
     CKepIconListBox without(nullptr);
-    EXPECT_EQ(faults.Faults().at(0).substr(0, 4), "A46@");
+    // Reported under the icon list's own file number.
+    EXPECT_EQ(faults.Faults().at(0), "A46@1043004");
     CKepIconListBox with([](uint32_t) { return QIcon(); });
     EXPECT_EQ(with.AddItem("Song", 5), 0);
     EXPECT_EQ(with.item(0)->data(Qt::UserRole).toUInt(), 5u);

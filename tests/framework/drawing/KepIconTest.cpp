@@ -105,6 +105,20 @@ TEST(KepIconTest, DuotoneAndDrawing) {
     EXPECT_EQ(capture.Faults().at(0).substr(0, 6), "A1045@");
 }
 
+// A fault report names the icon's own source file (number 1042) and function.
+TEST(KepIconTest, ChecksOnAnImageOutsideTheIconReportTheIconsFile) {
+    CKepIcon icon;
+    KepRecordingDC dc;
+    AssertCapture capture;
+    EXPECT_EQ(icon.GetImage(0), nullptr);
+    EXPECT_FALSE(icon.PrepareImage(0));
+    EXPECT_FALSE(icon.PrepareImageHueReplaced(0, 10, 0xFF));
+    EXPECT_FALSE(icon.PrepareImageDuotone(0, 0, 0xFFFFFF));
+    EXPECT_FALSE(icon.Draw(0, dc, {0, 0, 16, 16}, 1, 0));
+    EXPECT_EQ(capture.Faults(),
+              (std::vector<std::string>{"A1117@1042003", "A887@1042010", "A938@1042011", "A991@1042012", "A1045@1042005"}));
+}
+
 TEST(KepIconTest, IconsThatAreNotInTheProgramGiveNothing) {
     EXPECT_TRUE(LoadIconImage(1, 16, 16, true).IsEmpty());
     KepBitmap normal, variant;

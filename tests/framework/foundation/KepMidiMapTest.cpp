@@ -115,7 +115,7 @@ TEST(KepMidiMapTest, IndexWithBitSevenIsAFault)
     EXPECT_EQ(map.SumRange(0, 255), 0);
     EXPECT_EQ(map.SumRange(0, 127), 0);  // nothing was written
     EXPECT_EQ(capture.Count(), 5u);
-    EXPECT_EQ(capture.Faults()[0], "A1@1053015");
+    EXPECT_EQ(capture.Faults()[0], "A1@1011015");
 }
 
 } // namespace

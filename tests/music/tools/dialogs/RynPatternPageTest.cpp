@@ -6,6 +6,7 @@
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
 #include "framework/drawing/KepIcon.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "music/basics/NoteNames.h"
@@ -16,6 +17,7 @@
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynPitchListBox.h"
 #include "music/tracks/RynLinkContext.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "tests/music/tools/ToolTypeSets.h"
@@ -144,6 +146,41 @@ TEST_F(PatternPageTest, AChordPageShowsTheCellAndAMatrixClickChangesOnlyTheCopy)
     KepDeliverPosted();
     EXPECT_EQ(page.GetCell()->GetPattern(), kFMajor);
     EXPECT_EQ(chord_.GetPattern(), kFMajor); // the page's cell is the sheet's copy
+}
+
+// In the classic look the matrix and the boxes sit in edit-box frames (shadow outside, the
+// window-frame line inside) and the preview in a sunken panel frame around its rectangle.
+TEST_F(PatternPageTest, TheMatrixAndBoxesHaveEditFramesAndThePreviewAPanelFrame)
+{
+    chord_.SetPattern(kCMajor);
+    CRynPatternPage& page = Open(false);
+    ASSERT_NE(page.parentWidget(), nullptr);
+    CKepThemeXP().DisableWindowTheme(page.parentWidget());
+    const QImage picture = page.grab().toImage();
+    const auto at = [&picture](int x, int y) {
+        const QRgb pixel = picture.pixel(x, y);
+        return KepRgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
+    };
+    const KepColor shadow = KepGetSysColor(COLOR_BTNSHADOW);
+    const KepColor frame = KepGetSysColor(COLOR_WINDOWFRAME);
+    const KepColor light = KepGetSysColor(COLOR_BTNHIGHLIGHT);
+    for (const QWidget* boxed : { static_cast<const QWidget*>(page.GetMatrix()),
+             static_cast<const QWidget*>(page.Drop(CRynPatternPage::kRootName)),
+             static_cast<const QWidget*>(page.Drop(CRynPatternPage::kInversion)) }) {
+        const QRect r = boxed->geometry();
+        const int y = r.center().y();
+        EXPECT_EQ(at(r.left() - 1, y), frame) << boxed->objectName().toStdString();
+        EXPECT_EQ(at(r.left() - 2, y), shadow) << boxed->objectName().toStdString();
+        EXPECT_EQ(at(r.right() + 2, y), light) << boxed->objectName().toStdString();
+    }
+    const KepRect preview = page.GetPreviewRect();
+    ASSERT_GT(preview.Width(), 4);
+    const int middle = (preview.top + preview.bottom) / 2;
+    const int centre = (preview.left + preview.right) / 2;
+    EXPECT_EQ(at(preview.left - 1, middle), shadow);
+    EXPECT_EQ(at(centre, preview.top - 1), shadow);
+    EXPECT_EQ(at(preview.right, middle), light);
+    EXPECT_EQ(at(centre, preview.bottom), light);
 }
 
 TEST_F(PatternPageTest, AScalePageHasNoBassOrVoicingAndMarksTheScalesHoldingTheLinkedChord)
