@@ -21,7 +21,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1137;
+constexpr uint16_t kFileId = 1090;
 
 KepLogFont LogFontOf(const QFont& font)
 {

@@ -8,7 +8,7 @@
 #include <QMenu>
 
 namespace {
-constexpr uint16_t kFileId = 1034;
+constexpr uint16_t kFileId = 1114;
 }  // namespace
 
 namespace {

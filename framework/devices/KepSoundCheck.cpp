@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 1066;
+constexpr uint16_t kFileId = 1156;
 
 void ReadLine(CKepMixerControl& volume, CKepMixerControl& mute, int32_t& percent, int32_t& muted)
 {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 1067;
+constexpr uint16_t kFileId = 1155;
 
 } // namespace
 

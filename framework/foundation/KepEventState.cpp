@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 namespace {
-constexpr uint16_t kFileId = 1005;
+constexpr uint16_t kFileId = 1154;
 
 const KepEventKindMap* g_kindMap = nullptr;
 } // namespace

@@ -13,7 +13,7 @@
 #include <array>
 
 namespace {
-constexpr uint16_t kFileId = 1055;
+constexpr uint16_t kFileId = 1153;
 constexpr int kNoCursor = -1;
 constexpr int kOtherState = 16;  // the state of events without a channel
 } // namespace

@@ -18,7 +18,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1007;
+constexpr uint16_t kFileId = 1005;
 }  // namespace
 
 CKepButtonBar::IconSource CKepButtonBar::iconSource_ = &KepLoadIconResource;

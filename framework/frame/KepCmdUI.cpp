@@ -4,7 +4,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 1008;
+constexpr uint16_t kFileId = 1007;
 }  // namespace
 
 void CKepCmdUI::Enable(bool on)

@@ -23,7 +23,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1009;
+constexpr uint16_t kFileId = 1015;
 }  // namespace
 
 KepBarLook CKepDialogBar::look_;

@@ -25,7 +25,7 @@
 #include <cctype>
 
 namespace {
-constexpr uint16_t kFileId = 1011;
+constexpr uint16_t kFileId = 1055;
 }  // namespace
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QWindow>
 
 namespace {
-constexpr uint16_t kFileId = 1015;
+constexpr uint16_t kFileId = 1149;
 }  // namespace
 
 void KepPaintNow(QWidget& window, int waitMilliseconds)

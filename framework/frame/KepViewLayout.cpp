@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr uint16_t kFileId = 1018;
+constexpr uint16_t kFileId = 1113;
 }  // namespace
 
 CKepViewLayout::~CKepViewLayout()

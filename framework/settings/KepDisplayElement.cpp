@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace {
-constexpr uint16_t kFileId = 1096;
+constexpr uint16_t kFileId = 1016;
 }
 
 void CKepDisplayElement::SetFromDef(const KepDisplayElementDef& def)

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace {
-constexpr uint16_t kFileId = 1099;
+constexpr uint16_t kFileId = 1067;
 }
 
 void CKepPrintElement::Clear()

@@ -3,7 +3,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 1090;
+constexpr uint16_t kFileId = 1150;
 }
 
 CKepSettings::~CKepSettings() = default;

@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr uint16_t kFileId = 1089;
+constexpr uint16_t kFileId = 1152;
 }  // namespace
 
 namespace {

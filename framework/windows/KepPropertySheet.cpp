@@ -12,7 +12,7 @@
 #include <QStyle>
 
 namespace {
-constexpr uint16_t kFileId = 1113;
+constexpr uint16_t kFileId = 1151;
 }  // namespace
 
 CKepPropertySheet::CKepPropertySheet(const std::string& caption, QWidget* parent, int firstPage)

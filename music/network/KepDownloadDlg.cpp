@@ -22,7 +22,7 @@
 #include <cstdio>
 
 namespace {
-constexpr uint16_t kFileId = 1114;
+constexpr uint16_t kFileId = 2363;
 constexpr int kDialogId = 4366;
 constexpr int kProgress = 7289;
 constexpr int kTypeLabel = 7290;

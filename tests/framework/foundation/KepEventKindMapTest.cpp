@@ -30,7 +30,7 @@ TEST(KepEventKindMapTest, TheRegistryIsHandedOverOnlyOnce)
     AssertCapture capture;
     KepShareEventKindMap();
     ASSERT_EQ(capture.Count(), 2u);
-    EXPECT_EQ(capture.Faults()[0].rfind("A57@1005", 0), 0u);
+    EXPECT_EQ(capture.Faults()[0].rfind("A57@1154", 0), 0u);
     EXPECT_EQ(capture.Faults()[1].rfind("A48@1001", 0), 0u);
 }
 

@@ -201,7 +201,7 @@ TEST(KepEventStateTest, SetValuesFillsOneOrTwoSmallValuesPerRow)
     state.SetValues(5, kRows, false);
     EXPECT_EQ(StateText(state), "1080FF01,41|20010C00,16|100200C0,9,7F|10001,FFFFFFFF");
     ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_EQ(capture.Faults()[0].rfind("A368@1005", 0), 0u);
+    EXPECT_EQ(capture.Faults()[0].rfind("A368@1154", 0), 0u);
 
     state.SetValues(1, kRows + 1, true);
     EXPECT_EQ(StateText(state), "100200C0,9,7F");

@@ -249,8 +249,8 @@ TEST(KepMidiStreamTest, InternalFaults)
     stream.Build(1, lists, 1200, 0, 0, 480, 100, 100, false, 0);
     EXPECT_FALSE(stream.IsReady());
     ASSERT_EQ(capture.Count(), 5u);
-    EXPECT_EQ(capture.Faults()[0], "A1@1055013");
-    EXPECT_EQ(capture.Faults()[1], "A165@1055018");
+    EXPECT_EQ(capture.Faults()[0], "A1@1153013");
+    EXPECT_EQ(capture.Faults()[1], "A165@1153018");
     capture.Clear();
 
     EXPECT_FALSE(stream.AddEvent(0, e.SetText("no")));
@@ -270,7 +270,7 @@ TEST(KepMidiStreamTest, InternalFaults)
     stream.Build(1, earlyList, 1200, 0, 0, 480, 0, KEP_NONE, false, 0);
     EXPECT_EQ(StreamWords(stream), (Words{0, 0x00010190}));
     ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_EQ(capture.Faults()[0], "A3@1055021");
+    EXPECT_EQ(capture.Faults()[0], "A3@1153021");
 }
 
 } // namespace
