@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -141,6 +142,8 @@ bool CKepAppPrinter::ShowPrintSetup(QWidget* parent)
     QPrinter printer;
     ApplyTo(GetDevMode(), printer);
     QPageSetupDialog dialog(&printer, parent);
+    // The set-up dialog speaks in the program's small interface font, as the print dialog does.
+    dialog.setFont(VrxGetAppFont(false, false));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     SetDevMode(FromPrinter(printer));

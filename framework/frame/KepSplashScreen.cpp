@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSysInfo>
 #include <QWindow>
 
@@ -175,7 +176,9 @@ bool CKepSplashScreen::Show(QWidget* parent, bool about, const QPoint* point)
         owner_ = nullptr;
     }
     setFixedSize(r.Width(), r.Height());
-    move(x, y);
+    // The About box's caption sits above the centred picture, not over it: the window moves up
+    // by the caption's height.
+    move(x, about ? y - style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) : y);
     if (ok_ == nullptr) {
         ok_ = new QPushButton(this);
         connect(ok_, &QPushButton::clicked, this, [this] { Destroy(); });

@@ -6,8 +6,6 @@
 #include <QAbstractSpinBox>
 #include <QColorDialog>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace {
 constexpr uint16_t kFileId = 1008;
@@ -35,25 +33,4 @@ int CKepColorDialog::DoModal() {
     color_ = KepRgb(static_cast<uint32_t>(chosen.red()), static_cast<uint32_t>(chosen.green()),
                     static_cast<uint32_t>(chosen.blue()));
     return 1;
-}
-
-CKepPrintDialog::CKepPrintDialog(bool printSetupOnly, uint32_t flags, QPrinter* printer, QWidget* parent)
-    : setupOnly_(printSetupOnly), flags_(flags), printer_(printer), parent_(parent) {}
-
-int CKepPrintDialog::DoModal() {
-    CVrxTraceScope trace(kFileId, 2);
-    if (printer_ == nullptr)
-        return 2;
-    // Always all pages and no page range, whatever the last print used.
-    printer_->setPrintRange(QPrinter::AllPages);
-    printer_->setFromTo(0, 0);
-    QPrintDialog dialog(printer_, parent_);
-    dialog.setFont(VrxGetAppFont(false, false));
-    if (!title_.isEmpty())
-        dialog.setWindowTitle(title_);
-    if (setupOnly_ || (flags_ & kNoPageNumbers) != 0)
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if ((flags_ & kNoSelection) != 0)
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }

@@ -11,7 +11,7 @@
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "framework/settings/KepTopicSettings.h"
-#include "framework/windows/KepColorDialog.h"
+#include "framework/windows/KepPrintDialog.h"
 #include "music/tutorials/controls/KepTopicCtrl.h"
 #include "music/tutorials/controls/KepTopicReport.h"
 #include "music/tutorials/controls/KepTopicSearchDlg.h"

@@ -1,6 +1,11 @@
 #include "framework/app/KepAppPrinter.h"
 
+#include "platform/ui/VrxApp.h"
+
+#include <QApplication>
+#include <QPageSetupDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +65,29 @@ TEST(KepAppPrinterTest, SettingsGoToAPrinterAndBack)
     EXPECT_EQ(user.paperSize, 256);
     EXPECT_EQ(user.paperLength, 1500);
     EXPECT_EQ(user.paperWidth, 1000);
+}
+
+TEST(KepAppPrinterTest, PrinterSetupOpensInTheInterfaceFont)
+{
+    const std::string savedFace = CVrxApp::SetUiFaceName(nullptr);
+    QFont shown;
+    QFont wanted;
+    {
+        CVrxApp app("Kestrova Test");
+        app.CreateUiFonts({"DejaVu Serif"});
+        wanted = VrxGetAppFont(false, false);
+        QTimer::singleShot(0, [&shown] {
+            if (auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget())) {
+                shown = dialog->font();
+                dialog->reject();
+            }
+        });
+        CKepAppPrinter printer;
+        EXPECT_FALSE(printer.ShowPrintSetup(nullptr));
+    }
+    CVrxApp::SetUiFaceName(savedFace.c_str());
+    EXPECT_EQ(shown.family().toStdString(), wanted.family().toStdString());
+    EXPECT_DOUBLE_EQ(shown.pointSizeF(), 8.5);
 }
 
 } // namespace

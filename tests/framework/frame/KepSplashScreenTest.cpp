@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -115,8 +116,11 @@ TEST(KepSplashScreen, TheAboutBoxHasItsCaptionButtonAndLink)
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isVisible());
     EXPECT_EQ(ok->text(), QLatin1String("OK"));
-    // Centred over the owner.
+    // Centred over the owner, the caption standing above the centred picture.
     EXPECT_NEAR(splash.frameGeometry().center().x(), owner.frameGeometry().center().x(), 2);
+    const int caption = splash.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &splash);
+    ASSERT_GT(caption, 0);
+    EXPECT_EQ(splash.pos().y(), owner.frameGeometry().top() + (owner.frameGeometry().height() - 120) / 2 - caption);
 
     // The link line shows the link cursor in the About box only.
     MoveMouse(splash, QPoint(50, 70));

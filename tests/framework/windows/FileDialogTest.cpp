@@ -1,6 +1,7 @@
 #include "framework/windows/KepColorDialog.h"
 #include "framework/windows/KepFileDialog.h"
 #include "framework/windows/KepFoldersDlg.h"
+#include "framework/windows/KepPrintDialog.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
@@ -291,6 +292,10 @@ TEST_F(FileDialogTest, ColourDialogAnswersTheChosenColour) {
 }
 
 TEST_F(FileDialogTest, PrintDialogOpensOnAllPagesInTheInterfaceFont) {
+    // The program's interface fonts, in a face that is not the application's own.
+    const std::string savedFace = CVrxApp::SetUiFaceName(nullptr);
+    CVrxApp app("Kestrova Test");
+    app.CreateUiFonts({"DejaVu Serif"});
     QPrinter printer;
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 3);
@@ -301,7 +306,8 @@ TEST_F(FileDialogTest, PrintDialogOpensOnAllPagesInTheInterfaceFont) {
         auto* qt = qobject_cast<QPrintDialog*>(w);
         ASSERT_NE(qt, nullptr);
         seen = true;
-        EXPECT_EQ(qt->font(), VrxGetAppFont(false, false));
+        EXPECT_EQ(qt->font().family().toStdString(), VrxGetAppFont(false, false).family().toStdString());
+        EXPECT_DOUBLE_EQ(qt->font().pointSizeF(), 8.5);
         EXPECT_EQ(qt->windowTitle(), "Tutorials");
         EXPECT_EQ(qt->printRange(), QAbstractPrintDialog::AllPages);
         EXPECT_EQ(qt->fromPage(), 0);
@@ -311,6 +317,7 @@ TEST_F(FileDialogTest, PrintDialogOpensOnAllPagesInTheInterfaceFont) {
     });
     EXPECT_EQ(dlg.DoModal(), 2);
     EXPECT_TRUE(seen);
+    CVrxApp::SetUiFaceName(savedFace.c_str());
 }
 
 }  // namespace
