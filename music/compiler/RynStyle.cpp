@@ -583,12 +583,15 @@ void CRynStyle::SwingToTempo(CRynSegment& scratch, int32_t tempo) const
 }
 
 bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
-                              const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop) const
+                              const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop,
+                              bool paste) const
 {
     CVrxTraceScope trace(kFileId, 22);
     const int32_t length = target.GetLength();
-    if (plan.GetTotalLength() != ToStyleTicks(length, context.resolution))
+    if (plan.GetTotalLength() != ToStyleTicks(length, context.resolution)) {
+        AssertFail(paste ? 768 : 473);
         return false;
+    }
     const CKepEventKernel* range = context.range != nullptr ? context.range : &context.part->rangeSetting;
     std::unique_ptr<CRynSegment> scratch = context.track->CreateSegment();
     scratch->SetLength(plan.GetTotalLength(), GetResolution());
@@ -608,8 +611,10 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
                 RynSetValue(event, RYN_ATTR_DURATION, std::min(length, std::max(duration, 1)));
         }
     }
-    if (scratch->GetLength() != length)
+    if (scratch->GetLength() != length) {
+        AssertFail(paste ? 776 : 481);
         return false;
+    }
     if (PartKind(*context.part) == 4)
         return TranslateMelody(target, *scratch, context, plan, stylePart, spanStart, drop);
     if (PartKind(*context.part) == 5) {
@@ -647,13 +652,21 @@ bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& conte
         AssertFail(453);
         return false;
     }
+    // An autostyle cell covers the whole bar array.
+    if (context.bars != nullptr && context.bars->GetCount() > 0) {
+        const int last = context.bars->GetCount() - 1;
+        if (target.GetLength() != context.bars->GetStart(last) + context.bars->GetLength(last)) {
+            AssertFail(454);
+            return false;
+        }
+    }
     const RynPartRecord* stylePart = FindFillPart(context);
     if (stylePart == nullptr)
         return false;
     CRynStyleFragArray plan;
     if (!PlanSegment(plan, *context.bars, context.resolution, (context.compoundFlag & 1) != 0, pickupBars))
         return false;
-    return FillAlongPlan(target, context, plan, *stylePart, true, 0, true);
+    return FillAlongPlan(target, context, plan, *stylePart, true, 0, true, false);
 }
 
 bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& context, int32_t start, int32_t end,
@@ -664,14 +677,18 @@ bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& conte
         AssertFail(741);
         return false;
     }
+    if (target.GetLength() != end - start) {
+        AssertFail(742);
+        return false;
+    }
     const RynPartRecord* stylePart = FindFillPart(context);
-    if (stylePart == nullptr || target.GetLength() != end - start)
+    if (stylePart == nullptr)
         return false;
     CRynStyleFragArray plan;
     if (!PlanFragmentRun(plan, *context.bars, context.resolution, start, end, code, loopFlag,
                          (context.compoundFlag & 1) != 0))
         return false;
-    return FillAlongPlan(target, context, plan, *stylePart, rangeFlag, start, melodyFlag);
+    return FillAlongPlan(target, context, plan, *stylePart, rangeFlag, start, melodyFlag, true);
 }
 
 bool CRynStyle::CopyFragmentCells(CRynSegmentArray& scales, const CRynStyleFragArray& plan, int32_t resolution) const
@@ -732,8 +749,10 @@ bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch,
     int32_t total = 0;
     for (int i = 0; i < styleScales.GetCount(); ++i)
         total += styleScales.GetLength(i);
-    if (total != length)
+    if (total != length) {
+        AssertFail(491);
         return false;
+    }
     // Over the whole harmony track the translator reads the track itself: the cut of it
     // would be a copy of every cell.
     CRynScaleArray songScales;

@@ -98,8 +98,9 @@ private:
     // Moves the swung eighths of a scratch segment (style ticks) from the style's tempo to the
     // song's (tenths of a beat per minute; 0 leaves them).
     void SwingToTempo(CRynSegment& scratch, int32_t tempo) const;
+    // Sizes that do not add up are internal checks: Paste Style reports them under its own numbers.
     bool FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
-                       const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop) const;
+                       const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop, bool paste) const;
     // The style's harmony along the plan, as scale cells at the target resolution.
     bool CopyFragmentCells(CRynSegmentArray& scales, const CRynStyleFragArray& plan, int32_t resolution) const;
     bool TranslateMelody(CRynSegment& target, const CRynSegment& scratch, const RynStyleContext& context,

@@ -11,6 +11,7 @@
 #include "music/theory/RynStandardFormulas.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepDispatch.h"
@@ -176,6 +177,8 @@ void CRynFormulaEditDlg::MakeButtons()
 
 void CRynFormulaEditDlg::DrawGrid(KepDC& dc) const
 {
+    // The dialog's font at its own size: 8.5 points stays 8.5, not a rounded 9.
+    const KepLogFont oldFont = dc.SelectFont(KepLogFontOf(dialogFont_));
     dc.SetTextColor(options_.text);
     dc.SetBkMode(TRANSPARENT);
     const KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, 0});
@@ -203,6 +206,7 @@ void CRynFormulaEditDlg::DrawGrid(KepDC& dc) const
     }
     dc.SelectBrush(oldBrush);
     dc.SelectPen(oldPen);
+    dc.SelectFont(oldFont);
 }
 
 void CRynFormulaEditDlg::paintEvent(QPaintEvent* event)
@@ -210,10 +214,6 @@ void CRynFormulaEditDlg::paintEvent(QPaintEvent* event)
     CKepDialog::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);
-    KepLogFont font;
-    font.faceName = Utf8ToCp1252(dialogFont_.family().toStdString());
-    font.height = -(dialogFont_.pixelSize() > 0 ? dialogFont_.pixelSize() : dialogFont_.pointSize() * 96 / 72);
-    dc.SelectFont(font);
     DrawGrid(dc);
 }
 

@@ -212,7 +212,8 @@ int32_t CRynStaffCtrl::GetFitStaveSize() const
     const bool multi = staffSettings_ != nullptr ? staffSettings_->m_multiLine : true;
     const int32_t partGap = staffSettings_ != nullptr ? staffSettings_->m_partGap : 100;
     const int32_t usable = MulDiv(page.Height() - 2 * margin, multi ? 85 : 100, 100);
-    return std::clamp<int32_t>(drawer_.FitStaveSize(usable, partGap), 25, 140);
+    // The size that fills the height as the staves are shown.
+    return std::clamp<int32_t>(MulDiv(drawer_.FitStaveSize(usable, partGap), 100, ReadableScale(page)), 25, 140);
 }
 
 std::string CRynStaffCtrl::GetLayoutStatusText() const
@@ -225,15 +226,26 @@ std::string CRynStaffCtrl::GetLayoutStatusText() const
     return text;
 }
 
+int32_t CRynStaffCtrl::ReadableScale(const KepRect& page)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    // Staves fitted to a small window would shrink below the interface text on a scaled
+    // screen: at the standard size a staff space keeps two thirds of the text's height, and
+    // the view scrolls.
+    const int32_t readable = std::max(1, KepReadableTextHeight() * 2 / 3);
+    int32_t scale = 100;
+    while (scale < kMaxShownStaveSize && CRynStaffGraphics::StaffSpaceFor(scale, page.Width(), page.Height(), 0) < readable)
+        scale += 5;
+    return scale;
+}
+
 const CRynStaffSettings& CRynStaffCtrl::ReadableSettings(const KepRect& page)
 {
     const CRynStaffSettings& settings = staffSettings_ != nullptr ? *staffSettings_ : DefaultStaffSettings();
-    // Staves fitted to a small window would shrink below the interface text on a scaled
-    // screen: a staff space keeps two thirds of the text's height, and the view scrolls.
-    const int32_t readable = std::max(1, KepReadableTextHeight() * 2 / 3);
-    int32_t size = settings.m_staveSize;
-    while (size < kMaxShownStaveSize && CRynStaffGraphics::StaffSpaceFor(size, page.Width(), page.Height(), 0) < readable)
-        size += 5;
+    // Every chosen size is shown by the same scale, so each zoom step still changes the staves.
+    const int32_t scale = ReadableScale(page);
+    const int32_t size = std::min(MulDiv(settings.m_staveSize, scale, 100),
+                                  std::max(kMaxShownStaveSize, settings.m_staveSize));
     if (size == settings.m_staveSize)
         return settings;
     if (!shownSettings_)

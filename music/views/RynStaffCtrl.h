@@ -163,6 +163,9 @@ private:
     void CheckAutoScroll(int32_t x, int32_t y);
     void StopAutoScroll();
     const CRynStaffSettings& ReadableSettings(const KepRect& page);
+    // Percent by which the stave sizes are shown larger so that the standard size stays
+    // readable in this page (100 when it already is).
+    static int32_t ReadableScale(const KepRect& page);
 
     const CRynSection* section_ = nullptr;
     const CRynStaffSettings* staffSettings_ = nullptr;

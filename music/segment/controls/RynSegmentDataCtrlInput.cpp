@@ -13,6 +13,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepTipNow.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -116,6 +117,10 @@ bool CRynSegmentDataCtrl::CancelDrag()
 void CRynSegmentDataCtrl::BeginDrag(int state, int32_t x, int32_t y, const RynGridHit& hit)
 {
     CVrxTraceScope trace(kFileId, 27);
+    if (state == kIdle) {
+        AssertFail(3648);
+        return;
+    }
     mouseState_ = state;
     hit_ = hit;
     dragStart_ = KepPoint{x, y};
@@ -134,6 +139,10 @@ void CRynSegmentDataCtrl::BeginDrag(int state, int32_t x, int32_t y, const RynGr
 void CRynSegmentDataCtrl::EndDrag()
 {
     CVrxTraceScope trace(kFileId, 28);
+    if (mouseState_ == kIdle) {
+        AssertFail(3732);
+        return;
+    }
     if (scrollTimer_) {
         KillTimer(kScrollTimer);
         scrollTimer_ = false;
@@ -289,8 +298,10 @@ void CRynSegmentDataCtrl::SelectToolDown(int32_t x, int32_t y, bool shift, bool 
 void CRynSegmentDataCtrl::BeginCreate(int32_t x, int32_t y, bool shift)
 {
     CVrxTraceScope trace(kFileId, 31);
-    if (newEvent_ != nullptr)
+    if (newEvent_ != nullptr) {
+        AssertFail(3770);
         return;
+    }
     if (!InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y)) {
         model_->SelectAll(false);
         update();
@@ -321,8 +332,10 @@ void CRynSegmentDataCtrl::BeginCreate(int32_t x, int32_t y, bool shift)
 void CRynSegmentDataCtrl::CreateMove(int32_t x, int32_t y)
 {
     CVrxTraceScope trace(kFileId, 32);
-    if (newEvent_ == nullptr)
+    if (newEvent_ == nullptr) {
+        AssertFail(4096);
         return;
+    }
     dragPoint_ = KepPoint{x, y};
     CRynSegmentEvent facade;
     facade.AttachKernel(newEvent_.get());
@@ -570,7 +583,8 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
     UpdateCursor(x, y, event->modifiers());
     HandleMove(x, y);
     const int32_t row = layout_->ViewYToRow(y, GetScrollY());
-    if (row != hoveredRow_) {
+    // While recording the rows show what is played, not where the pointer is.
+    if (row != hoveredRow_ && !recordDisplay_) {
         hoveredRow_ = row;
         Post(kRowMarkChanged);
         if (row != KEP_NONE)
@@ -671,6 +685,10 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
     const bool onStrip = InRect(model_->GetStripRect(Client(), GetScrollX(), GetScrollY()), x, y) &&
                          qobject_cast<QDialog*>(window()) == nullptr;
     const auto handleShape = [](int handle, bool copy) {
+        if (handle > 8) {
+            AssertFail(3276);
+            return Qt::ArrowCursor;
+        }
         if (handle == 0)
             return copy ? Qt::DragCopyCursor : Qt::SizeAllCursor;
         return handle == 2 || handle == 6 ? Qt::SizeVerCursor : Qt::SizeHorCursor;

@@ -314,7 +314,11 @@ void CRynRhythmGridModel::ShiftTiming(int32_t delta)
         facade.SetKernel(segment->GetEvent(index));
         if ((facade.GetAttributes() & RYN_ATTR_TIMING) == 0)
             continue;
-        facade.SetTiming(std::clamp(facade.GetTiming() + delta, -b, b));
+        const int32_t timing = facade.GetTiming() + delta;
+        // The drag holds the shift to the timing limits: a shift past them is a caller's fault.
+        if (timing < -b || timing > b)
+            AssertFail(3154);
+        facade.SetTiming(std::clamp(timing, -b, b));
         segment->SetAt(index, facade.GetOwnedKernel());
     }
 }

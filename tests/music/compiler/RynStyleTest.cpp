@@ -225,8 +225,15 @@ TEST(Style, MisusedFillsAndPlansEndOnTheirCheck)
     filled->Copy(*source.GetSegment(drums, 0), true);
     ASSERT_GT(filled->GetCount(), 0);
     const RynStyleContext none {};
+    // An empty cell a bar shorter than the section it is to fill, or than the pasted span.
+    RynStyleContext shortCell {};
+    target.section->FillStyleContext(shortCell, target.Track(0x500));
+    std::unique_ptr<CRynSegment> empty = source.GetTrackArray(drums)->CreateSegment();
+    empty->SetLength(target.section->GetLength() - kStyleBar, 144);
     const uint16_t mainA = MakeFragmentCode(RYN_FRAGMENT_MAIN, 1, 0);
     const std::vector<std::pair<const char*, std::function<void()>>> cases {
+        {"A454@", [&] { style->ApplyToSegment(*empty, shortCell, 0); }},
+        {"A742@", [&] { style->PasteToSegment(*empty, shortCell, 0, 2 * kStyleBar, mainA, false, false, false); }},
         {"A652@", [&] { style->PlanSegment(used, bars, 144, false, 0); }},
         {"A1048@", [&] { style->PlanFragmentRun(used, bars, 144, 0, 576, mainA, false, false); }},
         {"A775@", [&] { style->PlanMeterRun(used, 0, 576, 0, 1, 0, 0, false, 144, false); }},

@@ -7,10 +7,13 @@
 #include "OptionPageSupport.h"
 
 #include "framework/controls/KepButton.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -93,6 +96,24 @@ TEST_F(FormulaDialogsTest, LockedTypesKeepTheirDegrees)
     ASSERT_TRUE(scale.Create());
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(scale.GetDlgItem(CRynFormulaEditDlg::kFirstStateButton + i), nullptr) << i;
+}
+
+TEST_F(FormulaDialogsTest, TheGridNamesTheDegreesInTheDialogsOwnFontSize)
+{
+    // The interface font is 8.5 points: the grid must not round it up to 9.
+    CVrxApp fonts("Kestrova");
+    fonts.CreateUiFonts({"DejaVu Sans"});
+    CRynFormulaEditDlg dialog(Chord(&set, kMajorFormula, false));
+    ASSERT_TRUE(dialog.Create());
+    KepRecordingDC dc;
+    dialog.DrawGrid(dc);
+    const std::vector<KepDrawCall> names = dc.CallsOf("TextOut");
+    ASSERT_EQ(names.size(), 18u);
+    const int pixels = QFontInfo(VrxGetAppFont(false, false)).pixelSize();
+    for (const KepDrawCall& name : names) {
+        EXPECT_EQ(name.font.height, -pixels) << name.text;
+        EXPECT_FALSE(name.font.faceName.empty()) << name.text;
+    }
 }
 
 TEST_F(FormulaDialogsTest, ADegreeDrivesOutItsOctavePartner)

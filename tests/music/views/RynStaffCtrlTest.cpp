@@ -4,6 +4,7 @@
 #include "music/grid/controls/RynPlayMarker.h"
 #include "music/grid/drawer/RynBannerDrawer.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepReadableText.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 #include "tests/music/staff/StaffSongFixture.h"
 
@@ -91,6 +92,38 @@ TEST(RynStaffCtrl, ThePointerShowsTheGridsCursors)
                         Qt::NoButton, Qt::ControlModifier);
     QApplication::sendEvent(h.staff, &control);
     EXPECT_EQ(h.staff->cursor().shape(), Qt::PointingHandCursor) << "Ctrl held";
+}
+
+// In a small view the staves are shown larger so that the standard size stays readable;
+// every zoom step still changes them, and Zoom To Height still fills the height.
+TEST(RynStaffCtrl, EveryZoomStepChangesTheStavesOfASmallView)
+{
+    StaffHarness h(300);
+    h.sink.resize(300, 200);
+    h.staff->setGeometry(0, 0, 300, 200);
+    const auto spaceAt = [&](int32_t size) {
+        h.song.settings.m_staveSize = size;
+        h.staff->RefreshLayout();
+        return h.staff->GetDrawer().GetStaffSpace();
+    };
+    const int32_t standard = spaceAt(100);
+    EXPECT_GE(standard, KepReadableTextHeight() * 2 / 3) << "the standard size stays readable";
+    const int32_t half = spaceAt(50);
+    const int32_t quarter = spaceAt(25);
+    EXPECT_LT(half, standard);
+    EXPECT_LT(quarter, half);
+    EXPECT_GT(spaceAt(125), standard);
+
+    h.song.settings.m_multiLine = false;
+    const int32_t fit = h.staff->GetFitStaveSize();
+    ASSERT_GT(fit, 25);
+    ASSERT_LT(fit, 140);
+    spaceAt(fit);
+    const KepRect page = h.staff->GetAvailableClientRect();
+    const int32_t margin = page.Width() * 5 / 100;
+    EXPECT_LE(h.staff->GetDrawer().GetSystemRect(0).Height(), page.Height() - 2 * margin);
+    spaceAt(fit + 20);
+    EXPECT_GT(h.staff->GetDrawer().GetSystemRect(0).Height(), page.Height() - 2 * margin) << "the fit is the largest";
 }
 
 TEST(RynStaffCtrl, KeysMoveStepAndNotify)

@@ -230,6 +230,23 @@ TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilReco
     }
 }
 
+// The header marks the row under the pointer, but not while recording: then its rows show
+// what is being played.
+TEST(SegmentEditorMouse, RecordingKeepsTheHoveredRowUnmarked)
+{
+    Harness h(false);
+    h.Load();
+    const CRynEventGridModel& model = h.Grid()->Model();
+    h.Move(h.At(100, 64));
+    EXPECT_EQ(h.Grid()->GetRowMark(false), model.PitchToRow(64));
+    h.editor->SetRecordMode(true);
+    h.Move(h.At(100, 67));
+    EXPECT_NE(h.Grid()->GetRowMark(false), model.PitchToRow(67));
+    h.editor->SetRecordMode(false);
+    h.Move(h.At(100, 69));
+    EXPECT_EQ(h.Grid()->GetRowMark(false), model.PitchToRow(69));
+}
+
 // The wheel scrolls the rows a line a notch, and a fine wheel its share of a line.
 TEST(SegmentEditorMouse, TheWheelScrollsALineANotchAndAFineWheelItsShare)
 {

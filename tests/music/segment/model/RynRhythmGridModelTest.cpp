@@ -1,3 +1,4 @@
+#include "AssertCapture.h"
 #include "SegmentModelFixture.h"
 
 #include "music/events/RynRhythmSegment.h"
@@ -82,7 +83,13 @@ TEST_F(RhythmModelTest, TimingStaysWithinASixteenth)
     model.RebuildSelection();
     EXPECT_EQ(model.GetTimingLimits(1), (KepRect{46, 0, 26, 0}));
     EXPECT_EQ(model.GetTimingLimits(7), (KepRect{26, 0, 46, 0}));
-    model.ShiftTiming(100);
+    {
+        // The timing drag holds a shift to these limits; one past them is a caller's fault.
+        AssertCapture capture;
+        model.ShiftTiming(100);
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_EQ(capture.Faults()[0].rfind("A3154@", 0), 0u) << capture.Faults()[0];
+    }
     std::string text;
     segment.ToText(text);
     EXPECT_NE(text.find(",24,"), std::string::npos) << text; // 36 ticks, the limit
