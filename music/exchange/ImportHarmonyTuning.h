@@ -17,11 +17,11 @@ struct ImportHarmonyTuning {
     // A note struck in the beat: where chords change (a bar line, a half bar, the last of three)
     // and elsewhere; a note held over a bar line, against one struck.
     double struckWhereChanging = 1.25;
-    double struckElsewhere = 0.5;
+    double struckElsewhere = 0.425;
     double heldOverBarLine = 0.5;
     // The bass note on the beat, and one of a walking bass.
     double bassWeight = 2.0;
-    double walkingBass = 1.4;
+    double walkingBass = 0.98;
     // What an upper voice outside the chord costs: a tension, another note.
     double upperTension = 0.1;
     double upperForeign = 0.8;
@@ -34,9 +34,9 @@ struct ImportHarmonyTuning {
     double bassFifth = 0.5;
     double bassSuspendedFourth = 0.3;
     double bassOtherTone = 0.35;
-    double bassTension = 0.3;
-    double bassForeignStrong = 1.0;
-    double bassForeignWeak = 0.5;
+    double bassTension = 0.345;
+    double bassForeignStrong = 0.7;
+    double bassForeignWeak = 0.35;
     // A chord tone nobody plays, a fifth nobody plays, and one outside the key (shares of the
     // beat's notes).
     double unplayedTone = 0.3;
@@ -48,8 +48,8 @@ struct ImportHarmonyTuning {
     // major, minor, diminished, augmented, sus4, sus2, seventh, minor seventh, major seventh,
     // half-diminished, diminished seventh, seventh sus4, sixth, minor sixth, seventh sharp five,
     // minor major seventh.
-    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.08, 0.25, 0.26, 0.02, 0.02, 0.02, 0.03, 0.04, 0.24, 0.12, 0.12,
-        0.05, 0.08 };
+    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.104, 0.25, 0.26, 0.02, 0.0119, 0.02, 0.03, 0.04, 0.24, 0.102,
+        0.084, 0.065, 0.08 };
 };
 
 // The numbers the reading uses now.

@@ -9,10 +9,16 @@ when a pass keeps nothing. The charts are split in two halves by name: the searc
 and reports the other, so that a gain that does not carry over shows as noise.
 
   chordfit.py --bench build/dev/bench/bench_ChordCorpusBench --charts DIR [DIR...]
-              [--fit a|b|all] [--start FILE] [--jobs 3] [--passes 3] [--out FILE]
+              [--fit a|b|all] [--start FILE] [--jobs 3] [--passes 3] [--step 0.3] [--out FILE]
+              [--guard CMD]
   chordfit.py ... --score FILE      scores the numbers of FILE on both halves, per meter and family
 
 The numbers are written as the bench reads them (KES_CHORD_TUNING): "name value" lines.
+With --guard, a move is kept only where the command succeeds on its numbers: a script running
+the reading's tests, which read KES_CHORD_TUNING too, keeps every rule they hold and every
+chart's floor:
+  KES_CHORD_TUNING=$1 ctest --test-dir build/dev -R "ChordExtraction|GeneratedChartAccuracy.Wizard" \
+      -E TheReadingsNumbers -j3
 """
 import argparse
 import collections
@@ -25,14 +31,14 @@ import tempfile
 # The numbers searched, with their defaults (ImportHarmonyTuning).
 DEFAULTS = collections.OrderedDict([
     ("changeBar", 1.2), ("changeHalf", 0.6), ("changeOther", 0.25), ("changeLastOfThree", 0.75),
-    ("changeHalfOfTwo", 0.5), ("struckWhereChanging", 1.25), ("struckElsewhere", 0.5),
-    ("heldOverBarLine", 0.5), ("bassWeight", 2.0), ("walkingBass", 1.4), ("upperTension", 0.1),
+    ("changeHalfOfTwo", 0.5), ("struckWhereChanging", 1.25), ("struckElsewhere", 0.425),
+    ("heldOverBarLine", 0.5), ("bassWeight", 2.0), ("walkingBass", 0.98), ("upperTension", 0.1),
     ("upperForeign", 0.8), ("passingTone", 0.3), ("passingTension", 0.1), ("passingForeign", 0.3),
-    ("bassFifth", 0.5), ("bassSuspendedFourth", 0.3), ("bassOtherTone", 0.35), ("bassTension", 0.3),
-    ("bassForeignStrong", 1.0), ("bassForeignWeak", 0.5), ("unplayedTone", 0.3), ("unplayedFifth", 0.05),
+    ("bassFifth", 0.5), ("bassSuspendedFourth", 0.3), ("bassOtherTone", 0.35), ("bassTension", 0.345),
+    ("bassForeignStrong", 0.7), ("bassForeignWeak", 0.35), ("unplayedTone", 0.3), ("unplayedFifth", 0.05),
     ("foreignUnplayed", 0.15), ("echo", 0.7),
 ] + [("rarity.%d" % n, r) for n, r in enumerate(
-    [0.0, 0.0, 0.06, 0.08, 0.25, 0.26, 0.02, 0.02, 0.02, 0.03, 0.04, 0.24, 0.12, 0.12, 0.05, 0.08])
+    [0.0, 0.0, 0.06, 0.104, 0.25, 0.26, 0.02, 0.0119, 0.02, 0.03, 0.04, 0.24, 0.102, 0.084, 0.065, 0.08])
     if n >= 2])
 
 LINE = re.compile(r"^wizard-intermediate (\S+) (\S+) (\S+) (\S+) (\d+)/(\d+) unheard-slash \d+ split (\d+)/(\d+)$")
@@ -124,6 +130,14 @@ def evaluate(bench, charts, half, numbers, work):
     return result
 
 
+def guarded(guard, numbers, work):
+    if not guard:
+        return True
+    path = os.path.join(work, "guard.numbers")
+    write_numbers(numbers, path)
+    return subprocess.run([guard, path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
 def summary(result):
     rows = sorted(row for row in result.total if row != "all" and row != "split")
     text = "all %.2f (%d/%d) split %d/%d" % (result.share("all"), result.right["all"], result.total["all"],
@@ -143,6 +157,7 @@ def main():
     parser.add_argument("--only", help="search only these numbers (comma-separated)")
     parser.add_argument("--out", default="chordfit.numbers")
     parser.add_argument("--score")
+    parser.add_argument("--guard", help="a command given the numbers' file that must succeed for a move to be kept")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="chordfit")
     charts = Charts(args.charts, args.jobs, work)
@@ -169,7 +184,8 @@ def main():
                 if trial[name] < 0:
                     continue
                 result = evaluate(bench, charts, args.fit, trial, work)
-                if result.objective() > best.objective() and result.right["split"] <= base_split:
+                if result.objective() > best.objective() and result.right["split"] <= base_split \
+                        and guarded(args.guard, trial, work):
                     print("  %s %.4g -> %.4g: %s" % (name, numbers[name], trial[name], summary(result)), flush=True)
                     numbers, best = trial, result
                     kept += 1

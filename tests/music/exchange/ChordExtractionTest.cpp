@@ -15,6 +15,7 @@
 #include "music/tracks/RynMelodyArray.h"
 
 #include "KnownHarmony.h"
+#include "HarmonyTuningFromEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ protected:
         RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
                                     g_rynStandardScales);
         m_chords.Init(1, 3);
+        UseHarmonyTuningFromEnvironment();
         m_bars.Reset(kTpq);
         m_bars.AppendBars(0x0404, 4);
     }
