@@ -8,15 +8,20 @@
 // (DIR is KES_CHORDGEN_DIR, by default chordgen in the build folder). KES_CHORD_MISSES=1
 // prints each wrong bar, the chart's chords beside the cells; KES_CHORD_ONLY=tune scores only
 // the charts whose names begin so, and KES_CHORD_RUNS=N only the first N ways in.
+// KES_CHORD_TUNING=FILE reads with the numbers of FILE ("name value" lines, the members of
+// ImportHarmonyTuning) in place of the program's own (tools/chordfit searches them).
 #include "../tests/music/exchange/GeneratedChart.h"
 
 #include "music/events/SegmentEventKinds.h"
+#include "music/exchange/ImportHarmonyTuning.h"
 #include "music/theory/RynStandardFormulas.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -26,6 +31,16 @@ void BM_ChordCorpus(benchmark::State& state)
     RegisterSegmentEventKinds();
     RynSetStandardFormulaTables(
         RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT, g_rynStandardScales);
+    if (const char* file = std::getenv("KES_CHORD_TUNING")) {
+        std::ifstream stream(file);
+        std::stringstream text;
+        text << stream.rdbuf();
+        std::string error;
+        if (!stream || !SetImportHarmonyTuning(text.str(), &error)) {
+            state.SkipWithError(("cannot use the numbers of " + std::string(file) + ": " + error).c_str());
+            return;
+        }
+    }
     const char* env = std::getenv("KES_CHORDGEN_DIR");
     const std::string folder = env != nullptr ? env : KES_CHORDGEN_DIR;
     std::string table;

@@ -4,6 +4,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/exchange/ImportHarmonyTuning.h"
 #include "music/exchange/ImportNotes.h"
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynSegmentArray.h"
@@ -14,17 +15,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <tuple>
 
 namespace {
 constexpr uint16_t kFileId = 2074;
 constexpr int kSamples = 12; // moments a beat is looked at
-constexpr double kLastOfThree = 0.75; // a change on beat three of three, in beats' notes
-constexpr double kHalfOfTwo = 0.5; // a change on the second beat of a compound bar of two
-constexpr double kForeignUnplayed = 0.15; // an unplayed tone outside the key, in upper voices
 constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
-constexpr double kWalkingBass = 1.4; // a walking bass note's weight, in upper voices held
-constexpr double kStruckWhereChanging = 1.25; // a note struck on a bar line or half bar, in beats held
-constexpr double kStruckElsewhere = 0.5; // a note struck on another beat, in beats held
 constexpr int kLowestBass = 48; // C below middle C: notes under it are a bass
 
 struct Note {
@@ -56,34 +52,35 @@ constexpr uint16_t Bits(std::initializer_list<int> semitones)
 }
 
 // A chord type: its tones and the tensions that may sound over it without changing what it
-// is (semitones above the root), and how much rarer it is than a plain triad or seventh. A
-// suspended chord is written where its voicing holds the suspension: a bare fifth with a
-// second or fourth passing through the bass (a walking line, an arpeggio) is the plain chord.
+// is (semitones above the root). How much rarer each is than a plain triad or seventh is in
+// ImportHarmonyTuning: a suspended chord is written where its voicing holds the suspension,
+// and a bare fifth with a second or fourth passing through the bass (a walking line, an
+// arpeggio) is the plain chord.
 struct ChordType {
     uint16_t tones;
     uint16_t tensions;
-    double rarity;
 };
 
 const ChordType kTypes[] = {
-    { Bits({ 0, 4, 7 }), Bits({ 2 }), 0.0 }, // major
-    { Bits({ 0, 3, 7 }), Bits({ 2 }), 0.0 }, // minor
-    { Bits({ 0, 3, 6 }), 0, 0.06 }, // diminished
-    { Bits({ 0, 4, 8 }), 0, 0.08 }, // augmented
-    { Bits({ 0, 5, 7 }), Bits({ 2 }), 0.25 }, // suspended fourth
-    { Bits({ 0, 2, 7 }), 0, 0.26 }, // suspended second
-    { Bits({ 0, 4, 7, 10 }), Bits({ 1, 2, 3, 6, 9 }), 0.02 }, // dominant seventh
-    { Bits({ 0, 3, 7, 10 }), Bits({ 2, 5 }), 0.02 }, // minor seventh
-    { Bits({ 0, 4, 7, 11 }), Bits({ 2, 6, 9 }), 0.02 }, // major seventh
-    { Bits({ 0, 3, 6, 10 }), Bits({ 2, 5 }), 0.03 }, // half-diminished
-    { Bits({ 0, 3, 6, 9 }), 0, 0.04 }, // diminished seventh
-    { Bits({ 0, 5, 7, 10 }), Bits({ 2, 9 }), 0.24 }, // seventh, suspended fourth
-    { Bits({ 0, 4, 7, 9 }), Bits({ 2 }), 0.12 }, // sixth
-    { Bits({ 0, 3, 7, 9 }), Bits({ 2 }), 0.12 }, // minor sixth
-    { Bits({ 0, 4, 8, 10 }), Bits({ 1, 3 }), 0.05 }, // seventh, sharp fifth
-    { Bits({ 0, 3, 7, 11 }), Bits({ 2 }), 0.08 }, // minor, major seventh
+    { Bits({ 0, 4, 7 }), Bits({ 2 }) }, // major
+    { Bits({ 0, 3, 7 }), Bits({ 2 }) }, // minor
+    { Bits({ 0, 3, 6 }), 0 }, // diminished
+    { Bits({ 0, 4, 8 }), 0 }, // augmented
+    { Bits({ 0, 5, 7 }), Bits({ 2 }) }, // suspended fourth
+    { Bits({ 0, 2, 7 }), 0 }, // suspended second
+    { Bits({ 0, 4, 7, 10 }), Bits({ 1, 2, 3, 6, 9 }) }, // dominant seventh
+    { Bits({ 0, 3, 7, 10 }), Bits({ 2, 5 }) }, // minor seventh
+    { Bits({ 0, 4, 7, 11 }), Bits({ 2, 6, 9 }) }, // major seventh
+    { Bits({ 0, 3, 6, 10 }), Bits({ 2, 5 }) }, // half-diminished
+    { Bits({ 0, 3, 6, 9 }), 0 }, // diminished seventh
+    { Bits({ 0, 5, 7, 10 }), Bits({ 2, 9 }) }, // seventh, suspended fourth
+    { Bits({ 0, 4, 7, 9 }), Bits({ 2 }) }, // sixth
+    { Bits({ 0, 3, 7, 9 }), Bits({ 2 }) }, // minor sixth
+    { Bits({ 0, 4, 8, 10 }), Bits({ 1, 3 }) }, // seventh, sharp fifth
+    { Bits({ 0, 3, 7, 11 }), Bits({ 2 }) }, // minor, major seventh
 };
 constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
+static_assert(kTypeCount == int(std::tuple_size_v<decltype(ImportHarmonyTuning::rarity)>));
 constexpr int kDiminished = 2; // the diminished triad's index in kTypes
 constexpr int kDiminishedSeventh = 10; // its index in kTypes
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
@@ -132,13 +129,15 @@ struct Beat {
     int openingBass = -1; // the bass note sounding where the beat begins
     bool struck = false; // a note begins in the beat
     bool bassStruck = false; // the opening bass note is struck there, not held from before
-    double bassWeight = 2 * kSamples; // what the opening bass note weighs
+    double bassWeight = 0; // what the opening bass note weighs
     double upperTotal = 0;
     double bassTotal = 0;
 };
 
 void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>& bass, bool separateBass)
 {
+    const ImportHarmonyTuning& tuning = CurrentImportHarmonyTuning();
+    beat.bassWeight = tuning.bassWeight * kSamples;
     const int32_t length = beat.end - beat.start;
     for (int k = 0; k < kSamples; ++k) {
         const int32_t tick = beat.start + int32_t((int64_t(2 * k + 1) * length) / (2 * kSamples));
@@ -154,7 +153,7 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
                 break;
             if (note.end > tick && (separateBass || note.pitch != lowest)) {
                 // Notes held over a bar line belong to the bar before as much as to this one.
-                const double weight = beat.strength == 2 && note.start < beat.start ? 0.5 : 1.0;
+                const double weight = beat.strength == 2 && note.start < beat.start ? tuning.heldOverBarLine : 1.0;
                 beat.upper[note.pitch % 12] += weight;
                 beat.upperTotal += weight;
             }
@@ -175,7 +174,7 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             break;
         const bool pushed = beat.lastInBar && note.start >= beat.start + half && note.end > beat.end;
         if (note.start >= beat.start && !pushed) {
-            const double struck = kSamples * (beat.strength != 0 ? kStruckWhereChanging : kStruckElsewhere);
+            const double struck = kSamples * (beat.strength != 0 ? tuning.struckWhereChanging : tuning.struckElsewhere);
             beat.upper[note.pitch % 12] += struck;
             beat.upperTotal += struck;
         }
@@ -255,7 +254,7 @@ uint16_t KeyScale(const std::vector<Note>& upper, const std::vector<Note>& bass)
     return best;
 }
 
-double Score(const Beat& beat, int state, uint16_t key)
+double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTuning& tuning)
 {
     const double total = beat.upperTotal + beat.bassTotal;
     if (state == kNone)
@@ -271,25 +270,29 @@ double Score(const Beat& beat, int state, uint16_t key)
         const bool tone = (type.tones & (1u << interval)) != 0;
         const bool tension = (type.tensions & (1u << interval)) != 0;
         const double upper = beat.upper[note];
-        score += tone ? upper : tension ? -0.1 * upper : -0.8 * upper;
+        score += tone ? upper : tension ? -tuning.upperTension * upper : -tuning.upperForeign * upper;
         const double passing = beat.bass[note];
-        score += tone ? 0.3 * passing : tension ? -0.1 * passing : -0.3 * passing;
+        score += tone ? tuning.passingTone * passing
+            : tension ? -tuning.passingTension * passing
+                      : -tuning.passingForeign * passing;
         if (note == beat.openingBass) {
             const double bass = beat.bassWeight;
             if (interval == 0)
                 score += bass;
             else if (tone && (interval == 7 || interval == 6 || interval == 8))
-                score += 0.5 * bass;
+                score += tuning.bassFifth * bass;
             else if (tone && interval == 5 && (type.tones & Bits({ 3, 4 })) == 0)
                 // A bass on a suspended chord's fourth is the root of a chord a fourth above:
                 // a bare fifth over its lower note is that note's chord.
-                score -= 0.3 * bass;
+                score -= tuning.bassSuspendedFourth * bass;
             else if (tone)
-                score += 0.35 * bass;
+                score += tuning.bassOtherTone * bass;
             else if (tension)
-                score -= 0.3 * bass;
+                score -= tuning.bassTension * bass;
             else
-                score -= (beat.strength == 1 || beat.strength == 2 || beat.strength == 4 ? 1.0 : 0.5) * bass;
+                score -= (beat.strength == 1 || beat.strength == 2 || beat.strength == 4 ? tuning.bassForeignStrong
+                                                                                         : tuning.bassForeignWeak)
+                    * bass;
         }
         if (tone && upper == 0 && note != beat.openingBass) {
             // A chord tone nobody plays: the root, third and seventh are what make the chord;
@@ -298,14 +301,14 @@ double Score(const Beat& beat, int state, uint16_t key)
             const bool sixth = (type.tones & (1u << 9)) != 0 && (type.tones & (1u << 6)) == 0;
             const bool suspended = (type.tones & ((1u << 3) | (1u << 4))) == 0;
             const bool fifth = interval == 7 && !sixth && !suspended;
-            score -= (fifth ? 0.05 : 0.3) * scale;
+            score -= (fifth ? tuning.unplayedFifth : tuning.unplayedTone) * scale;
             // A tone nobody plays is heard as the key has it: a bare fifth in D major is B
             // minor, not B major.
             if ((key & (1u << note)) == 0)
-                score -= kForeignUnplayed * scale;
+                score -= tuning.foreignUnplayed * scale;
         }
     }
-    return score - type.rarity * scale;
+    return score - tuning.rarity[size_t(state % kTypeCount)] * scale;
 }
 
 } // namespace
@@ -314,6 +317,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     const CRynSegmentArray& melody, const CRynSegmentArray* guide, const CRynTimeSigArray& bars, int32_t end)
 {
     CVrxTraceScope trace(kFileId, 1);
+    const ImportHarmonyTuning& tuning = CurrentImportHarmonyTuning();
     std::vector<ImportHarmonySpan> spans;
     if (end <= 0)
         return spans;
@@ -385,8 +389,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         for (Beat& beat : beats) {
             if (beat.openingBass < 0)
                 continue;
-            beat.bassTotal -= beat.bassWeight - kWalkingBass * kSamples;
-            beat.bassWeight = kWalkingBass * kSamples;
+            beat.bassTotal -= beat.bassWeight - tuning.walkingBass * kSamples;
+            beat.bassWeight = tuning.walkingBass * kSamples;
         }
     }
     // A bass line that strikes the fifth above its note after it, within the bar, plays a
@@ -410,7 +414,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (beat.upperTotal * 4 >= before.upperTotal)
             continue;
         for (size_t n = 0; n < 12; ++n) {
-            const double echo = 0.7 * before.upper[n] - beat.upper[n];
+            const double echo = tuning.echo * before.upper[n] - beat.upper[n];
             if (echo > 0) {
                 beat.upper[n] += echo;
                 beat.upperTotal += echo;
@@ -429,8 +433,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     typical = sounding != 0 ? typical / sounding : 1;
     // In a compound bar of two beats (6/8) the half bar is the one place inside the bar a chord
     // changes, and a chord struck there has a single beat to show itself: it costs a little less.
-    const double changeCost[5]
-        = { 1.2 * typical, 0.6 * typical, 0.25 * typical, kLastOfThree * typical, kHalfOfTwo * typical };
+    const double changeCost[5] = { tuning.changeBar * typical, tuning.changeHalf * typical,
+        tuning.changeOther * typical, tuning.changeLastOfThree * typical, tuning.changeHalfOfTwo * typical };
 
     const size_t count = beats.size();
     const uint16_t key = KeyScale(upper, bass);
@@ -449,7 +453,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             // Where nothing is struck only the tails of what came before sound: no new chord.
             const double change = beats[b].struck || b == 0 ? best[leader] - cost : -1e300;
             from[b][s] = int16_t(stay >= change || leader == s ? s : leader);
-            next[s] = std::max(stay, change) + Score(beats[b], s, key);
+            next[s] = std::max(stay, change) + Score(beats[b], s, key, tuning);
         }
         best.swap(next);
     }
@@ -511,7 +515,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                     continue;
                 double total = 0;
                 for (size_t k = line; k < close; ++k)
-                    total += Score(beats[k], candidate, key);
+                    total += Score(beats[k], candidate, key, tuning);
                 if (total > bestScore) {
                     bestScore = total;
                     merged = candidate;
@@ -571,7 +575,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             && after < count && chosen[after] != kNone) {
             const int leading = (chosen[after] / kTypeCount + 11) % 12;
             if (IsTone(s, leading))
-                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
+                std::fill(
+                    chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
         }
         b = after;
     }

@@ -6,6 +6,7 @@
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/exchange/ImportHarmonyTuning.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynPattern.h"
@@ -14,6 +15,7 @@
 #include "music/tracks/RynMelodyArray.h"
 
 #include "KnownHarmony.h"
+#include "HarmonyTuningFromEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@ protected:
         RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
                                     g_rynStandardScales);
         m_chords.Init(1, 3);
+        UseHarmonyTuningFromEnvironment();
         m_bars.Reset(kTpq);
         m_bars.AppendBars(0x0404, 4);
     }
@@ -942,4 +945,30 @@ TEST_F(ChordExtraction, AChordVoicedOverASlashBassUnderTheBassLineIsWrittenOverI
         }
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
+}
+
+TEST_F(ChordExtraction, TheReadingsNumbersCanBeSetAndABadLineChangesNothing)
+{
+    // C, E, G and B flat held for a bar over C in the bass: C7 with the program's own numbers;
+    // C with a foreign note where a seventh chord is made far rarer than a triad.
+    std::vector<Note> notes;
+    for (const int pitch : {48, 60, 64, 67, 70})
+        notes.push_back({0, kBar, pitch});
+    struct Defaults {
+        ~Defaults() { SetImportHarmonyTuning("", nullptr); }
+    } defaults;
+    EXPECT_EQ(ExtractWithBass(notes, {}), "0:C7 ");
+    std::string error;
+    ASSERT_TRUE(SetImportHarmonyTuning("# sevenths are rare\nchangeBar 2\nrarity.6 100\n", &error));
+    EXPECT_EQ(CurrentImportHarmonyTuning().changeBar, 2);
+    EXPECT_EQ(ExtractWithBass(notes, {}), "0:Cmaj ");
+    for (const char* bad : {"changeBars 2", "changeBar", "changeBar 2 3", "rarity.16 1", "rarity.x 1"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(SetImportHarmonyTuning(std::string("changeHalf 1\n") + bad + "\n", &error));
+        EXPECT_EQ(error, bad);
+        EXPECT_EQ(CurrentImportHarmonyTuning().rarity[6], 100);
+        EXPECT_EQ(CurrentImportHarmonyTuning().changeHalf, ImportHarmonyTuning().changeHalf);
+    }
+    ASSERT_TRUE(SetImportHarmonyTuning("", &error));
+    EXPECT_EQ(ExtractWithBass(notes, {}), "0:C7 ");
 }

@@ -7,6 +7,7 @@
 // at a new installation's playing levels. With KES_CHORDGEN_DIR set, the whole generated corpus
 // is scored and its table printed instead.
 #include "GeneratedChart.h"
+#include "HarmonyTuningFromEnvironment.h"
 
 #include "music/theory/RynStandardFormulas.h"
 #include "tests/support/TestData.h"
@@ -26,6 +27,7 @@ protected:
             RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT, g_rynStandardScales);
         // A new installation's chord types at Intermediate and at Beginner.
         m_intermediate.Init(1, 2);
+        UseHarmonyTuningFromEnvironment();
         m_beginner.Init(1, 1);
     }
 
@@ -48,7 +50,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "rockslash", 93, 93 },
         { "bossaaltered", 100, 100 },
         { "slowblues128", 100, 100 },
-        { "popballad", 93, 100 },
+        { "popballad", 100, 100 },
         { "walkingbass", 100, 93 },
         { "countrywaltz", 100, 100 },
         { "ballad68", 100, 100 },
@@ -57,7 +59,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
         // Six eight swing comping, chords changing on the bar's second beat, pushed ahead of it.
-        { "tune0008", 70, 76 },
+        { "tune0008", 76, 82 },
         // Its first bar's second chord is struck a little before the half bar.
         { "tune0006", 46, 76 },
         { "tune0013", 93, 100 },

@@ -1,0 +1,61 @@
+#pragma once
+#include <array>
+#include <string>
+
+// The numbers the harmony reading (ImportHarmony) weighs notes and changes of chord by. The
+// program reads with these defaults; the chord accuracy bench sets others to fit them on its
+// tuning charts. Weights of notes are in upper voices held through a beat; costs of a change
+// are in the notes a typical beat holds.
+struct ImportHarmonyTuning {
+    // A change of chord on a bar line, a half bar, another beat, the last of three beats and
+    // the second beat of a compound bar of two (6/8).
+    double changeBar = 1.2;
+    double changeHalf = 0.6;
+    double changeOther = 0.25;
+    double changeLastOfThree = 0.75;
+    double changeHalfOfTwo = 0.5;
+    // A note struck in the beat: where chords change (a bar line, a half bar, the last of three)
+    // and elsewhere; a note held over a bar line, against one struck.
+    double struckWhereChanging = 1.25;
+    double struckElsewhere = 0.425;
+    double heldOverBarLine = 0.5;
+    // The bass note on the beat, and one of a walking bass.
+    double bassWeight = 2.0;
+    double walkingBass = 0.98;
+    // What an upper voice outside the chord costs: a tension, another note.
+    double upperTension = 0.1;
+    double upperForeign = 0.8;
+    // The bass notes passing after the beat's own: a chord tone, a tension, another note.
+    double passingTone = 0.3;
+    double passingTension = 0.1;
+    double passingForeign = 0.3;
+    // The bass note on the beat, as the chord's fifth, a suspended chord's fourth, another chord
+    // tone, a tension, a note outside it on a strong beat and on a weak one (shares of its weight).
+    double bassFifth = 0.5;
+    double bassSuspendedFourth = 0.3;
+    double bassOtherTone = 0.35;
+    double bassTension = 0.345;
+    double bassForeignStrong = 0.7;
+    double bassForeignWeak = 0.35;
+    // A chord tone nobody plays, a fifth nobody plays, and one outside the key (shares of the
+    // beat's notes).
+    double unplayedTone = 0.3;
+    double unplayedFifth = 0.05;
+    double foreignUnplayed = 0.15;
+    // What a silent beat still hears of the chord struck before it.
+    double echo = 0.7;
+    // How much rarer than a plain triad each chord type is, in the order of the reading's types:
+    // major, minor, diminished, augmented, sus4, sus2, seventh, minor seventh, major seventh,
+    // half-diminished, diminished seventh, seventh sus4, sixth, minor sixth, seventh sharp five,
+    // minor major seventh.
+    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.104, 0.25, 0.26, 0.02, 0.0119, 0.02, 0.03, 0.04, 0.24, 0.102,
+        0.084, 0.065, 0.08 };
+};
+
+// The numbers the reading uses now.
+const ImportHarmonyTuning& CurrentImportHarmonyTuning();
+
+// Sets the numbers from lines "name value" (the members' names; rarity.N for the Nth type),
+// the rest at their defaults. False, with the line at fault in error, where a line names no
+// number or holds no value; nothing is changed then.
+bool SetImportHarmonyTuning(const std::string& text, std::string* error);
