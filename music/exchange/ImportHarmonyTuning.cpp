@@ -7,7 +7,7 @@
 #include <utility>
 
 namespace {
-constexpr uint16_t kFileId = 2363;
+constexpr uint16_t kFileId = 2006;
 
 ImportHarmonyTuning g_tuning;
 
