@@ -22,6 +22,7 @@
 #include "music/tools/dialogs/RynMetronomeDlg.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
 #include "music/settings/RynRecordSettings.h"
+#include "music/settings/RynSoundSettings.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
@@ -1343,4 +1344,54 @@ TEST_F(ToolCommandsTest, TheChordPopupsTakeTheirShareOfTheDialogRounded)
         ASSERT_TRUE(reached);
         EXPECT_EQ(top, expected) << c.command;
     }
+}
+
+// The guitar chord finder frames its shape like an edit box, and Play Chord from the Staff view
+// (the staff's part, no chord cell) spells the chord from the chord sound's octave, not the part's.
+TEST_F(ToolCommandsTest, TheGuitarChordFinderFramesItsShapeAndPlaysFromTheChordSoundsOctave)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    // The chord sound two octaves above middle C, far from the chord part's own register; no
+    // sounds of their own while frets are typed.
+    CRynSoundSettings* sound = app_->GetMusicConfig()->GetSoundSettings();
+    ASSERT_NE(sound, nullptr);
+    sound->action = false;
+    ASSERT_NE(sound->GetElement(101), nullptr);
+    sound->GetElement(101)->octave = 6;
+    ASSERT_TRUE(Command(60674));
+    KepDeliverPosted();
+    bool reached = false;
+    bool framed = false;
+    int lowest = -1;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        const QImage image = dialog.grab().toImage();
+        const QWidget* shape = dialog.GetShapeCtrl();
+        const QRect rect(shape->mapTo(&dialog, QPoint(0, 0)), shape->size());
+        framed = image.pixelColor(rect.left() - 1, rect.center().y()) != image.pixelColor(rect.left() - 4, rect.center().y());
+        CRynFretShapeCtrl* frets = dialog.GetShapeCtrl();
+        frets->setFocus();
+        QTest::keyClick(frets, Qt::Key_X);
+        QTest::keyClick(frets, Qt::Key_Right);
+        QTest::keyClicks(frets, "32010");
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetSelectedChord(), 0x89000001u); // C
+        output_->Clear();
+        QTest::mouseClick(dialog.GetDlgItem(CRynGuitarChordDlg::kPlayChord), Qt::LeftButton);
+        WaitFor([&] {
+            int ons = 0;
+            for (const auto& message : Received())
+                ons += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+            return ons >= 3;
+        });
+        for (const auto& message : Received())
+            if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                lowest = lowest < 0 ? message.bytes[1] : std::min(lowest, int(message.bytes[1]));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(framed);
+    EXPECT_EQ(lowest, app_->GetAuditionPitch(1, false));
 }
