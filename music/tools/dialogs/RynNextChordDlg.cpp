@@ -65,7 +65,7 @@ bool CRynNextChordDlg::OnInitDialog()
     CKepDialog::OnInitDialog();
     matrix_ = new CRynMarkedMatrixCtrl(this);
     matrix_->ReplaceItem(this, kMatrix);
-    matrix_->SetData(false, true, false, ryntools::Formulas(true));
+    matrix_->SetData(false, false, false, ryntools::Formulas(true));
     matrix_->SetCellStyle(true, true, false);
     auto* highlight = qobject_cast<QComboBox*>(GetDlgItem(kHighlight));
     const std::string names = ryntools::Text(kStringSiblings, "(none)|1st Siblings|2nd Siblings|3rd Siblings");

@@ -1346,6 +1346,48 @@ TEST_F(ToolCommandsTest, TheChordPopupsTakeTheirShareOfTheDialogRounded)
     }
 }
 
+// Relations and Next Chord choose single chords and scales: a click on a heading chooses no whole
+// root or type, so no root or type alone is related, marked or written.
+TEST_F(ToolCommandsTest, TheTheoryMatricesChooseCellsNotWholeRootsOrTypes)
+{
+    Start();
+    OpenFixtureSong();
+    const auto clickHeading = [](CRynMatrixCtrl* matrix, const RynMatrixCell& cell) {
+        const KepRect r = matrix->GetCellRect(cell);
+        QTest::mouseClick(matrix, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        KepDeliverPosted();
+    };
+    bool reached = false;
+    std::vector<uint32_t> scales {1u};
+    std::string scaleName;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        QTest::mouseClick(dialog.GetDlgItem(CRynRelationsDlg::kMultiple), Qt::LeftButton);
+        KepDeliverPosted();
+        clickHeading(dialog.GetMatrix(true), RynMatrixCell {1, 0}); // the whole first root
+        dialog.GetMatrix(true)->GetSelectedPatterns(scales);
+        scaleName = dialog.GetDlgItemText(CRynRelationsDlg::kScaleName);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(scales.empty());
+    EXPECT_EQ(scaleName, " (no selection)");
+
+    reached = false;
+    uint32_t candidate = 1;
+    bool playable = true;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        clickHeading(dialog.GetMatrix(), RynMatrixCell {0, 1}); // the whole first type
+        candidate = dialog.GetMatrix()->GetSelectedPattern();
+        playable = dialog.GetDlgItem(CRynNextChordDlg::kPlayChord)->isEnabled();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(app_->RunTool(kNextChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(candidate, 0u);
+    EXPECT_FALSE(playable);
+}
+
 // The guitar chord finder frames its shape like an edit box, and Play Chord from the Staff view
 // (the staff's part, no chord cell) spells the chord from the chord sound's octave, not the part's.
 TEST_F(ToolCommandsTest, TheGuitarChordFinderFramesItsShapeAndPlaysFromTheChordSoundsOctave)
