@@ -7,6 +7,7 @@
 #include "framework/controls/KepComboBox.h"
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/core/Cp1252.h"
@@ -915,9 +916,12 @@ TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
         EXPECT_EQ(dialog.GetDlgItemText(2), "Close");
         EXPECT_EQ(dialog.GetDlgItemText(CRynNextChordDlg::kPrior), " (select)");
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayPrior)->isEnabled());
-        ChooseInPopup(dialog, dialog.GetPopup(), CRynNextChordDlg::kPrior, 0x89000001); // C
         // The chooser drops down in the small interface font.
+        QTest::mouseClick(dialog.GetDlgItem(CRynNextChordDlg::kPrior), Qt::LeftButton);
+        ASSERT_NE(dialog.GetPopup().GetMatrix(), nullptr);
         EXPECT_EQ(dialog.GetPopup().GetMatrix()->font(), VrxGetAppFont(false, false));
+        dialog.GetPopup().Close();
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynNextChordDlg::kPrior, 0x89000001); // C
         prior = dialog.GetDlgItemText(CRynNextChordDlg::kPrior);
         EXPECT_EQ(dialog.GetMatrix()->GetMarkCount(), 1); // "(none)": the prior chord alone
         ChooseInCombo(dialog, CRynNextChordDlg::kHighlight, 1);
@@ -1331,8 +1335,8 @@ TEST_F(ToolCommandsTest, TheChordPopupsTakeTheirShareOfTheDialogRounded)
             dialog.resize(dialog.width(), height);
             QTest::mouseClick(dialog.GetDlgItem(c.add), Qt::LeftButton);
             KepDeliverPosted();
-            ASSERT_NE(popup.GetMatrix(), nullptr);
-            top = popup.GetMatrix()->geometry().top();
+            ASSERT_NE(popup.GetFrame(), nullptr);
+            top = popup.GetFrame()->geometry().top();
             expected = bottom - MulDiv(dialog.height(), c.share, 40);
             dialog.EndDialog(2);
         };
@@ -1344,6 +1348,111 @@ TEST_F(ToolCommandsTest, TheChordPopupsTakeTheirShareOfTheDialogRounded)
         ASSERT_TRUE(reached);
         EXPECT_EQ(top, expected) << c.command;
     }
+}
+
+// The chord choosers of Chords To Scales, Transpose and Next Chord open in the program's drop-down
+// holder: a thick frame in the dialog around the matrix, whose headings choose nothing. Next Chord's
+// drops from its box in box style, fitted to the matrix; the Add choosers stand on their button.
+TEST_F(ToolCommandsTest, TheChordChoosersOpenInTheDropHolderFrame)
+{
+    Start();
+    OpenFixtureSong();
+    struct Case {
+        int command;
+        int opener;
+        bool boxStyle;
+    };
+    for (const Case& c : {Case {kChordsToScales, CRynChordsToScalesDlg::kAdd, false},
+                          Case {kTransposeChords, CRynTransposePatternsDlg::kAdd, false},
+                          Case {kNextChord, CRynNextChordDlg::kPrior, true}}) {
+        SCOPED_TRACE(c.command);
+        bool reached = false;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            CRynPatternPopup* popup = nullptr;
+            if (auto* d = dynamic_cast<CRynChordsToScalesDlg*>(&dialog))
+                popup = &d->GetPopup();
+            else if (auto* t = dynamic_cast<CRynTransposePatternsDlg*>(&dialog))
+                popup = &t->GetPopup();
+            else if (auto* n = dynamic_cast<CRynNextChordDlg*>(&dialog))
+                popup = &n->GetPopup();
+            ASSERT_NE(popup, nullptr);
+            QWidget* opener = dialog.GetDlgItem(c.opener);
+            QTest::mouseClick(opener, Qt::LeftButton);
+            KepDeliverPosted();
+            CRynMatrixCtrl* matrix = popup->GetMatrix();
+            ASSERT_NE(matrix, nullptr);
+            auto* holder = dynamic_cast<CKepDropHolder*>(matrix->parentWidget());
+            ASSERT_NE(holder, nullptr) << "the matrix stands in a drop-down holder";
+            EXPECT_EQ(holder->parentWidget(), &dialog);
+            EXPECT_EQ(holder->GetOwnerId(), c.opener);
+            EXPECT_EQ(matrix->geometry(), holder->rect().adjusted(4, 4, -4, -4)) << "inside the thick frame";
+            EXPECT_EQ(matrix->IsBoxStyle(), c.boxStyle);
+            EXPECT_TRUE(matrix->IsSelectionShown());
+            const QRect frame = holder->geometry();
+            if (c.boxStyle) {
+                EXPECT_EQ(frame.top(), opener->geometry().bottom() + 2) << "one pixel below the box";
+                EXPECT_LE(frame.height(), matrix->GetIdealHeight() + 8) << "no taller than the matrix needs";
+            } else {
+                EXPECT_LE(frame.bottom(), opener->geometry().top()) << "standing on the button";
+            }
+            // A heading is no chord: clicking one chooses nothing and the chooser stays open.
+            const KepRect heading = matrix->GetCellRect(RynMatrixCell {1, 0});
+            QTest::mouseClick(matrix, Qt::LeftButton, Qt::NoModifier,
+                QPoint((heading.left + heading.right) / 2, (heading.top + heading.bottom) / 2));
+            KepDeliverPosted();
+            EXPECT_TRUE(popup->IsOpen());
+            EXPECT_EQ(popup->GetChosenPattern(), 0u);
+            // Escape leaves it, the opener taking the focus back.
+            QTest::keyClick(matrix, Qt::Key_Escape);
+            KepDeliverPosted();
+            EXPECT_FALSE(popup->IsOpen());
+            dialog.EndDialog(2);
+        }, reached);
+        // The tool commands themselves: Next Chord as a tool, with its prior-chord box.
+        EXPECT_TRUE(app_->RunTool(c.command));
+        ASSERT_TRUE(reached);
+    }
+}
+
+// Chords To Scales' picker closes when the focus goes elsewhere, and Add clicked while it is open
+// only closes it.
+TEST_F(ToolCommandsTest, ChordsToScalesPickerClosesWhenTheUserGoesElsewhere)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    bool closedByFocus = false;
+    bool secondClickOnlyCloses = false;
+    WhenShown<CRynChordsToScalesDlg>([&](CRynChordsToScalesDlg& dialog) {
+        dialog.activateWindow();
+        if (!QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 10000)) {
+            ADD_FAILURE() << "the dialog never became the active window";
+            dialog.EndDialog(2);
+            return;
+        }
+        QWidget* add = dialog.GetDlgItem(CRynChordsToScalesDlg::kAdd);
+        CRynPatternPopup& popup = dialog.GetPopup();
+        QTest::mouseClick(add, Qt::LeftButton);
+        KepDeliverPosted();
+        if (popup.IsOpen() && QTest::qWaitFor([&] { return popup.GetMatrix()->hasFocus(); }, 10000)) {
+            dialog.GetDlgItem(CRynChordsToScalesDlg::kHideSynonyms)->setFocus();
+            KepDeliverPosted();
+            closedByFocus = !popup.IsOpen();
+        }
+        popup.Close();
+        QTest::mouseClick(add, Qt::LeftButton);
+        KepDeliverPosted();
+        if (popup.IsOpen() && QTest::qWaitFor([&] { return popup.GetMatrix()->hasFocus(); }, 10000)) {
+            QTest::mouseClick(add, Qt::LeftButton);
+            KepDeliverPosted();
+            secondClickOnlyCloses = !popup.IsOpen();
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(closedByFocus);
+    EXPECT_TRUE(secondClickOnlyCloses);
 }
 
 // Relations and Next Chord choose single chords and scales: a click on a heading chooses no whole
