@@ -1,6 +1,7 @@
 #include "music/tools/dialogs/RynChordsToScalesDlg.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepDropHolder.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr uint16_t kFileId = 2353;
 constexpr int kShareColumn = 85; // dialog units: where a scale's share of the chords starts
 constexpr uint16_t kChordText = 203, kChordBack = 202, kScaleText = 207, kScaleBack = 206;
+// The picker's drop option: the chosen cell is shown.
+constexpr uint16_t kChoiceShown = 0x200;
 } // namespace
 
 CRynChordsToScalesDlg::CRynChordsToScalesDlg(QWidget* parent)
@@ -128,40 +131,76 @@ void CRynChordsToScalesDlg::RemoveSelected()
     FindScales();
 }
 
+void CRynChordsToScalesDlg::OnAddChord()
+{
+    CVrxTraceScope trace(kFileId, 4);
+    // The click that took the focus from the picker only closed it.
+    if (reopenGuard_) {
+        reopenGuard_ = false;
+        return;
+    }
+    if (popup_.IsOpen()) {
+        popup_.Close();
+        return;
+    }
+    // Above the Add button, centred with the button's margin on both sides.
+    const QRect button = GetDlgItem(kAdd)->geometry();
+    const int bottom = button.top();
+    const int top = std::max(0, bottom - MulDiv(height(), 27, 40));
+    if (popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)), kAdd,
+            ryntools::Formulas(true), kChoiceShown, false, false, true, 0)) {
+        popup_.FocusList();
+        EnableDlgItem(kRemove, false);
+    }
+}
+
+void CRynChordsToScalesDlg::OnChordPicked(uint32_t chord)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    // A root or a type alone is no chord.
+    if (!CRynPattern(chord).IsValid())
+        return;
+    AddChords({chord});
+    if (ryntools::SoundAction())
+        ryntools::PlayPattern(chord, false, part_);
+    List(kChords)->setFocus();
+    // The focus left the picker: it closes, as it does when the window is not the active one.
+    popup_.Close();
+}
+
+void CRynChordsToScalesDlg::OnPickerClosed(bool refocus)
+{
+    CVrxTraceScope trace(kFileId, 6);
+    if (refocus) {
+        GetDlgItem(kAdd)->setFocus();
+    } else if (QWidget* add = GetDlgItem(kAdd); add != nullptr && add->hasFocus()) {
+        reopenGuard_ = true;
+    }
+    UpdateControls();
+}
+
 bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 3);
     switch (id) {
     case kAdd:
-        if (popup_.IsOpen()) {
-            popup_.Close();
-        } else {
-            const QRect button = GetDlgItem(kAdd)->geometry();
-            const int bottom = button.top();
-            const int top = std::max(0, bottom - MulDiv(height(), 27, 40));
-            popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)),
-                ryntools::Formulas(true));
-            EnableDlgItem(kRemove, false);
+        switch (code) {
+        case KEP_DH_SECOND:
+            ryntools::PlayPattern(popup_.GetAuditionPattern(), false, part_);
+            return true;
+        case KEP_DH_VALUE:
+            OnChordPicked(popup_.GetChosenPattern());
+            return true;
+        case KEP_DH_CLOSED:
+        case KEP_DH_COMMITTED:
+            OnPickerClosed(code == KEP_DH_COMMITTED);
+            return true;
+        case BN_CLICKED:
+            OnAddChord();
+            return true;
+        default:
+            return true;
         }
-        return true;
-    case CRynPatternPopup::kPopupId:
-        if (code == RYN_MXN_CHOSEN) {
-            const uint32_t chord = popup_.GetChosenPattern();
-            popup_.Close();
-            if (CRynPattern(chord).IsValid()) {
-                AddChords({chord});
-                if (ryntools::SoundAction())
-                    ryntools::PlayPattern(chord, false, part_);
-                List(kChords)->setFocus();
-            }
-        } else if (code == RYN_MXN_CANCEL) {
-            popup_.Close();
-            GetDlgItem(kAdd)->setFocus();
-        } else if (code == RYN_MXN_AUDITION && popup_.GetMatrix() != nullptr) {
-            ryntools::PlayPattern(popup_.GetMatrix()->GetAuditionPattern(), false, part_);
-        }
-        UpdateControls();
-        return true;
     case kRemove:
         RemoveSelected();
         return true;

@@ -42,10 +42,16 @@ private:
     void FindScales();
     void UpdateControls();
     void RemoveSelected();
+    // The chord picker: opened (or closed) by Add, a chord picked in it, and its closing.
+    void OnAddChord();
+    void OnChordPicked(uint32_t chord);
+    void OnPickerClosed(bool refocus);
     QListWidget* List(int id) const;
 
     std::vector<uint32_t> starting_;
     uint16_t part_ = 0;
     uint32_t selected_ = 0;
     CRynPatternPopup popup_;
+    // The picker closed because Add took the focus: that click does not open it again.
+    bool reopenGuard_ = false;
 };

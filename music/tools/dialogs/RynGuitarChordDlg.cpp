@@ -1,6 +1,7 @@
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventState.h"
@@ -15,15 +16,19 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynInverter.h"
+#include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -306,8 +311,17 @@ void CRynGuitarChordDlg::PlayChord(bool shape)
                 list.push_back(voicing.GetAt(i));
         if (!list.empty())
             PlayPitches(list);
-    } else {
-        ryntools::PlayPattern(selected_, false, part_);
+    } else if (const CRynPattern chord(selected_); chord.IsValid()) {
+        // From the chord sound's octave, on the part's set-up when there is a part.
+        CRynApp* app = GetRynApp();
+        if (app == nullptr)
+            return;
+        CRynPitchArray spelled;
+        chord.Spell(spelled, app->GetAuditionPitch(int(chord.GetRoot()), false), false);
+        std::vector<int> list;
+        for (int i = 0; i < spelled.GetCount(); ++i)
+            list.push_back(spelled.GetAt(i));
+        PlayPitches(list);
     }
 }
 
@@ -363,6 +377,16 @@ bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynGuitarChordDlg::paintEvent(QPaintEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    CKepDialog::paintEvent(event);
+    // The shape reads like an edit box.
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kShape}, 1);
 }
 
 const CKepEventKernel* CRynGuitarChordDlg::GetChordEvent(uint16_t* inversionMode)

@@ -49,6 +49,7 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnTimer(int id) override;
     void done(int result) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FillMatches();

@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepValueMap.h"
 #include "framework/foundation/KepEventState.h"
@@ -32,6 +33,10 @@ constexpr int kStringClose = 6237;
 constexpr uint16_t kSiblingMarks = 204;
 constexpr uint16_t kChordText = 203;
 constexpr uint16_t kChordBack = 202;
+// The chooser's drop options: sizes shown, box style, the chosen cell shown.
+constexpr uint16_t kSizesShown = 0x10;
+constexpr uint16_t kBoxStyle = 0x100;
+constexpr uint16_t kChoiceShown = 0x200;
 } // namespace
 
 CRynNextChordDlg::CRynNextChordDlg(QWidget* parent)
@@ -65,7 +70,7 @@ bool CRynNextChordDlg::OnInitDialog()
     CKepDialog::OnInitDialog();
     matrix_ = new CRynMarkedMatrixCtrl(this);
     matrix_->ReplaceItem(this, kMatrix);
-    matrix_->SetData(false, true, false, ryntools::Formulas(true));
+    matrix_->SetData(false, false, false, ryntools::Formulas(true));
     matrix_->SetCellStyle(true, true, false);
     auto* highlight = qobject_cast<QComboBox*>(GetDlgItem(kHighlight));
     const std::string names = ryntools::Text(kStringSiblings, "(none)|1st Siblings|2nd Siblings|3rd Siblings");
@@ -218,43 +223,57 @@ void CRynNextChordDlg::CompileToolPreview(CRynMusicTrack& track, bool prior, boo
     }
 }
 
+void CRynNextChordDlg::OnPriorChordDrop()
+{
+    CVrxTraceScope trace(kFileId, 3);
+    if (popup_.IsOpen())
+        return;
+    // Over the matrix, from one pixel below the drop-down box down.
+    QRect area = matrix_->geometry();
+    area.setTop(GetDlgItem(kPrior)->geometry().bottom() + 2);
+    const uint16_t flags = kBoxStyle | kChoiceShown | (IsDlgButtonChecked(kShowSizes) ? kSizesShown : 0);
+    if (popup_.Open(area, kPrior, ryntools::Formulas(true), flags, true, true, true, prior_))
+        update(area);
+}
+
+void CRynNextChordDlg::OnPriorChordChosen(uint32_t chosen)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    prior_ = chosen;
+    if (ryntools::SoundAction())
+        Play(true, false, 0);
+    GetDlgItem(kPrior)->setFocus();
+    // The focus left the chooser: it closes, as it does when the window is not the active one.
+    popup_.Close();
+    UpdateHighlight();
+    UpdateControls();
+}
+
 bool CRynNextChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 2);
     switch (id) {
     case kPrior:
-        // The box reports its press and its release; the list drops down on the press.
-        if (priorBox_ != nullptr && code != KEP_DC_DROPDOWN)
+        switch (code) {
+        case KEP_DH_SECOND:
+            Play(true, false, popup_.GetAuditionPattern());
             return true;
-        if (popup_.IsOpen()) {
-            popup_.Close();
-        } else {
-            QRect area = matrix_->geometry();
-            area.setTop(GetDlgItem(kPrior)->geometry().bottom() + 2);
-            popup_.Open(area, ryntools::Formulas(true), IsDlgButtonChecked(kShowSizes));
-            if (prior_ != 0)
-                popup_.GetMatrix()->SelectPattern(prior_);
+        case KEP_DH_VALUE:
+            OnPriorChordChosen(popup_.GetChosenPattern());
+            return true;
+        case KEP_DC_DROPRELEASE:
+            if (popup_.GetOwnerId() == kPrior)
+                popup_.FocusList();
+            return true;
+        case KEP_DC_DROPDOWN:
+            OnPriorChordDrop();
+            return true;
+        default:
+            // Without the drop-down box its placeholder's click drops the chooser.
+            if (priorBox_ == nullptr && code == BN_CLICKED)
+                OnPriorChordDrop();
+            return true;
         }
-        return true;
-    case CRynPatternPopup::kPopupId:
-        if (code == RYN_MXN_CHOSEN) {
-            const uint32_t chosen = popup_.GetChosenPattern();
-            popup_.Close();
-            if (CRynPattern(chosen).IsValid()) {
-                prior_ = chosen;
-                if (ryntools::SoundAction())
-                    Play(true, false, 0);
-            }
-            GetDlgItem(kPrior)->setFocus();
-            UpdateHighlight();
-            UpdateControls();
-        } else if (code == RYN_MXN_CANCEL) {
-            popup_.Close();
-            GetDlgItem(kPrior)->setFocus();
-        } else if (code == RYN_MXN_AUDITION) {
-            Play(true, false, popup_.GetMatrix()->GetAuditionPattern());
-        }
-        return true;
     case kMatrix:
         if (code == RYN_MXN_CHOSEN && IsSongMode()) {
             OnMatrixSelect();

@@ -71,6 +71,9 @@ private:
     void UpdateControls();
     void Play(bool prior, bool candidate, uint32_t override);
     void CompileToolPreview(CRynMusicTrack& track, bool prior, bool candidate, uint32_t override);
+    // Tool mode: the chooser of the prior chord, dropped from its box, and its choice.
+    void OnPriorChordDrop();
+    void OnPriorChordChosen(uint32_t chosen);
 
     // Song mode (RynNextChordDlgSong.cpp).
     void SetCurrentCell(int32_t index);

@@ -54,16 +54,20 @@ CRynPatrelPage::CRynPatrelPage(bool scaleCell, bool chordFirst, uint16_t chordTr
 
 CRynPatrelPage::~CRynPatrelPage() = default;
 
+// The edited cell's own side is always there, empty or not; the other side only with a
+// linked harmony that holds something.
 const CRynLinkContext* CRynPatrelPage::ChordSide() const
 {
-    const CRynLinkContext* side = scaleCell_ ? linked_ : own_.get();
-    return side != nullptr && !side->IsEmpty() ? side : nullptr;
+    if (!scaleCell_)
+        return own_.get();
+    return linked_ != nullptr && !linked_->IsEmpty() ? linked_ : nullptr;
 }
 
 const CRynLinkContext* CRynPatrelPage::ScaleSide() const
 {
-    const CRynLinkContext* side = scaleCell_ ? own_.get() : linked_;
-    return side != nullptr && !side->IsEmpty() ? side : nullptr;
+    if (scaleCell_)
+        return own_.get();
+    return linked_ != nullptr && !linked_->IsEmpty() ? linked_ : nullptr;
 }
 
 bool CRynPatrelPage::OnInitDialog()

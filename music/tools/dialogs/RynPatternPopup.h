@@ -1,29 +1,48 @@
 #pragma once
+#include "music/grid/controls/RynMatrixCtrl.h"
+
+#include <QPointer>
+
 #include <cstdint>
 
+class CKepDropHolder;
 class CRynFormulaSettings;
-class CRynMatrixCtrl;
 class QRect;
 class QWidget;
 
-// The chooser of chords (or scales) by roots that an "Add" button of a tool opens over its
-// dialog: a child of the dialog, so that its choices reach the dialog as notifications of
-// the given id (0x508 chosen, 0x503 cancelled). A second click of the button closes it.
+// The chooser of chords (or scales) by roots that a button or drop-down box of a tool opens
+// over its dialog, in the program's drop-down holder: the holder's thick frame around the
+// matrix, its reports reaching the dialog as notifications of the opener's id (0x437 a
+// pattern auditioned, 0x438 a pattern chosen, 0x439 closed, 0x43A closed by commit, Escape
+// or Tab), and the chooser closing when the focus leaves it.
 class CRynPatternPopup {
 public:
-    static constexpr int kPopupId = 11950;
+    explicit CRynPatternPopup(QWidget* dialog);
+    ~CRynPatternPopup();
+    CRynPatternPopup(const CRynPatternPopup&) = delete;
+    CRynPatternPopup& operator=(const CRynPatternPopup&) = delete;
 
-    explicit CRynPatternPopup(QWidget* dialog) : dialog_(dialog) { }
-
-    // Opens over the rectangle (client coordinates) with the types in force, in the small
-    // interface font, with each type's size when asked; focus on it.
-    bool Open(const QRect& rect, const CRynFormulaSettings* types, bool showSizes = false);
-    void Close();
+    // Opens over the rectangle (client coordinates of the dialog) for the opener ownerId, with
+    // the types in force, in the small interface font. fillFlags are the matrix's drop options
+    // (0x10 sizes shown, 0x100 box style, 0x200 the choice shown); dropDown: grows down from
+    // the top, else stands on the bottom; fit: shrinks to the matrix's height. select and
+    // value: the pattern chosen when it opens. The opener gives it the focus (FocusList).
+    bool Open(const QRect& rect, int ownerId, const CRynFormulaSettings* types, uint16_t fillFlags, bool dropDown,
+              bool fit, bool select, uint32_t value);
+    // committed: reported as 0x43A, else 0x439.
+    void Close(bool committed = false);
     bool IsOpen() const;
+    int GetOwnerId() const;
+    void FocusList();
+    // The pattern last chosen (0x438) and the pattern last auditioned (0x437).
     uint32_t GetChosenPattern() const;
-    CRynMatrixCtrl* GetMatrix() const { return matrix_; }
+    uint32_t GetAuditionPattern() const;
+    // The matrix while the chooser is open, else null; the frame around it.
+    CRynMatrixCtrl* GetMatrix() const;
+    QWidget* GetFrame() const;
 
 private:
     QWidget* dialog_;
-    CRynMatrixCtrl* matrix_ = nullptr;
+    QPointer<CKepDropHolder> holder_;
+    RynMatrixDropData data_;
 };

@@ -72,8 +72,9 @@ void CRynRelationsDlg::ResetMatrices(bool initial)
 {
     const uint32_t scale = initial ? 0 : CurrentPattern(true);
     const uint32_t chord = initial ? 0 : CurrentPattern(false);
-    scaleMatrix_->SetData(multiple_, true, false, ryntools::Formulas(false));
-    chordMatrix_->SetData(multiple_, true, false, ryntools::Formulas(true));
+    // Cells only: a whole root or type is no scale or chord to relate.
+    scaleMatrix_->SetData(multiple_, false, false, ryntools::Formulas(false));
+    chordMatrix_->SetData(multiple_, false, false, ryntools::Formulas(true));
     const std::vector<uint32_t> scales = initial ? scales_ : std::vector<uint32_t>{scale};
     const std::vector<uint32_t> chords = initial ? chords_ : std::vector<uint32_t>{chord};
     // Several patterns go to a matrix of several choices; one of single choice gets the first.

@@ -1,6 +1,7 @@
 #include "music/tools/dialogs/RynTransposePatternsDlg.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepDropHolder.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -16,6 +17,8 @@
 
 namespace {
 constexpr uint16_t kFileId = 2226;
+// The chooser's drop option: the chosen cell is shown.
+constexpr uint16_t kChoiceShown = 0x200;
 
 std::vector<uint32_t> Patterns(const QListWidget* list)
 {
@@ -139,11 +142,46 @@ void CRynTransposePatternsDlg::OnRemove()
     UpdateControls();
 }
 
+void CRynTransposePatternsDlg::OnChosen(uint32_t pattern)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    // A root or a type alone is no chord.
+    if (!AddPattern(pattern))
+        return;
+    if (ryntools::SoundAction())
+        ryntools::PlayPattern(pattern, scales_);
+    List(kSourceList)->setFocus();
+    // The focus left the chooser: it closes, as it does when the window is not the active one.
+    popup_.Close();
+}
+
 bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 3);
     switch (id) {
     case kAdd:
+        switch (code) {
+        case KEP_DH_SECOND:
+            ryntools::PlayPattern(popup_.GetAuditionPattern(), scales_);
+            return true;
+        case KEP_DH_VALUE:
+            OnChosen(popup_.GetChosenPattern());
+            return true;
+        case KEP_DH_CLOSED:
+            // The Add button took the focus: its click only closes the chooser.
+            if (QWidget* add = GetDlgItem(kAdd); add != nullptr && add->hasFocus())
+                closedByButton_ = true;
+            UpdateControls();
+            return true;
+        case KEP_DH_COMMITTED:
+            GetDlgItem(kAdd)->setFocus();
+            UpdateControls();
+            return true;
+        case BN_CLICKED:
+            break;
+        default:
+            return true;
+        }
         if (closedByButton_) {
             closedByButton_ = false;
         } else if (popup_.IsOpen()) {
@@ -153,32 +191,11 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             const QRect button = GetDlgItem(kAdd)->geometry();
             const int bottom = button.top() - 2;
             const int top = std::max(0, bottom - MulDiv(height(), 30, 40));
-            popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)),
-                ryntools::Formulas(!scales_));
-            EnableDlgItem(kRemove, false);
-        }
-        return true;
-    case CRynPatternPopup::kPopupId:
-        if (code == RYN_MXN_CHOSEN) {
-            const uint32_t pattern = popup_.GetChosenPattern();
-            popup_.Close();
-            if (AddPattern(pattern) && ryntools::SoundAction())
-                ryntools::PlayPattern(pattern, scales_);
-            List(kSourceList)->setFocus();
-        } else if (code == RYN_MXN_CANCEL) {
-            popup_.Close();
-            GetDlgItem(kAdd)->setFocus();
-            UpdateControls();
-        } else if ((code == RYN_MXN_KILLFOCUS || code == RYN_MXN_TAB) && popup_.IsOpen()) {
-            // Like a drop-down list, the chooser closes when the user goes elsewhere.
-            QWidget* add = GetDlgItem(kAdd);
-            closedByButton_ = code == RYN_MXN_KILLFOCUS && add != nullptr && add->hasFocus();
-            popup_.Close();
-            if (code == RYN_MXN_TAB && add != nullptr)
-                add->setFocus();
-            UpdateControls();
-        } else if (code == RYN_MXN_AUDITION && popup_.GetMatrix() != nullptr) {
-            ryntools::PlayPattern(popup_.GetMatrix()->GetAuditionPattern(), scales_);
+            if (popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)), kAdd,
+                    ryntools::Formulas(!scales_), kChoiceShown, false, false, false, 0)) {
+                popup_.FocusList();
+                EnableDlgItem(kRemove, false);
+            }
         }
         return true;
     case kRemove:

@@ -35,6 +35,8 @@ private:
     void FillTransposed();
     void UpdateControls();
     void OnRemove();
+    // A pattern chosen in the chooser: added, heard, and the focus back on the list.
+    void OnChosen(uint32_t pattern);
     QListWidget* List(int id) const;
     // Scrolls the second list so that its top entry is the first list's.
     static void ShowSameRows(QListWidget* from, QListWidget* to);

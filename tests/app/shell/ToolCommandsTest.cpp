@@ -7,6 +7,7 @@
 #include "framework/controls/KepComboBox.h"
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/core/Cp1252.h"
@@ -22,6 +23,7 @@
 #include "music/tools/dialogs/RynMetronomeDlg.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
 #include "music/settings/RynRecordSettings.h"
+#include "music/settings/RynSoundSettings.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
@@ -914,9 +916,12 @@ TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
         EXPECT_EQ(dialog.GetDlgItemText(2), "Close");
         EXPECT_EQ(dialog.GetDlgItemText(CRynNextChordDlg::kPrior), " (select)");
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayPrior)->isEnabled());
-        ChooseInPopup(dialog, dialog.GetPopup(), CRynNextChordDlg::kPrior, 0x89000001); // C
         // The chooser drops down in the small interface font.
+        QTest::mouseClick(dialog.GetDlgItem(CRynNextChordDlg::kPrior), Qt::LeftButton);
+        ASSERT_NE(dialog.GetPopup().GetMatrix(), nullptr);
         EXPECT_EQ(dialog.GetPopup().GetMatrix()->font(), VrxGetAppFont(false, false));
+        dialog.GetPopup().Close();
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynNextChordDlg::kPrior, 0x89000001); // C
         prior = dialog.GetDlgItemText(CRynNextChordDlg::kPrior);
         EXPECT_EQ(dialog.GetMatrix()->GetMarkCount(), 1); // "(none)": the prior chord alone
         ChooseInCombo(dialog, CRynNextChordDlg::kHighlight, 1);
@@ -1330,8 +1335,8 @@ TEST_F(ToolCommandsTest, TheChordPopupsTakeTheirShareOfTheDialogRounded)
             dialog.resize(dialog.width(), height);
             QTest::mouseClick(dialog.GetDlgItem(c.add), Qt::LeftButton);
             KepDeliverPosted();
-            ASSERT_NE(popup.GetMatrix(), nullptr);
-            top = popup.GetMatrix()->geometry().top();
+            ASSERT_NE(popup.GetFrame(), nullptr);
+            top = popup.GetFrame()->geometry().top();
             expected = bottom - MulDiv(dialog.height(), c.share, 40);
             dialog.EndDialog(2);
         };
@@ -1343,4 +1348,201 @@ TEST_F(ToolCommandsTest, TheChordPopupsTakeTheirShareOfTheDialogRounded)
         ASSERT_TRUE(reached);
         EXPECT_EQ(top, expected) << c.command;
     }
+}
+
+// The chord choosers of Chords To Scales, Transpose and Next Chord open in the program's drop-down
+// holder: a thick frame in the dialog around the matrix, whose headings choose nothing. Next Chord's
+// drops from its box in box style, fitted to the matrix; the Add choosers stand on their button.
+TEST_F(ToolCommandsTest, TheChordChoosersOpenInTheDropHolderFrame)
+{
+    Start();
+    OpenFixtureSong();
+    struct Case {
+        int command;
+        int opener;
+        bool boxStyle;
+    };
+    for (const Case& c : {Case {kChordsToScales, CRynChordsToScalesDlg::kAdd, false},
+                          Case {kTransposeChords, CRynTransposePatternsDlg::kAdd, false},
+                          Case {kNextChord, CRynNextChordDlg::kPrior, true}}) {
+        SCOPED_TRACE(c.command);
+        bool reached = false;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            CRynPatternPopup* popup = nullptr;
+            if (auto* d = dynamic_cast<CRynChordsToScalesDlg*>(&dialog))
+                popup = &d->GetPopup();
+            else if (auto* t = dynamic_cast<CRynTransposePatternsDlg*>(&dialog))
+                popup = &t->GetPopup();
+            else if (auto* n = dynamic_cast<CRynNextChordDlg*>(&dialog))
+                popup = &n->GetPopup();
+            ASSERT_NE(popup, nullptr);
+            QWidget* opener = dialog.GetDlgItem(c.opener);
+            QTest::mouseClick(opener, Qt::LeftButton);
+            KepDeliverPosted();
+            CRynMatrixCtrl* matrix = popup->GetMatrix();
+            ASSERT_NE(matrix, nullptr);
+            auto* holder = dynamic_cast<CKepDropHolder*>(matrix->parentWidget());
+            ASSERT_NE(holder, nullptr) << "the matrix stands in a drop-down holder";
+            EXPECT_EQ(holder->parentWidget(), &dialog);
+            EXPECT_EQ(holder->GetOwnerId(), c.opener);
+            EXPECT_EQ(matrix->geometry(), holder->rect().adjusted(4, 4, -4, -4)) << "inside the thick frame";
+            EXPECT_EQ(matrix->IsBoxStyle(), c.boxStyle);
+            EXPECT_TRUE(matrix->IsSelectionShown());
+            const QRect frame = holder->geometry();
+            if (c.boxStyle) {
+                EXPECT_EQ(frame.top(), opener->geometry().bottom() + 2) << "one pixel below the box";
+                EXPECT_LE(frame.height(), matrix->GetIdealHeight() + 8) << "no taller than the matrix needs";
+            } else {
+                EXPECT_LE(frame.bottom(), opener->geometry().top()) << "standing on the button";
+            }
+            // A heading is no chord: clicking one chooses nothing and the chooser stays open.
+            const KepRect heading = matrix->GetCellRect(RynMatrixCell {1, 0});
+            QTest::mouseClick(matrix, Qt::LeftButton, Qt::NoModifier,
+                QPoint((heading.left + heading.right) / 2, (heading.top + heading.bottom) / 2));
+            KepDeliverPosted();
+            EXPECT_TRUE(popup->IsOpen());
+            EXPECT_EQ(popup->GetChosenPattern(), 0u);
+            // Escape leaves it, the opener taking the focus back.
+            QTest::keyClick(matrix, Qt::Key_Escape);
+            KepDeliverPosted();
+            EXPECT_FALSE(popup->IsOpen());
+            dialog.EndDialog(2);
+        }, reached);
+        // The tool commands themselves: Next Chord as a tool, with its prior-chord box.
+        EXPECT_TRUE(app_->RunTool(c.command));
+        ASSERT_TRUE(reached);
+    }
+}
+
+// Chords To Scales' picker closes when the focus goes elsewhere, and Add clicked while it is open
+// only closes it.
+TEST_F(ToolCommandsTest, ChordsToScalesPickerClosesWhenTheUserGoesElsewhere)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    bool closedByFocus = false;
+    bool secondClickOnlyCloses = false;
+    WhenShown<CRynChordsToScalesDlg>([&](CRynChordsToScalesDlg& dialog) {
+        dialog.activateWindow();
+        if (!QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 10000)) {
+            ADD_FAILURE() << "the dialog never became the active window";
+            dialog.EndDialog(2);
+            return;
+        }
+        QWidget* add = dialog.GetDlgItem(CRynChordsToScalesDlg::kAdd);
+        CRynPatternPopup& popup = dialog.GetPopup();
+        QTest::mouseClick(add, Qt::LeftButton);
+        KepDeliverPosted();
+        if (popup.IsOpen() && QTest::qWaitFor([&] { return popup.GetMatrix()->hasFocus(); }, 10000)) {
+            dialog.GetDlgItem(CRynChordsToScalesDlg::kHideSynonyms)->setFocus();
+            KepDeliverPosted();
+            closedByFocus = !popup.IsOpen();
+        }
+        popup.Close();
+        QTest::mouseClick(add, Qt::LeftButton);
+        KepDeliverPosted();
+        if (popup.IsOpen() && QTest::qWaitFor([&] { return popup.GetMatrix()->hasFocus(); }, 10000)) {
+            QTest::mouseClick(add, Qt::LeftButton);
+            KepDeliverPosted();
+            secondClickOnlyCloses = !popup.IsOpen();
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(closedByFocus);
+    EXPECT_TRUE(secondClickOnlyCloses);
+}
+
+// Relations and Next Chord choose single chords and scales: a click on a heading chooses no whole
+// root or type, so no root or type alone is related, marked or written.
+TEST_F(ToolCommandsTest, TheTheoryMatricesChooseCellsNotWholeRootsOrTypes)
+{
+    Start();
+    OpenFixtureSong();
+    const auto clickHeading = [](CRynMatrixCtrl* matrix, const RynMatrixCell& cell) {
+        const KepRect r = matrix->GetCellRect(cell);
+        QTest::mouseClick(matrix, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        KepDeliverPosted();
+    };
+    bool reached = false;
+    std::vector<uint32_t> scales {1u};
+    std::string scaleName;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        QTest::mouseClick(dialog.GetDlgItem(CRynRelationsDlg::kMultiple), Qt::LeftButton);
+        KepDeliverPosted();
+        clickHeading(dialog.GetMatrix(true), RynMatrixCell {1, 0}); // the whole first root
+        dialog.GetMatrix(true)->GetSelectedPatterns(scales);
+        scaleName = dialog.GetDlgItemText(CRynRelationsDlg::kScaleName);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(scales.empty());
+    EXPECT_EQ(scaleName, " (no selection)");
+
+    reached = false;
+    uint32_t candidate = 1;
+    bool playable = true;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        clickHeading(dialog.GetMatrix(), RynMatrixCell {0, 1}); // the whole first type
+        candidate = dialog.GetMatrix()->GetSelectedPattern();
+        playable = dialog.GetDlgItem(CRynNextChordDlg::kPlayChord)->isEnabled();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(app_->RunTool(kNextChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(candidate, 0u);
+    EXPECT_FALSE(playable);
+}
+
+// The guitar chord finder frames its shape like an edit box, and Play Chord from the Staff view
+// (the staff's part, no chord cell) spells the chord from the chord sound's octave, not the part's.
+TEST_F(ToolCommandsTest, TheGuitarChordFinderFramesItsShapeAndPlaysFromTheChordSoundsOctave)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    // The chord sound two octaves above middle C, far from the chord part's own register; no
+    // sounds of their own while frets are typed.
+    CRynSoundSettings* sound = app_->GetMusicConfig()->GetSoundSettings();
+    ASSERT_NE(sound, nullptr);
+    sound->action = false;
+    ASSERT_NE(sound->GetElement(101), nullptr);
+    sound->GetElement(101)->octave = 6;
+    ASSERT_TRUE(Command(60674));
+    KepDeliverPosted();
+    bool reached = false;
+    bool framed = false;
+    int lowest = -1;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        const QImage image = dialog.grab().toImage();
+        const QWidget* shape = dialog.GetShapeCtrl();
+        const QRect rect(shape->mapTo(&dialog, QPoint(0, 0)), shape->size());
+        framed = image.pixelColor(rect.left() - 1, rect.center().y()) != image.pixelColor(rect.left() - 4, rect.center().y());
+        CRynFretShapeCtrl* frets = dialog.GetShapeCtrl();
+        frets->setFocus();
+        QTest::keyClick(frets, Qt::Key_X);
+        QTest::keyClick(frets, Qt::Key_Right);
+        QTest::keyClicks(frets, "32010");
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetSelectedChord(), 0x89000001u); // C
+        output_->Clear();
+        QTest::mouseClick(dialog.GetDlgItem(CRynGuitarChordDlg::kPlayChord), Qt::LeftButton);
+        WaitFor([&] {
+            int ons = 0;
+            for (const auto& message : Received())
+                ons += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+            return ons >= 3;
+        });
+        for (const auto& message : Received())
+            if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                lowest = lowest < 0 ? message.bytes[1] : std::min(lowest, int(message.bytes[1]));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(framed);
+    EXPECT_EQ(lowest, app_->GetAuditionPitch(1, false));
 }

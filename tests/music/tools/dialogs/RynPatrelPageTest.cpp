@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 
 #include <cstdlib>
@@ -116,10 +117,15 @@ TEST_F(RynPatrelPageTest, WithoutALinkedScaleOnlyTheChordShowsAndTheScaleSideIsO
     EXPECT_EQ(layout.GetRow(1).items.size(), 3u);  // the chord row is the right one
     EXPECT_TRUE(layout.GetRow(0).items.empty());
 
-    // An empty cell cannot be played.
+    // An empty cell cannot be played; its frame still stands for the cell, in the chord background
+    // and not as the grey box of a side that is not there.
     sheet.fill = nullptr;
     page.OnSetActive();
     EXPECT_FALSE(Enabled(page, page.PlayButton(true)));
+    const QImage image = page.grab().toImage();
+    const QColor cell = image.pixelColor(page.GetDlgItem(CRynPatrelPage::kRightFrame)->geometry().center());
+    const QColor none = image.pixelColor(page.GetDlgItem(CRynPatrelPage::kLeftFrame)->geometry().center());
+    EXPECT_NE(cell, none) << "the empty cell is drawn as a cell, the missing scale as the grey box";
 }
 
 } // namespace
