@@ -33,6 +33,7 @@ constexpr uint32_t kSustainChord = 0x32160007;
 
 uint8_t ToneOf(const CRynPitchArray& pitches, int i)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return i >= 0 && i < pitches.GetCount() ? pitches.GetAt(i) : uint8_t(128);
 }
 } // namespace

@@ -45,6 +45,7 @@ void CRynSectionImporter::Setup(const CRynImportRequest* request, const CRynImpo
 
 int CRynSectionImporter::FindAssignment(uint16_t trackId, bool inItems) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const std::vector<uint32_t>& rows = inItems ? m_items : m_destinations;
     for (size_t r = 0; r < rows.size(); ++r) {
         if ((rows[r] & 0xFFFF) == trackId || (rows[r] >> 16) == trackId)

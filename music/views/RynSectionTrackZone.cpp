@@ -95,12 +95,14 @@ constexpr int kLastEditorCommand = 60031;
 
 CRynConfigManager* Store()
 {
+    CVrxTraceScope trace(kFileId, 62);
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetMusicConfig() : nullptr;
 }
 
 uint32_t LayoutItem(uint16_t id, uint32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 63);
     CRynConfigManager* store = Store();
     return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(id)
                                                                       : fallback;
@@ -108,6 +110,7 @@ uint32_t LayoutItem(uint16_t id, uint32_t fallback)
 
 std::string Format(uint32_t id, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 64);
     std::string format = KepLoadString(id);
     const size_t at = format.find("%s");
     return at == std::string::npos ? format : format.replace(at, 2, text);
@@ -115,6 +118,7 @@ std::string Format(uint32_t id, const std::string& text)
 
 std::string FormatNumber(uint32_t id, int value)
 {
+    CVrxTraceScope trace(kFileId, 65);
     std::string format = KepLoadString(id);
     const size_t at = format.find("%d");
     return at == std::string::npos ? format : format.replace(at, 2, std::to_string(value));
@@ -141,17 +145,20 @@ CRynSectionTrackZone::~CRynSectionTrackZone() = default;
 // song command or Undo changes it.
 void CRynSectionTrackZone::CommitEdits()
 {
+    CVrxTraceScope trace(kFileId, 66);
     if (CRynSegmentCtrl* editor = GetCurrentEditor())
         editor->CommitPendingEdit();
 }
 
 int CRynSectionTrackZone::CurrentKind() const
 {
+    CVrxTraceScope trace(kFileId, 67);
     return currentTrack_ == 0 ? -1 : RynTrackKind(currentTrack_);
 }
 
 CRynSegmentCtrl* CRynSectionTrackZone::GetCurrentEditor() const
 {
+    CVrxTraceScope trace(kFileId, 68);
     switch (CurrentKind()) {
     case 2:
         return rhythmEditor_;
@@ -168,6 +175,7 @@ CRynSegmentCtrl* CRynSectionTrackZone::GetCurrentEditor() const
 
 CRynMatrixCtrl* CRynSectionTrackZone::GetCurrentChooser() const
 {
+    CVrxTraceScope trace(kFileId, 69);
     switch (CurrentKind()) {
     case 1:
         return chordChooser_;
@@ -180,11 +188,13 @@ CRynMatrixCtrl* CRynSectionTrackZone::GetCurrentChooser() const
 
 void CRynSectionTrackZone::SetCurrentTrack(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 70);
     currentTrack_ = trackId;
 }
 
 void CRynSectionTrackZone::CreateLayouts()
 {
+    CVrxTraceScope trace(kFileId, 71);
     CKepApp* app = KepGetApp();
     const bool wide = (app != nullptr ? app->GetGeneralItem(kItemFlatFrames, 0) : 0) == 0;
     auto* layout = new CKepViewLayout(wide);
@@ -221,6 +231,7 @@ void CRynSectionTrackZone::CreateLayouts()
 
 bool CRynSectionTrackZone::CanActivate(int group, int entry)
 {
+    CVrxTraceScope trace(kFileId, 72);
     currentTrack_ = 0;
     shownHarmonyCell_ = KEP_NONE;
     return CRynSectionZone::CanActivate(group, entry);
@@ -241,6 +252,7 @@ void CRynSectionTrackZone::OnActivate(int group, int entry)
 
 void CRynSectionTrackZone::ClearEditors()
 {
+    CVrxTraceScope trace(kFileId, 73);
     for (CRynSegmentCtrl* editor : {lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_})
         if (editor != nullptr)
             editor->ClearSegment();
@@ -248,6 +260,7 @@ void CRynSectionTrackZone::ClearEditors()
 
 uint16_t CRynSectionTrackZone::DividerSetting(int item) const
 {
+    CVrxTraceScope trace(kFileId, 74);
     // The grid's divider keeps its height, the relation panel's its width.
     const CKepViewLayout* layout = GetView()->GetLayout(kLayoutId);
     const KepLayoutItem* entry = layout != nullptr ? layout->GetItem(item) : nullptr;
@@ -262,6 +275,7 @@ uint16_t CRynSectionTrackZone::DividerSetting(int item) const
 
 bool CRynSectionTrackZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item)
 {
+    CVrxTraceScope trace(kFileId, 75);
     const uint16_t setting = layoutId == kLayoutId ? DividerSetting(item) : 0;
     if (setting == 0)
         return CRynSectionZone::GetDividerLimits(limits, layoutId, item);
@@ -272,6 +286,7 @@ bool CRynSectionTrackZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId,
 
 void CRynSectionTrackZone::OnDividerMoved(uint16_t layoutId, int item, int percent)
 {
+    CVrxTraceScope trace(kFileId, 76);
     const uint16_t setting = layoutId == kLayoutId ? DividerSetting(item) : 0;
     if (setting == 0) {
         CRynSectionZone::OnDividerMoved(layoutId, item, percent);
@@ -283,6 +298,7 @@ void CRynSectionTrackZone::OnDividerMoved(uint16_t layoutId, int item, int perce
 
 void CRynSectionTrackZone::ApplySegmentView(const uint32_t* tool)
 {
+    CVrxTraceScope trace(kFileId, 77);
     CRynSegmentCtrl* editor = GetCurrentEditor();
     if (editor == nullptr || !editor->HasSegment())
         return;
@@ -424,6 +440,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
 
 void CRynSectionTrackZone::MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell)
 {
+    CVrxTraceScope trace(kFileId, 78);
     // The chords or scales that fit the linked harmony track over the cell are marked.
     const CRynSection* section = Section();
     CRynApp* app = GetRynApp();
@@ -440,6 +457,7 @@ void CRynSectionTrackZone::MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t 
 
 CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
 {
+    CVrxTraceScope trace(kFileId, 79);
     if (patternBar_ == nullptr) {
         // The view owns it through its parent.
         patternBar_ = new CRynPatternBar(GetSongView());
@@ -451,6 +469,7 @@ CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
 
 bool CRynSectionTrackZone::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 80);
     switch (id) {
     case 0xD000: // display colours and fonts
     case 0xD004: // staff labels and matrix headings
@@ -490,6 +509,7 @@ bool CRynSectionTrackZone::OnCmdMsg(int id)
 
 CRynPatrelPanel* CRynSectionTrackZone::GetRelationPanel()
 {
+    CVrxTraceScope trace(kFileId, 81);
     if (relationPanel_ == nullptr) {
         relationPanel_ = new CRynPatrelPanel(GetSongView());
         relationPanel_->Create(GetSongView(), kRelationPanelId);
@@ -500,6 +520,7 @@ CRynPatrelPanel* CRynSectionTrackZone::GetRelationPanel()
 
 void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
 {
+    CVrxTraceScope trace(kFileId, 82);
     CRynSection* section = Section();
     const RynCell cell = GetGrid()->GetCursor();
     if (section == nullptr || cell.track == KEP_NONE || shownCell == KEP_NONE) {
@@ -534,6 +555,7 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
 // not show a harmony cell anew they let go, and nothing reads them while they are hidden.
 void CRynSectionTrackZone::ForgetHarmonyCell()
 {
+    CVrxTraceScope trace(kFileId, 83);
     if (patternBar_ != nullptr)
         patternBar_->SetEvent(nullptr, currentTrack_, false, true, nullptr);
     if (relationPanel_ != nullptr)
@@ -543,6 +565,7 @@ void CRynSectionTrackZone::ForgetHarmonyCell()
 
 bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 84);
     CRynSong* song = Song();
     CRynSection* section = Section();
     if (patternBar_ == nullptr || song == nullptr || section == nullptr)
@@ -597,6 +620,7 @@ bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
 
 bool CRynSectionTrackZone::OnGridNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 85);
     if (code == RYN_SCN_HSCROLL) {
         if (CRynSegmentCtrl* editor = GetCurrentEditor())
             editor->ScrollToTick(GetGrid()->GetCentreTick());
@@ -617,6 +641,7 @@ bool CRynSectionTrackZone::OnGridNotify(uint16_t code)
 
 bool CRynSectionTrackZone::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 86);
     if (CRynSectionZone::OnControlCommand(id, code))
         return true;
     CRynSegmentCtrl* editor = GetCurrentEditor();
@@ -746,6 +771,7 @@ void CRynSectionTrackZone::FollowStripClick(CRynSegmentCtrl& editor)
 
 bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 87);
     CRynMatrixCtrl* chooser = GetCurrentChooser();
     CRynSong* song = Song();
     CRynSection* section = Section();
@@ -779,6 +805,7 @@ bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
 
 void CRynSectionTrackZone::StoreRecordView(uint16_t trackId, const RynSegmentView& view)
 {
+    CVrxTraceScope trace(kFileId, 88);
     if (trackId == currentTrack_)
         StoreView(view);
     else
@@ -787,6 +814,7 @@ void CRynSectionTrackZone::StoreRecordView(uint16_t trackId, const RynSegmentVie
 
 void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
 {
+    CVrxTraceScope trace(kFileId, 89);
     if (CRynApp* app = GetRynApp())
         app->SetSegmentView(currentTrack_, &view);
     else if (CRynConfigManager* store = Store())
@@ -800,6 +828,7 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
 
 void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 90);
     // The editor's tools and its event menu, refilled each time they open.
     QAction* before = position + 1 < menu->actions().size() ? menu->actions()[position + 1] : nullptr;
     CKepApp* app = KepGetApp();
@@ -843,6 +872,7 @@ void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
 
 void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 91);
     const bool placeholder = menu != nullptr && position >= 0 && position < menu->actions().size() &&
                              KepMenuCommandId(menu->actions()[position]) == kViewPlaceholder;
     if (menu != nullptr && position >= 0 && position < menu->actions().size() &&
@@ -871,6 +901,7 @@ void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
 
 bool CRynSectionTrackZone::OnSpaceKey()
 {
+    CVrxTraceScope trace(kFileId, 92);
     // While syllables are typed the space ends a syllable instead of starting playback.
     if (CurrentKind() == 6 && lyricEditor_ != nullptr && lyricEditor_->HasSegment() &&
         lyricEditor_->GetCurrentTool() != 0)
@@ -880,6 +911,7 @@ bool CRynSectionTrackZone::OnSpaceKey()
 
 bool CRynSectionTrackZone::GetSelectedBars(int& first, int& last, bool special) const
 {
+    CVrxTraceScope trace(kFileId, 93);
     CRynSegmentCtrl* editor = GetCurrentEditor();
     if (special && editor != nullptr && editor->HasSegment()) {
         const SegmentPlacement* placement = editor->GetLayout().GetPlacement();
@@ -894,6 +926,7 @@ bool CRynSectionTrackZone::GetSelectedBars(int& first, int& last, bool special) 
 
 void CRynSectionTrackZone::GetSelection(RynSongSelection& selection) const
 {
+    CVrxTraceScope trace(kFileId, 94);
     CRynSectionZone::GetSelection(selection);
     CRynSegmentCtrl* editor = GetCurrentEditor();
     if (editor != nullptr && editor->HasSegment()) {
@@ -904,6 +937,7 @@ void CRynSectionTrackZone::GetSelection(RynSongSelection& selection) const
 
 void CRynSectionTrackZone::SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection)
 {
+    CVrxTraceScope trace(kFileId, 95);
     CRynSectionZone::SetSelection(level, redraw, selection);
     const uint16_t track = GetGrid()->HasSection() ? GetGrid()->GetCursorTrack() : 0;
     if (track == currentTrack_) {
@@ -918,6 +952,7 @@ void CRynSectionTrackZone::SetSelection(uint16_t level, const RynCellRange& redr
 
 int32_t CRynSectionTrackZone::PlayedCell()
 {
+    CVrxTraceScope trace(kFileId, 96);
     const CRynSection* section = Section();
     const CRynSongView* view = GetSongView();
     // Until the first position arrives the play has no cell yet.
@@ -933,6 +968,7 @@ int32_t CRynSectionTrackZone::PlayedCell()
 
 void CRynSectionTrackZone::OnPlayStarted(bool restart)
 {
+    CVrxTraceScope trace(kFileId, 97);
     CRynSectionZone::OnPlayStarted(restart);
     if (!restart) {
         // The pattern bar stands aside while the song plays.
@@ -951,6 +987,7 @@ void CRynSectionTrackZone::OnPlayStarted(bool restart)
 
 void CRynSectionTrackZone::OnPlayPosition()
 {
+    CVrxTraceScope trace(kFileId, 98);
     CRynSectionZone::OnPlayPosition();
     CRynSegmentCtrl* editor = GetCurrentEditor();
     const CRynSongView* view = GetSongView();
@@ -968,6 +1005,7 @@ void CRynSectionTrackZone::OnPlayPosition()
 
 void CRynSectionTrackZone::OnPlayStopped(int reason, int command)
 {
+    CVrxTraceScope trace(kFileId, 99);
     CRynSectionZone::OnPlayStopped(reason, command);
     CreateLayouts();
     if (FollowsPlay(command)) {
@@ -980,6 +1018,7 @@ void CRynSectionTrackZone::OnPlayStopped(int reason, int command)
 
 void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
 {
+    CVrxTraceScope trace(kFileId, 100);
     std::vector<std::string> songTexts;
     std::vector<uint32_t> songIds;
     CRynSectionZone::GetStatusPanes(songTexts, songIds);
@@ -1004,6 +1043,7 @@ void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::
 
 std::string CRynSectionTrackZone::SelectionStatus() const
 {
+    CVrxTraceScope trace(kFileId, 101);
     const RynCellRange range = GetGrid()->GetRange();
     if (!GetGrid()->HasSection() || !GetGrid()->HasFocusWithin() || IsNoneRange(range))
         return {};
@@ -1023,6 +1063,7 @@ std::string CRynSectionTrackZone::SelectionStatus() const
 
 bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 102);
     const int id = ui.m_nID;
     CRynSegmentCtrl* editor = GetCurrentEditor();
     const bool shown = editor != nullptr && editor->HasSegment();
@@ -1082,6 +1123,7 @@ bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
 
 bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
 {
+    CVrxTraceScope trace(kFileId, 103);
     CRynSegmentCtrl* editor = GetCurrentEditor();
     const bool shown = editor != nullptr && editor->HasSegment();
     if (!skipCheck) {

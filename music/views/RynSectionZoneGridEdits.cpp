@@ -104,6 +104,7 @@ void CRynSectionZone::PreviewValue(uint32_t value)
 
 void CRynSectionZone::WarnIfAutostyleIdle(const RynCellRange& range)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepApp* app = KepGetApp();
     const CRynSection* section = Section();
     if (app == nullptr || section == nullptr || app->GetGeneralItem(kItemAutostyleWarning, 1) == 0)
@@ -118,6 +119,7 @@ void CRynSectionZone::WarnIfAutostyleIdle(const RynCellRange& range)
 
 void CRynSectionZone::UpdateCommandIcons()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CRynSongZone::UpdateCommandIcons();
     CRynApp* app = GetRynApp();
     CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;

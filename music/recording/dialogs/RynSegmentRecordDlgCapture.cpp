@@ -120,6 +120,7 @@ int64_t CRynSegmentRecordDlg::ClockMs() const
 
 void CRynSegmentRecordDlg::ReadThruSetup(CKepEventState& events) const
 {
+    CVrxTraceScope trace(kFileId, 80);
     CRynApp* app = GetRynApp();
     const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
     if (const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr)

@@ -125,6 +125,7 @@ bool CRynSegmentRecordDlg::IsButtonChecked(int id) const
 
 CKepDropComboCtrl* CRynSegmentRecordDlg::PlaceList(CKepDropComboCtrl* list, int id)
 {
+    CVrxTraceScope trace(kFileId, 81);
     return RynPlaceDlgList(this, list, id);
 }
 

@@ -29,6 +29,7 @@ CRynChordsToScalesDlg::CRynChordsToScalesDlg(QWidget* parent)
 
 void CRynChordsToScalesDlg::Setup(const std::vector<uint32_t>& chords, uint16_t part)
 {
+    CVrxTraceScope trace(kFileId, 4);
     starting_ = chords;
     part_ = part;
     selected_ = 0;
@@ -36,6 +37,7 @@ void CRynChordsToScalesDlg::Setup(const std::vector<uint32_t>& chords, uint16_t 
 
 QListWidget* CRynChordsToScalesDlg::List(int id) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return qobject_cast<QListWidget*>(GetDlgItem(id));
 }
 
@@ -62,6 +64,7 @@ bool CRynChordsToScalesDlg::OnInitDialog()
 
 void CRynChordsToScalesDlg::AddChords(const std::vector<uint32_t>& chords)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynFormulaSettings* types = ryntools::Formulas(true);
     if (types == nullptr || chords.empty())
         return;
@@ -95,6 +98,7 @@ void CRynChordsToScalesDlg::FindScales()
 
 void CRynChordsToScalesDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const bool chord = List(kChords)->currentRow() >= 0;
     const bool any = List(kChords)->count() > 0;
     EnableDlgItem(kPlayChord, chord);
@@ -110,6 +114,7 @@ void CRynChordsToScalesDlg::UpdateControls()
 
 void CRynChordsToScalesDlg::RemoveSelected()
 {
+    CVrxTraceScope trace(kFileId, 8);
     QListWidget* list = List(kChords);
     int row = list->currentRow();
     if (row < 0)

@@ -37,10 +37,14 @@ constexpr uint16_t kTrackBackgrounds = 243;
 constexpr int kItemNamingStyle = 203;
 constexpr int kItemOctaves = 212;
 
-QColor Q(KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); }
+QColor Q(KepColor c) {
+    CVrxTraceScope trace(kFileId, 5);
+    return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c)));
+}
 
 void ReplaceWord(std::string& text, const std::string& word)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, word);
 }
@@ -56,12 +60,14 @@ CRynPatrelPage::~CRynPatrelPage() = default;
 
 const CRynLinkContext* CRynPatrelPage::ChordSide() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CRynLinkContext* side = scaleCell_ ? linked_ : own_.get();
     return side != nullptr && !side->IsEmpty() ? side : nullptr;
 }
 
 const CRynLinkContext* CRynPatrelPage::ScaleSide() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const CRynLinkContext* side = scaleCell_ ? own_.get() : linked_;
     return side != nullptr && !side->IsEmpty() ? side : nullptr;
 }
@@ -148,6 +154,7 @@ void CRynPatrelPage::UpdateStaff()
 
 void CRynPatrelPage::UpdateButtons()
 {
+    CVrxTraceScope trace(kFileId, 9);
     const bool ownIsChord = !scaleCell_;
     const CRynLinkContext* own = own_->IsEmpty() ? nullptr : own_.get();
     const int otherLabel = (ownIsChord ? !chordFirst_ : chordFirst_) ? kLeftLabel : kRightLabel;
@@ -178,6 +185,7 @@ void CRynPatrelPage::Play(bool chord)
 
 bool CRynPatrelPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (id == kLeftPlay || id == kRightPlay) {
         Play((id == kLeftPlay) == chordFirst_);
         return true;
@@ -187,6 +195,7 @@ bool CRynPatrelPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPatrelPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepPropertyPage::paintEvent(event);
     QPainter painter(this);
     const CRynFormulaSettings* chords = ryntools::Formulas(true);

@@ -19,6 +19,7 @@ constexpr uint16_t kFileId = 2226;
 
 std::vector<uint32_t> Patterns(const QListWidget* list)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::vector<uint32_t> patterns;
     for (int i = 0; i < list->count(); ++i)
         patterns.push_back(uint32_t(list->item(i)->data(Qt::UserRole).toLongLong()));
@@ -35,6 +36,7 @@ CRynTransposePatternsDlg::CRynTransposePatternsDlg(bool scales, QWidget* parent)
 
 QListWidget* CRynTransposePatternsDlg::List(int id) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return qobject_cast<QListWidget*>(GetDlgItem(id));
 }
 
@@ -66,6 +68,7 @@ bool CRynTransposePatternsDlg::OnInitDialog()
 
 bool CRynTransposePatternsDlg::AddPattern(uint32_t pattern)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
     if (types == nullptr || !CRynPattern(pattern).IsValid())
         return false;
@@ -115,6 +118,7 @@ void CRynTransposePatternsDlg::ShowSameRows(QListWidget* from, QListWidget* to)
 
 void CRynTransposePatternsDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 8);
     EnableDlgItem(kPlaySource, ryntools::CurrentData(List(kSourceList)) != 0);
     EnableDlgItem(kRemove, List(kSourceList)->count() > 0);
     EnableDlgItem(kPlayTarget, ryntools::CurrentData(List(kTargetList)) != 0);
@@ -122,6 +126,7 @@ void CRynTransposePatternsDlg::UpdateControls()
 
 void CRynTransposePatternsDlg::OnRemove()
 {
+    CVrxTraceScope trace(kFileId, 9);
     QListWidget* list = List(kSourceList);
     int row = list->currentRow();
     if (row >= 0)
