@@ -8,11 +8,11 @@
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepItemSettings.h"
-#include "music/optionpages/RynFormulaPage.h"
 #include "music/optionpages/RynMidiPage.h"
 #include "music/optionpages/RynSoundPage.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/songdialogs/RynFormulaPage.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/resources/KepResources.h"
 

@@ -1,4 +1,4 @@
-#include "music/optionpages/RynFormulaEditDlg.h"
+#include "music/songdialogs/RynFormulaEditDlg.h"
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"

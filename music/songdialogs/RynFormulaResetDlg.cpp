@@ -1,4 +1,4 @@
-#include "music/optionpages/RynFormulaResetDlg.h"
+#include "music/songdialogs/RynFormulaResetDlg.h"
 
 #include "common/VrxTraceScope.h"
 #include "framework/document/KepDocHost.h"
