@@ -37,6 +37,7 @@ struct GroupEntry {
 
 const std::vector<GroupEntry>& Table()
 {
+    CVrxTraceScope trace(kFileId, 7);
     static const std::vector<GroupEntry> table = {
         { { 103, &CGeneralSettings::ThisClass(), 0, 0, "Workspace", "General", nullptr }, 101 },
         { { 101, &CDisplaySettings::ThisClass(), 0, 0, "Workspace", "Display", nullptr }, 101 },
@@ -69,6 +70,7 @@ const std::vector<GroupEntry>& Table()
 
 const std::vector<KepGroupRecord>& Records()
 {
+    CVrxTraceScope trace(kFileId, 8);
     static const std::vector<KepGroupRecord> records = [] {
         std::vector<KepGroupRecord> list;
         for (const GroupEntry& entry : Table())
@@ -87,12 +89,14 @@ constexpr uint16_t kOther[] = { 104, 205, 206, 207, 208 };
 
 const KepGroupRecord* CConfigManager::GetGroupTable(int& count)
 {
+    CVrxTraceScope trace(kFileId, 9);
     count = int(Records().size());
     return Records().data();
 }
 
 uint32_t CConfigManager::ScopeOfGroup(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 10);
     for (const GroupEntry& entry : Table()) {
         if (entry.record.id == id)
             return entry.scope;
@@ -108,6 +112,7 @@ CConfigManager::CConfigManager()
 
 bool CConfigManager::ReloadScope(uint32_t scope)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const uint16_t* ids = nullptr;
     size_t count = 0;
     switch (scope) {

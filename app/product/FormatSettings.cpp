@@ -69,6 +69,7 @@ constexpr TrackElements kTrackElements[] = {
 
 const TrackElements* FindTrack(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 3);
     for (const TrackElements& entry : kTrackElements) {
         if (entry.trackId == trackId)
             return &entry;
@@ -89,6 +90,7 @@ CFormatSettings::CFormatSettings()
 void CFormatSettings::GetTrackElementIds(
     const std::vector<uint16_t>& trackIds, std::vector<uint16_t>& elements, std::vector<uint16_t>& secondElements) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     elements.clear();
     secondElements.clear();
     for (uint16_t trackId : trackIds) {
@@ -101,6 +103,7 @@ void CFormatSettings::GetTrackElementIds(
 
 void CFormatSettings::GetStaffTrackElementIds(const std::vector<uint16_t>& trackIds, std::vector<uint16_t>& elements) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     elements.clear();
     for (uint16_t trackId : trackIds) {
         if (const TrackElements* entry = FindTrack(trackId))

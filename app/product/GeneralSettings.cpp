@@ -30,6 +30,7 @@ void CGeneralSettings::ResetDefaults()
 
 KepFolderItems CGeneralSettings::GetFolderItems() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     KepFolderItems folders;
     folders.folderCount = 8;
     folders.userFolderCount = 7;

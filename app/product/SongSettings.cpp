@@ -46,6 +46,7 @@ constexpr RynLinkEntry kLinks[] = {
 
 const PartType* FindType(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 11);
     for (const PartType& type : kPartTypes) {
         if (type.trackId == trackId)
             return &type;
@@ -55,6 +56,7 @@ const PartType* FindType(uint16_t trackId)
 
 std::vector<uint16_t> PartsFor(bool style)
 {
+    CVrxTraceScope trace(kFileId, 12);
     std::vector<uint16_t> ids;
     for (const PartType& type : kPartTypes) {
         if (style ? type.newStyle : type.newSong)
@@ -65,6 +67,7 @@ std::vector<uint16_t> PartsFor(bool style)
 
 bool ProducesNotes(int32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return kind == 2 || kind == 4 || kind == 5;
 }
 } // namespace
@@ -92,6 +95,7 @@ void CSongSettings::ResetAsStyle()
 
 int CSongSettings::GetLayoutCount() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return int(std::size(kPartTypes));
 }
 
@@ -116,6 +120,7 @@ uint16_t CSongSettings::GetLayoutEntry(int index, RynPartRecord* record) const
 
 const RynLinkEntry* CSongSettings::GetLinkTable(int& count) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     count = int(std::size(kLinks));
     return kLinks;
 }
@@ -155,6 +160,7 @@ uint16_t CSongSettings::GetPartIconId(uint16_t trackId) const
 
 uint32_t CSongSettings::GetRangeEventKind(int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     switch (kind) {
     case 1:
         return 0x31050000;
@@ -255,6 +261,7 @@ void CSongSettings::SetDefaultPartEvents(CKepEventState& events, uint16_t trackI
 
 void CSongSettings::GetDefaultSection(uint16_t& id, std::string& name, int32_t& pickup) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     id = 1;
     name = "Section";
     pickup = 0;
@@ -272,6 +279,7 @@ void CSongSettings::SetDefaultSongEvents(CKepEventState& events) const
 
 bool CSongSettings::IsEventAllowed(uint16_t trackId, uint32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (trackId == 0)
         return kind == RYN_MUSIC_TIME_SIG || kind == RYN_MUSIC_KEY_SIG || kind == RYN_MUSIC_MASTER_VOLUME
             || kind == RYN_MUSIC_TEMPO;

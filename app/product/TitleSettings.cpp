@@ -15,10 +15,12 @@ CTitleSettings::CTitleSettings()
 
 std::string CTitleSettings::GetDefaultTitle() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return "Harmonova";
 }
 
 const char* CTitleSettings::GetShowItemLabel(bool first) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return first ? nullptr : m_subtitle.c_str();
 }

@@ -41,6 +41,7 @@ constexpr uint16_t kNamedItems[] = {101, 102, 103, 104, 105, 106, 107, 108, 109,
 
 std::string Piece(uint32_t stringId, size_t index)
 {
+    CVrxTraceScope trace(kFileId, 3);
     std::vector<std::string> pieces;
     VrxSplitText(pieces, KepLoadString(stringId), "|");
     return index < pieces.size() ? pieces[index] : std::string();
@@ -48,6 +49,7 @@ std::string Piece(uint32_t stringId, size_t index)
 
 std::string ItemName(uint16_t item)
 {
+    CVrxTraceScope trace(kFileId, 4);
     for (size_t i = 0; i < std::size(kNamedItems); ++i) {
         if (kNamedItems[i] == item)
             return Piece(kItemNames, i);
@@ -80,6 +82,7 @@ uint16_t CGeneralPage::GetRow(int index, std::string& text)
 
 bool CGeneralPage::GetButtonText(std::string& caption, int index) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (index < 0 || index > 3)
         return false;
     caption = Piece(kButtonNames, static_cast<size_t>(index)) + "...";
@@ -109,6 +112,7 @@ void CGeneralPage::OnButton(int index)
 
 void CGeneralPage::EditNoteNames()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CRynNoteNamesDlg dialog(*Settings(), this);
     if (dialog.DoModal() != IDOK)
         return;
@@ -118,6 +122,7 @@ void CGeneralPage::EditNoteNames()
 
 void CGeneralPage::EditDefaultStyle()
 {
+    CVrxTraceScope trace(kFileId, 7);
     CRynStyleOptionsDlg dialog(this);
     dialog.SetStyleName(Settings()->GetString(kStringDefaultStyle));
     if (dialog.DoModal() != IDOK)
@@ -128,6 +133,7 @@ void CGeneralPage::EditDefaultStyle()
 
 void CGeneralPage::EditLevel()
 {
+    CVrxTraceScope trace(kFileId, 8);
     CRynPlayingLevelDlg dialog(this);
     dialog.SetLevel(static_cast<uint16_t>(Settings()->GetItem(kItemLevel)));
     if (dialog.DoModal() != IDOK)

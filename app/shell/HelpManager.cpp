@@ -77,6 +77,7 @@ CHelpManager::CHelpManager(std::string_view baseName)
 
 std::string CHelpManager::GetVideoToursAddress()
 {
+    CVrxTraceScope trace(kFileId, 3);
     const uint32_t code = VrxGetProductCode();
     std::string word;
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -113,6 +114,7 @@ uint32_t CHelpManager::GetDialogTopic(uint32_t dialogId, uint16_t helpId)
 
 uint32_t CHelpManager::GetZoneTopic(uint16_t zone)
 {
+    CVrxTraceScope trace(kFileId, 4);
     for (const auto& [key, topic] : kZoneTopics) {
         if (key == zone)
             return topic;
@@ -122,6 +124,7 @@ uint32_t CHelpManager::GetZoneTopic(uint16_t zone)
 
 bool CHelpManager::GetHelpFileCommand(uint32_t& command, uint64_t& data, int id)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (id == kKepHelpCmdReference || id == kKepHelpCmdWelcome) {
         command = kKepHelpTopic;
         data = id == kKepHelpCmdReference ? kReferenceTopic : kWelcomeTopic;
@@ -132,5 +135,6 @@ bool CHelpManager::GetHelpFileCommand(uint32_t& command, uint64_t& data, int id)
 
 std::string CHelpManager::GetWindowName()
 {
+    CVrxTraceScope trace(kFileId, 6);
     return "Main";
 }

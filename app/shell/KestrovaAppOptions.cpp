@@ -65,6 +65,7 @@ const GeneralNotice kGeneralNotices[] = {
 
 CKestrovaApp::LayoutSheetFactory& LayoutFactory()
 {
+    CVrxTraceScope trace(kFileId, 45);
     static CKestrovaApp::LayoutSheetFactory factory;
     return factory;
 }
@@ -80,16 +81,19 @@ constexpr PrintingApplied kPrintingApplied[] = {
 
 void CKestrovaApp::SetLayoutSheetFactory(LayoutSheetFactory factory)
 {
+    CVrxTraceScope trace(kFileId, 46);
     LayoutFactory() = std::move(factory);
 }
 
 int CKestrovaApp::RunSheet(CKepPropertySheet& sheet)
 {
+    CVrxTraceScope trace(kFileId, 47);
     return sheet.DoModal();
 }
 
 bool CKestrovaApp::OnOptionsCommand(int id)
 {
+    CVrxTraceScope trace(kFileId, 48);
     if (id == kCmdWorkspaceOptions) {
         RunWorkspaceOptions();
         return true;
@@ -117,6 +121,7 @@ bool CKestrovaApp::OnOptionsCommand(int id)
 
 void CKestrovaApp::OnUpdateOptionsCommand(int id, bool& enabled)
 {
+    CVrxTraceScope trace(kFileId, 49);
     switch (id) {
     case kCmdWorkspaceOptions:
         enabled = !IsMutexEngaged(kFlagWorkspace);
@@ -203,6 +208,7 @@ void CKestrovaApp::RunWorkspaceOptions()
 
 int CKestrovaApp::RunNetworkLogin(CRynNetworkLoginDlg& dialog)
 {
+    CVrxTraceScope trace(kFileId, 50);
     return dialog.DoModal();
 }
 
@@ -405,6 +411,7 @@ bool CKestrovaApp::OnSettingsChanged(int id)
 
 void CKestrovaApp::SendScopeNotifications(uint32_t scope)
 {
+    CVrxTraceScope trace(kFileId, 51);
     static const std::vector<int> kWorkspace{0xD000, 0xD100, 0xD101, 0xD103, 0xD004, 0xD005, 0xD115, 0xD10B, 0xD10E, 0xD112};
     static const std::vector<int> kLayout{0xD003};
     static const std::vector<int> kReports{0xD001};

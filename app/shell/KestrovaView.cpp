@@ -87,12 +87,14 @@ public:
         , layoutId_(layoutId)
         , area_(new QFrame(view))
     {
+        CVrxTraceScope trace(kFileId, 3);
         area_->setAutoFillBackground(true);
         area_->setBackgroundRole(QPalette::Base);
         area_->hide();
     }
     void CreateLayouts() override
     {
+        CVrxTraceScope trace(kFileId, 4);
         CKepApp* app = KepGetApp();
         const bool wide = (app != nullptr ? app->GetGeneralItem(kFlatItem, 0) : 0) == 0;
         auto* layout = new CKepViewLayout(wide);
@@ -107,6 +109,7 @@ private:
 
 KepViewFonts InterfaceFonts()
 {
+    CVrxTraceScope trace(kFileId, 5);
     const QFont font = VrxGetAppFont(false, false);
     KepViewFonts fonts;
     fonts.normal.faceName = font.family().toStdString();
@@ -205,12 +208,14 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
 
 void CKestrovaView::OnAppExit()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (networkZone_ != nullptr)
         networkZone_->Logout(true);
 }
 
 std::unique_ptr<CKepViewZone> CKestrovaView::CreateNetworkZone()
 {
+    CVrxTraceScope trace(kFileId, 7);
     RynSetHtmlResourceLoader(&KepLoadHtmlResource);
     auto* browser = new CKepBrowserCtrl(kBrowserMessage, this);
     browser->Create(this, CRynNetworkZone::kBrowserId);
@@ -225,6 +230,7 @@ std::unique_ptr<CKepViewZone> CKestrovaView::CreateNetworkZone()
 
 std::unique_ptr<CKepViewZone> CKestrovaView::CreateTutorialsZone()
 {
+    CVrxTraceScope trace(kFileId, 8);
     auto* tree = new CKepTopicTreeCtrl(5377, 5376, 5378, this);
     tree->Create(this, CKepTutorialsZone::kTreeId);
     auto* page = new CKepTopicCtrl(CKepTutorialsZone::kPageCursor, this);
@@ -240,6 +246,7 @@ std::unique_ptr<CKepViewZone> CKestrovaView::CreateTutorialsZone()
 
 CKestrovaView::~CKestrovaView()
 {
+    CVrxTraceScope trace(kFileId, 9);
     // The entries point at the zones: the groups go first, then the zones, then the children.
     while (GetGroupCount() > 0)
         RemoveGroup(GetGroupCount() - 1, false);
@@ -279,6 +286,7 @@ void CKestrovaView::ShowSongSection(bool reset)
 
 bool CKestrovaView::ShowSongTitle()
 {
+    CVrxTraceScope trace(kFileId, 10);
     CRynSong* song = GetSong();
     if (song == nullptr)
         return false;
@@ -302,6 +310,7 @@ bool CKestrovaView::ShowSongTitle()
 
 bool CKestrovaView::ShowSection(uint16_t sectionId)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CRynSong* song = GetSong();
     if (song == nullptr || song->FindSection(sectionId) == nullptr)
         return false;
@@ -311,6 +320,7 @@ bool CKestrovaView::ShowSection(uint16_t sectionId)
 
 void CKestrovaView::OnSongChanged(bool replaced)
 {
+    CVrxTraceScope trace(kFileId, 12);
     ShowSongSection(replaced);
     if (mixerZone_ != nullptr && GetCurrentZoneObject() == mixerZone_) {
         grid_->Refresh(false, true, IsPlaying() ? 1 : 0, 0);
@@ -328,17 +338,20 @@ void CKestrovaView::OnSongChanged(bool replaced)
 
 CKepViewZone* CKestrovaView::GetZoneAt(int row) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return row >= 0 && row < static_cast<int>(zones_.size()) ? zones_[static_cast<size_t>(row)].get() : nullptr;
 }
 
 void CKestrovaView::CreateAllLayouts()
 {
+    CVrxTraceScope trace(kFileId, 14);
     for (const auto& zone : zones_)
         zone->CreateLayouts();
 }
 
 void CKestrovaView::OnFrameDisabled()
 {
+    CVrxTraceScope trace(kFileId, 15);
     CKepApp* app = KepGetApp();
     if (app != nullptr && app->IsStreamActive(true))
         app->CancelStream();
@@ -346,18 +359,21 @@ void CKestrovaView::OnFrameDisabled()
 
 void CKestrovaView::hideEvent(QHideEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CRynSongView::hideEvent(event);
     OnFrameDisabled();
 }
 
 void CKestrovaView::showEvent(QShowEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     CRynSongView::showEvent(event);
     transportBar_->OnUpdateControls();
 }
 
 void CKestrovaView::OnDividerMoved(uint16_t layoutId, int item, int percent)
 {
+    CVrxTraceScope trace(kFileId, 18);
     CRynSongView::OnDividerMoved(layoutId, item, percent);
     if (CKepApp* app = KepGetApp())
         app->BroadcastSettingsScope(kLayoutScope, false);
@@ -365,6 +381,7 @@ void CKestrovaView::OnDividerMoved(uint16_t layoutId, int item, int percent)
 
 bool CKestrovaView::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 19);
     // Stop: this window's song stops; the command goes on to the others.
     if (id == kCmdStop)
         OnFrameDisabled();
@@ -387,6 +404,7 @@ bool CKestrovaView::OnCmdMsg(int id)
 
 bool CKestrovaView::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (CRynSongView::OnUpdateCmdUI(ui))
         return true;
     if (ui.m_nID >= kFirstZoneCommand && ui.m_nID <= kLastZoneCommand) {
@@ -406,6 +424,7 @@ bool CKestrovaView::OnUpdateCmdUI(CKepCmdUI& ui)
 
 bool CKestrovaView::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 21);
     return CRynSongView::HasCommandHandler(id);
 }
 
@@ -413,6 +432,7 @@ bool CKestrovaView::HasCommandHandler(int id)
 // or not their zone is the current one.
 void CKestrovaView::OnNotice(int id)
 {
+    CVrxTraceScope trace(kFileId, 22);
     // The tutorials' numbering and insets changed: the topics are shown anew. Display colours
     // and fonts, or the scheme: the tree takes them, and the page is laid out again keeping the
     // reader's place.
@@ -530,6 +550,7 @@ void CKestrovaView::OnNotice(int id)
 
 void CKestrovaView::OnSchemeChanged()
 {
+    CVrxTraceScope trace(kFileId, 23);
     // Every bar of the view and every panel takes the scheme, gradients and flat look anew,
     // the bars' look first taken from the settings (the frame hears of the change after us).
     if (CKepApp* app = KepGetApp(); app != nullptr && app->GetFrame() != nullptr)

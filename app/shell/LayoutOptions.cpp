@@ -21,6 +21,7 @@ const std::vector<uint16_t> kLayouts{201, 202, 203, 204, 101};
 // The layout of the zone the view shows, so the sheet opens on that zone's page.
 uint16_t CurrentLayout()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepFrame* frame = KepGetMainFrame();
     const CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
     const uint16_t key = view != nullptr ? view->GetCurrentZone() : 0;

@@ -36,6 +36,7 @@ constexpr WPARAM kAskTitle = 2;
 // The page set-up group of each report type.
 uint16_t PageGroup(uint16_t type)
 {
+    CVrxTraceScope trace(kFileId, 2);
     switch (type) {
     case 1: return 153;
     case 5: return 252;
@@ -47,6 +48,7 @@ uint16_t PageGroup(uint16_t type)
 
 std::string Caption()
 {
+    CVrxTraceScope trace(kFileId, 3);
     const std::string text = KepLoadString(kCaption);
     return text.empty() ? "Printing Options" : text;
 }
@@ -114,6 +116,7 @@ CPrintingSheet::~CPrintingSheet() = default;
 
 CKepSettings* CPrintingSheet::Copy(uint16_t group) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     for (const auto& [id, copy] : copies_)
         if (id == group)
             return copy.get();
@@ -122,6 +125,7 @@ CKepSettings* CPrintingSheet::Copy(uint16_t group) const
 
 bool CPrintingSheet::IsPrinterChanged() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (const auto& page : pages_)
         if (const auto* setup = dynamic_cast<const CKepPrintPagePage*>(page.get()))
             return setup->IsPrinterChanged();
@@ -130,26 +134,31 @@ bool CPrintingSheet::IsPrinterChanged() const
 
 CKepPageSettings* CPrintingSheet::GetPageCopy() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return dynamic_cast<CKepPageSettings*>(Copy(PageGroup(type_)));
 }
 
 CKepFormatSettings* CPrintingSheet::GetFormatCopy() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return dynamic_cast<CKepFormatSettings*>(Copy(config_.FormatGroupOf(type_)));
 }
 
 CKepTitleSettings* CPrintingSheet::GetTitleCopy() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return type_ == 1 ? dynamic_cast<CKepTitleSettings*>(Copy(config_.TitleGroupOf(type_))) : nullptr;
 }
 
 bool CPrintingSheet::IsTitlePageShown() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return titlePage_ != nullptr && GetPageIndex(titlePage_.get()) >= 0;
 }
 
 void CPrintingSheet::ShowTitlePage(bool show)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (titlePage_ == nullptr || show == IsTitlePageShown())
         return;
     if (show) {
@@ -162,31 +171,37 @@ void CPrintingSheet::ShowTitlePage(bool show)
 
 CKepTopicSettings* CPrintingSheet::GetTopicCopy() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     return dynamic_cast<CKepTopicSettings*>(Copy(kTopicGroup));
 }
 
 CRynStaffSettings* CPrintingSheet::GetStaffCopy() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return dynamic_cast<CRynStaffSettings*>(Copy(kStaffGroup));
 }
 
 CRynFrameSettings* CPrintingSheet::GetFrameCopy() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return dynamic_cast<CRynFrameSettings*>(Copy(kFrameGroup));
 }
 
 CRynBriefSettings* CPrintingSheet::GetBriefCopy() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return dynamic_cast<CRynBriefSettings*>(Copy(kBriefGroup));
 }
 
 CKepPropertyPage* CPrintingSheet::GetPageAt(int index) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return index >= 0 && index < int(pages_.size()) ? pages_[size_t(index)].get() : nullptr;
 }
 
 void CPrintingSheet::StoreHiddenTitlePage()
 {
+    CVrxTraceScope trace(kFileId, 16);
     auto* page = dynamic_cast<CKepPrintTitlePage*>(titlePage_.get());
     if (page == nullptr || IsTitlePageShown() || !page->IsModified())
         return;
@@ -197,6 +212,7 @@ void CPrintingSheet::StoreHiddenTitlePage()
 
 bool CPrintingSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (code != BN_CLICKED || (id != IDOK && id != ID_APPLY_NOW))
         return CKepPropertySheet::OnCommand(id, code, lParam);
     StoreHiddenTitlePage();
@@ -214,6 +230,7 @@ bool CPrintingSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CPrintingSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (message == KEP_PAGE_ASK_SHEET) {
         if (wParam == kAskTitle) {
             // The working copy's title, so that an edited title shows at once.

@@ -8,11 +8,11 @@
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepItemSettings.h"
-#include "music/optionpages/RynFormulaPage.h"
 #include "music/optionpages/RynMidiPage.h"
 #include "music/optionpages/RynSoundPage.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/songdialogs/RynFormulaPage.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/resources/KepResources.h"
 
@@ -26,6 +26,7 @@ constexpr uint16_t kGroups[] = {101, 103, 201, 202, 203, 204};
 
 std::array<CWorkspaceSheet::PageFactory, CWorkspaceSheet::SlotCount>& Factories()
 {
+    CVrxTraceScope trace(kFileId, 3);
     static std::array<CWorkspaceSheet::PageFactory, CWorkspaceSheet::SlotCount> factories;
     return factories;
 }
@@ -33,6 +34,7 @@ std::array<CWorkspaceSheet::PageFactory, CWorkspaceSheet::SlotCount>& Factories(
 
 void CWorkspaceSheet::SetPageFactory(Slot slot, PageFactory factory)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (slot >= 0 && slot < SlotCount)
         Factories()[static_cast<size_t>(slot)] = std::move(factory);
 }
@@ -75,6 +77,7 @@ CWorkspaceSheet::~CWorkspaceSheet() = default;
 
 std::unique_ptr<CKepPropertyPage> CWorkspaceSheet::CreateStandardPage(Slot slot)
 {
+    CVrxTraceScope trace(kFileId, 5);
     switch (slot) {
     case MidiPage:
         if (auto* midi = dynamic_cast<CRynMidiSettings*>(GetCopy(203)))
@@ -106,11 +109,13 @@ std::unique_ptr<CKepPropertyPage> CWorkspaceSheet::CreateStandardPage(Slot slot)
 
 CKepPropertyPage* CWorkspaceSheet::GetSlotPage(Slot slot) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return slot >= 0 && slot < SlotCount ? slotPages_[static_cast<size_t>(slot)] : nullptr;
 }
 
 CKepSettings* CWorkspaceSheet::GetCopy(uint16_t group) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     for (const auto& [id, copy] : copies_) {
         if (id == group)
             return copy.get();
@@ -120,12 +125,14 @@ CKepSettings* CWorkspaceSheet::GetCopy(uint16_t group) const
 
 void CWorkspaceSheet::Broadcast()
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (CKepApp* app = KepGetApp())
         app->BroadcastSettingsScope(kKepScopeWorkspace, false);
 }
 
 bool CWorkspaceSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (id == ID_APPLY_NOW) {
         Apply();
         CancelToClose();
@@ -145,6 +152,7 @@ bool CWorkspaceSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CWorkspaceSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (message == KEP_PAGE_ASK_SHEET)
         return Answer(wParam, lParam);
     return CKepPropertySheet::OnMessage(message, wParam, lParam);

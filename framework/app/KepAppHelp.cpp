@@ -39,12 +39,14 @@ void CKepApp::SetHelpManager(std::unique_ptr<CKepHelpManager> help)
 
 void CKepApp::WinHelp(uint64_t data, uint32_t command)
 {
+    CVrxTraceScope trace(kFileId, 53);
     if (helpManager_)
         helpManager_->ShowTopic(command, data);
 }
 
 void CKepApp::InstallHelpKey()
 {
+    CVrxTraceScope trace(kFileId, 54);
     if (!frame_)
         return;
     // F1 asks for help in every window of the program, modal dialogs included.

@@ -40,17 +40,20 @@ constexpr int32_t kNone = INT32_MIN;
 // The build's date and time in the compiler's forms ("Mar  4 2026", "17:05:09").
 const char* BuildDate()
 {
+    CVrxTraceScope trace(kFileId, 5);
     return __DATE__;
 }
 
 const char* BuildTime()
 {
+    CVrxTraceScope trace(kFileId, 6);
     return __TIME__;
 }
 
 // Sends the idle update to the window's direct children that answer numbered messages.
 void UpdateChildren(const QWidget* window)
 {
+    CVrxTraceScope trace(kFileId, 7);
     for (QObject* child : window->children()) {
         if (child->isWidgetType())
             KepSendMessage(child, kKepWmIdleUpdateCmdUI, 1, 0);
@@ -61,6 +64,7 @@ void UpdateChildren(const QWidget* window)
 // a message has the window's commands brought up to date first.
 void RefreshMainWindowCommands()
 {
+    CVrxTraceScope trace(kFileId, 8);
     CKepApp* app = KepGetApp();
     CKepFrame* frame = app != nullptr ? app->GetFrame() : nullptr;
     if (frame == nullptr)
@@ -84,12 +88,14 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        CVrxTraceScope trace(kFileId, 9);
         if (!app_.inIdle_ && Counts(event->type()))
             app_.messagesSinceIdle_ = true;
         return QObject::eventFilter(watched, event);
     }
     void AboutToBlock()
     {
+        CVrxTraceScope trace(kFileId, 10);
         if (!app_.messagesSinceIdle_ || app_.inIdle_)
             return;
         app_.messagesSinceIdle_ = false;
@@ -103,6 +109,7 @@ private:
     // Painting and layout follow from the idle update itself and start no new burst.
     static bool Counts(QEvent::Type type)
     {
+        CVrxTraceScope trace(kFileId, 11);
         switch (type) {
         case QEvent::Paint:
         case QEvent::UpdateRequest:
@@ -124,6 +131,7 @@ private:
 
 void CKepApp::InstallIdleHandler()
 {
+    CVrxTraceScope trace(kFileId, 12);
     QCoreApplication* qt = QCoreApplication::instance();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (qt == nullptr || dispatcher == nullptr || idleWatcher_)
@@ -216,6 +224,7 @@ void CKepApp::ShowNetworkZone()
 
 QIcon CKepApp::GetMessageBoxIcon(uint32_t iconCode)
 {
+    CVrxTraceScope trace(kFileId, 13);
     const uint32_t group = iconCode == 0x80 ? 5427 : iconCode == 0x90 ? 5426 : 0;
     if (group == 0)
         return {};
@@ -243,5 +252,6 @@ int32_t CKepApp::TutorialBookmark(int32_t topic)
 
 std::vector<uint32_t> CKepApp::GetResetScopes() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return {};
 }

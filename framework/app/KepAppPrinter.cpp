@@ -44,6 +44,7 @@ CKepAppPrinter::~CKepAppPrinter() = default;
 
 KepDevMode CKepAppPrinter::FromPrinter(const QPrinter& printer)
 {
+    CVrxTraceScope trace(kFileId, 3);
     KepDevMode mode;
     mode.printerName = printer.printerName().toStdString();
     mode.fields = KepDevMode::kOrientation | KepDevMode::kPaperSize | KepDevMode::kDefaultSource;
@@ -67,6 +68,7 @@ KepDevMode CKepAppPrinter::FromPrinter(const QPrinter& printer)
 
 void CKepAppPrinter::ApplyTo(const KepDevMode& mode, QPrinter& printer)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (!mode.printerName.empty())
         printer.setPrinterName(QString::fromStdString(mode.printerName));
     if ((mode.fields & KepDevMode::kOrientation) != 0)
@@ -84,6 +86,7 @@ void CKepAppPrinter::ApplyTo(const KepDevMode& mode, QPrinter& printer)
 
 KepDevMode& CKepAppPrinter::GetDevMode()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!mode_) {
         QPrinter printer;
         const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
@@ -96,11 +99,13 @@ KepDevMode& CKepAppPrinter::GetDevMode()
 
 void CKepAppPrinter::SetDevMode(const KepDevMode& mode)
 {
+    CVrxTraceScope trace(kFileId, 6);
     mode_ = std::make_unique<KepDevMode>(mode);
 }
 
 void CKepAppPrinter::SetPrintOrientation(bool landscape)
 {
+    CVrxTraceScope trace(kFileId, 7);
     KepDevMode& mode = GetDevMode();
     mode.fields |= KepDevMode::kOrientation;
     mode.orientation = landscape ? kLandscape : kPortrait;
@@ -108,6 +113,7 @@ void CKepAppPrinter::SetPrintOrientation(bool landscape)
 
 bool CKepAppPrinter::IsLandscape()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const KepDevMode& mode = GetDevMode();
     return (mode.fields & KepDevMode::kOrientation) != 0 && mode.orientation == kLandscape;
 }
@@ -115,6 +121,7 @@ bool CKepAppPrinter::IsLandscape()
 void CKepAppPrinter::GetPaperSettings(int16_t& orientation, int16_t& paperSize, int16_t& paperBin,
     int16_t& paperLength, int16_t& paperWidth)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const KepDevMode& mode = GetDevMode();
     const auto field = [&mode](uint32_t flag, int16_t value) { return (mode.fields & flag) != 0 ? value : int16_t(0); };
     orientation = field(KepDevMode::kOrientation, mode.orientation);

@@ -30,11 +30,13 @@ constexpr int kVersionRequest = 1;
 
 std::string CKepApp::ExpandPlaceholders(const std::string& text) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return VrxExpandPlaceholders(text, VrxGetProductCode(), VrxGetBuildWord());
 }
 
 std::string CKepApp::LoadExpandedString(int stringId) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return ExpandPlaceholders(KepLoadString(static_cast<uint32_t>(stringId)));
 }
 
@@ -54,16 +56,19 @@ void CKepApp::ExpandWindowText(QWidget* window) const
 
 void CKepApp::ExpandCommandText(CKepCmdUI& ui, const std::string& itemText) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     ui.SetText(ExpandPlaceholders(itemText));
 }
 
 int CKepApp::DoMessageBox(const std::string& prompt, uint32_t type, uint32_t promptId)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return CVrxApp::DoMessageBox(ExpandPlaceholders(prompt), type, promptId);
 }
 
 void CKepApp::SetGeneralItem(int itemId, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (store_ && itemId > 0 && itemId <= 0xFFFF)
         store_->SetGeneralItem(static_cast<uint16_t>(itemId), value);
 }
@@ -93,11 +98,13 @@ int CKepApp::AskWithCheck(int itemId, const std::string* text, unsigned type, in
 
 int CKepApp::ConfirmOption(int itemId, unsigned style, int defaultAnswer)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return AskWithCheck(itemId, nullptr, style, defaultAnswer);
 }
 
 int CKepApp::ShowCheckedMessage(const std::string& text, unsigned type, bool& keep)
 {
+    CVrxTraceScope trace(kFileId, 13);
     VrxMessageBoxRequest request;
     request.owner = GetActivePopup();
     request.text = ExpandPlaceholders(text);
@@ -117,6 +124,7 @@ int CKepApp::ShowCheckedMessage(const std::string& text, unsigned type, bool& ke
 
 bool CKepApp::RunSoundCheck(KepSoundCheck& check)
 {
+    CVrxTraceScope trace(kFileId, 14);
     return KepCheckSound(check, HasMidiOut(false));
 }
 
@@ -132,6 +140,7 @@ void CKepApp::CheckSoundAtStartup()
 
 bool CKepApp::ShowMidiOutputOptions()
 {
+    CVrxTraceScope trace(kFileId, 15);
     return false;
 }
 
@@ -148,6 +157,7 @@ void CKepApp::ShowSoundFixer()
 
 std::string CKepApp::GetVersionCheckAddress()
 {
+    CVrxTraceScope trace(kFileId, 16);
     char address[200];
     std::snprintf(address, sizeof address, "%s/app.aspx?req=RVR&eid=%d", VrxGetWebBase(false).c_str(),
         static_cast<int>(VrxGetProductNumber() & 0xFF));
@@ -156,6 +166,7 @@ std::string CKepApp::GetVersionCheckAddress()
 
 bool CKepApp::ReadBuildWordAnswer(const std::string& text, uint16_t& build)
 {
+    CVrxTraceScope trace(kFileId, 17);
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t first = 0;
     size_t last = text.size();
@@ -190,6 +201,7 @@ void CKepApp::RequestVersionCheck()
 
 bool CKepApp::StartWebRequest(int requestId, const std::string& url)
 {
+    CVrxTraceScope trace(kFileId, 18);
     return KepWebClient::Get(url, [this, requestId](int status, const std::string& text) {
         if (KepGetApp() == this)
             OnWebAnswer(requestId, status, text);

@@ -29,6 +29,7 @@ CKepViewZone* CKepApp::GetActiveZone(uint16_t& zone) const
 
 bool CKepApp::IsPreviewActive() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     // The print preview is a window of its own over the main window.
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->objectName() == QLatin1String(kKepPrintPreviewName))
@@ -39,6 +40,7 @@ bool CKepApp::IsPreviewActive() const
 
 void CKepApp::SyncFrameToZone()
 {
+    CVrxTraceScope trace(kFileId, 4);
     // A zone's menus can hang on its settings (the Staff menu's Kerning or Bars per Line):
     // the frame builds them again for the zone now shown.
     if (!frame_)
@@ -60,6 +62,7 @@ void CKepApp::UpdateAllCommandUI()
 
 void CKepApp::StepStatusProgress(int position)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (frame_ && frame_->GetStatusBar() != nullptr)
         frame_->GetStatusBar()->SetProgressPos(position);
 }
@@ -67,6 +70,7 @@ void CKepApp::StepStatusProgress(int position)
 void CKepApp::DrawElementBackground(KepDC& dc, int xOrigin, int yOrigin, const KepRect& rect,
     const CKepDisplayElement& element, bool turned)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (!elementBitmaps_)
         elementBitmaps_ = std::make_unique<CKepElementBitmaps>();
     elementBitmaps_->DrawBackground(dc, xOrigin, yOrigin, rect, element, turned);
@@ -74,6 +78,7 @@ void CKepApp::DrawElementBackground(KepDC& dc, int xOrigin, int yOrigin, const K
 
 const KepElementBitmap* CKepApp::GetElementBitmap(uint16_t imageId, bool turnedAllowed, bool plainAllowed)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!elementBitmaps_)
         elementBitmaps_ = std::make_unique<CKepElementBitmaps>();
     return elementBitmaps_->Get(imageId, turnedAllowed, plainAllowed);
@@ -81,6 +86,7 @@ const KepElementBitmap* CKepApp::GetElementBitmap(uint16_t imageId, bool turnedA
 
 uint32_t CKepApp::GetElementImageColor(uint16_t imageId)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (!elementBitmaps_)
         elementBitmaps_ = std::make_unique<CKepElementBitmaps>();
     return elementBitmaps_->GetImageColor(imageId);
@@ -88,12 +94,14 @@ uint32_t CKepApp::GetElementImageColor(uint16_t imageId)
 
 void CKepApp::FreeElementBitmaps()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (elementBitmaps_)
         elementBitmaps_->Free();
 }
 
 CKepAppPrinter& CKepApp::GetPrinter()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!printer_)
         printer_ = std::make_unique<CKepAppPrinter>();
     return *printer_;
@@ -101,36 +109,43 @@ CKepAppPrinter& CKepApp::GetPrinter()
 
 std::unique_ptr<KepDC> CKepApp::GetPrinterDC()
 {
+    CVrxTraceScope trace(kFileId, 11);
     return GetPrinter().CreatePrinterDC();
 }
 
 void CKepApp::DeletePrinterDC(std::unique_ptr<KepDC> dc)
 {
+    CVrxTraceScope trace(kFileId, 12);
     dc.reset();
 }
 
 bool CKepApp::ShowPrintSetup(QWidget* parent)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return GetPrinter().ShowPrintSetup(parent);
 }
 
 void CKepApp::SetPrintOrientation(bool landscape)
 {
+    CVrxTraceScope trace(kFileId, 14);
     GetPrinter().SetPrintOrientation(landscape);
 }
 
 bool CKepApp::IsLandscape()
 {
+    CVrxTraceScope trace(kFileId, 15);
     return GetPrinter().IsLandscape();
 }
 
 void CKepApp::GetPaperSettings(int16_t& orientation, int16_t& paperSize, int16_t& paperBin, int16_t& paperLength,
     int16_t& paperWidth)
 {
+    CVrxTraceScope trace(kFileId, 16);
     GetPrinter().GetPaperSettings(orientation, paperSize, paperBin, paperLength, paperWidth);
 }
 
 void CKepApp::SetReportManager(std::unique_ptr<CKepReportManager> reports)
 {
+    CVrxTraceScope trace(kFileId, 17);
     reportManager_ = std::move(reports);
 }

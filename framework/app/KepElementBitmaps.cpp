@@ -17,6 +17,7 @@ constexpr int kWhite = 15;
 // Floor division, so that the grid also starts right for origins right of or below the rectangle.
 int32_t FloorStep(int32_t value, int32_t step)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int32_t quotient = value / step;
     return (value % step != 0 && value < 0) ? quotient - 1 : quotient;
 }
@@ -30,6 +31,7 @@ CKepElementBitmaps::CKepElementBitmaps(Loader loader)
 
 bool CKepElementBitmaps::LoadResourceImage(uint16_t imageId, KepBitmap& bitmap)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return KepLoadElementImage(&bitmap, nullptr, imageId, false);
 }
 
@@ -54,12 +56,14 @@ const KepElementBitmap* CKepElementBitmaps::Get(uint16_t imageId, bool turnedAll
 
 KepColor CKepElementBitmaps::GetImageColor(uint16_t imageId)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const KepElementBitmap* entry = Get(imageId, true, true);
     return entry != nullptr ? entry->averageColor : GetStandardColor(kWhite);
 }
 
 void CKepElementBitmaps::Free()
 {
+    CVrxTraceScope trace(kFileId, 6);
     entries_.clear();
 }
 
@@ -79,11 +83,13 @@ void CKepElementBitmaps::DrawBackground(KepDC& dc, int32_t xOrigin, int32_t yOri
 
 KepBitmap KepRotateBitmap(const KepBitmap& source)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return KepTurnElementImage(source);
 }
 
 KepColor KepAverageColor(const KepBitmap& bitmap)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (bitmap.IsEmpty())
         return GetStandardColor(kWhite);
     uint64_t red = 0;
@@ -104,6 +110,7 @@ KepColor KepAverageColor(const KepBitmap& bitmap)
 
 void KepTileBitmap(KepDC& dc, const KepBitmap& bitmap, int32_t xOrigin, int32_t yOrigin, const KepRect& rect)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const int32_t width = bitmap.Width();
     const int32_t height = bitmap.Height();
     if (width <= 0 || height <= 0 || rect.Width() <= 0 || rect.Height() <= 0)

@@ -303,6 +303,7 @@ bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CKepFrame::TellDropHolderOfPress(const QMouseEvent& press)
 {
+    CVrxTraceScope trace(kFileId, 37);
     QWidget* target = childAt(press.position().toPoint());
     if (target == nullptr)
         target = this;

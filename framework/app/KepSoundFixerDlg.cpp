@@ -45,12 +45,14 @@ const QColor kGreen(0, 0x80, 0);
 
 std::string Text(uint32_t id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return KepLoadString(id);
 }
 
 // The name of a set of lines: main, wave, synthesizer.
 std::string LineNames(bool main, bool wave, bool midi)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int set = (main ? 1 : 0) | (wave ? 2 : 0) | (midi ? 4 : 0);
     static constexpr uint32_t kNames[8] = {0, 6216, 6267, 6266, 6217, 6218, 6268, 6265};
     return kNames[set] != 0 ? Text(kNames[set]) : std::string();
@@ -58,6 +60,7 @@ std::string LineNames(bool main, bool wave, bool midi)
 
 QColor VolumeColor(int32_t percent)
 {
+    CVrxTraceScope trace(kFileId, 8);
     return percent <= 20 ? kRed : percent <= 45 ? kDark : kGreen;
 }
 
@@ -76,18 +79,21 @@ constexpr MixerProgram kKnownMixers[] = {
 
 std::string& ChosenMixerPath()
 {
+    CVrxTraceScope trace(kFileId, 9);
     static std::string path;
     return path;
 }
 
 std::vector<std::string>& ChosenMixerArguments()
 {
+    CVrxTraceScope trace(kFileId, 10);
     static std::vector<std::string> arguments;
     return arguments;
 }
 
 bool IsRunnable(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 11);
     std::error_code error;
     return std::filesystem::path(path).is_absolute() && std::filesystem::is_regular_file(path, error)
         && ::access(path.c_str(), X_OK) == 0;
@@ -122,17 +128,20 @@ CKepSoundFixerDlg::CKepSoundFixerDlg(CKepMidiGateway* midi, QWidget* parent)
 
 CKepSoundFixerDlg::~CKepSoundFixerDlg()
 {
+    CVrxTraceScope trace(kFileId, 12);
     CloseMixer();
 }
 
 void CKepSoundFixerDlg::SetSystemMixer(const std::string& path, const std::vector<std::string>& arguments)
 {
+    CVrxTraceScope trace(kFileId, 13);
     ChosenMixerPath() = path;
     ChosenMixerArguments() = arguments;
 }
 
 bool CKepSoundFixerDlg::FindSystemMixer(std::string& path, std::vector<std::string>& arguments)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (!ChosenMixerPath().empty()) {
         path = ChosenMixerPath();
         arguments = ChosenMixerArguments();
@@ -172,27 +181,32 @@ bool CKepSoundFixerDlg::OnInitDialog()
 
 bool CKepSoundFixerDlg::HasMidiOutput() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return midi_ != nullptr && midi_->HasMidiOut(false);
 }
 
 std::string CKepSoundFixerDlg::GetMidiOutputName() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return midi_ != nullptr ? midi_->GetMidiOutName() : std::string();
 }
 
 void CKepSoundFixerDlg::Diagnose()
 {
+    CVrxTraceScope trace(kFileId, 17);
     KepDiagnoseSound(check_, controls_, HasMidiOutput());
 }
 
 void CKepSoundFixerDlg::CloseMixer()
 {
+    CVrxTraceScope trace(kFileId, 18);
     // The controls are not used again once the dialog is gone.
     mixer_.reset();
 }
 
 bool CKepSoundFixerDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (code == BN_CLICKED) {
         switch (id) {
         case kSystemMixer:
@@ -213,6 +227,7 @@ bool CKepSoundFixerDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CKepSoundFixerDlg::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (id == kFollowTimer) {
         OnMixerChange();
         return;
@@ -222,6 +237,7 @@ void CKepSoundFixerDlg::OnTimer(int id)
 
 void CKepSoundFixerDlg::hideEvent(QHideEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 21);
     KillTimer(kFollowTimer);
     CloseMixer();
     CKepDialog::hideEvent(event);
@@ -229,6 +245,7 @@ void CKepSoundFixerDlg::hideEvent(QHideEvent* event)
 
 void CKepSoundFixerDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 22);
     CKepDialog::paintEvent(event);
     // The four values read like read-only boxes in the theme's panel frames.
     KepPainterDC dc(*static_cast<QPaintDevice*>(this));
@@ -237,6 +254,7 @@ void CKepSoundFixerDlg::paintEvent(QPaintEvent* event)
 
 void CKepSoundFixerDlg::OnTestSound()
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (midi_ != nullptr)
         midi_->PlayTestSound(kTestVolume, midi_->GetDefaultReverb(), 24, 0);
 }
@@ -290,6 +308,7 @@ void CKepSoundFixerDlg::OnFix()
 
 void CKepSoundFixerDlg::OnMixerChange()
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (!mixer_ && !mixerError_)
         return;
     Diagnose();
@@ -327,6 +346,7 @@ void CKepSoundFixerDlg::UpdateResults()
 
 QColor CKepSoundFixerDlg::GetFieldColor(int id) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     switch (id) {
     case kDiagnosis:
         // An error reading the mixer is a problem too, never shown as all being well.

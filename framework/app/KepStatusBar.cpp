@@ -25,6 +25,7 @@ constexpr uint16_t kFileId = 1090;
 
 KepLogFont LogFontOf(const QFont& font)
 {
+    CVrxTraceScope trace(kFileId, 3);
     KepLogFont logFont;
     logFont.faceName = font.family().toStdString();
     logFont.height = -QFontInfo(font).pixelSize();
@@ -35,25 +36,34 @@ KepLogFont LogFontOf(const QFont& font)
 // One pane: its text drawn at its top-left corner with mnemonic underlines.
 class CKepStatusBar::Pane : public QWidget {
 public:
-    explicit Pane(QWidget* parent) : QWidget(parent) { setMinimumHeight(QFontMetrics(font()).height() + 2); }
+    explicit Pane(QWidget* parent) : QWidget(parent) {
+        CVrxTraceScope trace(kFileId, 4);
+        setMinimumHeight(QFontMetrics(font()).height() + 2);
+    }
     void SetShown(const std::string& text, int width, bool fixed)
     {
+        CVrxTraceScope trace(kFileId, 5);
         shown_ = text;
         if (fixed)
             setFixedWidth(width);
         repaint();
     }
-    const std::string& Shown() const { return shown_; }
+    const std::string& Shown() const {
+        CVrxTraceScope trace(kFileId, 6);
+        return shown_;
+    }
 
 protected:
     void changeEvent(QEvent* event) override
     {
+        CVrxTraceScope trace(kFileId, 7);
         if (event->type() == QEvent::FontChange)
             setMinimumHeight(QFontMetrics(font()).height() + 2);
         QWidget::changeEvent(event);
     }
     void paintEvent(QPaintEvent*) override
     {
+        CVrxTraceScope trace(kFileId, 8);
         QImage image(size(), QImage::Format_RGB32);
         {
             KepPainterDC dc(image);
@@ -75,6 +85,7 @@ private:
 CKepStatusBar::CKepStatusBar(QWidget* parent)
     : QStatusBar(parent)
 {
+    CVrxTraceScope trace(kFileId, 9);
     setSizeGripEnabled(true);
     setMouseTracking(true);
     SetPaneCount(1);
@@ -84,6 +95,7 @@ CKepStatusBar::~CKepStatusBar() = default;
 
 void CKepStatusBar::SetPaneCount(int count)
 {
+    CVrxTraceScope trace(kFileId, 10);
     count = std::clamp(count, 1, kMaxPanes);
     while (GetPaneCount() > count) {
         removeWidget(panes_.back());
@@ -107,6 +119,7 @@ void CKepStatusBar::SetPaneCount(int count)
 
 void CKepStatusBar::SetPane(int index, uint32_t commandId, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= GetPaneCount())
         return;
     const auto i = static_cast<size_t>(index);
@@ -124,6 +137,7 @@ void CKepStatusBar::SetPane(int index, uint32_t commandId, const std::string& te
 
 std::string CKepStatusBar::GetPaneText(int pane) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (pane < 0 || pane >= GetPaneCount())
         return {};
     if (pane == 0 && InProgress())
@@ -133,11 +147,13 @@ std::string CKepStatusBar::GetPaneText(int pane) const
 
 uint32_t CKepStatusBar::GetPaneValue(int pane) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return pane >= 0 && pane < GetPaneCount() ? commands_[static_cast<size_t>(pane)] : 0;
 }
 
 int CKepStatusBar::HitTestPane(const QPoint& point) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     for (int i = 0; i < GetPaneCount(); ++i) {
         if (panes_[static_cast<size_t>(i)]->geometry().contains(point))
             return i;
@@ -147,6 +163,7 @@ int CKepStatusBar::HitTestPane(const QPoint& point) const
 
 int CKepStatusBar::GetTextWidth(const std::string& text, bool withoutMnemonics) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const QFontMetrics metrics(font());
     int width = metrics.horizontalAdvance(QString::fromStdString(text));
     if (withoutMnemonics)
@@ -156,6 +173,7 @@ int CKepStatusBar::GetTextWidth(const std::string& text, bool withoutMnemonics) 
 
 void CKepStatusBar::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 16);
     QStatusBar::mouseMoveEvent(event);
     const int pane = HitTestPane(event->position().toPoint());
     if (pane != INT32_MIN && commands_[static_cast<size_t>(pane)] != 0)
@@ -186,6 +204,7 @@ void CKepStatusBar::mousePressEvent(QMouseEvent* event)
 
 std::string CKepStatusBar::GetShownText(int pane) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return pane >= 0 && pane < GetPaneCount() ? panes_[size_t(pane)]->Shown() : std::string();
 }
 
@@ -214,22 +233,26 @@ void CKepStatusBar::BeginProgress(const std::string& label, int range)
 
 void CKepStatusBar::SetProgressPos(int position)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (progress_ != nullptr)
         progress_->setValue(std::clamp(position / divisor_, progress_->minimum(), progress_->maximum()));
 }
 
 int CKepStatusBar::GetProgressValue() const
 {
+    CVrxTraceScope trace(kFileId, 19);
     return progress_ != nullptr ? progress_->value() : -1;
 }
 
 int CKepStatusBar::GetProgressMaximum() const
 {
+    CVrxTraceScope trace(kFileId, 20);
     return progress_ != nullptr ? progress_->maximum() : -1;
 }
 
 void CKepStatusBar::EndProgress()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (progress_ == nullptr)
         return;
     delete progress_;

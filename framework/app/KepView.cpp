@@ -22,6 +22,7 @@ constexpr uint16_t kFileId = 1112;
 
 KepRect Subtract(const KepRect& from, const KepRect& cut)
 {
+    CVrxTraceScope trace(kFileId, 6);
     // As SubtractRect: only a cut that spans a whole side shortens the rectangle.
     KepRect r = from;
     if (cut.left <= r.left && cut.right >= r.right) {
@@ -40,6 +41,7 @@ KepRect Subtract(const KepRect& from, const KepRect& cut)
 
 bool Contains(const KepRect& r, KepPoint p)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
@@ -51,6 +53,7 @@ public:
         : QWidget(view)
         , view_(view)
     {
+        CVrxTraceScope trace(kFileId, 8);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
@@ -58,6 +61,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        CVrxTraceScope trace(kFileId, 9);
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
         painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
@@ -78,6 +82,7 @@ CKepView::CKepView(CKepDoc* document, QWidget* parent)
     : QWidget(parent)
     , document_(document)
 {
+    CVrxTraceScope trace(kFileId, 10);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -85,6 +90,7 @@ CKepView::CKepView(CKepDoc* document, QWidget* parent)
 
 CKepView::~CKepView()
 {
+    CVrxTraceScope trace(kFileId, 11);
     laidOut_.clear();
     layouts_.clear();
     while (!groups_.empty())
@@ -93,6 +99,7 @@ CKepView::~CKepView()
 
 void CKepView::SetFonts(const KepViewFonts& fonts)
 {
+    CVrxTraceScope trace(kFileId, 12);
     fonts_ = fonts;
     hasFonts_ = true;
     RecalcRects();
@@ -106,6 +113,7 @@ void CKepView::SetFonts(const KepViewFonts& fonts)
 
 void CKepView::SetEntryTabSide(uint16_t side)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (side == entrySide_ || side > 2)
         return;
     entrySide_ = side;
@@ -116,6 +124,7 @@ void CKepView::SetEntryTabSide(uint16_t side)
 
 void CKepView::SetGroupTabSide(uint16_t side)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (side == groupSide_ || side > 2)
         return;
     groupSide_ = side;
@@ -126,11 +135,13 @@ void CKepView::SetGroupTabSide(uint16_t side)
 
 bool CKepView::AddGroup(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 15);
     return InsertGroup(GetGroupCount(), name);
 }
 
 bool CKepView::InsertGroup(int index, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (index < 0 || index > GetGroupCount())
         return false;
     auto group = std::make_unique<KepViewGroup>();
@@ -147,6 +158,7 @@ bool CKepView::InsertGroup(int index, const std::string& name)
 
 bool CKepView::RemoveGroup(int index, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (index < 0 || index >= GetGroupCount())
         return false;
     groups_.erase(groups_.begin() + index);
@@ -175,12 +187,14 @@ bool CKepView::RemoveGroup(int index, bool notify)
 
 bool CKepView::AddEntry(int group, const std::string& name, uint16_t key, uint16_t layoutId, CKepViewZone* zone)
 {
+    CVrxTraceScope trace(kFileId, 18);
     return InsertEntry(group, GetEntryCount(group), name, key, layoutId, zone);
 }
 
 bool CKepView::InsertEntry(int group, int position, const std::string& name, uint16_t key, uint16_t layoutId,
                            CKepViewZone* zone)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (group < 0 || group >= GetGroupCount() || position < 0 || position > GetEntryCount(group))
         return false;
     int g = 0;
@@ -226,22 +240,26 @@ void CKepView::SetLayout(uint16_t layoutId, CKepViewLayout* layout)
 
 const CKepViewLayout* CKepView::GetLayout(uint16_t layoutId) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const auto found = layouts_.find(layoutId);
     return found != layouts_.end() ? found->second.get() : nullptr;
 }
 
 const KepViewGroup* CKepView::GetGroup(int index) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     return index >= 0 && index < GetGroupCount() ? groups_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 int CKepView::GetEntryCount(int group) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return group >= 0 && group < GetGroupCount() ? static_cast<int>(entries_[static_cast<size_t>(group)].size()) : 0;
 }
 
 const KepViewEntry* CKepView::GetEntry(int group, int index) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (index == kNone || index < 0 || index >= GetEntryCount(group))
         return nullptr;
     return entries_[static_cast<size_t>(group)][static_cast<size_t>(index)].get();
@@ -249,6 +267,7 @@ const KepViewEntry* CKepView::GetEntry(int group, int index) const
 
 bool CKepView::FindEntry(uint16_t key, int& group, int& index) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     for (int g = 0; g < GetGroupCount(); ++g) {
         for (int e = 0; e < GetEntryCount(g); ++e) {
             if (GetEntry(g, e)->key == key) {
@@ -263,6 +282,7 @@ bool CKepView::FindEntry(uint16_t key, int& group, int& index) const
 
 CKepViewZone* CKepView::GetZone(uint16_t key) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     int group = 0;
     int index = 0;
     return FindEntry(key, group, index) ? GetEntry(group, index)->zone : nullptr;
@@ -270,23 +290,27 @@ CKepViewZone* CKepView::GetZone(uint16_t key) const
 
 const KepViewEntry* CKepView::GetCurrentEntry() const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const KepViewGroup* group = GetGroup(currentGroup_);
     return group != nullptr ? GetEntry(currentGroup_, group->currentEntry) : nullptr;
 }
 
 KepViewEntry* CKepView::CurrentEntry()
 {
+    CVrxTraceScope trace(kFileId, 27);
     return const_cast<KepViewEntry*>(GetCurrentEntry());
 }
 
 uint16_t CKepView::GetCurrentKey() const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const KepViewEntry* entry = GetCurrentEntry();
     return entry != nullptr ? entry->key : 0;
 }
 
 CKepViewZone* CKepView::GetCurrentZoneObject() const
 {
+    CVrxTraceScope trace(kFileId, 29);
     const KepViewEntry* entry = GetCurrentEntry();
     return entry != nullptr ? entry->zone : nullptr;
 }
@@ -339,6 +363,7 @@ bool CKepView::SelectEntry(int group, int entry, bool ensureVisible)
 
 bool CKepView::SelectEntryByKey(uint16_t key, bool ensureVisible)
 {
+    CVrxTraceScope trace(kFileId, 30);
     int group = 0;
     int index = 0;
     return FindEntry(key, group, index) && SelectEntry(group, index, ensureVisible);
@@ -346,6 +371,7 @@ bool CKepView::SelectEntryByKey(uint16_t key, bool ensureVisible)
 
 void CKepView::SetZones(const std::vector<KepZoneEntry>& zones)
 {
+    CVrxTraceScope trace(kFileId, 31);
     std::map<uint16_t, std::pair<uint16_t, CKepViewZone*>> known;
     for (int g = 0; g < GetGroupCount(); ++g) {
         for (int e = 0; e < GetEntryCount(g); ++e) {
@@ -369,6 +395,7 @@ void CKepView::SetZones(const std::vector<KepZoneEntry>& zones)
 
 uint16_t CKepView::ZoneOfCommand(int command) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     for (const KepZoneEntry& zone : zoneCommands_) {
         if (zone.command == command)
             return zone.key;
@@ -419,6 +446,7 @@ void CKepView::Relayout()
 
 void CKepView::Refresh(bool invalidate, bool doUpdate)
 {
+    CVrxTraceScope trace(kFileId, 33);
     if (doUpdate) {
         if (invalidate)
             update();
@@ -437,6 +465,7 @@ void CKepView::Refresh(bool invalidate, bool doUpdate)
 
 void CKepView::UpdateNow(bool invalidate, bool doUpdate)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (invalidate) {
         update();
         for (QWidget* child : findChildren<QWidget*>())
@@ -451,30 +480,35 @@ void CKepView::UpdateNow(bool invalidate, bool doUpdate)
 
 bool CKepView::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 35);
     CKepViewZone* zone = GetCurrentZoneObject();
     return zone != nullptr && zone->OnCmdMsg(id);
 }
 
 bool CKepView::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 36);
     CKepViewZone* zone = GetCurrentZoneObject();
     return zone != nullptr && zone->OnUpdateCmdUI(ui);
 }
 
 bool CKepView::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 37);
     CKepViewZone* zone = GetCurrentZoneObject();
     return zone != nullptr && zone->HasCommandHandler(id);
 }
 
 bool CKepView::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 38);
     CKepViewZone* zone = GetCurrentZoneObject();
     return zone != nullptr && zone->OnControlCommand(id, code);
 }
 
 LRESULT CKepView::WindowProc(uint32_t message, WPARAM wParam, LPARAM)
 {
+    CVrxTraceScope trace(kFileId, 39);
     if (message != WM_COMMAND)
         return 0;
     const int id = LoWord(wParam);
@@ -489,12 +523,14 @@ LRESULT CKepView::WindowProc(uint32_t message, WPARAM wParam, LPARAM)
 
 bool CKepView::OnSpaceKey()
 {
+    CVrxTraceScope trace(kFileId, 40);
     CKepViewZone* zone = GetCurrentZoneObject();
     return zone != nullptr && zone->OnSpaceKey();
 }
 
 bool CKepView::FillDynamicMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 41);
     CKepViewZone* zone = GetCurrentZoneObject();
     if (zone == nullptr)
         return false;
@@ -504,6 +540,7 @@ bool CKepView::FillDynamicMenu(QMenu* menu, int position)
 
 void CKepView::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& values) const
 {
+    CVrxTraceScope trace(kFileId, 42);
     texts.clear();
     values.clear();
     if (CKepViewZone* zone = GetCurrentZoneObject())
@@ -515,12 +552,14 @@ void CKepView::OnAppExit() {}
 
 bool CKepView::CanActivate(int group, int entry)
 {
+    CVrxTraceScope trace(kFileId, 43);
     CKepViewZone* zone = GetCurrentZoneObject();
     return zone == nullptr || zone->CanActivate(group, entry);
 }
 
 void CKepView::OnActivate(int group, int entry)
 {
+    CVrxTraceScope trace(kFileId, 44);
     const KepViewEntry* target = GetEntry(group, entry);
     if (target != nullptr && target->zone != nullptr)
         target->zone->OnActivate(group, entry);
@@ -530,12 +569,14 @@ void CKepView::OnActivate(int group, int entry)
 
 bool CKepView::GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item)
 {
+    CVrxTraceScope trace(kFileId, 45);
     CKepViewZone* zone = GetCurrentZoneObject();
     return zone == nullptr || zone->GetDividerLimits(limits, layoutId, item);
 }
 
 void CKepView::OnDividerMoved(uint16_t layoutId, int item, int percent)
 {
+    CVrxTraceScope trace(kFileId, 46);
     if (CKepViewZone* zone = GetCurrentZoneObject())
         zone->OnDividerMoved(layoutId, item, percent);
 }
@@ -544,6 +585,7 @@ void CKepView::OnTabRightClick(int, int) {}
 
 void CKepView::focusInEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 47);
     if (CKepViewZone* zone = GetCurrentZoneObject())
         zone->OnViewFocus(nullptr);
     QWidget::focusInEvent(event);
@@ -551,6 +593,7 @@ void CKepView::focusInEvent(QFocusEvent* event)
 
 void CKepView::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 48);
     const KepPoint point{event->position().toPoint().x(), event->position().toPoint().y()};
     if (event->button() == Qt::RightButton) {
         int group = kNone;
@@ -581,6 +624,7 @@ void CKepView::mousePressEvent(QMouseEvent* event)
 
 void CKepView::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 49);
     const KepPoint point{event->position().toPoint().x(), event->position().toPoint().y()};
     if (pressedButton_ != 0) {
         int button = 0;
@@ -602,6 +646,7 @@ void CKepView::mouseMoveEvent(QMouseEvent* event)
 
 void CKepView::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 50);
     const KepPoint point{event->position().toPoint().x(), event->position().toPoint().y()};
     if (pressedButton_ != 0) {
         const int button = pressedButton_;
@@ -620,6 +665,7 @@ void CKepView::mouseReleaseEvent(QMouseEvent* event)
 
 void CKepView::UpdateCursor(KepPoint point)
 {
+    CVrxTraceScope trace(kFileId, 51);
     bool vertical = false;
     bool horizontal = false;
     for (const KepLayoutDivider& divider : dividers_) {
@@ -747,6 +793,7 @@ bool CKepView::StartDividerDrag(KepPoint point)
 
 void CKepView::MoveDividerDrag(KepPoint point)
 {
+    CVrxTraceScope trace(kFileId, 52);
     dragPoint_.x = std::clamp(point.x, dragRange_.left, std::max(dragRange_.left, dragRange_.right));
     dragPoint_.y = std::clamp(point.y, dragRange_.top, std::max(dragRange_.top, dragRange_.bottom));
     if (dragLines_ != nullptr)

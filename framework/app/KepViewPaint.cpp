@@ -21,6 +21,7 @@ constexpr uint16_t kFlatItem = 107;
 
 KepColor SchemeColor(uint16_t element, uint16_t scheme)
 {
+    CVrxTraceScope trace(kFileId, 53);
     static const CKepThemeXP fallback;
     const CKepThemeXP* theme = CKepCtrl::Theme() != nullptr ? CKepCtrl::Theme() : &fallback;
     return theme->GetSchemeColor(element, scheme);
@@ -28,11 +29,13 @@ KepColor SchemeColor(uint16_t element, uint16_t scheme)
 
 bool IsEmpty(const KepRect& r)
 {
+    CVrxTraceScope trace(kFileId, 54);
     return r.right <= r.left || r.bottom <= r.top;
 }
 
 void Line(KepDC& dc, KepColor color, int x1, int y1, int x2, int y2)
 {
+    CVrxTraceScope trace(kFileId, 55);
     const KepPen old = dc.SelectPen(KepPen{PS_SOLID, 1, color});
     dc.MoveTo(x1, y1);
     dc.LineTo(x2, y2);
@@ -41,6 +44,7 @@ void Line(KepDC& dc, KepColor color, int x1, int y1, int x2, int y2)
 
 void FillPolygon(KepDC& dc, const KepPoint* points, int count, KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 56);
     const KepPen oldPen = dc.SelectPen(KepPen{PS_NULL, 1, 0});
     const KepBrush oldBrush = dc.SelectBrush(KepBrush::Solid(color));
     dc.Polygon(points, count);
@@ -50,18 +54,21 @@ void FillPolygon(KepDC& dc, const KepPoint* points, int count, KepColor color)
 
 bool Contains(const KepRect& r, KepPoint p)
 {
+    CVrxTraceScope trace(kFileId, 57);
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 } // namespace
 
 uint16_t CKepView::Scheme() const
 {
+    CVrxTraceScope trace(kFileId, 58);
     CKepApp* app = KepGetApp();
     return static_cast<uint16_t>(app != nullptr ? app->GetGeneralItem(kSchemeItem, 0) : 0);
 }
 
 void CKepView::RecalcRects()
 {
+    CVrxTraceScope trace(kFileId, 59);
     const int cx = width();
     const int cy = height();
     zoneArea_ = entryStrip_ = groupStrip_ = corner_ = KepRect{};
@@ -103,6 +110,7 @@ void CKepView::RecalcRects()
 
 void CKepView::RecalcTabSizes()
 {
+    CVrxTraceScope trace(kFileId, 60);
     entryTabWidth_ = fonts_.averageCharWidth * entryTabChars_;
     groupTabLength_ = fonts_.averageCharWidth * groupTabChars_;
     groupBitmapWidth_ = groupTabLength_ - 2;
@@ -111,6 +119,7 @@ void CKepView::RecalcTabSizes()
 
 void CKepView::UpdateEntryScroll()
 {
+    CVrxTraceScope trace(kFileId, 61);
     const int before = entryLimit_;
     const int beforeFirst = firstEntry_;
     const int pitch = EntryPitch();
@@ -127,6 +136,7 @@ void CKepView::UpdateEntryScroll()
 
 void CKepView::UpdateGroupScroll()
 {
+    CVrxTraceScope trace(kFileId, 62);
     const int before = groupLimit_;
     const int beforeFirst = firstGroup_;
     const int pitch = GroupPitch();
@@ -142,6 +152,7 @@ void CKepView::UpdateGroupScroll()
 
 void CKepView::EnsureCurrentVisible()
 {
+    CVrxTraceScope trace(kFileId, 63);
     if (groupLimit_ > 0 && currentGroup_ != kNone && GroupPitch() > 0) {
         const int visible = std::max(1, (groupStrip_.Height() - 5 * groupSlope_ - 1) / GroupPitch());
         const int before = firstGroup_;
@@ -168,6 +179,7 @@ void CKepView::EnsureCurrentVisible()
 
 bool CKepView::HitTestTab(KepPoint point, int& group, int& entry) const
 {
+    CVrxTraceScope trace(kFileId, 64);
     group = kNone;
     entry = kNone;
     if (!IsEmpty(groupStrip_)) {
@@ -212,6 +224,7 @@ bool CKepView::HitTestTab(KepPoint point, int& group, int& entry) const
 
 bool CKepView::GetScrollButtonRect(int button, KepRect& rect) const
 {
+    CVrxTraceScope trace(kFileId, 65);
     const bool entryButton = button == 1 || button == 3;
     const bool groupButton = button == 2 || button == 4;
     if (entryButton && entryLimit_ > 0 && entrySide_ != 0) {
@@ -235,6 +248,7 @@ bool CKepView::GetScrollButtonRect(int button, KepRect& rect) const
 
 bool CKepView::HitTestScrollButton(KepPoint point, int& button) const
 {
+    CVrxTraceScope trace(kFileId, 66);
     for (int b = 1; b <= 4; ++b) {
         KepRect r;
         if (GetScrollButtonRect(b, r) && Contains(r, point)) {
@@ -248,6 +262,7 @@ bool CKepView::HitTestScrollButton(KepPoint point, int& button) const
 
 void CKepView::ScrollTabs(int button)
 {
+    CVrxTraceScope trace(kFileId, 67);
     if (button == 1 && firstEntry_ > 0)
         --firstEntry_;
     else if (button == 3 && firstEntry_ < entryLimit_)
@@ -266,23 +281,27 @@ void CKepView::ScrollTabs(int button)
 
 void CKepView::Invalidate(const KepRect& rect)
 {
+    CVrxTraceScope trace(kFileId, 68);
     if (!IsEmpty(rect))
         update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
 }
 
 void CKepView::InvalidateEntryStrip()
 {
+    CVrxTraceScope trace(kFileId, 69);
     Invalidate(entryStrip_);
 }
 
 void CKepView::InvalidateGroupStrip()
 {
+    CVrxTraceScope trace(kFileId, 70);
     Invalidate(groupStrip_);
 }
 
 KepBitmap CKepView::MakeRotatedTextBitmap(int width, int height, KepColor text, KepColor back, const KepLogFont& font,
                                           const std::string& name, bool counterClockwise, bool clockwise)
 {
+    CVrxTraceScope trace(kFileId, 71);
     if (width <= 0 || height <= 0)
         return {};
     QImage image(width, height, QImage::Format_RGB32);
@@ -314,6 +333,7 @@ KepBitmap CKepView::MakeRotatedTextBitmap(int width, int height, KepColor text, 
 
 void CKepView::BuildGroupBitmaps(bool remake)
 {
+    CVrxTraceScope trace(kFileId, 72);
     if (!hasFonts_ || groupBitmapWidth_ <= 0 || groupBitmapHeight_ <= 0)
         return;
     for (auto& group : groups_) {
@@ -329,6 +349,7 @@ void CKepView::BuildGroupBitmaps(bool remake)
 
 void CKepView::OnSizeChanged()
 {
+    CVrxTraceScope trace(kFileId, 73);
     RecalcRects();
     Relayout();
     RecalcTabSizes();
@@ -338,6 +359,7 @@ void CKepView::OnSizeChanged()
 
 void CKepView::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 74);
     QWidget::resizeEvent(event);
     OnSizeChanged();
 }
@@ -345,6 +367,7 @@ void CKepView::resizeEvent(QResizeEvent* event)
 void CKepView::DrawScrollButton(KepDC& dc, const KepRect& rect, bool horizontal, bool end, bool pressed,
                                 uint16_t scheme) const
 {
+    CVrxTraceScope trace(kFileId, 75);
     const KepRect face{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
     dc.FillSolidRect(face, SchemeColor(8, scheme));
     const KepColor edge = SchemeColor(9, scheme);
@@ -375,6 +398,7 @@ void CKepView::DrawScrollButton(KepDC& dc, const KepRect& rect, bool horizontal,
 
 void CKepView::PaintEntryTabs(KepDC& dc, uint16_t scheme) const
 {
+    CVrxTraceScope trace(kFileId, 76);
     KepRect strip = entryStrip_;
     const bool top = entrySide_ == 1;
     dc.FillSolidRect(strip, SchemeColor(7, scheme));
@@ -457,6 +481,7 @@ void CKepView::PaintEntryTabs(KepDC& dc, uint16_t scheme) const
 
 void CKepView::PaintGroupTabs(KepDC& dc, uint16_t scheme) const
 {
+    CVrxTraceScope trace(kFileId, 77);
     KepRect strip = groupStrip_;
     const bool left = groupSide_ == 1;
     dc.FillSolidRect(strip, SchemeColor(7, scheme));
@@ -519,7 +544,7 @@ void CKepView::PaintGroupTabs(KepDC& dc, uint16_t scheme) const
 
 void CKepView::Paint(KepDC& dc, uint16_t scheme) const
 {
-    CVrxTraceScope trace(kFileId, 6);
+    CVrxTraceScope trace(kFileId, 78);
     const KepColor background = SchemeColor(3, scheme);
     dc.FillSolidRect({0, 0, width(), height()}, background);
     if (!IsEmpty(corner_))
@@ -551,6 +576,7 @@ void CKepView::Paint(KepDC& dc, uint16_t scheme) const
 
 std::vector<KepRect> CKepView::GetDragLines() const
 {
+    CVrxTraceScope trace(kFileId, 79);
     std::vector<KepRect> lines;
     if (dragLayout_ == 0)
         return lines;
@@ -565,6 +591,7 @@ std::vector<KepRect> CKepView::GetDragLines() const
 
 void CKepView::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 80);
     if (width() <= 0 || height() <= 0)
         return;
     if (paintBuffer_.size() != size())

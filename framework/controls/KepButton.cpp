@@ -28,12 +28,19 @@ constexpr uint16_t kFileId = 1004;
 constexpr int kRepeatTimer = 1;
 const KepRect kNoneRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
 
-KepRect Shrink(const KepRect& r, int by) { return KepRect{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
-KepRect Offset(const KepRect& r, int dx, int dy) { return KepRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+KepRect Shrink(const KepRect& r, int by) {
+    CVrxTraceScope trace(kFileId, 3);
+    return KepRect{r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+KepRect Offset(const KepRect& r, int dx, int dy) {
+    CVrxTraceScope trace(kFileId, 4);
+    return KepRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 // A picture larger than the room for it is scaled down to fit, its aspect kept: a small
 // button shows the whole picture rather than its middle.
 void FitInside(int32_t& width, int32_t& height, int32_t roomWidth, int32_t roomHeight) {
+    CVrxTraceScope trace(kFileId, 5);
     if (width <= 0 || height <= 0 || (width <= roomWidth && height <= roomHeight))
         return;
     roomWidth = std::max(1, roomWidth);
@@ -50,11 +57,13 @@ void FitInside(int32_t& width, int32_t& height, int32_t roomWidth, int32_t roomH
 
 CKepButton::CKepButton(QWidget* parent)
     : CKepCtrl(parent), textColor_(KepGetSysColor(COLOR_BTNTEXT)), background_(KepGetSysColor(COLOR_BTNFACE)) {
+    CVrxTraceScope trace(kFileId, 6);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
 
 void CKepButton::Create(const std::string& text, uint32_t buttonType, int id) {
+    CVrxTraceScope trace(kFileId, 7);
     text_ = text;
     // The window text that tooltips and dialogs read, as with any other button.
     setAccessibleName(QString::fromStdString(Cp1252ToUtf8(text)));
@@ -88,21 +97,25 @@ bool CKepButton::CreateFromItem(int itemId, QWidget* parent) {
 }
 
 void CKepButton::SetLayout(int layout) {
+    CVrxTraceScope trace(kFileId, 8);
     layout_ = layout;
     update();
 }
 
 void CKepButton::SetTextColor(KepColor color) {
+    CVrxTraceScope trace(kFileId, 9);
     textColor_ = color;
     update();
 }
 
 void CKepButton::SetFlat(bool flat) {
+    CVrxTraceScope trace(kFileId, 10);
     flat_ = flat;
     update();
 }
 
 void CKepButton::SetBackground(KepColor color, const std::vector<KepColor>* gradient, int offset, bool vertical) {
+    CVrxTraceScope trace(kFileId, 11);
     if (gradient != nullptr) {
         gradient_ = gradient;
         gradientOffset_ = offset;
@@ -118,11 +131,13 @@ void CKepButton::SetBackground(KepColor color, const std::vector<KepColor>* grad
 }
 
 void CKepButton::SetAutoRepeat(int firstDelay, int interval) {
+    CVrxTraceScope trace(kFileId, 12);
     firstDelay_ = firstDelay;
     interval_ = interval;
 }
 
 void CKepButton::SetIcons(const QIcon& normal, const QIcon& disabled) {
+    CVrxTraceScope trace(kFileId, 13);
     imageId_ = 0;
     normalIcon_ = QIcon();
     disabledIcon_ = QIcon();
@@ -137,6 +152,7 @@ void CKepButton::SetIcons(const QIcon& normal, const QIcon& disabled) {
 }
 
 void CKepButton::SetImage(uint32_t imageId, int32_t width, int32_t height) {
+    CVrxTraceScope trace(kFileId, 14);
     normalIcon_ = QIcon();
     disabledIcon_ = QIcon();
     imageId_ = imageId;
@@ -146,6 +162,7 @@ void CKepButton::SetImage(uint32_t imageId, int32_t width, int32_t height) {
 }
 
 void CKepButton::SetCheck(bool checked) {
+    CVrxTraceScope trace(kFileId, 15);
     if (checked == checked_)
         return;
     checked_ = checked;
@@ -153,6 +170,7 @@ void CKepButton::SetCheck(bool checked) {
 }
 
 void CKepButton::SetText(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 16);
     if (text == text_)
         return;
     text_ = text;
@@ -161,18 +179,21 @@ void CKepButton::SetText(const std::string& text) {
 }
 
 void CKepButton::SetTextFont(const KepLogFont& font) {
+    CVrxTraceScope trace(kFileId, 17);
     font_ = font;
     ownFont_ = true;
     update();
 }
 
 KepLogFont CKepButton::GetTextFont() const {
+    CVrxTraceScope trace(kFileId, 18);
     if (ownFont_ || !testAttribute(Qt::WA_SetFont))
         return font_;
     return KepLogFontOf(font());
 }
 
 void CKepButton::CancelPress() {
+    CVrxTraceScope trace(kFileId, 19);
     KillTimer(kRepeatTimer);
     repeatCancelled_ = true;
     if (pressed_) {
@@ -182,17 +203,28 @@ void CKepButton::CancelPress() {
 }
 
 bool CKepButton::IsCheckType() const {
+    CVrxTraceScope trace(kFileId, 20);
     return type_ == BS_CHECKBOX || type_ == BS_AUTOCHECKBOX || type_ == BS_RADIOBUTTON || type_ == BS_3STATE ||
            type_ == BS_AUTO3STATE || type_ == BS_AUTORADIOBUTTON;
 }
 
-bool CKepButton::CursorInside() const { return rect().contains(mapFromGlobal(QCursor::pos())); }
+bool CKepButton::CursorInside() const {
+    CVrxTraceScope trace(kFileId, 21);
+    return rect().contains(mapFromGlobal(QCursor::pos()));
+}
 
-bool CKepButton::IsPushed() const { return (pressed_ && CursorInside()) || keyPressed_; }
+bool CKepButton::IsPushed() const {
+    CVrxTraceScope trace(kFileId, 22);
+    return (pressed_ && CursorInside()) || keyPressed_;
+}
 
-void CKepButton::Click() { KepNotifyParent(this, BN_CLICKED); }
+void CKepButton::Click() {
+    CVrxTraceScope trace(kFileId, 23);
+    KepNotifyParent(this, BN_CLICKED);
+}
 
 void CKepButton::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 24);
     CKepCtrl::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
@@ -211,9 +243,13 @@ void CKepButton::mousePressEvent(QMouseEvent* event) {
 }
 
 // Without double clicks: a fast second click is a second press.
-void CKepButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void CKepButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 25);
+    mousePressEvent(event);
+}
 
 void CKepButton::mouseReleaseEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 26);
     CKepCtrl::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !pressed_)
         return;
@@ -230,6 +266,7 @@ void CKepButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CKepButton::OnTimer(int id) {
+    CVrxTraceScope trace(kFileId, 27);
     if (id != kRepeatTimer)
         return;
     if (repeatCancelled_ || !CursorInside()) {
@@ -242,6 +279,7 @@ void CKepButton::OnTimer(int id) {
 }
 
 void CKepButton::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 28);
     const bool inside = rect().contains(event->position().toPoint());
     if (inside != hot_) {
         hot_ = inside;
@@ -253,6 +291,7 @@ void CKepButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKepButton::leaveEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 29);
     CKepCtrl::leaveEvent(event);
     if (hot_) {
         hot_ = false;
@@ -261,6 +300,7 @@ void CKepButton::leaveEvent(QEvent* event) {
 }
 
 void CKepButton::keyPressEvent(QKeyEvent* event) {
+    CVrxTraceScope trace(kFileId, 30);
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
         if (!keyPressed_ && !pressed_) {
@@ -273,6 +313,7 @@ void CKepButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void CKepButton::keyReleaseEvent(QKeyEvent* event) {
+    CVrxTraceScope trace(kFileId, 31);
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat() &&
         keyPressed_) {
@@ -285,6 +326,7 @@ void CKepButton::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void CKepButton::changeEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 32);
     CKepCtrl::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
         if (!isEnabled())
@@ -301,16 +343,19 @@ void CKepButton::changeEvent(QEvent* event) {
 }
 
 void CKepButton::focusInEvent(QFocusEvent* event) {
+    CVrxTraceScope trace(kFileId, 33);
     CKepCtrl::focusInEvent(event);
     update();
 }
 
 void CKepButton::focusOutEvent(QFocusEvent* event) {
+    CVrxTraceScope trace(kFileId, 34);
     update();
     CKepCtrl::focusOutEvent(event);
 }
 
 void CKepButton::CalcLayout(const KepRect& c, KepRect& image, KepRect& text) const {
+    CVrxTraceScope trace(kFileId, 35);
     const bool sunk = IsPushed() || (checked_ && IsCheckType());
     const bool showText = !text_.empty() && layout_ != 0;
     const bool showImage = (!normalIcon_.isNull() || imageId_ != 0) && layout_ != 1;
@@ -357,6 +402,7 @@ void CKepButton::CalcLayout(const KepRect& c, KepRect& image, KepRect& text) con
 }
 
 void CKepButton::FillBackground(KepDC& dc, const KepRect& r) const {
+    CVrxTraceScope trace(kFileId, 36);
     if (background_ == 0xFFFFFFFF && gradient_ != nullptr)
         DrawGradient(dc, r, gradient_, gradientOffset_, vertical_);
     else
@@ -364,6 +410,7 @@ void CKepButton::FillBackground(KepDC& dc, const KepRect& r) const {
 }
 
 KepRect CKepButton::DrawFace(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 37);
     const KepRect client{0, 0, width(), height()};
     if (IsThemed())
         return flat_ ? DrawSchemeFace(dc) : DrawThemedFace(dc);
@@ -398,6 +445,7 @@ KepRect CKepButton::DrawFace(KepDC& dc) {
 }
 
 KepRect CKepButton::DrawThemedFace(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 38);
     const KepRect client{0, 0, width(), height()};
     const bool shownChecked = checked_ && IsCheckType();
     int state = 1;
@@ -422,6 +470,7 @@ KepRect CKepButton::DrawThemedFace(KepDC& dc) {
 }
 
 KepRect CKepButton::DrawSchemeFace(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 39);
     KepRect r{0, 0, width(), height()};
     const bool pushed = IsPushed();
     const bool shownChecked = checked_ && IsCheckType();
@@ -496,6 +545,7 @@ void CKepButton::OnDraw(KepDC& dc) {
 }
 
 void CKepButton::DrawImage(KepDC& dc, const KepRect& rect, int state) {
+    CVrxTraceScope trace(kFileId, 40);
     int32_t width = KEP_NONE;
     int32_t height = KEP_NONE;
     Icons()->GetIconSize(width, height, imageId_, rect.Width(), rect.Height());
@@ -523,6 +573,7 @@ void CKepButton::DrawImage(KepDC& dc, const KepRect& rect, int state) {
 }
 
 bool CKepButton::PrepareSharpImage(const KepRect& rect, int state) {
+    CVrxTraceScope trace(kFileId, 41);
     if (sharpRatio_ <= 1.0)
         return false;
     int32_t width = KEP_NONE;
@@ -550,6 +601,7 @@ bool CKepButton::PrepareSharpImage(const KepRect& rect, int state) {
 }
 
 void CKepButton::paintEvent(QPaintEvent* event) {
+    CVrxTraceScope trace(kFileId, 42);
     qreal ratio = 1.0;
     {
         // The ratio of what is painted on: a window's screen, or the image a picture is rendered into.
@@ -572,6 +624,7 @@ void CKepButton::paintEvent(QPaintEvent* event) {
 }
 
 LRESULT CKepButton::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 43);
     if (message == BM_GETCHECK)
         return checked_ ? 1 : 0;
     if (message == BM_SETCHECK) {
@@ -583,6 +636,7 @@ LRESULT CKepButton::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 void KepSetupButtons(QWidget* parent, std::vector<CKepButton*>& buttons, const std::vector<int>& itemIds,
                      const std::vector<uint32_t>& imageIds, int32_t width, int32_t height) {
+    CVrxTraceScope trace(kFileId, 44);
     buttons.resize(itemIds.size(), nullptr);
     for (size_t i = 0; i < itemIds.size(); ++i) {
         if (buttons[i] == nullptr) {

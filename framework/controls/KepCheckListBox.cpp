@@ -19,13 +19,17 @@ constexpr uint16_t kFileId = 1006;
 enum Role { kOwnerData = Qt::UserRole, kCheck, kEnabled, kColor, kFont, kCheckedFont };
 constexpr KepColor kNoColor = 0xFFFFFFFF;
 
-QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
+QColor Q(KepColor c) {
+    CVrxTraceScope trace(kFileId, 3);
+    return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c)));
+}
 
 // The item: the check box in the check colour on the item's background, then the text.
 class CheckDelegate : public QStyledItemDelegate {
 public:
     explicit CheckDelegate(CKepCheckListBox* list) : QStyledItemDelegate(list), list_(list) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        CVrxTraceScope trace(kFileId, 4);
         const int row = index.row();
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         const QRect r = option.rect;
@@ -67,6 +71,7 @@ public:
         }
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        CVrxTraceScope trace(kFileId, 5);
         return {option.rect.width(), list_->MinimumItemHeight()};
     }
 
@@ -76,11 +81,15 @@ private:
 }  // namespace
 
 CKepCheckListBox::CKepCheckListBox(QWidget* parent) : QListWidget(parent) {
+    CVrxTraceScope trace(kFileId, 6);
     setItemDelegate(new CheckDelegate(this));
     setUniformItemSizes(true);
 }
 
-int CKepCheckListBox::MinimumItemHeight() const { return std::max(fontMetrics().height(), kCheckHeight + 1); }
+int CKepCheckListBox::MinimumItemHeight() const {
+    CVrxTraceScope trace(kFileId, 7);
+    return std::max(fontMetrics().height(), kCheckHeight + 1);
+}
 
 bool CKepCheckListBox::Valid(int index, uint16_t check) const {
     CVrxTraceScope trace(kFileId, 2);
@@ -92,6 +101,7 @@ bool CKepCheckListBox::Valid(int index, uint16_t check) const {
 }
 
 int CKepCheckListBox::InsertString(int index, const std::string& text) {
+    CVrxTraceScope trace(kFileId, 8);
     auto* item = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(text)));
     item->setData(kCheck, 0);
     item->setData(kEnabled, true);
@@ -102,20 +112,26 @@ int CKepCheckListBox::InsertString(int index, const std::string& text) {
     return at;
 }
 
-int CKepCheckListBox::AddString(const std::string& text) { return InsertString(-1, text); }
+int CKepCheckListBox::AddString(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 9);
+    return InsertString(-1, text);
+}
 
 intptr_t CKepCheckListBox::GetItemData(int index) const {
+    CVrxTraceScope trace(kFileId, 10);
     if (!Valid(index, 1132))
         return -1;
     return static_cast<intptr_t>(item(index)->data(kOwnerData).toLongLong());
 }
 
 void CKepCheckListBox::SetItemData(int index, intptr_t ownerData) {
+    CVrxTraceScope trace(kFileId, 11);
     if (Valid(index, 1150))
         item(index)->setData(kOwnerData, QVariant::fromValue<qlonglong>(ownerData));
 }
 
 int CKepCheckListBox::FindItemData(int start, intptr_t ownerData) const {
+    CVrxTraceScope trace(kFileId, 12);
     for (int i = std::max(0, start); i < count(); ++i) {
         if (static_cast<intptr_t>(item(i)->data(kOwnerData).toLongLong()) == ownerData)
             return i;
@@ -123,32 +139,41 @@ int CKepCheckListBox::FindItemData(int start, intptr_t ownerData) const {
     return -1;
 }
 
-int CKepCheckListBox::GetCheck(int index) const { return Valid(index, 204) ? item(index)->data(kCheck).toInt() : 0; }
+int CKepCheckListBox::GetCheck(int index) const {
+    CVrxTraceScope trace(kFileId, 13);
+    return Valid(index, 204) ? item(index)->data(kCheck).toInt() : 0;
+}
 
 void CKepCheckListBox::SetCheck(int index, int state) {
+    CVrxTraceScope trace(kFileId, 14);
     if (Valid(index, 188))
         item(index)->setData(kCheck, state);
 }
 
 bool CKepCheckListBox::IsItemEnabled(int index) const {
+    CVrxTraceScope trace(kFileId, 15);
     return Valid(index, 232) && item(index)->data(kEnabled).toBool();
 }
 
 void CKepCheckListBox::EnableItem(int index, bool on) {
+    CVrxTraceScope trace(kFileId, 16);
     if (Valid(index, 217))
         item(index)->setData(kEnabled, on);
 }
 
 KepColor CKepCheckListBox::GetItemColor(int index) const {
+    CVrxTraceScope trace(kFileId, 17);
     return Valid(index, 260) ? static_cast<KepColor>(item(index)->data(kColor).toLongLong()) : kNoColor;
 }
 
 void CKepCheckListBox::SetItemColor(int index, KepColor color) {
+    CVrxTraceScope trace(kFileId, 18);
     if (Valid(index, 245))
         item(index)->setData(kColor, QVariant::fromValue<qlonglong>(color));
 }
 
 void CKepCheckListBox::SetItemFonts(int index, const QFont* font, const QFont* checkedFont) {
+    CVrxTraceScope trace(kFileId, 19);
     if (!Valid(index, 273))
         return;
     item(index)->setData(kFont, font != nullptr ? QVariant(*font) : QVariant());
@@ -156,6 +181,7 @@ void CKepCheckListBox::SetItemFonts(int index, const QFont* font, const QFont* c
 }
 
 QFont CKepCheckListBox::GetItemFont(int index) const {
+    CVrxTraceScope trace(kFileId, 20);
     if (index < 0 || index >= count())
         return font();
     const QVariant own = item(index)->data(kFont);
@@ -163,6 +189,7 @@ QFont CKepCheckListBox::GetItemFont(int index) const {
 }
 
 bool CKepCheckListBox::MoveItem(int index, bool up) {
+    CVrxTraceScope trace(kFileId, 21);
     const int from = up ? index : index + 1;
     if (from <= 0 || from >= count())
         return false;
@@ -174,10 +201,17 @@ bool CKepCheckListBox::MoveItem(int index, bool up) {
     return true;
 }
 
-KepColor CKepCheckListBox::GetTextColor() const { return KepGetSysColor(COLOR_WINDOWTEXT); }
-KepColor CKepCheckListBox::GetBackColor() const { return KepGetSysColor(COLOR_WINDOW); }
+KepColor CKepCheckListBox::GetTextColor() const {
+    CVrxTraceScope trace(kFileId, 22);
+    return KepGetSysColor(COLOR_WINDOWTEXT);
+}
+KepColor CKepCheckListBox::GetBackColor() const {
+    CVrxTraceScope trace(kFileId, 23);
+    return KepGetSysColor(COLOR_WINDOW);
+}
 
 KepColor CKepCheckListBox::DrawColor(bool text, bool selected, int index) const {
+    CVrxTraceScope trace(kFileId, 24);
     const KepColor own = GetItemColor(index);
     if (text) {
         if (!selected)
@@ -190,6 +224,7 @@ KepColor CKepCheckListBox::DrawColor(bool text, bool selected, int index) const 
 }
 
 void CKepCheckListBox::OnCheckChanged(int index, int) {
+    CVrxTraceScope trace(kFileId, 25);
     KepPostNotify(this, KEP_CLN_CHECKCHANGE);
     if (QListWidgetItem* it = item(index))
         it->setData(kCheck, it->data(kCheck));
@@ -197,6 +232,7 @@ void CKepCheckListBox::OnCheckChanged(int index, int) {
 }
 
 int CKepCheckListBox::CheckFromPoint(const QPoint& point, bool& inCheck) const {
+    CVrxTraceScope trace(kFileId, 26);
     QListWidgetItem* hit = itemAt(point);
     inCheck = false;
     if (hit == nullptr)
@@ -220,6 +256,7 @@ bool CKepCheckListBox::Toggle(int index) {
 }
 
 void CKepCheckListBox::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 27);
     setFocus(Qt::MouseFocusReason);
     bool inCheck = false;
     const int index = CheckFromPoint(event->position().toPoint(), inCheck);
@@ -229,6 +266,7 @@ void CKepCheckListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKepCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 28);
     bool inCheck = false;
     const int index = CheckFromPoint(event->position().toPoint(), inCheck);
     if (index >= 0 && inCheck) {
@@ -239,6 +277,7 @@ void CKepCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CKepCheckListBox::paintEvent(QPaintEvent* event) {
+    CVrxTraceScope trace(kFileId, 29);
     // The whole list, below the last item and when empty too, in the list's background colour.
     {
         QPainter painter(viewport());
@@ -248,6 +287,7 @@ void CKepCheckListBox::paintEvent(QPaintEvent* event) {
 }
 
 void CKepCheckListBox::keyPressEvent(QKeyEvent* event) {
+    CVrxTraceScope trace(kFileId, 30);
     if (event->key() == Qt::Key_Space && currentRow() >= 0) {
         const int index = currentRow();
         if (!IsItemEnabled(index))

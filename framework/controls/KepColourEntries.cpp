@@ -53,6 +53,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        CVrxTraceScope trace(kFileId, 4);
         painter->save();
         painter->fillRect(option.rect, ToQColor(KepGetSysColor(COLOR_WINDOW)));
         painter->setFont(option.font);
@@ -68,6 +69,7 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        CVrxTraceScope trace(kFileId, 5);
         auto* combo = qobject_cast<QComboBox*>(watched);
         if (combo == nullptr || event->type() != QEvent::Paint)
             return false;

@@ -14,6 +14,7 @@ constexpr uint16_t kFileId = 1013;
 }
 
 CKepCtrl::CKepCtrl(QWidget* parent) : KepWnd(parent) {
+    CVrxTraceScope trace(kFileId, 5);
     // The control paints every pixel of its face itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -22,17 +23,22 @@ const CKepThemeXP* CKepCtrl::theme_ = nullptr;
 KepIconProvider* CKepCtrl::icons_ = nullptr;
 
 void CKepCtrl::SetGlobals(const CKepThemeXP* theme, KepIconProvider* icons) {
+    CVrxTraceScope trace(kFileId, 6);
     theme_ = theme;
     icons_ = icons;
 }
 
 KepColor CKepCtrl::SchemeColor(int element) const {
+    CVrxTraceScope trace(kFileId, 7);
     if (theme_ != nullptr)
         return theme_->GetSchemeColor(static_cast<uint16_t>(element), scheme_);
     return KepCtrlSchemeColor(element, scheme_);
 }
 
-bool CKepCtrl::IsThemed() const { return theme_ != nullptr && theme_->IsWindowThemed(this); }
+bool CKepCtrl::IsThemed() const {
+    CVrxTraceScope trace(kFileId, 8);
+    return theme_ != nullptr && theme_->IsWindowThemed(this);
+}
 
 void CKepCtrl::SetColorScheme(uint16_t scheme) {
     CVrxTraceScope trace(kFileId, 1);
@@ -46,12 +52,14 @@ void CKepCtrl::CreateOffscreenBitmap() {
 }
 
 void CKepCtrl::resizeEvent(QResizeEvent* event) {
+    CVrxTraceScope trace(kFileId, 9);
     KepWnd::resizeEvent(event);
     CreateOffscreenBitmap();
     EnsureLayout();
 }
 
 void CKepCtrl::EnsureLayout() const {
+    CVrxTraceScope trace(kFileId, 10);
     if (laidOut_ == size())
         return;
     laidOut_ = size();
@@ -59,11 +67,13 @@ void CKepCtrl::EnsureLayout() const {
 }
 
 void CKepCtrl::Render(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 11);
     EnsureLayout();
     OnDraw(dc);
 }
 
 QImage CKepCtrl::PaintedFace() {
+    CVrxTraceScope trace(kFileId, 12);
     if (offscreen_.size() != size())
         CreateOffscreenBitmap();
     EnsureLayout();

@@ -34,16 +34,19 @@ constexpr uint16_t kFixedFontLink = 0xFFFE;
 
 QString ToQt(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 QVariant Data(uint32_t value)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return QVariant::fromValue<qlonglong>(value);
 }
 
 uint32_t ItemColor(const QComboBox* combo, int index)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return static_cast<uint32_t>(combo->itemData(index).toLongLong());
 }
 } // namespace
@@ -56,34 +59,40 @@ CKepDisplayPage::CKepDisplayPage(CKepDisplaySettings* settings)
 
 QComboBox* CKepDisplayPage::Combo(int id) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return qobject_cast<QComboBox*>(GetDlgItem(id));
 }
 
 bool CKepDisplayPage::Checked(int id) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(id));
     return box != nullptr && box->isChecked();
 }
 
 void CKepDisplayPage::SetChecked(int id, bool on)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
         box->setChecked(on);
 }
 
 void CKepDisplayPage::Enable(int id, bool on)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (QWidget* item = GetDlgItem(id))
         item->setEnabled(on);
 }
 
 CKepDisplayElement* CKepDisplayPage::CurrentElement() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return settings_ != nullptr ? settings_->GetElement(current_) : nullptr;
 }
 
 const KepDisplayElementDef* CKepDisplayPage::CurrentDef() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return CKepDisplaySettings::GetElementDef(current_);
 }
 
@@ -216,6 +225,7 @@ void CKepDisplayPage::ShowElement(uint16_t id)
 
 void CKepDisplayPage::ShowColors(const KepDisplayElementDef& def, const CKepDisplayElement& element, bool available)
 {
+    CVrxTraceScope trace(kFileId, 14);
     QComboBox* colors = Combo(kColor);
     if (colors == nullptr)
         return;
@@ -284,6 +294,7 @@ void CKepDisplayPage::StoreElement()
 
 void CKepDisplayPage::Changed(bool showAgain)
 {
+    CVrxTraceScope trace(kFileId, 15);
     update();
     if (showAgain)
         ShowElement(current_);
@@ -292,6 +303,7 @@ void CKepDisplayPage::Changed(bool showAgain)
 
 void CKepDisplayPage::OnElementChanged()
 {
+    CVrxTraceScope trace(kFileId, 16);
     StoreElement();
     update();
     const auto* list = qobject_cast<QListWidget*>(GetDlgItem(kElements));
@@ -304,6 +316,7 @@ void CKepDisplayPage::OnElementChanged()
 
 bool CKepDisplayPage::ChooseColor(KepColor& color)
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepColorDialog dialog(&pageFont_, color, 0, GetSheetWnd());
     if (dialog.DoModal() != 1)
         return false;
@@ -313,6 +326,7 @@ bool CKepDisplayPage::ChooseColor(KepColor& color)
 
 void CKepDisplayPage::OnCustomColor()
 {
+    CVrxTraceScope trace(kFileId, 18);
     CKepDisplayElement* element = CurrentElement();
     if (element == nullptr)
         return;
@@ -345,6 +359,7 @@ void CKepDisplayPage::OnUseImage()
 
 bool CKepDisplayPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 19);
     switch (id) {
     case kElements:
         if (code == LBN_SELCHANGE)
@@ -387,6 +402,7 @@ bool CKepDisplayPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CKepDisplayPage::DrawPreview(KepDC& dc) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const KepDisplayElementDef* def = CurrentDef();
     const CKepDisplayElement* element = settings_ != nullptr ? settings_->GetElement(current_) : nullptr;
     if (def == nullptr || element == nullptr)
@@ -399,6 +415,7 @@ void CKepDisplayPage::DrawPreview(KepDC& dc) const
 
 void CKepDisplayPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 21);
     CKepPropertyPage::paintEvent(event);
     if (!HasWindow() || current_ == 0)
         return;
@@ -409,6 +426,7 @@ void CKepDisplayPage::paintEvent(QPaintEvent* event)
 
 void CKepDisplayPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 22);
     CKepPropertyPage::OnOK();
     if (!IsModified())
         return;

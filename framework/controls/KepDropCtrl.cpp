@@ -28,6 +28,7 @@ CKepDropCtrl::CKepDropCtrl(bool ownerDrawnText, bool dialogKeys, bool comboLook,
     : CKepCtrl(parent), ownerDrawn_(ownerDrawnText), dialogKeys_(dialogKeys), comboLook_(comboLook),
       textColor_(KepGetSysColor(COLOR_WINDOWTEXT)), background_(KepGetSysColor(COLOR_WINDOW)),
       selectedText_(KepGetSysColor(COLOR_HIGHLIGHTTEXT)), selectedBackground_(KepGetSysColor(COLOR_HIGHLIGHT)) {
+    CVrxTraceScope trace(kFileId, 3);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 }
@@ -50,6 +51,7 @@ bool CKepDropCtrl::CreateFromItem(QWidget* parent, int itemId, bool keepText) {
 
 void CKepDropCtrl::SetColors(bool centreText, KepColor text, KepColor background, KepColor selectedText,
                              KepColor selectedBackground) {
+    CVrxTraceScope trace(kFileId, 4);
     const bool changed = centre_ != centreText || textColor_ != text || background_ != background ||
                          selectedText_ != selectedText || selectedBackground_ != selectedBackground;
     centre_ = centreText;
@@ -62,24 +64,31 @@ void CKepDropCtrl::SetColors(bool centreText, KepColor text, KepColor background
 }
 
 void CKepDropCtrl::SetButtonPercent(int percent) {
+    CVrxTraceScope trace(kFileId, 5);
     percent_ = percent;
     update();
 }
 
-int CKepDropCtrl::GetButtonWidth(int height) const { return MulDiv(height, percent_, 100); }
+int CKepDropCtrl::GetButtonWidth(int height) const {
+    CVrxTraceScope trace(kFileId, 6);
+    return MulDiv(height, percent_, 100);
+}
 
 void CKepDropCtrl::Drop() {
+    CVrxTraceScope trace(kFileId, 7);
     OnDropDown(true);
     OnDropRelease(true);
 }
 
 void CKepDropCtrl::SetText(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 8);
     text_ = text;
     update();
     UpdateTextFit();
 }
 
 void CKepDropCtrl::SetTextFont(const KepLogFont& font) {
+    CVrxTraceScope trace(kFileId, 9);
     font_ = font;
     ownFont_ = true;
     update();
@@ -87,12 +96,14 @@ void CKepDropCtrl::SetTextFont(const KepLogFont& font) {
 }
 
 KepLogFont CKepDropCtrl::GetTextFont() const {
+    CVrxTraceScope trace(kFileId, 10);
     if (ownFont_ || !testAttribute(Qt::WA_SetFont))
         return font_;
     return KepLogFontOf(font());
 }
 
 void CKepDropCtrl::UpdateTextFit() {
+    CVrxTraceScope trace(kFileId, 11);
     const int h = height();
     const int area = width() - GetButtonWidth(h) - h / 4;
     // The control's own font on a one-pixel image: measuring needs no surface of its size.
@@ -103,17 +114,25 @@ void CKepDropCtrl::UpdateTextFit() {
 }
 
 void CKepDropCtrl::Report(uint16_t code, bool post) {
+    CVrxTraceScope trace(kFileId, 12);
     if (post)
         KepPostNotify(this, code);
     else
         KepNotifyParent(this, code);
 }
 
-void CKepDropCtrl::OnDropDown(bool post) { Report(KEP_DC_DROPDOWN, post); }
+void CKepDropCtrl::OnDropDown(bool post) {
+    CVrxTraceScope trace(kFileId, 13);
+    Report(KEP_DC_DROPDOWN, post);
+}
 
-void CKepDropCtrl::OnDropRelease(bool post) { Report(KEP_DC_DROPRELEASE, post); }
+void CKepDropCtrl::OnDropRelease(bool post) {
+    CVrxTraceScope trace(kFileId, 14);
+    Report(KEP_DC_DROPRELEASE, post);
+}
 
 bool CKepDropCtrl::event(QEvent* e) {
+    CVrxTraceScope trace(kFileId, 15);
     // Asking for all keys: Tab is the control's own, reported to the owner.
     if (!dialogKeys_ && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -126,6 +145,7 @@ bool CKepDropCtrl::event(QEvent* e) {
 }
 
 void CKepDropCtrl::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 16);
     if (event->button() != Qt::LeftButton) {
         CKepCtrl::mousePressEvent(event);
         return;
@@ -139,6 +159,7 @@ void CKepDropCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKepDropCtrl::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 17);
     const bool inside = rect().contains(event->position().toPoint());
     if (pressed_) {
         if (inside != pressedInside_) {
@@ -154,6 +175,7 @@ void CKepDropCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKepDropCtrl::leaveEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 18);
     CKepCtrl::leaveEvent(event);
     if (hot_ && !pressed_) {
         hot_ = false;
@@ -162,6 +184,7 @@ void CKepDropCtrl::leaveEvent(QEvent* event) {
 }
 
 void CKepDropCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 19);
     if (!pressed_ || event->button() != Qt::LeftButton) {
         CKepCtrl::mouseReleaseEvent(event);
         return;
@@ -172,6 +195,7 @@ void CKepDropCtrl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CKepDropCtrl::keyPressEvent(QKeyEvent* event) {
+    CVrxTraceScope trace(kFileId, 20);
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -210,17 +234,20 @@ void CKepDropCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 void CKepDropCtrl::focusInEvent(QFocusEvent* event) {
+    CVrxTraceScope trace(kFileId, 21);
     CKepCtrl::focusInEvent(event);
     update();
 }
 
 void CKepDropCtrl::focusOutEvent(QFocusEvent* event) {
+    CVrxTraceScope trace(kFileId, 22);
     CKepCtrl::focusOutEvent(event);
     update();
     Report(KEP_DC_KILLFOCUS, false);
 }
 
 void CKepDropCtrl::changeEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 23);
     CKepCtrl::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         update();
@@ -233,6 +260,7 @@ void CKepDropCtrl::changeEvent(QEvent* event) {
 }
 
 void CKepDropCtrl::DrawArrow(KepDC& dc, const KepRect& b, bool enabled) const {
+    CVrxTraceScope trace(kFileId, 24);
     const uint8_t* arrow = comboLook_ ? kDown : kUpDown;
     const int ax = b.left + (b.Width() - 7) / 2 + (pressedInside_ ? 1 : 0);
     const int ay = b.top + (b.Height() - 7) / 2 + (pressedInside_ ? 1 : 0);

@@ -16,6 +16,7 @@ constexpr uint16_t kCheckNotAWindow = 167;
 }  // namespace
 
 CKepDropHolder::CKepDropHolder() {
+    CVrxTraceScope trace(kFileId, 3);
     setProperty(kKepDropHolderProperty, true);
     KepSetControlId(this, KEP_DROP_HOLDER_ID);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -23,18 +24,21 @@ CKepDropHolder::CKepDropHolder() {
 }
 
 CKepDropHolder::~CKepDropHolder() {
+    CVrxTraceScope trace(kFileId, 4);
     // Destroyed with an open list: the list goes without notifications.
     if (!list_.isNull())
         delete list_.data();
 }
 
 QObject* CKepDropHolder::NotifyTarget() const {
+    CVrxTraceScope trace(kFileId, 5);
     if (!owner_.isNull())
         return owner_.data();
     return parentWidget();
 }
 
 void CKepDropHolder::Notify(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 6);
     KepSendMessage(NotifyTarget(), WM_COMMAND, MakeWParam(static_cast<uint16_t>(ownerId_), code),
                    reinterpret_cast<LPARAM>(this));
 }
@@ -109,6 +113,7 @@ void CKepDropHolder::Close(bool committed) {
 }
 
 void CKepDropHolder::CancelDrop(bool committed) {
+    CVrxTraceScope trace(kFileId, 7);
     if (!IsOpen())
         return;
     cancelling_ = true;
@@ -119,6 +124,7 @@ void CKepDropHolder::CancelDrop(bool committed) {
 }
 
 void CKepDropHolder::FocusList() {
+    CVrxTraceScope trace(kFileId, 8);
     if (!IsOpen())
         return;
     list_->raise();
@@ -126,6 +132,7 @@ void CKepDropHolder::FocusList() {
 }
 
 LRESULT CKepDropHolder::WindowProc(uint32_t message, WPARAM wParam, LPARAM) {
+    CVrxTraceScope trace(kFileId, 9);
     if (message == KEP_DROP_CLICK_OUTSIDE) {
         auto* target = reinterpret_cast<QWidget*>(wParam);
         auto* owner = qobject_cast<QWidget*>(NotifyTarget());
@@ -166,6 +173,7 @@ LRESULT CKepDropHolder::WindowProc(uint32_t message, WPARAM wParam, LPARAM) {
 }
 
 void CKepDropHolder::paintEvent(QPaintEvent*) {
+    CVrxTraceScope trace(kFileId, 10);
     QPainter painter(this);
     KepPainterDC dc(painter);
     const KepRect client{0, 0, width(), height()};

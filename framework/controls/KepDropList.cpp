@@ -22,6 +22,7 @@ class DrawerDelegate : public QStyledItemDelegate {
 public:
     explicit DrawerDelegate(CKepDropList* list) : QStyledItemDelegate(list), list_(list) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        CVrxTraceScope trace(kFileId, 2);
         KepPainterDC dc(*painter);
         KepDrawItemStruct item;
         item.ctlId = KEP_DROP_LIST_ID;
@@ -34,6 +35,7 @@ public:
         KepSendMessage(list_->Drawer(), WM_DRAWITEM, KEP_DROP_LIST_ID, reinterpret_cast<LPARAM>(&item));
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        CVrxTraceScope trace(kFileId, 3);
         const int height = list_->ItemHeight();
         return height > 0 ? QSize(option.rect.width(), height) : QStyledItemDelegate::sizeHint(option, index);
     }
@@ -42,10 +44,14 @@ private:
     CKepDropList* list_;
 };
 
-QColor ToQColor(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
+QColor ToQColor(KepColor c) {
+    CVrxTraceScope trace(kFileId, 4);
+    return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c)));
+}
 }  // namespace
 
 CKepDropList::CKepDropList(QWidget* holder, int itemHeight) : QListWidget(holder), itemHeight_(itemHeight) {
+    CVrxTraceScope trace(kFileId, 5);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,6 +59,7 @@ CKepDropList::CKepDropList(QWidget* holder, int itemHeight) : QListWidget(holder
 }
 
 int CKepDropList::ItemHeight() const {
+    CVrxTraceScope trace(kFileId, 6);
     if (itemHeight_ > 0)
         return itemHeight_;
     if (count() > 0) {
@@ -64,6 +71,7 @@ int CKepDropList::ItemHeight() const {
 }
 
 LRESULT CKepDropList::WindowProc(uint32_t message, WPARAM, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 7);
     switch (message) {
     case KEP_DROP_FILL: return Fill(*reinterpret_cast<const KepDropFill*>(lParam));
     case KEP_DROP_GET_VALUE: {
@@ -126,6 +134,7 @@ LRESULT CKepDropList::Fill(const KepDropFill& fill) {
 }
 
 void CKepDropList::ToHolder(uint16_t code, bool post) {
+    CVrxTraceScope trace(kFileId, 8);
     // A list that its holder has let go reports nothing more (its focus loss would
     // otherwise close the next list).
     if (holder_ == nullptr || holder_->GetList() != this)
@@ -138,6 +147,7 @@ void CKepDropList::ToHolder(uint16_t code, bool post) {
 }
 
 void CKepDropList::ReflectSelChange() {
+    CVrxTraceScope trace(kFileId, 9);
     // The user chose an entry: report it, then commit unless the report closed the list.
     QPointer<CKepDropList> self(this);
     ToHolder(KEP_DL_SELCHANGE, false);
@@ -146,6 +156,7 @@ void CKepDropList::ReflectSelChange() {
 }
 
 bool CKepDropList::event(QEvent* e) {
+    CVrxTraceScope trace(kFileId, 10);
     // The list wants every key, Tab included.
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -158,6 +169,7 @@ bool CKepDropList::event(QEvent* e) {
 }
 
 void CKepDropList::keyPressEvent(QKeyEvent* event) {
+    CVrxTraceScope trace(kFileId, 11);
     switch (event->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab: ToHolder(KEP_DL_TAB, true); return;
@@ -187,6 +199,7 @@ void CKepDropList::keyPressEvent(QKeyEvent* event) {
 }
 
 void CKepDropList::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 12);
     QListWidgetItem* hit = itemAt(event->position().toPoint());
     QListWidget::mousePressEvent(event);
     if (hit != nullptr && event->button() == Qt::LeftButton)
@@ -194,6 +207,7 @@ void CKepDropList::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKepDropList::focusOutEvent(QFocusEvent* event) {
+    CVrxTraceScope trace(kFileId, 13);
     QListWidget::focusOutEvent(event);
     ToHolder(KEP_DL_KILLFOCUS, false);
 }

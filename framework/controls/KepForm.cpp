@@ -34,6 +34,7 @@ CKepForm::CKepForm(int designWidth, int designHeight, int margin, int designFont
       margin_(margin),
       fontHeight_(designFontHeight),
       minimum_(minimumHeight) {
+    CVrxTraceScope trace(kFileId, 3);
     scroll_ = new QScrollBar(Qt::Vertical, this);
     scroll_->hide();
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { Relayout(); });
@@ -41,18 +42,21 @@ CKepForm::CKepForm(int designWidth, int designHeight, int margin, int designFont
 }
 
 int CKepForm::MinimumHeight() const {
+    CVrxTraceScope trace(kFileId, 4);
     // Writing the panel scales below the interface text is not readable.
     const int readable = readable_ && fontHeight_ > 0 ? MulDiv(KepReadableTextHeight(), h_, fontHeight_) : 0;
     return std::max(minimum_, readable);
 }
 
 QSize CKepForm::minimumSizeHint() const {
+    CVrxTraceScope trace(kFileId, 5);
     const int minimum = MinimumHeight();
     const int l = MulDiv(margin_, minimum, h_);
     return QSize(MulDiv(w_, minimum, h_) + 2 * l + style()->pixelMetric(QStyle::PM_ScrollBarExtent), minimum + 2 * l);
 }
 
 void CKepForm::wheelEvent(QWheelEvent* event) {
+    CVrxTraceScope trace(kFileId, 6);
     if (scroll_->isHidden()) {
         CKepCtrl::wheelEvent(event);
         return;
@@ -62,10 +66,14 @@ void CKepForm::wheelEvent(QWheelEvent* event) {
 }
 
 void CKepForm::AddItem(QWidget* window, const KepRect& design, bool setFont) {
+    CVrxTraceScope trace(kFileId, 7);
     items_.push_back(Item{window, window != nullptr, design, setFont});
 }
 
-void CKepForm::OnSize() { Relayout(); }
+void CKepForm::OnSize() {
+    CVrxTraceScope trace(kFileId, 8);
+    Relayout();
+}
 
 void CKepForm::Relayout() {
     CVrxTraceScope trace(kFileId, 1);
@@ -131,22 +139,26 @@ void CKepForm::Relayout() {
 }
 
 KepPoint CKepForm::DesignToPixel(KepPoint design) const {
+    CVrxTraceScope trace(kFileId, 9);
     return KepPoint{area_.left + MulDiv(design.x, area_.Width(), w_), area_.top + MulDiv(design.y, area_.Height(), h_)};
 }
 
 KepSize CKepForm::DesignToPixelSize(KepSize design) const {
+    CVrxTraceScope trace(kFileId, 10);
     const KepPoint origin = DesignToPixel(KepPoint{0, 0});
     const KepPoint to = DesignToPixel(KepPoint{design.cx, design.cy});
     return KepSize{to.x - origin.x, to.y - origin.y};
 }
 
 KepRect CKepForm::DesignToPixelRect(const KepRect& design) const {
+    CVrxTraceScope trace(kFileId, 11);
     const KepPoint a = DesignToPixel(KepPoint{design.left, design.top});
     const KepPoint b = DesignToPixel(KepPoint{design.right, design.bottom});
     return KepRect{a.x, a.y, b.x, b.y};
 }
 
 void CKepForm::PropagateColorScheme(uint16_t scheme) {
+    CVrxTraceScope trace(kFileId, 12);
     for (QObject* child : children()) {
         if (auto* control = dynamic_cast<CKepCtrl*>(child))
             control->SetColorScheme(scheme);
@@ -154,6 +166,7 @@ void CKepForm::PropagateColorScheme(uint16_t scheme) {
 }
 
 void CKepForm::CreateToolTips(const std::vector<int>& controlIds) {
+    CVrxTraceScope trace(kFileId, 13);
     for (int id : controlIds) {
         QWidget* item = KepGetDlgItem(this, id);
         if (auto* button = qobject_cast<QAbstractButton*>(item))
@@ -163,11 +176,15 @@ void CKepForm::CreateToolTips(const std::vector<int>& controlIds) {
     }
 }
 
-void CKepForm::PaintDecoration(KepDC& dc, const KepRect& rect) { dc.FillSolidRect(rect, SchemeColor(24)); }
+void CKepForm::PaintDecoration(KepDC& dc, const KepRect& rect) {
+    CVrxTraceScope trace(kFileId, 14);
+    dc.FillSolidRect(rect, SchemeColor(24));
+}
 
 void CKepForm::PaintOverlay(KepDC&) {}
 
 void CKepForm::UpdateBackground() {
+    CVrxTraceScope trace(kFileId, 15);
     background_ = KepBitmap{};
     const CKepDisplaySettings* display = displaySource_ ? displaySource_() : nullptr;
     const CKepDisplayElement* element = display != nullptr ? display->GetElement(kPanelElement) : nullptr;

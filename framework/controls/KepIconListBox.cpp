@@ -35,6 +35,7 @@ class IconDelegate : public QStyledItemDelegate {
 public:
     explicit IconDelegate(CKepIconListBox* list) : QStyledItemDelegate(list), list_(list) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        CVrxTraceScope trace(kFileId, 6);
         const QRect r = option.rect;
         const QString caption = index.data().toString();
         const QFontMetrics metrics(list_->font());
@@ -64,6 +65,7 @@ public:
         }
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        CVrxTraceScope trace(kFileId, 7);
         return {list_->viewport()->width(), CKepIconListBox::kItemHeight};
     }
 

@@ -26,15 +26,20 @@ constexpr double kThreeEighthPi = 1.17809724525;
 constexpr double kFiveQuarterPi = 3.9269908175;
 
 KepColor RaiseLuminance(KepColor color, int by) {
+    CVrxTraceScope trace(kFileId, 8);
     const uint32_t hls = ColorToHls(color);
     const int l = std::min(240, static_cast<int>((hls >> 16) & 0xFF) + by);
     return HlsToColor((hls & 0xFFFF) | (static_cast<uint32_t>(l) << 16));
 }
 
-int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+int32_t RoundHalfAway(double v) {
+    CVrxTraceScope trace(kFileId, 9);
+    return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
 }  // namespace
 
 CKepKnobCtrl::CKepKnobCtrl(QWidget* parent) : CKepCtrl(parent), background_(KepGetSysColor(COLOR_BTNFACE)) {
+    CVrxTraceScope trace(kFileId, 10);
     setMouseTracking(true);
 }
 
@@ -52,12 +57,14 @@ void CKepKnobCtrl::SetRange(int32_t minimum, int32_t maximum) {
 }
 
 void CKepKnobCtrl::SetPos(int32_t value) {
+    CVrxTraceScope trace(kFileId, 11);
     value_ = std::clamp(value, min_, max_);
     repaint();
 }
 
 void CKepKnobCtrl::SetLook(KepColor marker, KepColor background, KepColor face, char leftLabel, char rightLabel,
                            int leftIndent, int rightIndent, bool hoverHighlight) {
+    CVrxTraceScope trace(kFileId, 12);
     marker_ = marker;
     background_ = background;
     face_ = face;
@@ -73,6 +80,7 @@ void CKepKnobCtrl::SetLook(KepColor marker, KepColor background, KepColor face, 
 }
 
 void CKepKnobCtrl::SetColorScheme(uint16_t scheme) {
+    CVrxTraceScope trace(kFileId, 13);
     CKepCtrl::SetColorScheme(scheme);
     if (width() > 0 && height() > 0)
         RebuildFaces();
@@ -80,6 +88,7 @@ void CKepKnobCtrl::SetColorScheme(uint16_t scheme) {
 }
 
 void CKepKnobCtrl::OnSize() {
+    CVrxTraceScope trace(kFileId, 14);
     const int w = width();
     const int h = height();
     cx_ = w / 2;
@@ -97,6 +106,7 @@ void CKepKnobCtrl::OnSize() {
 }
 
 void CKepKnobCtrl::RebuildFaces() {
+    CVrxTraceScope trace(kFileId, 15);
     if (width() <= 0 || height() <= 0)
         return;
     normalFace_ = DrawFace(false);
@@ -121,6 +131,7 @@ double CKepKnobCtrl::ValueToAngle(int32_t v) const {
 }
 
 int32_t CKepKnobCtrl::PointToValue(int x, int y) const {
+    CVrxTraceScope trace(kFileId, 16);
     EnsureLayout();
     if (x == cx_)
         return centre_;
@@ -142,6 +153,7 @@ int32_t CKepKnobCtrl::PointToValue(int x, int y) const {
 }
 
 KepPoint CKepKnobCtrl::RotatePoint(int x, int y, double a) const {
+    CVrxTraceScope trace(kFileId, 17);
     const double dx = x - cx_;
     const double dy = cy_ - y;
     return KepPoint{cx_ + RoundHalfAway(dx * std::cos(a) - dy * std::sin(a)),
@@ -149,6 +161,7 @@ KepPoint CKepKnobCtrl::RotatePoint(int x, int y, double a) const {
 }
 
 CKepQuadril CKepKnobCtrl::MakePointer(int32_t value) const {
+    CVrxTraceScope trace(kFileId, 18);
     EnsureLayout();
     const int b = std::max(1, MulDiv(outer_, 25, 100));
     const int t = outer_ / 10;
@@ -251,6 +264,7 @@ void CKepKnobCtrl::OnDraw(KepDC& dc) {
 }
 
 bool CKepKnobCtrl::InKnob(int x, int y) const {
+    CVrxTraceScope trace(kFileId, 19);
     EnsureLayout();
     const double dx = x - (knob_.left + knob_.right) / 2.0;
     const double dy = y - (knob_.top + knob_.bottom) / 2.0;
@@ -260,11 +274,13 @@ bool CKepKnobCtrl::InKnob(int x, int y) const {
 }
 
 void CKepKnobCtrl::Changed() {
+    CVrxTraceScope trace(kFileId, 20);
     KepPostNotify(this, KEP_KN_CHANGED);
     repaint();
 }
 
 void CKepKnobCtrl::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 21);
     CKepCtrl::mousePressEvent(event);
     const QPoint p = event->position().toPoint();
     if (event->button() != Qt::LeftButton || state_ == 2 || !InKnob(p.x(), p.y()))
@@ -275,6 +291,7 @@ void CKepKnobCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKepKnobCtrl::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 22);
     const QPoint p = event->position().toPoint();
     if (state_ == 2) {
         // The pointer stays inside the knob while dragging.
@@ -298,6 +315,7 @@ void CKepKnobCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKepKnobCtrl::leaveEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 23);
     CKepCtrl::leaveEvent(event);
     if (state_ == 1) {
         state_ = 0;
@@ -306,6 +324,7 @@ void CKepKnobCtrl::leaveEvent(QEvent* event) {
 }
 
 void CKepKnobCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 24);
     CKepCtrl::mouseReleaseEvent(event);
     if (state_ != 2)
         return;
@@ -315,6 +334,7 @@ void CKepKnobCtrl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CKepKnobCtrl::wheelEvent(QWheelEvent* event) {
+    CVrxTraceScope trace(kFileId, 25);
     const QPoint p = event->position().toPoint();
     const bool towardUser = event->angleDelta().y() < 0;
     const bool right = p.x() > cx_;

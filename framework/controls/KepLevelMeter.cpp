@@ -9,7 +9,10 @@ constexpr uint16_t kFileId = 1050;
 constexpr KepColor kNoBackground = 0xFFFFFFFF;
 }  // namespace
 
-CKepLevelMeter::CKepLevelMeter(QWidget* parent) : CKepCtrl(parent) { background_ = SchemeColor(3); }
+CKepLevelMeter::CKepLevelMeter(QWidget* parent) : CKepCtrl(parent) {
+    CVrxTraceScope trace(kFileId, 6);
+    background_ = SchemeColor(3);
+}
 
 bool CKepLevelMeter::CreateFromItem(const std::string& label, QWidget* parent, int itemId) {
     CVrxTraceScope trace(kFileId, 1);
@@ -18,6 +21,7 @@ bool CKepLevelMeter::CreateFromItem(const std::string& label, QWidget* parent, i
 }
 
 void CKepLevelMeter::SetLabel(const std::string& label) {
+    CVrxTraceScope trace(kFileId, 7);
     label_ = label;
     update();
 }
@@ -37,12 +41,14 @@ void CKepLevelMeter::SetLevel(int32_t level) {
 }
 
 void CKepLevelMeter::SetBackground(KepColor color) {
+    CVrxTraceScope trace(kFileId, 8);
     background_ = color;
     gradient_ = nullptr;
     update();
 }
 
 void CKepLevelMeter::SetBackgroundGradient(const KepColor* colors, int count, int offset) {
+    CVrxTraceScope trace(kFileId, 9);
     background_ = kNoBackground;
     gradient_ = colors;
     gradientCount_ = count;
@@ -51,6 +57,7 @@ void CKepLevelMeter::SetBackgroundGradient(const KepColor* colors, int count, in
 }
 
 int CKepLevelMeter::GetLitCount() const {
+    CVrxTraceScope trace(kFileId, 10);
     // Every LED is lit at the maximum (a maximum + 1 divisor would leave the top one dark).
     if (maximum_ <= 0)
         return 0;

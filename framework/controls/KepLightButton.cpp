@@ -16,11 +16,13 @@ constexpr uint16_t kFileId = 1051;
 }
 
 CKepLightButton::CKepLightButton(QWidget* parent) : CKepCtrl(parent), lamp_(KepGetSysColor(COLOR_BTNFACE)) {
+    CVrxTraceScope trace(kFileId, 2);
     setMouseTracking(true);
     font_.weight = FW_BOLD;
 }
 
 void CKepLightButton::SetLit(bool lit) {
+    CVrxTraceScope trace(kFileId, 3);
     if (lit == lit_)
         return;
     lit_ = lit;
@@ -28,6 +30,7 @@ void CKepLightButton::SetLit(bool lit) {
 }
 
 void CKepLightButton::SetLook(char letter, KepColor lampColor, int labelOffset, bool hoverHighlight) {
+    CVrxTraceScope trace(kFileId, 4);
     label_ = letter == 0 ? std::string() : std::string(1, letter);
     offset_ = labelOffset;
     hover_ = hoverHighlight;
@@ -41,18 +44,21 @@ void CKepLightButton::SetLook(char letter, KepColor lampColor, int labelOffset, 
 }
 
 void CKepLightButton::SetTextFont(const KepLogFont& font) {
+    CVrxTraceScope trace(kFileId, 5);
     font_ = font;
     ownFont_ = true;
     update();
 }
 
 KepLogFont CKepLightButton::GetTextFont() const {
+    CVrxTraceScope trace(kFileId, 6);
     if (ownFont_ || !testAttribute(Qt::WA_SetFont))
         return font_;
     return KepLogFontOf(font());
 }
 
 KepLogFont CKepLightButton::LetterFont(KepDC& dc, const KepRect& pad) const {
+    CVrxTraceScope trace(kFileId, 7);
     // A letter taller or wider than the pad is made smaller, so that it stays inside; its
     // width shrinks with its height.
     const KepLogFont given = GetTextFont();
@@ -75,6 +81,7 @@ KepLogFont CKepLightButton::LetterFont(KepDC& dc, const KepRect& pad) const {
 }
 
 void CKepLightButton::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 8);
     if (event->button() != Qt::LeftButton) {
         CKepCtrl::mousePressEvent(event);
         return;
@@ -85,9 +92,13 @@ void CKepLightButton::mousePressEvent(QMouseEvent* event) {
 }
 
 // Every press toggles, however quickly it follows the last.
-void CKepLightButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void CKepLightButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 9);
+    mousePressEvent(event);
+}
 
 void CKepLightButton::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 10);
     if (hover_) {
         const bool inside = rect().contains(event->position().toPoint());
         if (inside != hovered_) {
@@ -99,6 +110,7 @@ void CKepLightButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKepLightButton::leaveEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 11);
     CKepCtrl::leaveEvent(event);
     if (hovered_) {
         hovered_ = false;
@@ -107,6 +119,7 @@ void CKepLightButton::leaveEvent(QEvent* event) {
 }
 
 void CKepLightButton::changeEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 12);
     CKepCtrl::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         repaint();

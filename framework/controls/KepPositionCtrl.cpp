@@ -20,9 +20,13 @@ constexpr uint8_t kMarkers[26][5] = {
 };
 }  // namespace
 
-const uint8_t* KepPositionMarker(int k) { return k >= 0 && k < 26 ? kMarkers[k] : nullptr; }
+const uint8_t* KepPositionMarker(int k) {
+    CVrxTraceScope trace(kFileId, 4);
+    return k >= 0 && k < 26 ? kMarkers[k] : nullptr;
+}
 
 CKepPositionCtrl::CKepPositionCtrl(int32_t value, QWidget* parent) : CKepCtrl(parent), value_(value) {
+    CVrxTraceScope trace(kFileId, 5);
     SetText("");
 }
 
@@ -33,12 +37,14 @@ bool CKepPositionCtrl::CreateFromItem(QWidget* parent, int itemId) {
 }
 
 void CKepPositionCtrl::SetColors(KepColor text, KepColor background) {
+    CVrxTraceScope trace(kFileId, 6);
     textColor_ = text;
     background_ = background;
     update();
 }
 
 void CKepPositionCtrl::SetTextFont(const KepLogFont& font) {
+    CVrxTraceScope trace(kFileId, 7);
     font_ = font;
     hasFont_ = true;
     update();

@@ -25,6 +25,7 @@ constexpr uint16_t kFileId = 1075;
 constexpr uint16_t EN_KILLFOCUS_CODE = 0x0200;
 
 std::string Trim(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 21);
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
@@ -34,6 +35,7 @@ std::string Trim(const std::string& text) {
 
 // The piece of a "|"-separated text at a position; empty when there are fewer pieces.
 std::string Piece(const std::string& text, int position) {
+    CVrxTraceScope trace(kFileId, 22);
     size_t start = 0;
     for (int i = 0; i < position; ++i) {
         const size_t bar = text.find('|', start);
@@ -46,6 +48,7 @@ std::string Piece(const std::string& text, int position) {
 }
 
 std::string UnitsText(int32_t value, int32_t base) {
+    CVrxTraceScope trace(kFileId, 23);
     if (base <= 1 || value < base)
         return std::to_string(value);
     return std::to_string(value / base) + "+" + std::to_string(value % base);
@@ -53,6 +56,7 @@ std::string UnitsText(int32_t value, int32_t base) {
 
 // The face the grid measures and draws with: the first installed of the interface faces.
 std::string GridFace() {
+    CVrxTraceScope trace(kFileId, 24);
     for (const char* face : {"Tahoma", "MS Sans Serif", "Arial"}) {
         if (KepIsFaceInstalled(face))
             return face;
@@ -61,6 +65,7 @@ std::string GridFace() {
 }
 
 int Digits(int64_t magnitude) {
+    CVrxTraceScope trace(kFileId, 25);
     int n = 1;
     while (magnitude >= 10) {
         magnitude /= 10;
@@ -107,11 +112,18 @@ CKepPropGridCtrl::CKepPropGridCtrl(QWidget* parent)
     connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowTip(); });
 }
 
-CKepPropGridCtrl::~CKepPropGridCtrl() { delete holderAlive_.get(); }
+CKepPropGridCtrl::~CKepPropGridCtrl() {
+    CVrxTraceScope trace(kFileId, 26);
+    delete holderAlive_.get();
+}
 
-bool CKepPropGridCtrl::CreateFromItem(QWidget* parent, int itemId) { return ReplaceItem(parent, itemId); }
+bool CKepPropGridCtrl::CreateFromItem(QWidget* parent, int itemId) {
+    CVrxTraceScope trace(kFileId, 27);
+    return ReplaceItem(parent, itemId);
+}
 
 void CKepPropGridCtrl::CreateEditor(bool leftAligned) {
+    CVrxTraceScope trace(kFileId, 28);
     delete edit_;
     edit_ = new CVrxEditCtrl(this);
     KepSetControlId(edit_, KEP_GRID_EDIT_ID);
@@ -128,6 +140,7 @@ void CKepPropGridCtrl::CreateEditor(bool leftAligned) {
 }
 
 void CKepPropGridCtrl::ColourEditor() {
+    CVrxTraceScope trace(kFileId, 29);
     // Typed text in the value cells' own colours, on the grid's value background.
     QPalette palette = edit_->palette();
     const auto qt = [](KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); };
@@ -137,6 +150,7 @@ void CKepPropGridCtrl::ColourEditor() {
 }
 
 QFont CKepPropGridCtrl::ValueFont() const {
+    CVrxTraceScope trace(kFileId, 30);
     // The font the value cells are drawn in, so that the editor's text matches theirs.
     QImage probe(1, 1, QImage::Format_RGB32);
     const KepPainterDC dc(probe);
@@ -146,6 +160,7 @@ QFont CKepPropGridCtrl::ValueFont() const {
 void CKepPropGridCtrl::SetColors(KepColor nameText, KepColor nameBack, bool dotLeaders, KepColor valueText,
                                  KepColor valueBack, KepColor headingText, KepColor headingBack, bool headingRule,
                                  bool headingBold, KepColor gridLine, KepColor emptyArea) {
+    CVrxTraceScope trace(kFileId, 31);
     nameText_ = nameText;
     nameBack_ = nameBack;
     dotLeaders_ = dotLeaders;
@@ -175,16 +190,21 @@ void CKepPropGridCtrl::Reset(int nameProportion, int valueProportion, int gridLi
 }
 
 void CKepPropGridCtrl::SetFixedRowHeight(int height) {
+    CVrxTraceScope trace(kFileId, 32);
     fixedRowHeight_ = height;
     RecalcLayout();
 }
 
 int CKepPropGridCtrl::GetRowHeight() const {
+    CVrxTraceScope trace(kFileId, 33);
     EnsureLayout();
     return fixedRowHeight_ >= 1 ? fixedRowHeight_ : rowHeight_;
 }
 
-int CKepPropGridCtrl::GetTotalHeight() const { return GetRowCount() * (GetRowHeight() + lineWidth_); }
+int CKepPropGridCtrl::GetTotalHeight() const {
+    CVrxTraceScope trace(kFileId, 34);
+    return GetRowCount() * (GetRowHeight() + lineWidth_);
+}
 
 void CKepPropGridCtrl::CheckIndex(int index, uint16_t check) const {
     CVrxTraceScope trace(kFileId, 7);
@@ -233,6 +253,7 @@ void CKepPropGridCtrl::RemoveRow(int index) {
 }
 
 void CKepPropGridCtrl::RemoveAllRows() {
+    CVrxTraceScope trace(kFileId, 35);
     if (current_ != KEP_NONE)
         BeginEdit(KEP_NONE);
     rows_.clear();
@@ -241,6 +262,7 @@ void CKepPropGridCtrl::RemoveAllRows() {
 }
 
 void CKepPropGridCtrl::Restart(int row) {
+    CVrxTraceScope trace(kFileId, 36);
     // The editor shows the row's new state.
     if (row != KEP_NONE && row == current_) {
         BeginEdit(KEP_NONE);
@@ -264,6 +286,7 @@ void CKepPropGridCtrl::SetRow(int index, const CKepPropRow& row) {
 }
 
 void CKepPropGridCtrl::SetRowEnabled(int index, bool enabled) {
+    CVrxTraceScope trace(kFileId, 37);
     CKepPropRow row = GetRow(index);
     row.enabled = enabled;
     SetRow(index, row);
@@ -280,6 +303,7 @@ const CKepPropRow& CKepPropGridCtrl::GetRow(int index) const {
 }
 
 int CKepPropGridCtrl::FindRow(int32_t id) const {
+    CVrxTraceScope trace(kFileId, 38);
     for (size_t i = 0; i < rows_.size(); ++i) {
         if (rows_[i].id == id)
             return static_cast<int>(i);
@@ -308,6 +332,7 @@ bool CKepPropGridCtrl::IsValueUnset(int index) const {
 }
 
 bool CKepPropGridCtrl::IsValueUnsetById(int32_t id) const {
+    CVrxTraceScope trace(kFileId, 39);
     const int index = FindRow(id);
     return index == KEP_NONE || unset_[static_cast<size_t>(index)];
 }
@@ -345,6 +370,7 @@ void CKepPropGridCtrl::SetValueUnset(int index) {
 }
 
 int CKepPropGridCtrl::FindRowByValue(int32_t value) const {
+    CVrxTraceScope trace(kFileId, 40);
     for (int i = 0; i < GetRowCount(); ++i) {
         if (GetValue(i) == value)
             return i;
@@ -363,12 +389,14 @@ void CKepPropGridCtrl::RedrawRow(int index) {
 }
 
 void CKepPropGridCtrl::RedrawRowById(int32_t id) {
+    CVrxTraceScope trace(kFileId, 41);
     const int index = FindRow(id);
     if (index != KEP_NONE)
         RedrawRow(index);
 }
 
 int32_t CKepPropGridCtrl::NormalizeValue(int32_t value, const CKepPropRow& row) {
+    CVrxTraceScope trace(kFileId, 42);
     switch (row.Type()) {
     case KEP_ROW_LABEL:
     case KEP_ROW_HEADING:
@@ -385,16 +413,19 @@ int32_t CKepPropGridCtrl::NormalizeValue(int32_t value, const CKepPropRow& row) 
 }
 
 bool CKepPropGridCtrl::IsEditableType(uint32_t type) {
+    CVrxTraceScope trace(kFileId, 43);
     const uint32_t t = type & 0xFFFF;
     return t >= KEP_ROW_INTEGER && t <= KEP_ROW_SWITCH;
 }
 
 bool CKepPropGridCtrl::IsListType(uint32_t type) {
+    CVrxTraceScope trace(kFileId, 44);
     const uint32_t t = type & 0xFFFF;
     return t == KEP_ROW_LIST || t == KEP_ROW_SWITCH;
 }
 
 void CKepPropGridCtrl::OnSize() {
+    CVrxTraceScope trace(kFileId, 45);
     holder_->CancelDrop(true);
     RecalcLayout();
 }
@@ -487,6 +518,7 @@ KepRect CKepPropGridCtrl::GetRowRect(bool nameCell, int index) const {
 }
 
 int CKepPropGridCtrl::RowFromY(int y) const {
+    CVrxTraceScope trace(kFileId, 46);
     EnsureLayout();
     const int pitch = std::max(1, rowHeight_ + lineWidth_);
     const int row = (y < 0 ? -1 : y / pitch + topRow_);
@@ -494,12 +526,14 @@ int CKepPropGridCtrl::RowFromY(int y) const {
 }
 
 std::string CKepPropGridCtrl::SwitchText(const CKepPropRow& row, int32_t value) const {
+    CVrxTraceScope trace(kFileId, 47);
     const std::string texts = row.parameter != 0 ? KepLoadStringOr(static_cast<uint32_t>(row.parameter), "False|True")
                                                  : KepLoadStringOr(6284, "False|True");
     return Piece(texts, value != 0 ? 1 : 0);
 }
 
 std::string CKepPropGridCtrl::FormatValue(int32_t value, const CKepPropRow& row) const {
+    CVrxTraceScope trace(kFileId, 48);
     switch (row.Type()) {
     case KEP_ROW_INTEGER: return VrxIntToText(value);
     case KEP_ROW_UNITS: return UnitsText(value, std::max(1, row.parameter));
@@ -546,6 +580,7 @@ std::string CKepPropGridCtrl::GetValueText(int index) const {
 }
 
 void CKepPropGridCtrl::ScrollTo(int topRow) {
+    CVrxTraceScope trace(kFileId, 49);
     topRow = std::max(0, std::min(topRow, largestTop_));
     if (topRow == topRow_)
         return;
@@ -560,6 +595,7 @@ void CKepPropGridCtrl::ScrollTo(int topRow) {
 }
 
 void CKepPropGridCtrl::EnsureVisible(int row) {
+    CVrxTraceScope trace(kFileId, 50);
     EnsureLayout();
     if (row < topRow_)
         ScrollTo(row);
@@ -568,6 +604,7 @@ void CKepPropGridCtrl::EnsureVisible(int row) {
 }
 
 void CKepPropGridCtrl::ScrollByWheel(int delta) {
+    CVrxTraceScope trace(kFileId, 51);
     const int n = delta / 120;
     if (n > 0 && topRow_ > 0)
         ScrollTo(std::max(0, topRow_ - n));
@@ -577,17 +614,28 @@ void CKepPropGridCtrl::ScrollByWheel(int delta) {
 }
 
 void CKepPropGridCtrl::wheelEvent(QWheelEvent* event) {
+    CVrxTraceScope trace(kFileId, 52);
     ScrollByWheel(event->angleDelta().y());
     event->accept();
 }
 
-QWidget* CKepPropGridCtrl::Parent() const { return KepOwnerOf(this); }
+QWidget* CKepPropGridCtrl::Parent() const {
+    CVrxTraceScope trace(kFileId, 53);
+    return KepOwnerOf(this);
+}
 
-void CKepPropGridCtrl::Post(uint16_t code) { KepPostNotify(this, code); }
+void CKepPropGridCtrl::Post(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 54);
+    KepPostNotify(this, code);
+}
 
-void CKepPropGridCtrl::Send(uint16_t code) { KepNotifyParent(this, code); }
+void CKepPropGridCtrl::Send(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 55);
+    KepNotifyParent(this, code);
+}
 
 int CKepPropGridCtrl::FindEditableRow(int start, bool forward, bool wrap) const {
+    CVrxTraceScope trace(kFileId, 56);
     const int n = GetRowCount();
     auto qualifies = [this](int i) {
         const CKepPropRow& row = rows_[static_cast<size_t>(i)];
@@ -607,6 +655,7 @@ int CKepPropGridCtrl::FindEditableRow(int start, bool forward, bool wrap) const 
 }
 
 int CKepPropGridCtrl::HitDropButton(int x, int y) const {
+    CVrxTraceScope trace(kFileId, 57);
     const int row = RowFromY(y);
     if (row == KEP_NONE)
         return KEP_NONE;
@@ -617,6 +666,7 @@ int CKepPropGridCtrl::HitDropButton(int x, int y) const {
 }
 
 int CKepPropGridCtrl::MaxValueChars(int index) const {
+    CVrxTraceScope trace(kFileId, 58);
     const CKepPropRow& row = GetRow(index);
     auto bound = [&row](int32_t v) {
         const int64_t magnitude = v < 0 ? -static_cast<int64_t>(v) : v;
@@ -638,6 +688,7 @@ int CKepPropGridCtrl::MaxValueChars(int index) const {
 }
 
 bool CKepPropGridCtrl::ParseValueText(int32_t& value, const std::string& text, int index) const {
+    CVrxTraceScope trace(kFileId, 59);
     const CKepPropRow& row = GetRow(index);
     switch (row.Type()) {
     case KEP_ROW_INTEGER: {
@@ -673,11 +724,13 @@ bool CKepPropGridCtrl::ParseValueText(int32_t& value, const std::string& text, i
 }
 
 bool CKepPropGridCtrl::IsFocusInside(QWidget* window) const {
+    CVrxTraceScope trace(kFileId, 60);
     QWidget* w = window != nullptr ? window : QApplication::focusWidget();
     return w != nullptr && (w == this || isAncestorOf(w));
 }
 
 void CKepPropGridCtrl::PlaceEditor() {
+    CVrxTraceScope trace(kFileId, 61);
     if (current_ == KEP_NONE || current_ >= GetRowCount())
         return;
     const CKepPropRow& row = rows_[static_cast<size_t>(current_)];
@@ -801,6 +854,7 @@ void CKepPropGridCtrl::SelectRow(int row) {
 }
 
 void CKepPropGridCtrl::Navigate(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 62);
     const bool shift = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
     int found = KEP_NONE;
     uint16_t out = 0;
@@ -880,6 +934,7 @@ void CKepPropGridCtrl::OpenList() {
 }
 
 void CKepPropGridCtrl::OnListClosed(bool committed) {
+    CVrxTraceScope trace(kFileId, 63);
     if (current_ == KEP_NONE)
         return;
     const size_t row = static_cast<size_t>(current_);
@@ -902,6 +957,7 @@ void CKepPropGridCtrl::OnListClosed(bool committed) {
 }
 
 bool CKepPropGridCtrl::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 64);
     if (id == KEP_GRID_DROP_ID && reinterpret_cast<CKepDropHolder*>(lParam) == holder_) {
         switch (code) {
         case KEP_DH_VALUE:
@@ -969,6 +1025,7 @@ bool CKepPropGridCtrl::OnCommand(int id, uint16_t code, LPARAM lParam) {
 }
 
 LRESULT CKepPropGridCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 65);
     if (message == WM_DRAWITEM) {
         const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam);
         if (item != nullptr && item->ctlId == KEP_DROP_LIST_ID)
@@ -979,6 +1036,7 @@ LRESULT CKepPropGridCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPa
 }
 
 void CKepPropGridCtrl::DrawListEntry(const KepDrawItemStruct& item) {
+    CVrxTraceScope trace(kFileId, 66);
     if (current_ == KEP_NONE || !IsListType(rows_[static_cast<size_t>(current_)].Type()))
         return;
     const CKepPropRow& row = rows_[static_cast<size_t>(current_)];
@@ -1140,6 +1198,7 @@ void CKepPropGridCtrl::OnDraw(KepDC& dc) {
 }
 
 void CKepPropGridCtrl::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 67);
     CKepCtrl::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
@@ -1168,6 +1227,7 @@ void CKepPropGridCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKepPropGridCtrl::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 68);
     const QPoint p = event->position().toPoint();
     if (p != lastMouse_) {
         lastMouse_ = p;
@@ -1180,6 +1240,7 @@ void CKepPropGridCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 std::string CKepPropGridCtrl::ToolTipTextAt(const QPoint& point) const {
+    CVrxTraceScope trace(kFileId, 69);
     if (holder_->IsOpen())
         return {};
     const int row = RowFromY(point.y());
@@ -1198,6 +1259,7 @@ std::string CKepPropGridCtrl::ToolTipTextAt(const QPoint& point) const {
 }
 
 bool CKepPropGridCtrl::event(QEvent* e) {
+    CVrxTraceScope trace(kFileId, 70);
     if (e->type() == QEvent::ToolTip) {
         // The grid keeps its own delays: a request while one runs waits for it.
         if (!tipTimer_.isActive())
@@ -1210,6 +1272,7 @@ bool CKepPropGridCtrl::event(QEvent* e) {
 }
 
 void CKepPropGridCtrl::ShowTip() {
+    CVrxTraceScope trace(kFileId, 71);
     if (!isVisible())
         return;
     const std::string text = ToolTipTextAt(lastMouse_);
@@ -1223,6 +1286,7 @@ void CKepPropGridCtrl::ShowTip() {
 }
 
 void CKepPropGridCtrl::focusInEvent(QFocusEvent* event) {
+    CVrxTraceScope trace(kFileId, 72);
     CKepCtrl::focusInEvent(event);
     if (busy_)
         return;
@@ -1235,6 +1299,7 @@ void CKepPropGridCtrl::focusInEvent(QFocusEvent* event) {
 }
 
 void CKepPropGridCtrl::changeEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 73);
     CKepCtrl::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
         if (!isEnabled() && current_ != KEP_NONE)
@@ -1244,6 +1309,7 @@ void CKepPropGridCtrl::changeEvent(QEvent* event) {
 }
 
 bool CKepPropGridCtrl::eventFilter(QObject* watched, QEvent* event) {
+    CVrxTraceScope trace(kFileId, 74);
     if (watched == edit_ && event->type() == QEvent::FocusOut)
         WindowProc(WM_COMMAND, MakeWParam(KEP_GRID_EDIT_ID, EN_KILLFOCUS_CODE), reinterpret_cast<LPARAM>(edit_));
     return CKepCtrl::eventFilter(watched, event);

@@ -12,6 +12,7 @@ namespace {
 constexpr uint16_t kFileId = 1082;
 
 int32_t UnitFor(int64_t excess) {
+    CVrxTraceScope trace(kFileId, 5);
     int32_t unit = 1;
     if (excess > 32700) {
         // Doubling goes on while the unit before the doubling, times 65400, is below the excess.
@@ -26,6 +27,7 @@ int32_t UnitFor(int64_t excess) {
 }  // namespace
 
 CKepScrollCtrl::CKepScrollCtrl(bool hasScrollBars, QWidget* parent) : CKepCtrl(parent), hasBars_(hasScrollBars) {
+    CVrxTraceScope trace(kFileId, 6);
     if (hasBars_) {
         hbar_ = new QScrollBar(Qt::Horizontal, this);
         vbar_ = new QScrollBar(Qt::Vertical, this);
@@ -44,6 +46,7 @@ CKepScrollCtrl::CKepScrollCtrl(bool hasScrollBars, QWidget* parent) : CKepCtrl(p
 }
 
 void CKepScrollCtrl::OnBarAction(bool horizontal, int action) {
+    CVrxTraceScope trace(kFileId, 7);
     QScrollBar* bar = horizontal ? hbar_ : vbar_;
     int code = -1;
     switch (action) {
@@ -65,6 +68,7 @@ void CKepScrollCtrl::OnBarAction(bool horizontal, int action) {
 }
 
 bool CKepScrollCtrl::eventFilter(QObject* watched, QEvent* event) {
+    CVrxTraceScope trace(kFileId, 8);
     if (event->type() == QEvent::Wheel && (watched == hbar_ || watched == vbar_)) {
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
@@ -73,6 +77,7 @@ bool CKepScrollCtrl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 KepRect CKepScrollCtrl::GetAvailableClientRect() const {
+    CVrxTraceScope trace(kFileId, 9);
     KepRect r{0, 0, width(), height()};
     if (hasBars_) {
         const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -82,7 +87,10 @@ KepRect CKepScrollCtrl::GetAvailableClientRect() const {
     return r;
 }
 
-KepRect CKepScrollCtrl::GetViewRect() const { return KepRect{0, 0, width(), height()}; }
+KepRect CKepScrollCtrl::GetViewRect() const {
+    CVrxTraceScope trace(kFileId, 10);
+    return KepRect{0, 0, width(), height()};
+}
 
 void CKepScrollCtrl::SetScrollSizes(int32_t virtualWidth, int32_t virtualHeight, int32_t lineX, int32_t lineY) {
     CVrxTraceScope trace(kFileId, 1);
@@ -125,6 +133,7 @@ void CKepScrollCtrl::SetScrollSizes(int32_t virtualWidth, int32_t virtualHeight,
 }
 
 bool CKepScrollCtrl::ScrollTo(int32_t x, int32_t y) {
+    CVrxTraceScope trace(kFileId, 11);
     if (x == x_ && y == y_)
         return false;
     return ScrollBy(x_ - x, y_ - y, false);
@@ -155,6 +164,7 @@ bool CKepScrollCtrl::ScrollBy(int32_t dx, int32_t dy, bool) {
 }
 
 void CKepScrollCtrl::OnScroll(bool horizontal, int code, int thumb) {
+    CVrxTraceScope trace(kFileId, 12);
     const int32_t position = horizontal ? x_ : y_;
     const int32_t unit = horizontal ? unitX_ : unitY_;
     const int32_t range = horizontal ? rangeX_ : rangeY_;
@@ -182,11 +192,13 @@ void CKepScrollCtrl::OnScroll(bool horizontal, int code, int thumb) {
 }
 
 void CKepScrollCtrl::wheelEvent(QWheelEvent* event) {
+    CVrxTraceScope trace(kFileId, 13);
     ScrollBy(0, MulDiv(lineY_, event->angleDelta().y(), 120), true);
     event->accept();
 }
 
 void CKepScrollCtrl::OnSize() {
+    CVrxTraceScope trace(kFileId, 14);
     tiles_.clear();
     tileRect_ = capacity_ > 0 ? GetViewRect() : KepRect{};
 }
@@ -211,6 +223,7 @@ void CKepScrollCtrl::PaintContent(KepDC&, const KepRect&, int32_t, int32_t) {
 void CKepScrollCtrl::PaintOverlay(KepDC&, const KepRect&, int32_t, int32_t) {}
 
 void CKepScrollCtrl::OnDraw(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 15);
     const KepRect client{0, 0, width(), height()};
     if (capacity_ > 0)
         PaintTiles(dc, client);
@@ -220,6 +233,7 @@ void CKepScrollCtrl::OnDraw(KepDC& dc) {
 }
 
 const CKepScrollCtrl::Tile& CKepScrollCtrl::FetchTile(int column, int row) {
+    CVrxTraceScope trace(kFileId, 16);
     for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
         if (it->column == column && it->row == row) {
             tiles_.splice(tiles_.begin(), tiles_, it);
@@ -245,6 +259,7 @@ const CKepScrollCtrl::Tile& CKepScrollCtrl::FetchTile(int column, int row) {
 }
 
 void CKepScrollCtrl::PaintTiles(KepDC& dc, const KepRect& update) {
+    CVrxTraceScope trace(kFileId, 17);
     const int tw = tileRect_.Width();
     const int th = tileRect_.Height();
     if (tw <= 0 || th <= 0)

@@ -17,13 +17,18 @@ namespace {
 constexpr uint16_t kFileId = 1084;
 
 KepColor WithLuminance(KepColor color, int luminance) {
+    CVrxTraceScope trace(kFileId, 3);
     const uint32_t hls = ColorToHls(color);
     return HlsToColor((hls & 0xFFFF) | (static_cast<uint32_t>(std::clamp(luminance, 0, 240)) << 16));
 }
-int Luminance(KepColor color) { return static_cast<int>((ColorToHls(color) >> 16) & 0xFF); }
+int Luminance(KepColor color) {
+    CVrxTraceScope trace(kFileId, 4);
+    return static_cast<int>((ColorToHls(color) >> 16) & 0xFF);
+}
 }  // namespace
 
 CKepSliderCtrl::CKepSliderCtrl(QWidget* parent) : CKepCtrl(parent), background_(KepGetSysColor(COLOR_BTNFACE)) {
+    CVrxTraceScope trace(kFileId, 5);
     setMouseTracking(true);
 }
 
@@ -41,11 +46,13 @@ void CKepSliderCtrl::SetRange(int32_t minimum, int32_t maximum, int32_t lineStep
 }
 
 void CKepSliderCtrl::SetPos(int32_t position) {
+    CVrxTraceScope trace(kFileId, 6);
     pos_ = std::clamp(position, min_, max_);
     repaint();
 }
 
 void CKepSliderCtrl::SetIndicatorRatio(int32_t ratio) {
+    CVrxTraceScope trace(kFileId, 7);
     if (ratio == ratio_)
         return;
     ratio_ = ratio;
@@ -53,12 +60,14 @@ void CKepSliderCtrl::SetIndicatorRatio(int32_t ratio) {
 }
 
 void CKepSliderCtrl::SetBackgroundColor(KepColor color) {
+    CVrxTraceScope trace(kFileId, 8);
     background_ = color;
     gradient_ = nullptr;
     update();
 }
 
 void CKepSliderCtrl::SetBackgroundGradient(const std::vector<KepColor>* colors, int offset, bool vertical) {
+    CVrxTraceScope trace(kFileId, 9);
     background_ = 0xFFFFFFFF;
     gradient_ = colors;
     gradientOffset_ = offset;
@@ -68,6 +77,7 @@ void CKepSliderCtrl::SetBackgroundGradient(const std::vector<KepColor>* colors, 
 
 void CKepSliderCtrl::SetLook(int thumbLength, int thumbWidth, KepColor thumbColor, int tickIntervals, int tickPercent,
                              KepColor tickColor, bool hoverTracking) {
+    CVrxTraceScope trace(kFileId, 10);
     thumbLength_ = thumbLength;
     thumbWidth_ = thumbWidth;
     thumbColor_ = thumbColor;
@@ -82,6 +92,7 @@ void CKepSliderCtrl::SetLook(int thumbLength, int thumbWidth, KepColor thumbColo
 }
 
 void CKepSliderCtrl::OnSize() {
+    CVrxTraceScope trace(kFileId, 11);
     const int w = width();
     const int h = height();
     horizontal_ = h < w;
@@ -103,6 +114,7 @@ void CKepSliderCtrl::OnSize() {
 }
 
 KepRect CKepSliderCtrl::ThumbRect(int32_t v) const {
+    CVrxTraceScope trace(kFileId, 12);
     EnsureLayout();
     const KepRect& c = channel_;
     const int32_t span = std::max(1, max_ - min_);
@@ -117,6 +129,7 @@ KepRect CKepSliderCtrl::ThumbRect(int32_t v) const {
 }
 
 int32_t CKepSliderCtrl::ValueAt(int t) const {
+    CVrxTraceScope trace(kFileId, 13);
     EnsureLayout();
     const KepRect& c = channel_;
     if (horizontal_)
@@ -125,6 +138,7 @@ int32_t CKepSliderCtrl::ValueAt(int t) const {
 }
 
 KepRect CKepSliderCtrl::IndicatorRect() const {
+    CVrxTraceScope trace(kFileId, 14);
     EnsureLayout();
     const int32_t v = MulDiv(pos_, ratio_, 1000000);
     if (v >= min_ && v <= max_) {
@@ -150,6 +164,7 @@ KepRect CKepSliderCtrl::IndicatorRect() const {
 }
 
 void CKepSliderCtrl::Moved(bool ended) {
+    CVrxTraceScope trace(kFileId, 15);
     repaint();
     KepPostNotify(this, KEP_SN_CHANGING);
     if (ended)
@@ -157,6 +172,7 @@ void CKepSliderCtrl::Moved(bool ended) {
 }
 
 void CKepSliderCtrl::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 16);
     CKepCtrl::mousePressEvent(event);
     if (event->button() != Qt::LeftButton || state_ == 2)
         return;
@@ -186,6 +202,7 @@ void CKepSliderCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKepSliderCtrl::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 17);
     const QPoint p = event->position().toPoint();
     if (state_ == 2) {
         const int coordinate = dragThumb_ + (horizontal_ ? p.x() : p.y()) - dragMouse_;
@@ -207,6 +224,7 @@ void CKepSliderCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKepSliderCtrl::leaveEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 18);
     CKepCtrl::leaveEvent(event);
     if (state_ == 1) {
         state_ = 0;
@@ -215,6 +233,7 @@ void CKepSliderCtrl::leaveEvent(QEvent* event) {
 }
 
 void CKepSliderCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 19);
     CKepCtrl::mouseReleaseEvent(event);
     if (state_ != 2)
         return;
@@ -224,6 +243,7 @@ void CKepSliderCtrl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CKepSliderCtrl::wheelEvent(QWheelEvent* event) {
+    CVrxTraceScope trace(kFileId, 20);
     const int delta = event->angleDelta().y();
     const int32_t before = pos_;
     if (delta < 1)

@@ -22,12 +22,18 @@
 
 namespace {
 constexpr uint16_t kFileId = 1092;
-QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
+QColor Q(KepColor c) {
+    CVrxTraceScope trace(kFileId, 9);
+    return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c)));
+}
 }  // namespace
 
 CKepTextLogDlg::CKepTextLogDlg(QWidget* parent, uint16_t helpContext) : CKepDialog(4364, parent, helpContext) {}
 
-QPlainTextEdit* CKepTextLogDlg::Editor() const { return qobject_cast<QPlainTextEdit*>(GetDlgItem(7282)); }
+QPlainTextEdit* CKepTextLogDlg::Editor() const {
+    CVrxTraceScope trace(kFileId, 4);
+    return qobject_cast<QPlainTextEdit*>(GetDlgItem(7282));
+}
 
 void CKepTextLogDlg::SetContent(const char* caption, const std::string& heading, const std::string& body,
                                 const QFont& font, KepColor text, KepColor background, int columns, int rows) {
@@ -86,6 +92,7 @@ bool CKepTextLogDlg::OnInitDialog() {
 }
 
 bool CKepTextLogDlg::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 5);
     if (code == BN_CLICKED && Editor() != nullptr) {
         if (id == 7280) {
             Editor()->selectAll();
@@ -101,6 +108,7 @@ bool CKepTextLogDlg::OnCommand(int id, uint16_t code, LPARAM lParam) {
 }
 
 void CKepTextLogDlg::paintEvent(QPaintEvent* event) {
+    CVrxTraceScope trace(kFileId, 6);
     CKepDialog::paintEvent(event);
     if (heading_.isNull())
         return;
@@ -127,6 +135,7 @@ void CKepTextLogDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CKepTrace::Printf(const char* format, ...) {
+    CVrxTraceScope trace(kFileId, 7);
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -149,6 +158,7 @@ void CKepTrace::Printf(const char* format, ...) {
 }
 
 void CKepTrace::Show() {
+    CVrxTraceScope trace(kFileId, 8);
     CKepTextLogDlg dialog(nullptr, 0);
     dialog.SetContent("CKepTrace", "Trace Output", text_, QFontDatabase::systemFont(QFontDatabase::FixedFont),
                       0xC0C0C0, 0x800000, 80, 40);

@@ -19,6 +19,7 @@ constexpr uint16_t kFileId = 1096;
 
 CKepToolBoxCtrl::CKepToolBoxCtrl(const QFont* tipFont, QWidget* parent)
     : CKepCtrl(parent), tipFont_(tipFont), background_(KepGetSysColor(COLOR_BTNFACE)) {
+    CVrxTraceScope trace(kFileId, 3);
     setMouseTracking(true);
     tipTimer_.setSingleShot(true);
     connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowTip(); });
@@ -37,20 +38,24 @@ void CKepToolBoxCtrl::SetTools(const CKepToolList& tools, int) {
 }
 
 void CKepToolBoxCtrl::RemoveAllTools() {
+    CVrxTraceScope trace(kFileId, 4);
     count_ = 0;
     tools_ = CKepToolList{};
     rects_.clear();
 }
 
 uint32_t CKepToolBoxCtrl::GetToolId(int index) const {
+    CVrxTraceScope trace(kFileId, 5);
     return index >= 0 && index < count_ ? tools_.ids[static_cast<size_t>(index)] : 0;
 }
 
 uint32_t CKepToolBoxCtrl::GetCurrentTool() const {
+    CVrxTraceScope trace(kFileId, 6);
     return current_ >= 0 && current_ < count_ ? tools_.ids[static_cast<size_t>(current_)] : 0;
 }
 
 bool CKepToolBoxCtrl::SelectTool(uint32_t id) {
+    CVrxTraceScope trace(kFileId, 7);
     current_ = KEP_NONE;
     for (int i = 0; i < count_; ++i) {
         if (tools_.ids[static_cast<size_t>(i)] == id) {
@@ -63,6 +68,7 @@ bool CKepToolBoxCtrl::SelectTool(uint32_t id) {
 }
 
 void CKepToolBoxCtrl::SetBackground(KepColor color, const std::vector<KepColor>* gradient, int offset) {
+    CVrxTraceScope trace(kFileId, 8);
     background_ = color;
     gradient_ = gradient;
     gradientOffset_ = offset;
@@ -70,18 +76,24 @@ void CKepToolBoxCtrl::SetBackground(KepColor color, const std::vector<KepColor>*
 }
 
 void CKepToolBoxCtrl::SetFlat(bool flat) {
+    CVrxTraceScope trace(kFileId, 9);
     flat_ = flat;
     update();
 }
 
-KepRect CKepToolBoxCtrl::GetToolArea() const { return KepRect{0, 0, width(), height()}; }
+KepRect CKepToolBoxCtrl::GetToolArea() const {
+    CVrxTraceScope trace(kFileId, 10);
+    return KepRect{0, 0, width(), height()};
+}
 
 void CKepToolBoxCtrl::OnSize() {
+    CVrxTraceScope trace(kFileId, 11);
     RecalcLayout();
     update();
 }
 
 void CKepToolBoxCtrl::RecalcLayout() {
+    CVrxTraceScope trace(kFileId, 12);
     rects_.assign(static_cast<size_t>(count_), KepRect{});
     if (count_ == 0)
         return;
@@ -97,11 +109,13 @@ void CKepToolBoxCtrl::RecalcLayout() {
 }
 
 KepRect CKepToolBoxCtrl::GetToolRect(int index) const {
+    CVrxTraceScope trace(kFileId, 13);
     EnsureLayout();
     return index >= 0 && static_cast<size_t>(index) < rects_.size() ? rects_[static_cast<size_t>(index)] : KepRect{};
 }
 
 void CKepToolBoxCtrl::DrawIcon(KepDC& dc, uint32_t imageId, const KepRect& rect, bool enabled) const {
+    CVrxTraceScope trace(kFileId, 14);
     if (Icons() != nullptr) {
         const int state = enabled ? 1 : GetColorScheme() != 0 && IsThemed() ? 4 : 3;
         Icons()->DrawIcon(dc, imageId, rect, state, 0);
@@ -168,6 +182,7 @@ void CKepToolBoxCtrl::OnDraw(KepDC& dc) {
 void CKepToolBoxCtrl::DrawExtra(KepDC&) {}
 
 void CKepToolBoxCtrl::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 15);
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         CKepCtrl::mousePressEvent(event);
@@ -191,12 +206,14 @@ void CKepToolBoxCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKepToolBoxCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 16);
     if (event->button() == Qt::LeftButton)
         KepPostNotify(this, KEP_TN_DOUBLE);
     CKepCtrl::mouseDoubleClickEvent(event);
 }
 
 void CKepToolBoxCtrl::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 17);
     const QPoint p = event->position().toPoint();
     const KepRect area = GetToolArea();
     if (p.x() < area.left || p.x() >= area.right || p.y() < area.top || p.y() >= area.bottom) {
@@ -218,6 +235,7 @@ void CKepToolBoxCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKepToolBoxCtrl::LeaveToolArea() {
+    CVrxTraceScope trace(kFileId, 18);
     if (hot_ != KEP_NONE) {
         hot_ = KEP_NONE;
         update();
@@ -228,6 +246,7 @@ void CKepToolBoxCtrl::LeaveToolArea() {
 }
 
 void CKepToolBoxCtrl::RestTipAt(const QPoint& point) {
+    CVrxTraceScope trace(kFileId, 19);
     if (point == last_)
         return;
     last_ = point;
@@ -237,12 +256,14 @@ void CKepToolBoxCtrl::RestTipAt(const QPoint& point) {
 }
 
 void CKepToolBoxCtrl::OnTipRequest() {
+    CVrxTraceScope trace(kFileId, 20);
     // The box keeps its own delays: a request while one runs waits for it.
     if (!tipTimer_.isActive())
         ShowTip();
 }
 
 void CKepToolBoxCtrl::leaveEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 21);
     CKepCtrl::leaveEvent(event);
     tipTimer_.stop();
     if (hot_ != KEP_NONE) {
@@ -253,6 +274,7 @@ void CKepToolBoxCtrl::leaveEvent(QEvent* event) {
 }
 
 void CKepToolBoxCtrl::changeEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 22);
     CKepCtrl::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
         if (!isEnabled()) {
@@ -266,12 +288,14 @@ void CKepToolBoxCtrl::changeEvent(QEvent* event) {
 }
 
 std::string CKepToolBoxCtrl::ToolTipAt(const QPoint&) const {
+    CVrxTraceScope trace(kFileId, 23);
     if (hot_ == KEP_NONE || hot_ >= count_)
         return {};
     return tools_.names[static_cast<size_t>(hot_)].substr(0, 79);
 }
 
 bool CKepToolBoxCtrl::event(QEvent* e) {
+    CVrxTraceScope trace(kFileId, 24);
     if (e->type() == QEvent::ToolTip) {
         OnTipRequest();
         return true;
@@ -280,6 +304,7 @@ bool CKepToolBoxCtrl::event(QEvent* e) {
 }
 
 void CKepToolBoxCtrl::ShowTip() {
+    CVrxTraceScope trace(kFileId, 25);
     const QPoint at = last_.x() >= 0 ? last_ : mapFromGlobal(QCursor::pos());
     const QPoint global = mapToGlobal(at);
     const std::string text = ToolTipAt(at);

@@ -20,6 +20,7 @@ constexpr int kDropId = 1;
 }  // namespace
 
 CKepToolComboCtrl::CKepToolComboCtrl(const QFont* tipFont, QWidget* parent) : CKepToolBoxCtrl(tipFont, parent) {
+    CVrxTraceScope trace(kFileId, 3);
     drop_ = new CKepDropCtrl(true, false, true, this);
     KepSetControlId(drop_, kDropId);
     drop_->SetButtonPercent(67);
@@ -29,7 +30,10 @@ CKepToolComboCtrl::CKepToolComboCtrl(const QFont* tipFont, QWidget* parent) : CK
     holderAlive_ = holder_;
 }
 
-CKepToolComboCtrl::~CKepToolComboCtrl() { delete holderAlive_.get(); }
+CKepToolComboCtrl::~CKepToolComboCtrl() {
+    CVrxTraceScope trace(kFileId, 4);
+    delete holderAlive_.get();
+}
 
 void CKepToolComboCtrl::SetTools(const CKepToolList& tools, int lastSlot) {
     CVrxTraceScope trace(kFileId, 1);
@@ -50,6 +54,7 @@ void CKepToolComboCtrl::SetTools(const CKepToolList& tools, int lastSlot) {
 }
 
 bool CKepToolComboCtrl::SelectTool(uint32_t id) {
+    CVrxTraceScope trace(kFileId, 5);
     if (CKepToolBoxCtrl::SelectTool(id))
         return true;
     if (split_ == KEP_NONE)
@@ -77,10 +82,12 @@ bool CKepToolComboCtrl::SelectTool(uint32_t id) {
 }
 
 uint32_t CKepToolComboCtrl::GetToolId(int index) const {
+    CVrxTraceScope trace(kFileId, 6);
     return index >= 0 && index < fullCount_ ? full_.ids[static_cast<size_t>(index)] : 0;
 }
 
 int CKepToolComboCtrl::FullIndexOf(uint32_t id) const {
+    CVrxTraceScope trace(kFileId, 7);
     for (size_t i = 0; i < full_.ids.size(); ++i) {
         if (full_.ids[i] == id)
             return static_cast<int>(i);
@@ -88,19 +95,25 @@ int CKepToolComboCtrl::FullIndexOf(uint32_t id) const {
     return KEP_NONE;
 }
 
-int CKepToolComboCtrl::GetCurrentIndex() const { return FullIndexOf(GetCurrentTool()); }
+int CKepToolComboCtrl::GetCurrentIndex() const {
+    CVrxTraceScope trace(kFileId, 8);
+    return FullIndexOf(GetCurrentTool());
+}
 
 KepRect CKepToolComboCtrl::GetToolArea() const {
+    CVrxTraceScope trace(kFileId, 9);
     const QRect button = drop_->geometry();
     return KepRect{0, 0, button.left() - 2, height()};
 }
 
 void CKepToolComboCtrl::SetColorScheme(uint16_t scheme) {
+    CVrxTraceScope trace(kFileId, 10);
     CKepToolBoxCtrl::SetColorScheme(scheme);
     drop_->SetColorScheme(scheme);
 }
 
 void CKepToolComboCtrl::PlaceDropButton() {
+    CVrxTraceScope trace(kFileId, 11);
     const int h = height();
     KepRect r{0, h / 8, width(), h - h / 8};
     r.left = r.right - drop_->GetButtonWidth(r.Height());
@@ -111,12 +124,14 @@ void CKepToolComboCtrl::PlaceDropButton() {
 }
 
 void CKepToolComboCtrl::OnSize() {
+    CVrxTraceScope trace(kFileId, 12);
     holder_->CancelDrop(false);
     PlaceDropButton();
     CKepToolBoxCtrl::OnSize();
 }
 
 bool CKepToolComboCtrl::CloseDropList() {
+    CVrxTraceScope trace(kFileId, 13);
     if (holder_->GetOwnerId() != kDropId)
         return false;
     holder_->CancelDrop(false);
@@ -124,6 +139,7 @@ bool CKepToolComboCtrl::CloseDropList() {
 }
 
 void CKepToolComboCtrl::DrawExtra(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 14);
     if (!drop_->isVisible())
         return;
     const QRect b = drop_->geometry();
@@ -137,16 +153,19 @@ void CKepToolComboCtrl::DrawExtra(KepDC& dc) {
 }
 
 void CKepToolComboCtrl::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 15);
     holder_->CancelDrop(false);
     CKepToolBoxCtrl::mousePressEvent(event);
 }
 
 void CKepToolComboCtrl::moveEvent(QMoveEvent* event) {
+    CVrxTraceScope trace(kFileId, 16);
     holder_->CancelDrop(false);
     CKepToolBoxCtrl::moveEvent(event);
 }
 
 void CKepToolComboCtrl::changeEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 17);
     CKepToolBoxCtrl::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
         holder_->CancelDrop(false);
@@ -204,6 +223,7 @@ void CKepToolComboCtrl::OpenList() {
 }
 
 bool CKepToolComboCtrl::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 18);
     if (id != kDropId)
         return CKepToolBoxCtrl::OnCommand(id, code, lParam);
     if (reinterpret_cast<CKepDropHolder*>(lParam) == holder_) {
@@ -222,6 +242,7 @@ bool CKepToolComboCtrl::OnCommand(int id, uint16_t code, LPARAM lParam) {
 }
 
 LRESULT CKepToolComboCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 19);
     if (message == WM_DRAWITEM) {
         const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam);
         if (item != nullptr && item->ctlId == KEP_DROP_LIST_ID)
@@ -232,6 +253,7 @@ LRESULT CKepToolComboCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lP
 }
 
 void CKepToolComboCtrl::DrawEntry(const KepDrawItemStruct& item) {
+    CVrxTraceScope trace(kFileId, 20);
     const int index = FullIndexOf(static_cast<uint32_t>(item.itemData));
     if (index == KEP_NONE)
         return;
@@ -258,6 +280,7 @@ void CKepToolComboCtrl::DrawEntry(const KepDrawItemStruct& item) {
 }
 
 std::string CKepToolComboCtrl::ToolTipAt(const QPoint& point) const {
+    CVrxTraceScope trace(kFileId, 21);
     std::string text = CKepToolBoxCtrl::ToolTipAt(point);
     if (!text.empty())
         return text;
@@ -267,6 +290,7 @@ std::string CKepToolComboCtrl::ToolTipAt(const QPoint& point) const {
 }
 
 bool CKepToolComboCtrl::eventFilter(QObject* watched, QEvent* event) {
+    CVrxTraceScope trace(kFileId, 22);
     // The drop button is one more place of the box's own tip: the pointer on it has left the
     // tools, and its tip follows the box's delays and font.
     if (watched == drop_ && event->type() == QEvent::MouseMove) {

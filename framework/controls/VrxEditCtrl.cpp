@@ -12,10 +12,14 @@
 namespace {
 constexpr uint16_t kFileId = 4;
 
-bool Contains(const std::string& list, char c) { return list.find(c) != std::string::npos; }
+bool Contains(const std::string& list, char c) {
+    CVrxTraceScope trace(kFileId, 4);
+    return list.find(c) != std::string::npos;
+}
 
 // Each letter of the list followed by its other form, so that both typed forms pass.
 std::string WithOtherCase(const std::string& list, CVrxEditCtrl::Case letterCase) {
+    CVrxTraceScope trace(kFileId, 5);
     std::string result;
     for (char c : list) {
         result.push_back(c);
@@ -41,6 +45,7 @@ void CVrxEditCtrl::SetFilter(bool acceptAll, bool acceptDigits, const std::strin
 }
 
 bool CVrxEditCtrl::Accepts(char c) const {
+    CVrxTraceScope trace(kFileId, 6);
     bool accepted = false;
     if (acceptAll_ || c == '\b' || c == '.')
         accepted = true;
@@ -72,15 +77,28 @@ bool CVrxEditCtrl::GetInt(int32_t& value) const {
     return true;
 }
 
-void CVrxEditCtrl::SetInt(int32_t value) { setText(QString::number(value)); }
+void CVrxEditCtrl::SetInt(int32_t value) {
+    CVrxTraceScope trace(kFileId, 7);
+    setText(QString::number(value));
+}
 
-std::string CVrxEditCtrl::GetTextCp() const { return Utf8ToCp1252(text().toStdString()); }
+std::string CVrxEditCtrl::GetTextCp() const {
+    CVrxTraceScope trace(kFileId, 8);
+    return Utf8ToCp1252(text().toStdString());
+}
 
-void CVrxEditCtrl::SetTextCp(const std::string& text) { setText(QString::fromStdString(Cp1252ToUtf8(text))); }
+void CVrxEditCtrl::SetTextCp(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 9);
+    setText(QString::fromStdString(Cp1252ToUtf8(text)));
+}
 
-void CVrxEditCtrl::Notify(uint16_t code) { KepPostNotify(this, code); }
+void CVrxEditCtrl::Notify(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 10);
+    KepPostNotify(this, code);
+}
 
 void CVrxEditCtrl::focusInEvent(QFocusEvent* event) {
+    CVrxTraceScope trace(kFileId, 11);
     QLineEdit::focusInEvent(event);
     modified_ = false;
     // A grid's cell editor places its own caret; focus coming back from a menu keeps the
@@ -97,6 +115,7 @@ void CVrxEditCtrl::focusInEvent(QFocusEvent* event) {
 }
 
 void CVrxEditCtrl::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 12);
     QLineEdit::mousePressEvent(event);
     if (selectOnPress_ && event->button() == Qt::LeftButton)
         selectAll();
@@ -104,6 +123,7 @@ void CVrxEditCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 bool CVrxEditCtrl::event(QEvent* e) {
+    CVrxTraceScope trace(kFileId, 13);
     // In navigation mode Tab belongs to the control, not to the focus chain.
     if (navigation_ && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);

@@ -40,6 +40,7 @@ void CKepInstanceGateway::SetSettingsStore(CKepConfigManager* store)
 
 CKepConfigManager* CKepInstanceGateway::GetSettingsStore() const
 {
+    CVrxTraceScope trace(kFileId, 30);
     return m_store;
 }
 
@@ -222,16 +223,19 @@ void CKepInstanceGateway::SaveRecentFiles()
 
 CKepRecentFileList* CKepInstanceGateway::GetRecentFileList()
 {
+    CVrxTraceScope trace(kFileId, 31);
     return &m_recentFiles;
 }
 
 uint32_t CKepInstanceGateway::GetPreviewPages() const
 {
+    CVrxTraceScope trace(kFileId, 32);
     return m_previewPages;
 }
 
 void CKepInstanceGateway::SetPreviewPages(uint32_t pages)
 {
+    CVrxTraceScope trace(kFileId, 33);
     if (pages == m_previewPages)
         return;
     m_previewPages = pages;
@@ -264,11 +268,13 @@ int CKepInstanceGateway::HandleOtherNetworkLogin(int value)
 
 int CKepInstanceGateway::GetNetworkState() const
 {
+    CVrxTraceScope trace(kFileId, 34);
     return 0;
 }
 
 void CKepInstanceGateway::NetworkStateChanged()
 {
+    CVrxTraceScope trace(kFileId, 35);
     Vrm_SetNetworkState(GetNetworkState());
 }
 

@@ -11,6 +11,7 @@ constexpr uint16_t kFileId = 1061;
 
 const char* NoDeviceText(int stringId)
 {
+    CVrxTraceScope trace(kFileId, 42);
     const char* text = KepDeviceString(stringId == 0 ? kKepStrNoDevice : stringId);
     return text ? text : "";
 }

@@ -18,6 +18,7 @@ constexpr unsigned kIconExclamation = 0x30;
 
 uint32_t KindCode(uint16_t kind)
 {
+    CVrxTraceScope trace(kFileId, 39);
     return kind == 1 ? 2859 : kind == 2 ? 1831 : 0;
 }
 
@@ -74,16 +75,19 @@ bool CKepMidiGateway::IsFaultReported() const
 
 const std::vector<KepGatewayMessage>& CKepMidiGateway::SentMessages() const
 {
+    CVrxTraceScope trace(kFileId, 40);
     return m_sent;
 }
 
 const std::vector<KepGatewayNotice>& CKepMidiGateway::ShownMessages() const
 {
+    CVrxTraceScope trace(kFileId, 41);
     return m_shown;
 }
 
 void CKepMidiGateway::ClearSentMessages()
 {
+    CVrxTraceScope trace(kFileId, 42);
     m_sent.clear();
     m_shown.clear();
 }
@@ -108,6 +112,7 @@ uint8_t CKepMidiGateway::GetPreviewChannel(int which) const
 
 uint8_t CKepMidiGateway::GetPreviewVolume() const
 {
+    CVrxTraceScope trace(kFileId, 43);
     return 0;
 }
 
@@ -448,10 +453,12 @@ bool CKepMidiGateway::PlayTestSound(uint16_t volume, uint16_t reverbPercent, uin
 
 bool CKepMidiGateway::HasPlayingStream() const
 {
+    CVrxTraceScope trace(kFileId, 44);
     return m_playing.stream != nullptr;
 }
 
 bool CKepMidiGateway::HasQueuedStream() const
 {
+    CVrxTraceScope trace(kFileId, 45);
     return m_queued.stream != nullptr;
 }

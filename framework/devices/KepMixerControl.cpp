@@ -167,11 +167,13 @@ void CKepMixerControl::SelectItem(int item)
 
 int CKepMixerControl::GetItemCount() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return int(m_itemCount);
 }
 
 int CKepMixerControl::GetValueCount() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return int(m_values.size());
 }
 

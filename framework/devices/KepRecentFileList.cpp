@@ -36,11 +36,13 @@ void CKepRecentFileList::Remove(int index)
 
 int CKepRecentFileList::GetSize() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return m_size;
 }
 
 const std::vector<std::string>& CKepRecentFileList::Entries() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return m_entries;
 }
 

@@ -12,6 +12,7 @@ constexpr uint16_t kFileId = 1065;
 
 int64_t Pointer(const void* data)
 {
+    CVrxTraceScope trace(kFileId, 16);
     return int64_t(reinterpret_cast<intptr_t>(data));
 }
 

@@ -10,6 +10,7 @@ constexpr uint16_t kFileId = 1172;
 
 void ReadLine(CKepMixerControl& volume, CKepMixerControl& mute, int32_t& percent, int32_t& muted)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (volume.IsOpen() && volume.Read())
         percent = MulDiv(volume.GetValue(0), 100, 0xFFFF);
     if (mute.IsOpen() && mute.Read())

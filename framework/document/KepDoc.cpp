@@ -19,6 +19,7 @@ constexpr uint16_t kFileId = 1019;
 
 std::string ToUpper(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 15);
     std::string upper(text);
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return upper;
@@ -26,6 +27,7 @@ std::string ToUpper(std::string_view text)
 
 std::string ToLower(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 16);
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
@@ -33,6 +35,7 @@ std::string ToLower(std::string_view text)
 
 std::string_view FileNameOf(std::string_view path)
 {
+    CVrxTraceScope trace(kFileId, 17);
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
@@ -40,6 +43,7 @@ std::string_view FileNameOf(std::string_view path)
 // Whether the bytes are UTF-8 with at least one character beyond ASCII.
 bool IsWideUtf8(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 18);
     bool wide = false;
     for (size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -57,12 +61,14 @@ bool IsWideUtf8(std::string_view text)
 
 std::string_view FolderOf(std::string_view path)
 {
+    CVrxTraceScope trace(kFileId, 19);
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
 bool StartsWithFolder(std::string_view path, std::string folder)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (folder.empty())
         return false;
     if (folder.back() != '/')
@@ -74,6 +80,7 @@ bool StartsWithFolder(std::string_view path, std::string folder)
 // document opened from one keeps no path, so a later Save asks where to keep it.
 bool IsTemporaryPath(std::string_view path)
 {
+    CVrxTraceScope trace(kFileId, 21);
     std::string privateFolder;
     return StartsWithFolder(path, ShellTempFolder())
         || (ShellPrivateTempFolder(privateFolder) && StartsWithFolder(path, privateFolder));
@@ -84,16 +91,21 @@ public:
     explicit HostProgress(bool active)
         : m_host(active ? KepGetDocHost() : nullptr)
     {
+        CVrxTraceScope trace(kFileId, 22);
         if (m_host) {
             m_host->BeginStatusProgress(kKepMsgLoading, 100);
             m_host->BeginWaitCursor();
         }
     }
-    ~HostProgress() { End(); }
+    ~HostProgress() {
+        CVrxTraceScope trace(kFileId, 23);
+        End();
+    }
     HostProgress(const HostProgress&) = delete;
     HostProgress& operator=(const HostProgress&) = delete;
     void End()
     {
+        CVrxTraceScope trace(kFileId, 24);
         if (m_host) {
             m_host->EndWaitCursor();
             m_host->EndStatusProgress();
@@ -116,6 +128,7 @@ CKepDoc::~CKepDoc() = default;
 
 int CKepDoc::Message(int stringId, const std::vector<KepMessageField>& fields, unsigned style) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     CKepDocHost* host = KepGetDocHost();
     if (!m_interactive || !host)
         return kKepIdCancel;
@@ -124,6 +137,7 @@ int CKepDoc::Message(int stringId, const std::vector<KepMessageField>& fields, u
 
 void CKepDoc::SetPathAndTitle(std::string_view path, std::string_view title)
 {
+    CVrxTraceScope trace(kFileId, 26);
     m_path = path;
     m_title = title;
     m_stamp = m_path.empty() ? DiskFileStamp() : DiskFileStampOf(m_path);
@@ -131,6 +145,7 @@ void CKepDoc::SetPathAndTitle(std::string_view path, std::string_view title)
 
 void CKepDoc::ShowWriteError(std::string_view path, const CPlatformFile& file) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const int error = file.GetError();
     if (error != ENOSPC && error != EDQUOT) {
         Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
@@ -147,6 +162,7 @@ void CKepDoc::ShowWriteError(std::string_view path, const CPlatformFile& file) c
 
 bool CKepDoc::ConfirmReplaceChanged()
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (!m_interactive || m_stamp.IsNone() || m_path.empty())
         return true;
     const DiskFileStamp now = DiskFileStampOf(m_path);
@@ -201,21 +217,25 @@ std::string CKepDoc::MakeTitleFromPath(std::string_view path) const
 
 bool CKepDoc::IsModified() const
 {
+    CVrxTraceScope trace(kFileId, 29);
     return m_modified;
 }
 
 std::string CKepDoc::GetDefaultName() const
 {
+    CVrxTraceScope trace(kFileId, 30);
     return {};
 }
 
 std::string CKepDoc::GetDisplayName(std::string_view text) const
 {
+    CVrxTraceScope trace(kFileId, 31);
     return text.empty() ? GetTitle() : std::string(text);
 }
 
 std::vector<KepFileFilter> CKepDoc::GetFileFilter(int& folderId, std::string& typeName, bool) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     folderId = 0;
     typeName = KepLoadString(kKepMsgFileType);
     return {};
@@ -223,6 +243,7 @@ std::vector<KepFileFilter> CKepDoc::GetFileFilter(int& folderId, std::string& ty
 
 int CKepDoc::GetTypeNames(std::string& typeName, std::string& extension) const
 {
+    CVrxTraceScope trace(kFileId, 33);
     typeName.clear();
     extension.clear();
     return -1;
@@ -240,6 +261,7 @@ void CKepDoc::DeleteContents()
 
 bool CKepDoc::SetModifiedFlag(bool modified)
 {
+    CVrxTraceScope trace(kFileId, 34);
     m_modified = modified;
     return modified;
 }
@@ -351,6 +373,7 @@ bool CKepDoc::OpenFromFile(CPlatformFile& file, std::string_view name)
 
 bool CKepDoc::AcceptArchiveError(CKepArchive&, CPlatformFile&)
 {
+    CVrxTraceScope trace(kFileId, 35);
     return false;
 }
 
@@ -392,6 +415,7 @@ bool CKepDoc::SaveToFile(CPlatformFile& file, std::string& name)
 // everything was written and flushed: a failed save leaves the old file byte for byte.
 bool CKepDoc::WriteNewFile(std::string_view path, std::string_view extension)
 {
+    CVrxTraceScope trace(kFileId, 36);
     CDiskFile file;
     if (!file.Open(std::string(path), CDiskFile::Mode::Save)) {
         Message(kKepMsgCannotCreate, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);

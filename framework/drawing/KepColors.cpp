@@ -28,15 +28,23 @@ constexpr KepColor kFixed[33][3] = {
     {0xCB8C6A, 0x6A6A6A, 0x99A8AC}, {0xCB8C6A, 0x6A6A6A, 0x99A8AC}, {0x785847, 0x606060, 0x646F71},
 };
 
-int Channel(KepColor color, int shift) { return int((color >> shift) & 0xFF); }
+int Channel(KepColor color, int shift) {
+    CVrxTraceScope trace(kFileId, 16);
+    return int((color >> shift) & 0xFF);
+}
 
 KepColor Compose(int red, int green, int blue) {
+    CVrxTraceScope trace(kFileId, 17);
     return uint32_t(red & 0xFF) | (uint32_t(green & 0xFF) << 8) | (uint32_t(blue & 0xFF) << 16);
 }
 
-uint8_t ToByte(double value, double scale) { return uint8_t(int(value * scale + 0.5)); }
+uint8_t ToByte(double value, double scale) {
+    CVrxTraceScope trace(kFileId, 18);
+    return uint8_t(int(value * scale + 0.5));
+}
 
 double HueToChannel(double m1, double m2, double t) {
+    CVrxTraceScope trace(kFileId, 19);
     if (t < 0)
         t += 1;
     else if (t >= 1)
@@ -48,6 +56,7 @@ double HueToChannel(double m1, double m2, double t) {
 }
 
 int AdjustPart(int value, int percent) {
+    CVrxTraceScope trace(kFileId, 20);
     if (percent >= 1 && percent <= 100) return value + MulDiv(240 - value, percent, 100);
     if (percent >= -100 && percent <= -1) return value + MulDiv(value, percent, 100);
     return value;
@@ -65,18 +74,24 @@ KepColor GetStandardColor(int index) {
 }
 
 KepColor LightenColor(KepColor color) {
+    CVrxTraceScope trace(kFileId, 21);
     return Compose((Channel(color, 0) + 255) >> 1, (Channel(color, 8) + 255) >> 1, (Channel(color, 16) + 255) >> 1);
 }
 
-bool IsLightColor(KepColor color) { return Channel(color, 0) + Channel(color, 8) + Channel(color, 16) > 384; }
+bool IsLightColor(KepColor color) {
+    CVrxTraceScope trace(kFileId, 22);
+    return Channel(color, 0) + Channel(color, 8) + Channel(color, 16) > 384;
+}
 
 bool ColorsAreClose(KepColor a, KepColor b, int tolerancePercent) {
+    CVrxTraceScope trace(kFileId, 23);
     int difference = std::abs(Channel(a, 0) - Channel(b, 0)) + std::abs(Channel(a, 8) - Channel(b, 8)) +
                      std::abs(Channel(a, 16) - Channel(b, 16));
     return difference < MulDiv(tolerancePercent, 256, 100);
 }
 
 KepColor BlendColors(KepColor a, KepColor b, int percent) {
+    CVrxTraceScope trace(kFileId, 24);
     percent = std::clamp(percent, 0, 100);
     auto blend = [&](int shift) {
         return Channel(a, shift) + MulDiv(Channel(b, shift) - Channel(a, shift), percent, 100);
@@ -85,6 +100,7 @@ KepColor BlendColors(KepColor a, KepColor b, int percent) {
 }
 
 uint32_t ColorToHls(KepColor color) {
+    CVrxTraceScope trace(kFileId, 25);
     double r = Channel(color, 0) / 255.0;
     double g = Channel(color, 8) / 255.0;
     double b = Channel(color, 16) / 255.0;
@@ -112,6 +128,7 @@ uint32_t ColorToHls(KepColor color) {
 }
 
 KepColor HlsToColor(uint32_t hls) {
+    CVrxTraceScope trace(kFileId, 26);
     double h = (hls & 0xFF) / 240.0;
     double s = ((hls >> 8) & 0xFF) / 240.0;
     double l = ((hls >> 16) & 0xFF) / 240.0;
@@ -127,12 +144,16 @@ KepColor HlsToColor(uint32_t hls) {
 }
 
 uint32_t AdjustHls(uint32_t hls, int saturationPercent, int luminancePercent) {
+    CVrxTraceScope trace(kFileId, 27);
     int saturation = AdjustPart(int((hls >> 8) & 0xFF), saturationPercent);
     int luminance = AdjustPart(int((hls >> 16) & 0xFF), luminancePercent);
     return MakeHls(hls & 0xFF, uint32_t(saturation), uint32_t(luminance));
 }
 
-KepColor GrayColor(KepColor color) { return HlsToColor(ColorToHls(color) & 0xFF00FF); }
+KepColor GrayColor(KepColor color) {
+    CVrxTraceScope trace(kFileId, 28);
+    return HlsToColor(ColorToHls(color) & 0xFF00FF);
+}
 
 void MakeGradient(KepColorArray& colors, int count, KepColor start, KepColor middle, KepColor end) {
     CVrxTraceScope trace(kFileId, 2);
@@ -154,6 +175,7 @@ void MakeGradient(KepColorArray& colors, int count, KepColor start, KepColor mid
 }
 
 KepColor GetSchemeElementColor(uint16_t element, uint16_t scheme) {
+    CVrxTraceScope trace(kFileId, 29);
     if (element < 1 || element > 33) return 0;
     if (scheme >= 1 && scheme <= 3) return kFixed[element - 1][scheme - 1];
     const KepColor white = 0xFFFFFF;

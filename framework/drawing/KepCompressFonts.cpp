@@ -9,6 +9,7 @@ namespace {
 constexpr uint16_t kFileId = 1010;
 
 bool SameStyle(const KepLogFont& a, const KepLogFont& b) {
+    CVrxTraceScope trace(kFileId, 5);
     return a.weight == b.weight && a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
            a.charSet == b.charSet && a.faceName == b.faceName;
 }
@@ -51,6 +52,7 @@ bool CKepCompressFonts::CreateFonts(KepDC& dc, const KepLogFont& font, int32_t h
 }
 
 void CKepCompressFonts::DeleteFonts() {
+    CVrxTraceScope trace(kFileId, 6);
     m_fonts.clear();
     m_widths.clear();
     m_natural = 0;
@@ -59,7 +61,10 @@ void CKepCompressFonts::DeleteFonts() {
     m_key = {};
 }
 
-const KepLogFont* CKepCompressFonts::GetFont() const { return m_fonts.empty() ? nullptr : &m_fonts.front(); }
+const KepLogFont* CKepCompressFonts::GetFont() const {
+    CVrxTraceScope trace(kFileId, 7);
+    return m_fonts.empty() ? nullptr : &m_fonts.front();
+}
 
 int CKepCompressFonts::FindFittingIndex(KepDC& dc, int32_t width, std::string_view text) const {
     CVrxTraceScope trace(kFileId, 3);
@@ -87,18 +92,21 @@ const KepLogFont* CKepCompressFonts::GetFittingFont(KepDC& dc, int32_t width, st
 }
 
 KepLogFont CKepCompressFonts::SelectFittingFont(KepDC& dc, int32_t width, std::string_view text) const {
+    CVrxTraceScope trace(kFileId, 8);
     const KepLogFont* font = GetFittingFont(dc, width, text);
     if (font == nullptr) return dc.GetFont();
     return dc.SelectFont(*font);
 }
 
 int CKepCompressFonts::GetFittingPercent(KepDC& dc, int32_t width, std::string_view text) const {
+    CVrxTraceScope trace(kFileId, 9);
     if (m_fonts.empty() || m_natural == 0) return 100;
     int index = FindFittingIndex(dc, width, text);
     return MulDiv(m_widths[size_t(index)], 100, m_natural);
 }
 
 const KepLogFont* CKepCompressFonts::GetFontForPercent(int percent) const {
+    CVrxTraceScope trace(kFileId, 10);
     if (m_fonts.empty()) return nullptr;
     for (size_t i = 0; i < m_fonts.size(); ++i)
         if (m_natural != 0 && MulDiv(m_widths[i], 100, m_natural) <= percent) return &m_fonts[i];

@@ -20,18 +20,26 @@ constexpr uint16_t kFileId = 1035;
 enum Direction { kRight, kDown, kLeft, kUp, kDiagonal };
 
 Direction DirectionOf(KepPoint a, KepPoint b) {
+    CVrxTraceScope trace(kFileId, 30);
     if (a.x == b.x) return b.y > a.y ? kDown : kUp;
     if (a.y == b.y) return b.x > a.x ? kRight : kLeft;
     return kDiagonal;
 }
 
-bool IsClockwiseTurn(Direction from, Direction to) { return to == (from + 1) % 4; }
+bool IsClockwiseTurn(Direction from, Direction to) {
+    CVrxTraceScope trace(kFileId, 31);
+    return to == (from + 1) % 4;
+}
 
 // The coordinate of a ring's line beside a corner coordinate: sides whose outside lies
 // toward smaller coordinates (top, left) sit at c - offset, the others at c + offset - 1.
-int32_t RingLine(int32_t c, int32_t offset, bool topOrLeft) { return topOrLeft ? c - offset : c + offset - 1; }
+int32_t RingLine(int32_t c, int32_t offset, bool topOrLeft) {
+    CVrxTraceScope trace(kFileId, 32);
+    return topOrLeft ? c - offset : c + offset - 1;
+}
 
 void Line(KepDC& dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    CVrxTraceScope trace(kFileId, 33);
     dc.MoveTo(x1, y1);
     dc.LineTo(x2, y2);
 }
@@ -115,6 +123,7 @@ void DrawRectBorder(KepDC& dc, const KepRect& rect, bool flat, KepColor c, KepCo
 
 namespace {
 void Polyline3(KepDC& dc, KepColor color, KepPoint a, KepPoint b, KepPoint cpt) {
+    CVrxTraceScope trace(kFileId, 34);
     dc.SelectPen(KepPen{PS_SOLID, 1, color});
     dc.MoveTo(a.x, a.y);
     dc.LineTo(b.x, b.y);
@@ -123,6 +132,7 @@ void Polyline3(KepDC& dc, KepColor color, KepPoint a, KepPoint b, KepPoint cpt) 
 }  // namespace
 
 void DrawRaisedBorder(KepDC& dc, const KepRect& r) {
+    CVrxTraceScope trace(kFileId, 35);
     KepPen previous = dc.GetPen();
     Polyline3(dc, KepGetSysColor(COLOR_BTNFACE), {r.left, r.bottom - 2}, {r.left, r.top}, {r.right - 1, r.top});
     dc.SelectPen(KepPen{PS_SOLID, 1, KepGetSysColor(COLOR_WINDOWFRAME)});
@@ -137,6 +147,7 @@ void DrawRaisedBorder(KepDC& dc, const KepRect& r) {
 }
 
 void DrawEditBorder(KepDC& dc, const KepRect& r) {
+    CVrxTraceScope trace(kFileId, 36);
     KepPen previous = dc.GetPen();
     Polyline3(dc, KepGetSysColor(COLOR_BTNSHADOW), {r.left - 2, r.bottom}, {r.left - 2, r.top - 2},
               {r.right + 1, r.top - 2});
@@ -152,6 +163,7 @@ void DrawEditBorder(KepDC& dc, const KepRect& r) {
 }
 
 void DrawSunkenFrame(KepDC& dc, const KepRect& r) {
+    CVrxTraceScope trace(kFileId, 37);
     KepPen previous = dc.GetPen();
     Polyline3(dc, KepGetSysColor(COLOR_BTNSHADOW), {r.left, r.bottom - 1}, {r.left, r.top}, {r.right - 1, r.top});
     dc.SelectPen(KepPen{PS_SOLID, 1, KepGetSysColor(COLOR_BTNHIGHLIGHT)});
@@ -161,6 +173,7 @@ void DrawSunkenFrame(KepDC& dc, const KepRect& r) {
 }
 
 void DrawFrame(KepDC& dc, const KepRect& r, int32_t w, KepColor color1, KepColor color2) {
+    CVrxTraceScope trace(kFileId, 38);
     if (color2 == 0xFFFFFFFF) color2 = color1;
     KepColor bk = dc.GetBkColor();
     dc.FillSolidRect({r.left, r.top, r.right - w, r.top + w}, color1);
@@ -171,6 +184,7 @@ void DrawFrame(KepDC& dc, const KepRect& r, int32_t w, KepColor color1, KepColor
 }
 
 void FillFrameArea(KepDC& dc, const KepRect& o, const KepRect& i, KepColor color) {
+    CVrxTraceScope trace(kFileId, 39);
     if (KepRegion::IntersectRects(o, i) != i || KepRegion::IsEmptyRect(i)) return;
     KepColor bk = dc.GetBkColor();
     dc.FillSolidRect({o.left, o.top, o.right, i.top}, color);
@@ -180,7 +194,10 @@ void FillFrameArea(KepDC& dc, const KepRect& o, const KepRect& i, KepColor color
     dc.SetBkColor(bk);
 }
 
-KepPen CreateDottedPen(KepColor color) { return KepPen{PS_ALTERNATE, 1, color}; }
+KepPen CreateDottedPen(KepColor color) {
+    CVrxTraceScope trace(kFileId, 40);
+    return KepPen{PS_ALTERNATE, 1, color};
+}
 
 void DrawGradient(KepDC& dc, const KepRect& rect, const KepColorArray* colors, int offset, bool vertical) {
     CVrxTraceScope trace(kFileId, 12);
@@ -204,6 +221,7 @@ void DrawGradient(KepDC& dc, const KepRect& rect, const KepColorArray* colors, i
 }
 
 KepBitmap RotateBitmap(const KepBitmap& source, bool anticlockwise) {
+    CVrxTraceScope trace(kFileId, 41);
     int32_t w = source.Width();
     int32_t h = source.Height();
     KepBitmap rotated(h, w);
@@ -219,6 +237,7 @@ KepBitmap RotateBitmap(const KepBitmap& source, bool anticlockwise) {
 }
 
 bool ColorizeBitmap(KepBitmap& bitmap, uint8_t hue, uint8_t saturation) {
+    CVrxTraceScope trace(kFileId, 42);
     if (bitmap.IsEmpty()) return false;
     for (int32_t y = 0; y < bitmap.Height(); ++y)
         for (int32_t x = 0; x < bitmap.Width(); ++x) {
@@ -231,6 +250,7 @@ bool ColorizeBitmap(KepBitmap& bitmap, uint8_t hue, uint8_t saturation) {
 }
 
 bool TintRect(KepDC& dc, const KepRect& rect, uint32_t hls) {
+    CVrxTraceScope trace(kFileId, 43);
     if (KepRegion::IsEmptyRect(rect)) return false;
     KepBitmap copy = dc.ReadPixels(rect);
     if (!ColorizeBitmap(copy, uint8_t(hls & 0xFF), uint8_t((hls >> 8) & 0xFF))) return false;
@@ -239,6 +259,7 @@ bool TintRect(KepDC& dc, const KepRect& rect, uint32_t hls) {
 }
 
 void TileBitmap(KepDC& dc, const KepBitmap& bitmap, int32_t x0, int32_t y0, const KepRect& rect) {
+    CVrxTraceScope trace(kFileId, 44);
     int32_t w = bitmap.Width();
     int32_t h = bitmap.Height();
     if (w <= 0 || h <= 0 || KepRegion::IsEmptyRect(rect)) return;
@@ -255,6 +276,7 @@ void TileBitmap(KepDC& dc, const KepBitmap& bitmap, int32_t x0, int32_t y0, cons
 }
 
 void SmoothColors(KepDC& dc, const KepRect& rect, const KepColor* colors, int count) {
+    CVrxTraceScope trace(kFileId, 45);
     if (rect.Width() <= 2 || rect.Height() <= 2 || colors == nullptr || count <= 0) return;
     KepBitmap before = dc.ReadPixels(rect);
     auto listed = [&](KepColor color) { return std::find(colors, colors + count, color) != colors + count; };
@@ -360,26 +382,34 @@ void DrawTextWithGlyphs(KepDC& dc, std::string_view text, const KepRect& rect, s
 }
 
 KepRect CenterRect(const KepRect& rect, int32_t width, int32_t height) {
+    CVrxTraceScope trace(kFileId, 46);
     int32_t left = (rect.left + rect.right) / 2 - width / 2;
     int32_t top = (rect.top + rect.bottom) / 2 - height / 2;
     return {left, top, left + width, top + height};
 }
 
 KepPoint InterpolatePoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t numerator, int32_t denominator) {
+    CVrxTraceScope trace(kFileId, 47);
     return {x1 + MulDiv(x2 - x1, numerator, denominator), y1 + MulDiv(y2 - y1, numerator, denominator)};
 }
 
 int32_t ScaleOffset(int32_t a, int32_t b, int32_t denominator, int32_t numerator, int32_t value) {
+    CVrxTraceScope trace(kFileId, 48);
     return b + MulDiv(numerator, value - a, denominator);
 }
 
 uint32_t MakeLongFromWords(int32_t low, int32_t high) {
+    CVrxTraceScope trace(kFileId, 49);
     return (uint32_t(high) << 16) | (uint32_t(low) & 0xFFFF);
 }
 
-KepPoint PointFromLong(uint32_t value) { return {int16_t(value & 0xFFFF), int32_t(value) >> 16}; }
+KepPoint PointFromLong(uint32_t value) {
+    CVrxTraceScope trace(kFileId, 50);
+    return {int16_t(value & 0xFFFF), int32_t(value) >> 16};
+}
 
 int CountDigits(int32_t value) {
+    CVrxTraceScope trace(kFileId, 51);
     int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
     int digits = 1;
     while (magnitude >= 10) {
@@ -391,6 +421,7 @@ int CountDigits(int32_t value) {
 
 void MakeDisabledMask(const KepBitmap& source, KepBitmap& mask, int32_t width, int32_t height, bool highlight,
                       bool shift) {
+    CVrxTraceScope trace(kFileId, 52);
     mask.Create(width, height, 0xFFFFFF);
     const KepColor face = KepGetSysColor(COLOR_BTNFACE);
     const KepColor light = KepGetSysColor(COLOR_BTNHIGHLIGHT);
@@ -471,21 +502,30 @@ void DrawTextWithIcons(KepDC& dc, std::string_view text, const KepRect& rect, st
 }
 
 KepSize DialogUnitsToPixels(const KepSize& size) {
+    CVrxTraceScope trace(kFileId, 53);
     const KepSize base = KepGetDialogBaseUnits();
     return {MulDiv(size.cx, base.cx, 8), MulDiv(size.cy, base.cy, 16)};
 }
 
-KepRect GetWorkArea() { return KepGetWorkArea(); }
+KepRect GetWorkArea() {
+    CVrxTraceScope trace(kFileId, 54);
+    return KepGetWorkArea();
+}
 
-KepRect GetMonitorWorkArea(KepPoint point) { return KepGetMonitorWorkArea(point); }
+KepRect GetMonitorWorkArea(KepPoint point) {
+    CVrxTraceScope trace(kFileId, 55);
+    return KepGetMonitorWorkArea(point);
+}
 
 std::vector<std::string> GetFontComboItems(int charset) {
+    CVrxTraceScope trace(kFileId, 56);
     std::vector<std::string> items;
     for (const std::string& face : KepListOutlineFaces(charset == SYMBOL_CHARSET)) items.push_back(" " + face);
     return items;
 }
 
 KepLogFont GetInterfaceLogFont(int32_t height, bool bold) {
+    CVrxTraceScope trace(kFileId, 57);
     KepLogFont font;
     font.height = height;
     font.weight = bold ? FW_BOLD : FW_NORMAL;
@@ -494,6 +534,7 @@ KepLogFont GetInterfaceLogFont(int32_t height, bool bold) {
 }
 
 std::vector<std::string> GetChoiceComboItems(int last) {
+    CVrxTraceScope trace(kFileId, 58);
     std::vector<std::string> items;
     std::string_view list = "";
     const std::string text = KepLoadString(6173);

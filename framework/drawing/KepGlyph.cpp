@@ -10,6 +10,7 @@ namespace {
 constexpr uint16_t kFileId = 1039;
 
 int16_t Word(std::string_view bytes, size_t index) {
+    CVrxTraceScope trace(kFileId, 6);
     auto low = uint8_t(bytes[index * 2]);
     auto high = uint8_t(bytes[index * 2 + 1]);
     return int16_t(uint16_t(low | (high << 8)));
@@ -44,20 +45,24 @@ bool CKepGlyph::LoadFromBytes(std::string_view bytes) {
 }
 
 void CKepGlyph::Clear() {
+    CVrxTraceScope trace(kFileId, 7);
     m_shapes.clear();
     m_box = {};
     m_largest = 0;
 }
 
 KepSize CKepGlyph::GetSizeForHeight(int32_t height) const {
+    CVrxTraceScope trace(kFileId, 8);
     return {MulDiv(m_box.Width(), height, m_box.Height()), height};
 }
 
 KepSize CKepGlyph::GetSizeForWidth(int32_t width) const {
+    CVrxTraceScope trace(kFileId, 9);
     return {width, MulDiv(m_box.Height(), width, m_box.Width())};
 }
 
 KepRect CKepGlyph::GetScaledBounds(int32_t x, int32_t y, int32_t width, int32_t height) const {
+    CVrxTraceScope trace(kFileId, 10);
     int32_t w = m_box.Width();
     int32_t h = m_box.Height();
     return {x + MulDiv(m_box.left, width, w), y + MulDiv(m_box.top, height, h), x + MulDiv(m_box.right, width, w),
@@ -87,6 +92,7 @@ void CKepGlyph::Draw(KepDC& dc, int32_t x, int32_t y, int32_t width, int32_t hei
 }
 
 void CKepGlyph::DrawInRect(KepDC& dc, const KepRect& rect) const {
+    CVrxTraceScope trace(kFileId, 11);
     int32_t w = m_box.Width();
     int32_t h = m_box.Height();
     if (w == 0 || h == 0) return;

@@ -16,14 +16,19 @@ constexpr uint16_t kFileId = 1042;
 constexpr KepColor kUnset = 0xFFFFFFFF;
 
 uint32_t Read16(std::string_view bytes, size_t at) {
+    CVrxTraceScope trace(kFileId, 13);
     return uint32_t(uint8_t(bytes[at])) | (uint32_t(uint8_t(bytes[at + 1])) << 8);
 }
 
-uint32_t Read32(std::string_view bytes, size_t at) { return Read16(bytes, at) | (Read16(bytes, at + 2) << 16); }
+uint32_t Read32(std::string_view bytes, size_t at) {
+    CVrxTraceScope trace(kFileId, 14);
+    return Read16(bytes, at) | (Read16(bytes, at + 2) << 16);
+}
 
 // A single image of an icon file decoded on its own: PNG images directly, device-independent
 // bitmaps as a one-image icon file.
 bool DecodeIconImage(std::string_view bytes, int32_t width, int32_t height, KepBitmap& bitmap) {
+    CVrxTraceScope trace(kFileId, 15);
     if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8))
         return KepDecodeImage(bytes, bitmap);
     std::string file(22, '\0');
@@ -43,15 +48,20 @@ bool DecodeIconImage(std::string_view bytes, int32_t width, int32_t height, KepB
 }
 
 int32_t HueDistance(int32_t a, int32_t b) {
+    CVrxTraceScope trace(kFileId, 16);
     int32_t d = std::abs(a - b);
     return std::min(d, 240 - d);
 }
 
 }  // namespace
 
-CKepIcon::CKepIcon() { Clear(); }
+CKepIcon::CKepIcon() {
+    CVrxTraceScope trace(kFileId, 17);
+    Clear();
+}
 
 void CKepIcon::Clear() {
+    CVrxTraceScope trace(kFileId, 18);
     m_images.clear();
     m_file.clear();
     m_id = 0;
@@ -71,6 +81,7 @@ bool CKepIcon::Load(uint32_t groupId, KepColor c1, KepColor c2, KepColor c3, Kep
 }
 
 bool CKepIcon::LoadFromBytes(std::string_view file, KepColor c1, KepColor c2, KepColor c3, KepColor c4) {
+    CVrxTraceScope trace(kFileId, 19);
     Clear();
     m_file.assign(file);
     if (Parse(m_file, c1, c2, c3, c4)) return true;
@@ -102,6 +113,7 @@ bool CKepIcon::Parse(std::string_view file, KepColor c1, KepColor c2, KepColor c
 }
 
 void CKepIcon::SetColors(KepColor c1, KepColor c2, KepColor c3, KepColor c4) {
+    CVrxTraceScope trace(kFileId, 20);
     m_ramp[0] = c1;
     m_ramp[1] = c2;
     m_ramp[2] = c3;
@@ -122,6 +134,7 @@ CKepIconImage* CKepIcon::GetImage(int index) {
 }
 
 std::vector<int> CKepIcon::DepthPass(const std::vector<int>& candidates, int32_t depth) const {
+    CVrxTraceScope trace(kFileId, 21);
     std::vector<int> kept;
     int32_t best = -1;
     for (int i : candidates)
@@ -136,6 +149,7 @@ std::vector<int> CKepIcon::DepthPass(const std::vector<int>& candidates, int32_t
 }
 
 std::vector<int> CKepIcon::SizePass(const std::vector<int>& candidates, int32_t width, int32_t height) const {
+    CVrxTraceScope trace(kFileId, 22);
     std::vector<int> kept;
     int64_t best = -1;
     for (int i : candidates) {
@@ -156,6 +170,7 @@ std::vector<int> CKepIcon::SizePass(const std::vector<int>& candidates, int32_t 
 }
 
 int CKepIcon::FindBestImage(int32_t width, int32_t height, int32_t depth) const {
+    CVrxTraceScope trace(kFileId, 23);
     if (m_images.empty()) return KEP_NONE;
     std::vector<int> all(m_images.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
@@ -164,6 +179,7 @@ int CKepIcon::FindBestImage(int32_t width, int32_t height, int32_t depth) const 
 }
 
 int CKepIcon::FindBestImageBySize(int32_t width, int32_t height, int32_t depth) const {
+    CVrxTraceScope trace(kFileId, 24);
     if (m_images.empty()) return KEP_NONE;
     std::vector<int> all(m_images.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
@@ -344,6 +360,7 @@ bool CKepIcon::Draw(int index, KepDC& dc, const KepRect& rect, int state, int po
 }
 
 KepRect GetIconRect(const KepRect& bounds) {
+    CVrxTraceScope trace(kFileId, 25);
     const int32_t smaller = std::min(bounds.Width(), bounds.Height());
     int32_t side = 16;
     for (int32_t candidate : {48, 32, 24})
@@ -359,6 +376,7 @@ KepRect GetIconRect(const KepRect& bounds) {
 namespace {
 // A colour image with the mask's transparency, as an icon handle would draw it.
 KepBitmap WithMask(const KepBitmap& colors, const KepBitmap& mask) {
+    CVrxTraceScope trace(kFileId, 26);
     KepBitmap result = colors;
     for (int32_t y = 0; y < result.Height(); ++y)
         for (int32_t x = 0; x < result.Width(); ++x)
@@ -371,6 +389,7 @@ KepBitmap WithMask(const KepBitmap& colors, const KepBitmap& mask) {
 }  // namespace
 
 KepBitmap LoadIconImage(uint32_t id, int32_t width, int32_t height, bool fullColor) {
+    CVrxTraceScope trace(kFileId, 27);
     CKepIcon icon;
     if (!icon.Load(id, 0, 0xFFFFFF, 0, 0xFFFFFF)) return {};
     int index = icon.FindBestImage(width, height, fullColor ? 32 : 4);
@@ -381,6 +400,7 @@ KepBitmap LoadIconImage(uint32_t id, int32_t width, int32_t height, bool fullCol
 
 bool MakeHueReplacedIcons(KepBitmap& normal, KepBitmap& variant, uint32_t id, int32_t width, int32_t height,
                           uint8_t hue, KepColor target, KepColor dark, KepColor light) {
+    CVrxTraceScope trace(kFileId, 28);
     CKepIcon icon;
     if (!icon.Load(id, dark, light, dark, light)) return false;
     int index = icon.FindBestImage(width, height, 32);

@@ -25,6 +25,7 @@ void CKepMagnifyDC::BeginMagnify(KepDC* target, KepBitmap* work, int32_t width, 
 }
 
 void CKepMagnifyDC::EndMagnify() {
+    CVrxTraceScope trace(kFileId, 6);
     m_work.reset();
     m_bitmap = nullptr;
     m_averaged.clear();
@@ -36,42 +37,76 @@ void CKepMagnifyDC::EndMagnify() {
 }
 
 KepPen CKepMagnifyDC::SelectPen(const KepPen& pen) {
+    CVrxTraceScope trace(kFileId, 7);
     return m_work ? m_work->SelectPen(pen) : m_target->SelectPen(pen);
 }
 
 KepBrush CKepMagnifyDC::SelectBrush(const KepBrush& brush) {
+    CVrxTraceScope trace(kFileId, 8);
     return m_work ? m_work->SelectBrush(brush) : m_target->SelectBrush(brush);
 }
 
-KepLogFont CKepMagnifyDC::SelectFont(const KepLogFont& font) { return m_target->SelectFont(font); }
-int CKepMagnifyDC::SetBkMode(int mode) { return m_target->SetBkMode(mode); }
-uint32_t CKepMagnifyDC::SetTextAlign(uint32_t align) { return m_target->SetTextAlign(align); }
-KepColor CKepMagnifyDC::SetTextColor(KepColor color) { return m_target->SetTextColor(color); }
-KepColor CKepMagnifyDC::SetBkColor(KepColor color) { return m_target->SetBkColor(color); }
-KepPoint CKepMagnifyDC::MoveTo(int32_t x, int32_t y) { return m_target->MoveTo(x, y); }
+KepLogFont CKepMagnifyDC::SelectFont(const KepLogFont& font) {
+    CVrxTraceScope trace(kFileId, 9);
+    return m_target->SelectFont(font);
+}
+int CKepMagnifyDC::SetBkMode(int mode) {
+    CVrxTraceScope trace(kFileId, 10);
+    return m_target->SetBkMode(mode);
+}
+uint32_t CKepMagnifyDC::SetTextAlign(uint32_t align) {
+    CVrxTraceScope trace(kFileId, 11);
+    return m_target->SetTextAlign(align);
+}
+KepColor CKepMagnifyDC::SetTextColor(KepColor color) {
+    CVrxTraceScope trace(kFileId, 12);
+    return m_target->SetTextColor(color);
+}
+KepColor CKepMagnifyDC::SetBkColor(KepColor color) {
+    CVrxTraceScope trace(kFileId, 13);
+    return m_target->SetBkColor(color);
+}
+KepPoint CKepMagnifyDC::MoveTo(int32_t x, int32_t y) {
+    CVrxTraceScope trace(kFileId, 14);
+    return m_target->MoveTo(x, y);
+}
 
 void CKepMagnifyDC::LineToWithPen(int32_t x, int32_t y, const KepPen& pen) {
+    CVrxTraceScope trace(kFileId, 15);
     KepPen previous = m_target->SelectPen(pen);
     m_target->LineTo(x, y);
     m_target->SelectPen(previous);
 }
 
-void CKepMagnifyDC::FillSolidRect(const KepRect& rect, KepColor color) { m_target->FillSolidRect(rect, color); }
-KepSize CKepMagnifyDC::GetTextExtent(std::string_view text) const { return m_target->GetTextExtent(text); }
-void CKepMagnifyDC::TextOut(int32_t x, int32_t y, std::string_view text) { m_target->TextOut(x, y, text); }
+void CKepMagnifyDC::FillSolidRect(const KepRect& rect, KepColor color) {
+    CVrxTraceScope trace(kFileId, 16);
+    m_target->FillSolidRect(rect, color);
+}
+KepSize CKepMagnifyDC::GetTextExtent(std::string_view text) const {
+    CVrxTraceScope trace(kFileId, 17);
+    return m_target->GetTextExtent(text);
+}
+void CKepMagnifyDC::TextOut(int32_t x, int32_t y, std::string_view text) {
+    CVrxTraceScope trace(kFileId, 18);
+    m_target->TextOut(x, y, text);
+}
 int CKepMagnifyDC::DrawText(std::string_view text, KepRect& rect, uint32_t format) {
+    CVrxTraceScope trace(kFileId, 19);
     return m_target->DrawText(text, rect, format);
 }
 
 KepLogFont CKepMagnifyDC::SelectFittingFont(const CKepCompressFonts& fonts, int32_t width, std::string_view text) {
+    CVrxTraceScope trace(kFileId, 20);
     return fonts.SelectFittingFont(*m_target, width, text);
 }
 
 int CKepMagnifyDC::GetFittingPercent(const CKepCompressFonts& fonts, int32_t width, std::string_view text) {
+    CVrxTraceScope trace(kFileId, 21);
     return fonts.GetFittingPercent(*m_target, width, text);
 }
 
 KepRect CKepMagnifyDC::Normalized(const KepRect& rect) {
+    CVrxTraceScope trace(kFileId, 22);
     return {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
             std::max(rect.top, rect.bottom)};
 }
@@ -151,6 +186,7 @@ void CKepMagnifyDC::DrawGlyphInRect(const CKepGlyph* glyph, int32_t left, int32_
 }
 
 void CKepMagnifyDC::DrawGlyph(const CKepGlyph* glyph, int32_t x, int32_t y, int32_t width, int32_t height) {
+    CVrxTraceScope trace(kFileId, 23);
     if (glyph == nullptr) return;
     if (!m_work) {
         glyph->Draw(*m_target, x, y, width, height);

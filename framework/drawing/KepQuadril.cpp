@@ -10,21 +10,25 @@ namespace {
 constexpr uint16_t kFileId = 1076;
 
 KepPoint Interpolate(KepPoint a, KepPoint b, int32_t n, int32_t d) {
+    CVrxTraceScope trace(kFileId, 11);
     return {a.x + MulDiv(b.x - a.x, n, d), a.y + MulDiv(b.y - a.y, n, d)};
 }
 
 // The coordinate along a line through a and b, extended, at a position on the other axis.
 int32_t LineX(KepPoint a, KepPoint b, int32_t y) {
+    CVrxTraceScope trace(kFileId, 12);
     if (a.y == b.y) return a.x;
     return b.x + MulDiv(a.x - b.x, y - b.y, a.y - b.y);
 }
 
 int32_t LineY(KepPoint a, KepPoint b, int32_t x) {
+    CVrxTraceScope trace(kFileId, 13);
     if (a.x == b.x) return a.y;
     return b.y + MulDiv(a.y - b.y, x - b.x, a.x - b.x);
 }
 
 int CornerIndex(int position) {
+    CVrxTraceScope trace(kFileId, 14);
     switch (position) {
     case 1: return 0;
     case 3: return 1;
@@ -36,6 +40,7 @@ int CornerIndex(int position) {
 
 // Whether a point lies inside or on a convex or concave polygon by the winding rule.
 bool PolygonContains(const KepPoint* points, int count, double x, double y) {
+    CVrxTraceScope trace(kFileId, 15);
     int winding = 0;
     for (int i = 0; i < count; ++i) {
         KepPoint a = points[i];
@@ -51,6 +56,7 @@ bool PolygonContains(const KepPoint* points, int count, double x, double y) {
 }
 
 bool SegmentsCross(KepPoint p1, KepPoint p2, double x3, double y3, double x4, double y4) {
+    CVrxTraceScope trace(kFileId, 16);
     auto orient = [](double ax, double ay, double bx, double by, double cx, double cy) {
         double value = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
         return value > 0 ? 1 : value < 0 ? -1 : 0;
@@ -65,12 +71,14 @@ bool SegmentsCross(KepPoint p1, KepPoint p2, double x3, double y3, double x4, do
 }  // namespace
 
 void CKepQuadril::SetFromRect(const KepRect& rect) {
+    CVrxTraceScope trace(kFileId, 17);
     m_corners = {KepPoint{rect.left, rect.top}, KepPoint{rect.right, rect.top}, KepPoint{rect.right, rect.bottom},
                  KepPoint{rect.left, rect.bottom}};
 }
 
 void CKepQuadril::SetCorners(int32_t x1, int32_t y1, int32_t x3, int32_t y3, int32_t x5, int32_t y5, int32_t x7,
                              int32_t y7) {
+    CVrxTraceScope trace(kFileId, 18);
     m_corners = {KepPoint{x1, y1}, KepPoint{x3, y3}, KepPoint{x5, y5}, KepPoint{x7, y7}};
 }
 
@@ -107,6 +115,7 @@ KepPoint CKepQuadril::GetEdgeMidpoint(int side) const {
 }
 
 KepRect CKepQuadril::GetBoundingRect() const {
+    CVrxTraceScope trace(kFileId, 19);
     KepRect bounds{m_corners[0].x, m_corners[0].y, m_corners[0].x, m_corners[0].y};
     for (const KepPoint& corner : m_corners) {
         bounds.left = std::min(bounds.left, corner.x);
@@ -118,17 +127,23 @@ KepRect CKepQuadril::GetBoundingRect() const {
 }
 
 KepRect CKepQuadril::GetInnerRect() const {
+    CVrxTraceScope trace(kFileId, 20);
     return {GetEdgeMidpoint(1).x, GetEdgeMidpoint(2).y, GetEdgeMidpoint(3).x, GetEdgeMidpoint(4).y};
 }
 
 bool CKepQuadril::IsTrapezoid() const {
+    CVrxTraceScope trace(kFileId, 21);
     const auto& c = m_corners;
     return c[0].y == c[1].y && c[2].y == c[3].y && c[3].y >= c[0].y && c[1].x >= c[0].x && c[2].x >= c[3].x;
 }
 
-bool CKepQuadril::LeansLeft() const { return m_corners[3].x < m_corners[0].x; }
+bool CKepQuadril::LeansLeft() const {
+    CVrxTraceScope trace(kFileId, 22);
+    return m_corners[3].x < m_corners[0].x;
+}
 
 void CKepQuadril::Widen(int32_t left, int32_t right) {
+    CVrxTraceScope trace(kFileId, 23);
     m_corners[0].x -= left;
     m_corners[3].x -= left;
     m_corners[1].x += right;

@@ -9,22 +9,31 @@
 namespace {
 constexpr uint16_t kFileId = 1093;
 
-KepRect Grown(const KepRect& r, int32_t by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+KepRect Grown(const KepRect& r, int32_t by) {
+    CVrxTraceScope trace(kFileId, 25);
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
 
 void Line(KepDC& dc, KepColor color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    CVrxTraceScope trace(kFileId, 26);
     dc.SelectPen(KepPen{PS_SOLID, 1, color});
     dc.MoveTo(x1, y1);
     dc.LineTo(x2, y2);
 }
 }  // namespace
 
-bool CKepThemeXP::IsAppThemed() const { return KepIsAppThemed(); }
+bool CKepThemeXP::IsAppThemed() const {
+    CVrxTraceScope trace(kFileId, 27);
+    return KepIsAppThemed();
+}
 
 KepColor CKepThemeXP::GetSchemeColor(uint16_t element, uint16_t scheme) const {
+    CVrxTraceScope trace(kFileId, 28);
     return GetSchemeElementColor(element, IsAppThemed() ? scheme : 0);
 }
 
 KepColor CKepThemeXP::GetGroupTextColor() const {
+    CVrxTraceScope trace(kFileId, 29);
     KepColor color = KepGetSysColor(COLOR_BTNTEXT);
     KepColor themed = 0;
     if (IsAppThemed() && KepGetThemeColor("BUTTON", 4, 1, 3803, themed)) color = themed;
@@ -32,6 +41,7 @@ KepColor CKepThemeXP::GetGroupTextColor() const {
 }
 
 KepColor CKepThemeXP::GetReadOnlyFillColor() const {
+    CVrxTraceScope trace(kFileId, 30);
     KepColor color = KepGetSysColor(COLOR_BTNFACE);
     KepColor themed = 0;
     if (IsAppThemed() && KepGetThemeColor("EDIT", 1, 6, 3802, themed)) color = themed;
@@ -49,6 +59,7 @@ void CKepThemeXP::DrawTrackChannel(KepDC& dc, const KepRect& rect, uint16_t sche
 
 void CKepThemeXP::DrawToolButtonFace(KepDC& dc, const KepRect& rect, bool raised, bool checked, bool hot, bool enabled,
                                      uint16_t scheme) const {
+    CVrxTraceScope trace(kFileId, 31);
     DrawToolButtonFaceThemed(dc, IsAppThemed(), rect, raised, checked, hot, enabled, scheme);
 }
 
@@ -90,6 +101,7 @@ void CKepThemeXP::DrawToolButtonFaceThemed(KepDC& dc, bool themed, const KepRect
 
 void CKepThemeXP::DrawPanelFrames(KepDC& dc, uint16_t scheme, const std::vector<KepRect>& rects,
                                   int32_t themedInflation, int32_t classicInflation) const {
+    CVrxTraceScope trace(kFileId, 32);
     DrawPanelFramesThemed(dc, IsAppThemed(), scheme, rects, themedInflation, classicInflation);
 }
 
@@ -110,6 +122,7 @@ void CKepThemeXP::DrawPanelFramesThemed(KepDC& dc, bool themed, uint16_t scheme,
 
 void CKepThemeXP::DrawEditFrames(KepDC& dc, uint16_t scheme, const std::vector<KepRect>& rects,
                                  int32_t themedInflation) const {
+    CVrxTraceScope trace(kFileId, 33);
     DrawEditFramesThemed(dc, IsAppThemed(), scheme, rects, themedInflation);
 }
 
@@ -132,6 +145,7 @@ void CKepThemeXP::DrawEditFramesThemed(KepDC& dc, bool themed, uint16_t scheme, 
 
 void CKepThemeXP::DrawGroupFrames(KepDC& dc, uint16_t scheme, const std::vector<KepRect>& rects,
                                   int32_t inflation) const {
+    CVrxTraceScope trace(kFileId, 34);
     DrawGroupFramesThemed(dc, IsAppThemed(), scheme, rects, inflation);
 }
 
@@ -171,6 +185,7 @@ void CKepThemeXP::DrawGroupFramesThemed(KepDC& dc, bool themed, uint16_t scheme,
 }
 
 void CKepThemeXP::DrawSeparator(KepDC& dc, int32_t left, int32_t right, int32_t y) const {
+    CVrxTraceScope trace(kFileId, 35);
     KepPen previous = dc.GetPen();
     if (IsAppThemed()) {
         Line(dc, KepGetSysColor(COLOR_BTNSHADOW), left, y, right, y);

@@ -19,11 +19,13 @@ constexpr int kGroupsPerLine = 20;
 
 bool IsSpace(char c)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
 std::string_view Trim(std::string_view line)
 {
+    CVrxTraceScope trace(kFileId, 14);
     while (!line.empty() && IsSpace(line.front()))
         line.remove_prefix(1);
     while (!line.empty() && IsSpace(line.back()))
@@ -44,6 +46,7 @@ public:
     // end of the data.
     bool Next(std::vector<std::string>& lines, size_t& count)
     {
+        CVrxTraceScope trace(kFileId, 15);
         std::string_view line;
         do {
             if (!NextLine(line))
@@ -60,11 +63,15 @@ public:
         return true;
     }
 
-    size_t Position() const { return m_position; }
+    size_t Position() const {
+        CVrxTraceScope trace(kFileId, 16);
+        return m_position;
+    }
 
     // The next line, trimmed; false at the end of the data.
     bool NextLine(std::string_view& line)
     {
+        CVrxTraceScope trace(kFileId, 17);
         if (m_position >= m_data.size())
             return false;
         const size_t end = m_data.find("\r\n", m_position);
@@ -81,6 +88,7 @@ public:
 private:
     static void Put(std::vector<std::string>& lines, size_t& count, std::string_view line)
     {
+        CVrxTraceScope trace(kFileId, 18);
         if (count == lines.size())
             lines.emplace_back();
         lines[count++].assign(line);
@@ -92,12 +100,14 @@ private:
 
 bool IsBracketLine(std::string_view line)
 {
+    CVrxTraceScope trace(kFileId, 19);
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
 // Adds the key=value lines[1, count) to the map; false for a line without "=" or a repeated key.
 bool ReadKeyLines(KepStringMap& map, const std::vector<std::string>& lines, size_t count)
 {
+    CVrxTraceScope trace(kFileId, 20);
     for (size_t i = 1; i < count; ++i) {
         const std::string& line = lines[i];
         const size_t equals = line.find('=');
@@ -116,18 +126,21 @@ public:
     explicit ArchiveWriter(CPlatformFile& file)
         : m_file(file)
     {
+        CVrxTraceScope trace(kFileId, 21);
         m_buffer.reserve(kFlushSize + 1024);
     }
 
     // From now on every byte is combined with the key and written as Base64.
     void StartCipher(const uint8_t key[16])
     {
+        CVrxTraceScope trace(kFileId, 22);
         std::copy(key, key + 16, m_key);
         m_cipher = true;
     }
 
     void Put(std::string_view text)
     {
+        CVrxTraceScope trace(kFileId, 23);
         if (!m_cipher) {
             m_buffer.append(text);
         } else {
@@ -144,6 +157,7 @@ public:
     // One line, each "|" in it starting a continuation line, then CR LF.
     void PutLine(std::string_view line)
     {
+        CVrxTraceScope trace(kFileId, 24);
         size_t start = 0;
         for (size_t bar; (bar = line.find('|', start)) != std::string_view::npos; start = bar + 1) {
             Put(line.substr(start, bar - start));
@@ -155,12 +169,14 @@ public:
 
     void PutPair(std::string_view key, std::string_view value)
     {
+        CVrxTraceScope trace(kFileId, 25);
         m_line.assign(key).append("=").append(value);
         PutLine(m_line);
     }
 
     void PutSection(std::string_view name, const KepStringMap& map)
     {
+        CVrxTraceScope trace(kFileId, 26);
         m_line.assign("[").append(name).append("]");
         PutLine(m_line);
         for (const auto& [key, value] : map)
@@ -171,6 +187,7 @@ public:
     // Writes what is left (the last Base64 group and its line end) and cuts the file after it.
     bool Finish()
     {
+        CVrxTraceScope trace(kFileId, 27);
         if (m_cipher && m_pendingCount > 0)
             PutGroup();
         if (m_cipher && m_groups % kGroupsPerLine != 0)
@@ -181,6 +198,7 @@ public:
 
     bool Flush()
     {
+        CVrxTraceScope trace(kFileId, 28);
         m_ok = m_ok && m_file.Write(m_buffer.data(), m_buffer.size());
         m_written += m_buffer.size();
         m_buffer.clear();
@@ -192,6 +210,7 @@ private:
 
     void PutGroup()
     {
+        CVrxTraceScope trace(kFileId, 29);
         char quantum[4];
         KepBase64EncodeQuantum(quantum, m_pending, m_pendingCount);
         m_buffer.append(quantum, 4);
@@ -219,6 +238,7 @@ private:
 // 4 or a group that does not decode.
 bool DecipherInPlace(BlockReader& reader, std::string& data, std::string_view& body, const uint8_t key[16])
 {
+    CVrxTraceScope trace(kFileId, 30);
     body = {};
     std::string_view line;
     do {
@@ -246,6 +266,7 @@ bool DecipherInPlace(BlockReader& reader, std::string& data, std::string_view& b
 
 bool ReadWholeFile(CPlatformFile& file, std::string& data)
 {
+    CVrxTraceScope trace(kFileId, 31);
     const int64_t length = file.GetLength();
     if (length <= 0 || length > INT32_MAX || !file.SeekTo(0))
         return false;

@@ -9,6 +9,7 @@ constexpr uint16_t kFileId = 1041;
 
 bool BuiltInKey(std::string_view /*creator*/, uint8_t key[16])
 {
+    CVrxTraceScope trace(kFileId, 3);
     VrxGetDefaultArchiveKey(key);
     return true;
 }
@@ -32,5 +33,6 @@ void KepSetArchiveKeySource(KepArchiveKeySource source)
 
 void KepSetStandardArchiveKeySource(KepArchiveKeySource source)
 {
+    CVrxTraceScope trace(kFileId, 4);
     g_standard = source != nullptr ? source : &BuiltInKey;
 }

@@ -18,6 +18,7 @@ const KepEventKindMap* g_kindMap = nullptr;
 // Tick arithmetic wraps like the 32-bit words it stands for instead of overflowing.
 int32_t AddTicks(int32_t time, int32_t offset)
 {
+    CVrxTraceScope trace(kFileId, 54);
     return int32_t(uint32_t(time) + uint32_t(offset));
 }
 } // namespace
@@ -280,6 +281,7 @@ struct TextItem {
 // Splits off the next non-empty "|"-separated item at or after the cursor; false at the end.
 bool NextItem(std::string_view text, size_t& cursor, size_t& start, std::string_view& item)
 {
+    CVrxTraceScope trace(kFileId, 55);
     while (cursor <= text.size()) {
         size_t end = text.find('|', cursor);
         if (end == std::string_view::npos)
@@ -296,6 +298,7 @@ bool NextItem(std::string_view text, size_t& cursor, size_t& start, std::string_
 // The tick of an item and where its record text lies (empty when there is no comma).
 bool SplitItem(std::string_view item, size_t start, TextItem& split)
 {
+    CVrxTraceScope trace(kFileId, 56);
     const size_t comma = item.find(',');
     uint32_t time = 0;
     if (!ScanHex32(item.substr(0, comma), time))

@@ -29,12 +29,14 @@ struct Source {
 // destructors have run.
 Source& TheSource()
 {
+    CVrxTraceScope trace(kFileId, 57);
     static Source* source = new Source;
     return *source;
 }
 
 uintptr_t RegionOf(const void* block)
 {
+    CVrxTraceScope trace(kFileId, 58);
     return reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kRegionBytes - 1);
 }
 } // namespace

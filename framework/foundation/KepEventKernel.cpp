@@ -15,6 +15,7 @@ constexpr uint16_t kFileId = 1002;
 // The next ","-separated field of a record text, advancing the cursor past it.
 std::string_view NextField(std::string_view text, size_t& cursor)
 {
+    CVrxTraceScope trace(kFileId, 33);
     const size_t comma = text.find(',', cursor);
     const size_t end = comma == std::string_view::npos ? text.size() : comma;
     std::string_view field = text.substr(cursor, end - cursor);
@@ -31,6 +32,7 @@ CKepEventKernel::~CKepEventKernel()
 
 void CKepEventKernel::AssignValues(int count)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (count != m_valueCount) {
         FreeValues();
         if (count > kInlineValues)

@@ -11,6 +11,7 @@ constexpr uint16_t kFileId = 1003;
 // Never destroyed, so lists and states that outlive static destruction still find it.
 KepEventKindMap& Registry()
 {
+    CVrxTraceScope trace(kFileId, 4);
     static KepEventKindMap* map = new KepEventKindMap;
     return *map;
 }

@@ -118,6 +118,7 @@ void CKepEventPool::FreeBlock(const Block& block)
 
 void CKepEventPool::Take(CKepEventPool& other) noexcept
 {
+    CVrxTraceScope trace(kFileId, 59);
     m_blocks = std::exchange(other.m_blocks, {});
     m_freed = std::exchange(other.m_freed, {});
     m_next = std::exchange(other.m_next, nullptr);

@@ -21,6 +21,7 @@ public:
 
     Slot* Find(const CKepEventShell* shell)
     {
+        CVrxTraceScope trace(kFileId, 20);
         if (m_count == 0)
             return nullptr;
         for (size_t i = Home(shell);; i = (i + 1) & m_mask) {
@@ -33,6 +34,7 @@ public:
 
     Slot& FindOrAdd(const CKepEventShell* shell)
     {
+        CVrxTraceScope trace(kFileId, 21);
         if ((m_count + 1) * 2 > m_slots.size())
             Grow();
         size_t i = Home(shell);
@@ -48,6 +50,7 @@ public:
     // Removes the slot once it binds nothing, closing the gap so probes stay unbroken.
     void Tidy(const CKepEventShell* shell)
     {
+        CVrxTraceScope trace(kFileId, 22);
         Slot* slot = Find(shell);
         if (slot == nullptr || slot->attached != nullptr || slot->owned != nullptr)
             return;
@@ -69,12 +72,14 @@ public:
 private:
     size_t Home(const CKepEventShell* shell) const
     {
+        CVrxTraceScope trace(kFileId, 23);
         const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(shell)) >> 3;
         return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
     }
 
     void Grow()
     {
+        CVrxTraceScope trace(kFileId, 24);
         std::vector<Slot> old;
         old.swap(m_slots);
         m_slots.assign(old.empty() ? 32 : old.size() * 2, Slot());
@@ -94,6 +99,7 @@ private:
 // Never destroyed, so facades in static storage can still unbind at exit.
 CBindingTable& Bindings()
 {
+    CVrxTraceScope trace(kFileId, 25);
     static CBindingTable* table = new CBindingTable;
     return *table;
 }

@@ -17,11 +17,13 @@ namespace fs = std::filesystem;
 
 bool IsTextByte(unsigned char b)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x7E);
 }
 
 char LenientChar(unsigned char b)
 {
+    CVrxTraceScope trace(kFileId, 7);
     switch (b) {
     case 0x91:
     case 0x92:
@@ -34,6 +36,7 @@ char LenientChar(unsigned char b)
 
 std::string_view TrimSpace(std::string_view line)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!line.empty() && isSpace(line.front()))
         line.remove_prefix(1);
@@ -46,6 +49,7 @@ std::string_view TrimSpace(std::string_view line)
 // without control characters; empty for "." and "..".
 std::string SafeFileName(std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const size_t separator = name.find_last_of("/\\");
     if (separator != std::string_view::npos)
         name.remove_prefix(separator + 1);

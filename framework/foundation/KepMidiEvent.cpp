@@ -22,6 +22,7 @@ constexpr uint32_t kChannelKinds[] = {KEP_MIDI_NOTE_OFF,  KEP_MIDI_NOTE_ON, KEP_
 
 std::string NameAt(std::string_view names, int index)
 {
+    CVrxTraceScope trace(kFileId, 41);
     for (int i = 0; i < index; ++i) {
         const size_t bar = names.find('|');
         if (bar == std::string_view::npos)

@@ -10,6 +10,7 @@ constexpr uint16_t kFileId = 1141;
 
 uint32_t ShortWord(const CKepEventKernel& record)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const uint32_t type = record.GetType();
     const int count = KepEventParamCount(type);
     uint32_t word = type & 0xFF;
@@ -29,6 +30,7 @@ uint32_t ShortWord(const CKepEventKernel& record)
 
 void AppendLong(const CKepEventKernel& record, std::vector<uint32_t>& words)
 {
+    CVrxTraceScope trace(kFileId, 3);
     // F0 and the data bytes, which end with F7.
     const int length = record.GetDataSize() + 1;
     const uint8_t* data = record.GetData();

@@ -15,6 +15,7 @@ constexpr uint16_t kUnchanged14 = 0x4000;
 
 uint8_t ChannelOf(const CKepEventKernel& record)
 {
+    CVrxTraceScope trace(kFileId, 14);
     return KepIsChannelKind(record.GetType()) ? record.GetByte(0) : kNoChannel;
 }
 

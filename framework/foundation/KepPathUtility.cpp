@@ -11,6 +11,7 @@ constexpr uint16_t kFileId = 1170;
 
 bool IsAsciiLetterOrDigit(char c)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 

@@ -9,6 +9,7 @@ constexpr uint16_t kFileId = 1020;
 // wraps as plain 32-bit machine arithmetic does, without undefined behaviour.
 int32_t WrapAdd(int32_t a, int32_t b)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return int32_t(uint32_t(a) + uint32_t(b));
 }
 } // namespace

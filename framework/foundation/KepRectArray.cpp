@@ -14,17 +14,20 @@ __extension__ typedef __int128 Wide;
 
 int64_t CentreOf(const KepRect& rect)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return (int64_t{rect.left} + rect.right) / 2;
 }
 
 int64_t WidthOf(const KepRect& rect)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return int64_t{rect.right} - rect.left;
 }
 
 // a * b / c rounded to the nearest with halves away from zero; c is positive.
 int64_t RoundedRatio(int64_t a, int64_t b, int64_t c)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const Wide product = Wide{a} * b;
     const Wide half = c / 2;
     return int64_t(product < 0 ? (product - half) / c : (product + half) / c);
@@ -32,6 +35,7 @@ int64_t RoundedRatio(int64_t a, int64_t b, int64_t c)
 
 int32_t Held(int64_t value)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return HeldTo32(value);
 }
 } // namespace

@@ -18,6 +18,7 @@ uint32_t g_randomSeed = 0;
 
 bool DegreeSet(uint32_t mask, int k)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return (mask >> (31 - k % 12)) & 1u;
 }
 } // namespace

@@ -15,29 +15,34 @@ constexpr int32_t kMaxTicksPerQuarter = 62208;
 // Microseconds since the start of the map at which a point begins.
 int64_t StartUs(const KepTempoPoint& point)
 {
+    CVrxTraceScope trace(kFileId, 14);
     return int64_t{point.startMs} * 1000 + point.remainderUs;
 }
 
 // A tempo below zero (a broken file) counts as zero: a span of no duration.
 int64_t SpanTempo(int32_t usPerQuarter)
 {
+    CVrxTraceScope trace(kFileId, 15);
     return std::max<int64_t>(usPerQuarter, 0);
 }
 
 // value / divisor for a non-negative value, rounded to the nearest with halves up.
 int64_t DivideRounded(int64_t value, int64_t divisor)
 {
+    CVrxTraceScope trace(kFileId, 16);
     return value / divisor + (value % divisor * 2 >= divisor ? 1 : 0);
 }
 
 // The exact time of a tick at or after point, in microseconds times the resolution.
 int64_t ExactTime(const KepTempoPoint& point, int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 17);
     return point.exactStart + int64_t{tick - point.tick} * SpanTempo(point.usPerQuarter);
 }
 
 int32_t SaturatedMs(int64_t ms)
 {
+    CVrxTraceScope trace(kFileId, 18);
     return int32_t(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()));
 }
 } // namespace

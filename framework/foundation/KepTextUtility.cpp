@@ -20,6 +20,7 @@ constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
 
 int Base64Value(char c)
 {
+    CVrxTraceScope trace(kFileId, 27);
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
     if (c >= 'a' && c <= 'z')
@@ -35,6 +36,7 @@ int Base64Value(char c)
 
 bool IsFileNameChar(unsigned char c)
 {
+    CVrxTraceScope trace(kFileId, 28);
     static constexpr std::string_view kAllowed = "^&'@{}[],$=!-#()%+~_ ";
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
         || kAllowed.find(static_cast<char>(c)) != std::string_view::npos;

@@ -12,11 +12,13 @@ constexpr uint16_t kFileId = 1159;
 // Differences of positions wrap like 32-bit machine arithmetic instead of overflowing.
 int32_t WrapSub(int32_t a, int32_t b)
 {
+    CVrxTraceScope trace(kFileId, 15);
     return int32_t(uint32_t(a) - uint32_t(b));
 }
 
 int64_t Magnitude(int64_t value)
 {
+    CVrxTraceScope trace(kFileId, 16);
     return value < 0 ? -value : value;
 }
 
@@ -25,6 +27,7 @@ __extension__ typedef __int128 Wide;
 
 int32_t Saturate(int64_t value)
 {
+    CVrxTraceScope trace(kFileId, 17);
     return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 } // namespace

@@ -28,17 +28,20 @@ constexpr int kWhite = 15;
 
 bool Shown(const KepLayoutItemDef& def, uint32_t variant)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return ((def.kind & kVariantOnly) == 0 || variant != 0) && ((def.kind & kPlainOnly) == 0 || variant == 0);
 }
 
 KepRect Offset(const KepRect& r, int32_t dx, int32_t dy)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 // The next (or previous) control of the page that takes the focus by Tab, outside the grid.
 QWidget* NextTabStop(QWidget* from, QWidget* grid, bool backward)
 {
+    CVrxTraceScope trace(kFileId, 8);
     QWidget* next = backward ? from->previousInFocusChain() : from->nextInFocusChain();
     while (next != nullptr && next != from &&
            (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus) ||
@@ -51,18 +54,21 @@ QWidget* NextTabStop(QWidget* from, QWidget* grid, bool backward)
 CKepLayoutPage::CKepLayoutPage()
     : CKepPropertyPage(kTemplateId, 0)
 {
+    CVrxTraceScope trace(kFileId, 9);
     grid_ = new CKepPropGridCtrl;
     grid_->Reset(19, 13, 2);
 }
 
 CKepLayoutPage::~CKepLayoutPage()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (grid_ != nullptr && grid_->parent() == nullptr)
         delete grid_;
 }
 
 void CKepLayoutPage::SetUp(uint16_t layoutId, CKepLayoutSettings* settings, uint32_t variant)
 {
+    CVrxTraceScope trace(kFileId, 11);
     layoutId_ = layoutId;
     settings_ = settings;
     variant_ = variant;
@@ -100,6 +106,7 @@ void CKepLayoutPage::FillGrid()
 
 const KepLayoutChoiceRecord* CKepLayoutPage::GetChoices(uint32_t key)
 {
+    CVrxTraceScope trace(kFileId, 12);
     for (const auto& record : choices_) {
         if (record->key == key)
             return record.get();
@@ -119,6 +126,7 @@ const KepLayoutChoiceRecord* CKepLayoutPage::GetChoices(uint32_t key)
 
 void CKepLayoutPage::FreeChoices()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (grid_ != nullptr)
         grid_->RemoveAllRows();
     choices_.clear();
@@ -148,6 +156,7 @@ bool CKepLayoutPage::OnInitDialog()
 
 uint16_t CKepLayoutPage::GetMarkedItem() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const int row = grid_->GetCurrentRow();
     if (!grid_->IsFocusInside() || row == KEP_NONE || row < 0 || row >= grid_->GetRowCount())
         return 0;
@@ -156,6 +165,7 @@ uint16_t CKepLayoutPage::GetMarkedItem() const
 
 bool CKepLayoutPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (id == kGridId) {
         switch (code) {
         case KEP_GN_CHANGED:
@@ -206,6 +216,7 @@ void CKepLayoutPage::OnReset()
 
 void CKepLayoutPage::LeaveGrid(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 16);
     const bool shift = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
     const bool backward = code == KEP_GN_UPOUT || (code == KEP_GN_TABOUT && shift);
     QWidget* target = nullptr;
@@ -226,6 +237,7 @@ void CKepLayoutPage::LeaveGrid(uint16_t code)
 
 void CKepLayoutPage::InvalidateSample()
 {
+    CVrxTraceScope trace(kFileId, 17);
     update(QRect(sample_.left, sample_.top, sample_.Width(), sample_.Height()));
 }
 
@@ -252,6 +264,7 @@ void CKepLayoutPage::DrawPreview(KepDC& dc, const KepRect& frame, const KepRect&
 
 void CKepLayoutPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 18);
     CKepPropertyPage::paintEvent(event);
     if (frame_.Width() <= 0 || frame_.Height() <= 0)
         return;

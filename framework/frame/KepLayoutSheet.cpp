@@ -59,17 +59,20 @@ bool CKepLayoutSheet::AddPages(const std::vector<uint16_t>& layoutIds, uint16_t 
 
 CKepLayoutPage* CKepLayoutSheet::GetLayoutPage(int index) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void CKepLayoutSheet::SetLook(const CKepDisplaySettings* display, uint16_t scheme)
 {
+    CVrxTraceScope trace(kFileId, 4);
     display_ = display;
     scheme_ = scheme;
 }
 
 void CKepLayoutSheet::SendApplied()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CVrxApp* app = VrxGetVrxApp();
     if (app != nullptr && app->GetMainWindow() != nullptr)
         KepSendCommand(app->GetMainWindow(), KEP_CMD_LAYOUT_APPLIED);

@@ -51,8 +51,14 @@ MenuLook& Look()
 // A device context for measuring text in the menu font.
 class MeasureDC {
 public:
-    MeasureDC() : image_(4, 4, QImage::Format_ARGB32), dc_(image_) { dc_.SelectFont(CKepMenu::GetMenuFont()); }
-    KepDC& dc() { return dc_; }
+    MeasureDC() : image_(4, 4, QImage::Format_ARGB32), dc_(image_) {
+        CVrxTraceScope trace(kFileId, 35);
+        dc_.SelectFont(CKepMenu::GetMenuFont());
+    }
+    KepDC& dc() {
+        CVrxTraceScope trace(kFileId, 36);
+        return dc_;
+    }
 
 private:
     QImage image_;
@@ -614,6 +620,7 @@ void CKepMenu::DrawMenuFrame(KepDC& dc, const KepRect& window, const KepRect& cl
 
 CKepMenu* CKepMenu::GetParentMenu() const
 {
+    CVrxTraceScope trace(kFileId, 37);
     const auto* menu = qobject_cast<const QMenu*>(menu_);
     if (menu == nullptr)
         return nullptr;

@@ -18,6 +18,7 @@ constexpr std::uintmax_t kMaxPageBytes = 1 << 20;
 
 std::string Lower(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(),
         [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
@@ -26,6 +27,7 @@ std::string Lower(std::string_view text)
 
 bool ReadFile(const fs::path& path, std::string& bytes)
 {
+    CVrxTraceScope trace(kFileId, 7);
     std::error_code error;
     const auto size = fs::file_size(path, error);
     if (error || size > kMaxPageBytes || !fs::is_regular_file(path, error))
@@ -40,6 +42,7 @@ bool ReadFile(const fs::path& path, std::string& bytes)
 
 std::string DecodeEntities(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 8);
     static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
         {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}};
     std::string result;
@@ -64,6 +67,7 @@ std::string DecodeEntities(std::string_view text)
 // The text without its tags, white space runs made one blank.
 std::string PlainText(std::string_view html)
 {
+    CVrxTraceScope trace(kFileId, 9);
     std::string text;
     bool inTag = false;
     for (const char c : html) {
@@ -92,6 +96,7 @@ std::string PlainText(std::string_view html)
 // npos in next when there is none.
 std::string_view Element(std::string_view html, std::string_view lowerHtml, std::string_view name, size_t& next)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const std::string open = "<" + std::string(name);
     const std::string close = "</" + std::string(name) + ">";
     size_t at = next;
@@ -114,6 +119,7 @@ std::string_view Element(std::string_view html, std::string_view lowerHtml, std:
 // The value of an attribute of the tag text ("<a href=...>"); empty when absent.
 std::string Attribute(std::string_view tag, std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const std::string lowerTag = Lower(tag);
     const std::string key = std::string(name) + "=\"";
     size_t at = 0;
@@ -132,6 +138,7 @@ std::string Attribute(std::string_view tag, std::string_view name)
 // Only plain file names of pages beside the contents page; nothing that leaves the folder.
 bool IsPageName(std::string_view file)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return !file.empty() && file.find('/') == std::string_view::npos && file.find('\\') == std::string_view::npos
         && file.find(':') == std::string_view::npos && file.front() != '.' && file.size() > 5
         && Lower(file.substr(file.size() - 5)) == ".html";
@@ -141,6 +148,7 @@ bool IsPageName(std::string_view file)
 
 uint32_t CKepHelpLibrary::TopicOfFile(std::string_view file)
 {
+    CVrxTraceScope trace(kFileId, 13);
     constexpr std::string_view prefix = "topic";
     constexpr std::string_view suffix = ".html";
     if (file.size() <= prefix.size() + suffix.size() || file.substr(0, prefix.size()) != prefix
@@ -252,6 +260,7 @@ bool CKepHelpLibrary::Load(const std::string& helpFile)
 
 std::string CKepHelpLibrary::GetTopicFile(uint32_t topic) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (topic == 0)
         return {};
     const auto it = std::find_if(pages_.begin(), pages_.end(), [topic](const KepHelpPage& page) { return page.topic == topic; });
@@ -260,6 +269,7 @@ std::string CKepHelpLibrary::GetTopicFile(uint32_t topic) const
 
 const KepHelpPage* CKepHelpLibrary::FindPage(std::string_view file) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const auto it = std::find_if(pages_.begin(), pages_.end(), [file](const KepHelpPage& page) { return page.file == file; });
     return it != pages_.end() ? &*it : nullptr;
 }

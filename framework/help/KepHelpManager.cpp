@@ -26,6 +26,7 @@ constexpr std::string_view kHelpExtension = "html";
 
 CKepInstanceGateway* Gateway()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return dynamic_cast<CKepInstanceGateway*>(KepGetDocHost());
 }
 
@@ -60,6 +61,7 @@ bool CKepHelpManager::OnHelpCommand(int id)
 
 void CKepHelpManager::OnUpdateHelpCommand(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 8);
     uint32_t command = 0;
     uint64_t data = 0;
     if (ui.m_nID == kKepHelpCmdCheckSound || GetWebPage(ui.m_nID) != 0 || GetHelpFileCommand(command, data, ui.m_nID))
@@ -68,16 +70,19 @@ void CKepHelpManager::OnUpdateHelpCommand(CKepCmdUI& ui)
 
 uint32_t CKepHelpManager::GetDialogTopic(uint32_t, uint16_t)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return 0;
 }
 
 uint32_t CKepHelpManager::GetZoneTopic(uint16_t)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return 0;
 }
 
 bool CKepHelpManager::GetHelpFileCommand(uint32_t& command, uint64_t& data, int id)
 {
+    CVrxTraceScope trace(kFileId, 11);
     switch (id) {
     case kKepHelpCmdContents:
         command = kKepHelpContents;
@@ -97,6 +102,7 @@ bool CKepHelpManager::GetHelpFileCommand(uint32_t& command, uint64_t& data, int 
 
 int CKepHelpManager::GetWebPage(int id)
 {
+    CVrxTraceScope trace(kFileId, 12);
     switch (id) {
     case kKepHelpCmdCheckForUpdates:
         return 6;
@@ -113,6 +119,7 @@ int CKepHelpManager::GetWebPage(int id)
 
 std::string CKepHelpManager::GetHelpFilePath() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     std::string folder;
     if (const CKepInstanceGateway* app = Gateway()) {
         app->GetGeneralString(kItemHelpFolder, folder);

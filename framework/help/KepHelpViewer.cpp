@@ -33,12 +33,14 @@ CKepHelpViewer::CKepHelpViewer(std::function<QWidget*()> mainWindow)
 
 CKepHelpViewer::~CKepHelpViewer()
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (installed_)
         Vrm_SetHelpViewer(nullptr);
 }
 
 void CKepHelpViewer::Install()
 {
+    CVrxTraceScope trace(kFileId, 3);
     Vrm_SetHelpViewer(this);
     installed_ = true;
 }
@@ -93,6 +95,7 @@ bool CKepHelpViewer::ShowHelp(const std::string& helpFile, const std::string& wi
 
 void CKepHelpViewer::PlaceBesideMainWindow()
 {
+    CVrxTraceScope trace(kFileId, 4);
     QWidget* main = mainWindow_ ? mainWindow_() : nullptr;
     if (main == nullptr || !main->isVisible())
         return;

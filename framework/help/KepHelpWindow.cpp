@@ -29,6 +29,7 @@ constexpr int kFileRole = Qt::UserRole + 1;
 
 QString FromUtf8(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -125,6 +126,7 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
 
 void CKepHelpWindow::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 6);
     QWidget::resizeEvent(event);
     if (paneWidthChosen_)
         return;
@@ -156,6 +158,7 @@ bool CKepHelpWindow::Open(const std::string& helpFile)
 
 void CKepHelpWindow::FillContents()
 {
+    CVrxTraceScope trace(kFileId, 7);
     contentsTree_->clear();
     QTreeWidgetItem* heading = nullptr;
     for (const KepHelpContentsLine& line : library_.GetContents()) {
@@ -177,6 +180,7 @@ void CKepHelpWindow::FillContents()
 
 void CKepHelpWindow::SelectContentsLine(const QString& file)
 {
+    CVrxTraceScope trace(kFileId, 8);
     // The contents follow the page shown, as far as the contents list it.
     for (QTreeWidgetItemIterator it(contentsTree_); *it != nullptr; ++it) {
         if (!file.isEmpty() && (*it)->data(0, kFileRole).toString() == file) {
@@ -190,6 +194,7 @@ void CKepHelpWindow::SelectContentsLine(const QString& file)
 
 void CKepHelpWindow::FillIndex(const QString& filter)
 {
+    CVrxTraceScope trace(kFileId, 9);
     indexList_->clear();
     const std::vector<KepHelpIndexEntry> index = library_.GetIndex();
     for (size_t i = 0; i < index.size(); ++i) {
@@ -223,6 +228,7 @@ void CKepHelpWindow::RunSearch(const QString& query)
 
 void CKepHelpWindow::ShowPane(Pane pane)
 {
+    CVrxTraceScope trace(kFileId, 10);
     panes_->setCurrentIndex(static_cast<int>(pane));
     if (pane == Pane::Index)
         indexFilter_->setFocus();
@@ -232,16 +238,19 @@ void CKepHelpWindow::ShowPane(Pane pane)
 
 CKepHelpWindow::Pane CKepHelpWindow::GetPane() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     return static_cast<Pane>(panes_->currentIndex());
 }
 
 void CKepHelpWindow::ShowContents()
 {
+    CVrxTraceScope trace(kFileId, 12);
     ShowPage(library_.GetContentsFile());
 }
 
 void CKepHelpWindow::ShowPage(const std::string& file)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (library_.FindPage(file) == nullptr && file != library_.GetContentsFile())
         return;
     missingTopic_ = false;
@@ -265,6 +274,7 @@ void CKepHelpWindow::ShowTopic(uint32_t topic)
 
 std::string CKepHelpWindow::GetCurrentFile() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (missingTopic_)
         return {};
     const QUrl source = browser_->source();

@@ -19,6 +19,7 @@ struct IconRegistry {
 };
 
 IconRegistry& Registry() {
+    CVrxTraceScope trace(kFileId, 7);
     static IconRegistry registry;
     return registry;
 }
@@ -48,12 +49,14 @@ struct SchemeColors {
 };
 
 SchemeColors ColorsOf(uint16_t scheme) {
+    CVrxTraceScope trace(kFileId, 8);
     return {{GetSchemeElementColor(21, 0), GetSchemeElementColor(22, 0), GetSchemeElementColor(21, scheme),
              GetSchemeElementColor(22, scheme)}};
 }
 }  // namespace
 
 CKepIconManager::CKepIconManager() {
+    CVrxTraceScope trace(kFileId, 9);
     static const bool registered = [] {
         RegisterIcons(int(std::size(kFrameworkIcons)), kFrameworkIcons);
         return true;
@@ -100,29 +103,37 @@ void CKepIconManager::Recolor(uint16_t scheme) {
 }
 
 void CKepIconManager::Clear() {
+    CVrxTraceScope trace(kFileId, 10);
     icons_.clear();
     variants_.clear();
     commandIcons_.clear();
 }
 
 CKepIcon* CKepIconManager::FindIcon(uint32_t iconId) const {
+    CVrxTraceScope trace(kFileId, 11);
     auto it = icons_.find(iconId);
     return it == icons_.end() ? nullptr : it->second.get();
 }
 
 uint32_t CKepIconManager::GetVariantGroup(uint32_t iconId) {
+    CVrxTraceScope trace(kFileId, 12);
     const auto& icons = Registry().icons;
     auto it = icons.find(iconId);
     return it == icons.end() ? kKepNoVariant : (it->second.variantGroup & 0xFF);
 }
 
-bool CKepIconManager::IsRegistered(uint32_t iconId) { return Registry().icons.count(iconId) != 0; }
+bool CKepIconManager::IsRegistered(uint32_t iconId) {
+    CVrxTraceScope trace(kFileId, 13);
+    return Registry().icons.count(iconId) != 0;
+}
 
 void CKepIconManager::SetIconVariant(int count, const uint32_t* iconIds, uint32_t variant) {
+    CVrxTraceScope trace(kFileId, 14);
     for (int i = 0; i < count; ++i) variants_[iconIds[i]] = variant;
 }
 
 bool CKepIconManager::GetIconVariant(uint32_t iconId, uint32_t& variant) const {
+    CVrxTraceScope trace(kFileId, 15);
     const auto it = variants_.find(iconId);
     if (it == variants_.end()) return false;
     variant = it->second;
@@ -130,6 +141,7 @@ bool CKepIconManager::GetIconVariant(uint32_t iconId, uint32_t& variant) const {
 }
 
 uint32_t CKepIconManager::GetCommandIcon(uint32_t commandId) const {
+    CVrxTraceScope trace(kFileId, 16);
     if (auto it = commandIcons_.find(commandId); it != commandIcons_.end()) return it->second;
     const auto& commands = Registry().commands;
     auto it = commands.find(commandId);
@@ -137,6 +149,7 @@ uint32_t CKepIconManager::GetCommandIcon(uint32_t commandId) const {
 }
 
 void CKepIconManager::SetCommandIcons(int count, const uint32_t* commandIds, const uint32_t* iconIds) {
+    CVrxTraceScope trace(kFileId, 17);
     for (int i = 0; i < count; ++i) {
         if (iconIds[i] == 0)
             commandIcons_.erase(commandIds[i]);
@@ -146,11 +159,13 @@ void CKepIconManager::SetCommandIcons(int count, const uint32_t* commandIds, con
 }
 
 int CKepIconManager::ChooseImage(CKepIcon& icon, int32_t width, int32_t height, int deviceDepth) const {
+    CVrxTraceScope trace(kFileId, 18);
     return icon.FindBestImage(width, height, useDeviceDepth_ ? deviceDepth : 4);
 }
 
 void CKepIconManager::GetIconSize(int32_t& width, int32_t& height, uint32_t iconId, int32_t wantedWidth,
                                   int32_t wantedHeight) const {
+    CVrxTraceScope trace(kFileId, 19);
     width = KEP_NONE;
     height = KEP_NONE;
     CKepIcon* icon = FindIcon(iconId);
@@ -163,6 +178,7 @@ void CKepIconManager::GetIconSize(int32_t& width, int32_t& height, uint32_t icon
 }
 
 int CKepIconManager::PrepareBest(CKepIcon& icon, uint32_t iconId, int32_t width, int32_t height, int deviceDepth) {
+    CVrxTraceScope trace(kFileId, 20);
     const int index = ChooseImage(icon, width, height, deviceDepth);
     if (index == KEP_NONE) return KEP_NONE;
     const uint32_t group = GetVariantGroup(iconId);

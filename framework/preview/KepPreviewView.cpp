@@ -38,6 +38,7 @@ QString FillNumbers(const std::string& form, std::initializer_list<int> numbers)
 
 QColor SystemColor(int index)
 {
+    CVrxTraceScope trace(kFileId, 18);
     const KepColor color = KepGetSysColor(index);
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }

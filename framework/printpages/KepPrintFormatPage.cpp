@@ -32,34 +32,40 @@ constexpr uint32_t kBackColorBit = 64;
 
 QString Text(const std::string& cp1252)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return QString::fromStdString(Cp1252ToUtf8(cp1252));
 }
 
 QColor ToQColor(uint32_t color)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
 bool IsChecked(QWidget* item)
 {
+    CVrxTraceScope trace(kFileId, 4);
     auto* box = qobject_cast<QAbstractButton*>(item);
     return box != nullptr && box->isChecked();
 }
 
 void Check(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (auto* box = qobject_cast<QAbstractButton*>(item))
         box->setChecked(on);
 }
 
 void Enable(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (item != nullptr)
         item->setEnabled(on);
 }
 
 void Show(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (item != nullptr)
         item->setVisible(on);
 }
@@ -130,6 +136,7 @@ bool CKepPrintFormatPage::OnInitDialog()
 
 void CKepPrintFormatPage::SelectElement()
 {
+    CVrxTraceScope trace(kFileId, 8);
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kElements));
     if (list == nullptr || list->currentItem() == nullptr)
         return;
@@ -141,6 +148,7 @@ void CKepPrintFormatPage::SelectElement()
 
 void CKepPrintFormatPage::ShowColor(QComboBox* combo, bool capable, uint32_t color)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (combo == nullptr)
         return;
     if (!capable) {
@@ -166,6 +174,7 @@ void CKepPrintFormatPage::ShowColor(QComboBox* combo, bool capable, uint32_t col
 
 void CKepPrintFormatPage::ShowElement(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const CKepPrintElement* element = settings_->GetElement(id);
     const KepPrintElementDef* def = CKepFormatSettings::GetElementDef(id);
     if (element == nullptr || def == nullptr)
@@ -211,6 +220,7 @@ void CKepPrintFormatPage::ShowElement(uint16_t id)
 
 void CKepPrintFormatPage::StoreElement(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepPrintElement* element = settings_->GetElement(id);
     const KepPrintElementDef* def = CKepFormatSettings::GetElementDef(id);
     if (!IsModified() || element == nullptr || def == nullptr)
@@ -248,6 +258,7 @@ void CKepPrintFormatPage::StoreElement(uint16_t id)
 
 void CKepPrintFormatPage::ChooseColor(bool text)
 {
+    CVrxTraceScope trace(kFileId, 12);
     CKepPrintElement* element = settings_->GetElement(shown_);
     if (element == nullptr)
         return;
@@ -266,6 +277,7 @@ void CKepPrintFormatPage::ChooseColor(bool text)
 
 bool CKepPrintFormatPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (loading_ || settings_ == nullptr)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     const bool combo = code == CBN_SELCHANGE && (id == kFont || id == kSize || id == kAlign || id == kColor || id == kBack);
@@ -312,6 +324,7 @@ bool CKepPrintFormatPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CKepPrintFormatPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepPropertyPage::paintEvent(event);
     QWidget* group = GetDlgItem(kPreview);
     if (group == nullptr || shown_ == 0)
@@ -329,6 +342,7 @@ void CKepPrintFormatPage::paintEvent(QPaintEvent* event)
 
 void CKepPrintFormatPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!IsModified())
         return;
     settings_->SetColorPrinting(IsChecked(GetDlgItem(kColorPrinting)));

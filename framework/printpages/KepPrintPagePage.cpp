@@ -31,11 +31,13 @@ constexpr const char* kPaperTrays[] = {"Main Tray", "Lower Tray", "Middle Tray",
 
 QString Text(const std::string& cp1252)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return QString::fromStdString(Cp1252ToUtf8(cp1252));
 }
 
 void SetItemText(QWidget* item, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (auto* label = qobject_cast<QLabel*>(item))
         label->setText(Text(text));
     else if (auto* edit = qobject_cast<QLineEdit*>(item))
@@ -44,24 +46,28 @@ void SetItemText(QWidget* item, const std::string& text)
 
 std::string ItemText(QWidget* item)
 {
+    CVrxTraceScope trace(kFileId, 4);
     auto* edit = qobject_cast<QLineEdit*>(item);
     return edit != nullptr ? Utf8ToCp1252(edit->text().trimmed().toStdString()) : std::string();
 }
 
 void Check(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (auto* box = qobject_cast<QCheckBox*>(item))
         box->setChecked(on);
 }
 
 bool IsChecked(QWidget* item)
 {
+    CVrxTraceScope trace(kFileId, 6);
     auto* box = qobject_cast<QCheckBox*>(item);
     return box != nullptr && box->isChecked();
 }
 
 void Enable(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (item != nullptr)
         item->setEnabled(on);
 }
@@ -76,16 +82,19 @@ CKepPrintPagePage::CKepPrintPagePage(CKepPageSettings* settings, uint16_t report
 
 bool CKepPrintPagePage::AreFootersLocked() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return settings_->UsesFixedFooters() && protected_;
 }
 
 std::string CKepPrintPagePage::OrientationText(int orientation)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return orientation == 1 ? "Portrait" : orientation == 2 ? "Landscape" : "Unknown";
 }
 
 std::string CKepPrintPagePage::PaperSizeText(int size, int length, int width)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (size >= 1 && size <= 25)
         return kPaperSizes[size - 1];
     if (size >= 26 && size <= 118)
@@ -95,6 +104,7 @@ std::string CKepPrintPagePage::PaperSizeText(int size, int length, int width)
 
 std::string CKepPrintPagePage::PaperTrayText(int tray)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (tray >= 1 && tray <= 15 && kPaperTrays[tray - 1][0] != '\0')
         return kPaperTrays[tray - 1];
     return "Unknown";
@@ -105,6 +115,7 @@ std::string CKepPrintPagePage::PaperTrayText(int tray)
 // An empty margin is allowed while typing and counts as 25.
 CVrxEditCtrl* CKepPrintPagePage::MarginEdit(int id)
 {
+    CVrxTraceScope trace(kFileId, 12);
     QWidget* item = GetDlgItem(id);
     if (auto* edit = dynamic_cast<CVrxEditCtrl*>(item))
         return edit;
@@ -155,6 +166,7 @@ bool CKepPrintPagePage::OnInitDialog()
 
 bool CKepPrintPagePage::ClampMargins(int maxHorizontal, int maxVertical)
 {
+    CVrxTraceScope trace(kFileId, 13);
     maxHorizontal_ = std::min(99, maxHorizontal);
     maxVertical_ = std::min(99, maxVertical);
     bool changed = false;
@@ -175,6 +187,7 @@ bool CKepPrintPagePage::ClampMargins(int maxHorizontal, int maxVertical)
 
 bool CKepPrintPagePage::ClampToPrinter()
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepApp* app = KepGetApp();
     std::unique_ptr<KepDC> dc = app != nullptr ? app->GetPrinter().CreatePrinterDC() : nullptr;
     if (dc == nullptr)
@@ -189,6 +202,7 @@ bool CKepPrintPagePage::ClampToPrinter()
 
 void CKepPrintPagePage::LoadControls()
 {
+    CVrxTraceScope trace(kFileId, 15);
     loading_ = true;
     SetItemText(GetDlgItem(kMarginLeft), std::to_string(settings_->marginLeft));
     SetItemText(GetDlgItem(kMarginTop), std::to_string(settings_->marginTop));
@@ -211,6 +225,7 @@ void CKepPrintPagePage::LoadControls()
 
 void CKepPrintPagePage::ShowPrinterInfo()
 {
+    CVrxTraceScope trace(kFileId, 16);
     int16_t orientation = 0;
     int16_t size = 0;
     int16_t tray = 0;
@@ -225,6 +240,7 @@ void CKepPrintPagePage::ShowPrinterInfo()
 
 void CKepPrintPagePage::UpdateMarginLabels()
 {
+    CVrxTraceScope trace(kFileId, 17);
     const bool inside = settings_->mirror && settings_->mirrorLeft;
     const bool outsideTop = settings_->mirror && !settings_->mirrorLeft;
     SetItemText(GetDlgItem(kLeftLabel), std::string(inside ? "Inside" : "Left") + " :");
@@ -239,6 +255,7 @@ void CKepPrintPagePage::UpdateMarginLabels()
 
 void CKepPrintPagePage::UpdateFooterEnabling()
 {
+    CVrxTraceScope trace(kFileId, 18);
     const bool locked = AreFootersLocked();
     const bool on = locked || settings_->footer;
     Enable(GetDlgItem(kShowFooter), !locked);
@@ -250,6 +267,7 @@ void CKepPrintPagePage::UpdateFooterEnabling()
 
 void CKepPrintPagePage::OnMarginEdited(int id)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (editedMargin_ != id)
         return;
     editedMargin_ = 0;
@@ -269,6 +287,7 @@ void CKepPrintPagePage::OnMarginEdited(int id)
 
 void CKepPrintPagePage::RunPrintSetup()
 {
+    CVrxTraceScope trace(kFileId, 20);
     CKepApp* app = KepGetApp();
     if (app == nullptr)
         return;
@@ -291,6 +310,7 @@ void CKepPrintPagePage::RunPrintSetup()
 
 void CKepPrintPagePage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 21);
     settings_->ResetDefaults();
     if (CKepApp* app = KepGetApp(); app != nullptr && app->GetPrinter().IsLandscape() != settings_->landscape) {
         printerChanged_ = true;
@@ -306,6 +326,7 @@ void CKepPrintPagePage::OnReset()
 
 bool CKepPrintPagePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (loading_)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     if (code == BN_CLICKED) {
@@ -355,6 +376,7 @@ bool CKepPrintPagePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CKepPrintPagePage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (IsModified()) {
         if (CKepApp* app = KepGetApp())
             app->PostAppCommand(kApplyCommand, true);
@@ -365,6 +387,7 @@ void CKepPrintPagePage::OnOK()
 
 void CKepPrintPagePage::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (!printerChanged_)
         return;
     if (CKepApp* app = KepGetApp())

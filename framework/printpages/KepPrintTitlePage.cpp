@@ -26,29 +26,34 @@ constexpr int kMatrix = 2;
 
 QString Text(const std::string& cp1252)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return QString::fromStdString(Cp1252ToUtf8(cp1252));
 }
 
 bool IsChecked(QWidget* item)
 {
+    CVrxTraceScope trace(kFileId, 3);
     auto* box = qobject_cast<QAbstractButton*>(item);
     return box != nullptr && box->isChecked();
 }
 
 void Check(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (auto* box = qobject_cast<QAbstractButton*>(item))
         box->setChecked(on);
 }
 
 void Show(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (item != nullptr)
         item->setVisible(on);
 }
 
 void SetText(QWidget* item, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (auto* button = qobject_cast<QAbstractButton*>(item))
         button->setText(Text(text));
     else if (auto* label = qobject_cast<QLabel*>(item))
@@ -57,6 +62,7 @@ void SetText(QWidget* item, const std::string& text)
 
 void Fill(QWidget* item, const std::vector<const char*>& texts, size_t first = 0)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (auto* combo = qobject_cast<QComboBox*>(item)) {
         combo->clear();
         for (size_t i = first; i < texts.size(); ++i)
@@ -66,12 +72,14 @@ void Fill(QWidget* item, const std::vector<const char*>& texts, size_t first = 0
 
 void Select(QWidget* item, int index)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (auto* combo = qobject_cast<QComboBox*>(item))
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
 int Selected(QWidget* item)
 {
+    CVrxTraceScope trace(kFileId, 9);
     auto* combo = qobject_cast<QComboBox*>(item);
     return combo != nullptr ? combo->currentIndex() : -1;
 }
@@ -110,16 +118,19 @@ bool CKepPrintTitlePage::OnInitDialog()
 
 int CKepPrintTitlePage::BannerChoice() const
 {
+    CVrxTraceScope trace(kFileId, 10);
     return IsChecked(GetDlgItem(kBannerPage)) ? 2 : IsChecked(GetDlgItem(kBannerHeader)) ? 1 : 0;
 }
 
 int CKepPrintTitlePage::ContentsChoice() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     return IsChecked(GetDlgItem(kContentsMatrix)) ? 2 : IsChecked(GetDlgItem(kContentsColumns)) ? 1 : 0;
 }
 
 void CKepPrintTitlePage::LoadControls()
 {
+    CVrxTraceScope trace(kFileId, 12);
     const bool was = updating_;
     updating_ = true;
     Check(GetDlgItem(settings_->banner == 2 ? kBannerPage : settings_->banner == 1 ? kBannerHeader : kBannerNone), true);
@@ -135,6 +146,7 @@ void CKepPrintTitlePage::LoadControls()
 
 void CKepPrintTitlePage::ReadControls()
 {
+    CVrxTraceScope trace(kFileId, 13);
     ReadTitleEdit();
     ReadBannerControls();
     ReadContentsControls();
@@ -142,6 +154,7 @@ void CKepPrintTitlePage::ReadControls()
 
 void CKepPrintTitlePage::ShowBannerControls()
 {
+    CVrxTraceScope trace(kFileId, 14);
     const bool shown = settings_->banner != 0;
     for (const int id : {kHideBannerFooter, kBorderLabel, kBorder, kBannerBreakLabel, kBannerBreak})
         Show(GetDlgItem(id), shown);
@@ -159,6 +172,7 @@ void CKepPrintTitlePage::ShowBannerControls()
 
 void CKepPrintTitlePage::ReadBannerControls()
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (settings_->banner == 0)
         return;
     settings_->showItem1 = IsChecked(GetDlgItem(kShowItem1));
@@ -172,6 +186,7 @@ void CKepPrintTitlePage::ReadBannerControls()
 
 void CKepPrintTitlePage::ShowContentsControls()
 {
+    CVrxTraceScope trace(kFileId, 16);
     const bool shown = settings_->contents != 0;
     for (const int id : {kCountLabel, kCount, kLeadersLabel, kLeaders, kLines, kHideContentsFooter,
                          kContentsBreakLabel, kContentsBreak})
@@ -216,6 +231,7 @@ void CKepPrintTitlePage::ShowContentsControls()
 
 void CKepPrintTitlePage::ReadContentsControls()
 {
+    CVrxTraceScope trace(kFileId, 17);
     // The controls show the form that was loaded into them, whatever the choice is now.
     if (shownContents_ <= 0)
         return;
@@ -241,6 +257,7 @@ void CKepPrintTitlePage::ReadContentsControls()
 
 void CKepPrintTitlePage::UpdateTitleEdit()
 {
+    CVrxTraceScope trace(kFileId, 18);
     const std::string fallback = settings_->GetDefaultTitle();
     const bool custom = !settings_->title.empty() && settings_->title != fallback;
     const bool was = updating_;
@@ -255,6 +272,7 @@ void CKepPrintTitlePage::UpdateTitleEdit()
 
 void CKepPrintTitlePage::ReadTitleEdit()
 {
+    CVrxTraceScope trace(kFileId, 19);
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTitle));
     const std::string text = edit != nullptr ? Utf8ToCp1252(edit->text().toStdString()) : std::string();
     settings_->title = IsChecked(GetDlgItem(kCustom)) && text != settings_->GetDefaultTitle() ? text : std::string();
@@ -262,6 +280,7 @@ void CKepPrintTitlePage::ReadTitleEdit()
 
 bool CKepPrintTitlePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (updating_ || settings_ == nullptr)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     if (code == BN_CLICKED) {
@@ -318,6 +337,7 @@ bool CKepPrintTitlePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CKepPrintTitlePage::OnKillActive()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (settings_ != nullptr && GetDlgItem(kTitle) != nullptr)
         ReadControls();
     return CKepPropertyPage::OnKillActive();
@@ -325,6 +345,7 @@ bool CKepPrintTitlePage::OnKillActive()
 
 void CKepPrintTitlePage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (!IsModified())
         return;
     if (GetDlgItem(kTitle) != nullptr)

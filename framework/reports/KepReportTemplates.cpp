@@ -30,18 +30,21 @@ constexpr std::string_view kExtension = ".vrt";
 
 int Message(int id, const std::vector<KepMessageField>& fields, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 24);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->ShowMessage(id, fields, style) : kKepIdCancel;
 }
 
 std::string Creator()
 {
+    CVrxTraceScope trace(kFileId, 25);
     return VrxGetProductName(VrxGetProductCode(), false) + " " + VrxFormatVersion(VrxGetBuildWord());
 }
 
 // A template of the type: a readable archive header naming it, however the file is called.
 bool IsTemplateOf(const std::string& path, uint16_t type)
 {
+    CVrxTraceScope trace(kFileId, 26);
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Read))
         return false;
@@ -56,6 +59,7 @@ bool IsTemplateOf(const std::string& path, uint16_t type)
 
 std::string CKepReportManager::GetTemplateFolder() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const CKepGeneralSettings* general = settings_ != nullptr ? settings_->GetGeneralSettings() : nullptr;
     return general != nullptr ? general->GetString(kTemplateFolder) : std::string();
 }
@@ -87,12 +91,14 @@ bool CKepReportManager::FillTemplateList(KepTemplateList& list, uint16_t type, s
 
 bool CKepReportManager::UpdateTemplateList(KepTemplateList& list, uint16_t type) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const CKepHiddenSettings* hidden = settings_ != nullptr ? settings_->GetHiddenSettings() : nullptr;
     return FillTemplateList(list, type, hidden != nullptr ? hidden->GetReportText(type) : std::string());
 }
 
 bool CKepReportManager::AskTemplatePath(std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 29);
     CKepDocHost* host = KepGetDocHost();
     if (host == nullptr)
         return false;
@@ -166,6 +172,7 @@ bool CKepReportManager::LoadTemplate(uint16_t type, const std::string& name)
 
 bool CKepReportManager::WriteTemplateFile(const std::string& path, CKepArchive& archive)
 {
+    CVrxTraceScope trace(kFileId, 30);
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Save)) {
         Message(kMsgCannotCreate, {path}, kKepMbOk | kKepMbIconExclamation);
@@ -185,6 +192,7 @@ bool CKepReportManager::WriteTemplateFile(const std::string& path, CKepArchive& 
 
 bool CKepReportManager::ReadTemplateFile(CKepArchive& archive, const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 31);
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Read)) {
         Message(kMsgCannotOpen, {path}, kKepMbOk | kKepMbIconExclamation);

@@ -20,6 +20,7 @@ constexpr int32_t kNone = ReportPage::kNone;
 
 std::string LoadText(uint32_t id, const char* fallback)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::string text = KepLoadString(id);
     return text.empty() ? fallback : text;
 }
@@ -27,6 +28,7 @@ std::string LoadText(uint32_t id, const char* fallback)
 // The text at x with the alignment of a print element (-1 left, 0 centre, 1 right).
 void TextAt(KepDC& dc, int32_t x, int32_t y, int16_t alignment, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 7);
     dc.SetTextAlign(KepTextAlignOf(alignment) | TA_TOP);
     dc.TextOut(x, y, text);
 }
@@ -35,6 +37,7 @@ void TextAt(KepDC& dc, int32_t x, int32_t y, int16_t alignment, const std::strin
 
 CKepTitleDrawer::CKepTitleDrawer()
 {
+    CVrxTraceScope trace(kFileId, 8);
     Reset();
 }
 
@@ -42,6 +45,7 @@ CKepTitleDrawer::~CKepTitleDrawer() = default;
 
 void CKepTitleDrawer::Reset()
 {
+    CVrxTraceScope trace(kFileId, 9);
     ready_ = false;
     unit_ = bannerHeight_ = titleHeight_ = subtitleHeight_ = gap_ = light_ = heavy_ = 0;
     headingHeight_ = rowFontHeight_ = columnWidth_ = rowHeight_ = columnGap_ = columnLine_ = 0;
@@ -104,6 +108,7 @@ void CKepTitleDrawer::PaginateTitle(KepDC& dc, CKepReportIndex& titlePages, cons
                                     const CKepTitleSettings& title, const CKepPageSettings& page,
                                     const CKepReportIndex& bodyPages) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const bool bannerFooter = page.footer && !title.hideBannerFooter;
     if (title.banner == 2 || (title.banner == 1 && title.bannerBreak != 0)) {
         titlePages.AddPage(nullptr, kNone, nullptr, kNone, bannerFooter, true, false);
@@ -231,6 +236,7 @@ void CKepTitleDrawer::DrawBanner(KepDC& dc, const KepRect& area, const CKepTitle
 
 void CKepTitleDrawer::DrawPicture(KepDC& dc, const KepRect& area, const KepBitmap& picture) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (picture.Width() <= 0 || picture.Height() <= 0)
         return;
     const int32_t dx = (area.right - area.left) / 6;
@@ -252,6 +258,7 @@ void CKepTitleDrawer::DrawPicture(KepDC& dc, const KepRect& area, const KepBitma
 void CKepTitleDrawer::DrawLeaders(KepDC& dc, const CKepTitleSettings& title, int32_t from, int32_t to,
                                   int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int32_t step = std::max<int32_t>(1, rowHeight_ / 3);
     switch (title.leaders) {
     case 1:

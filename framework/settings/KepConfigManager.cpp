@@ -44,18 +44,21 @@ constexpr uint32_t kWarningBox = 0x30; // MB_ICONEXCLAMATION
 
 KepMessageShower& MessageShower()
 {
+    CVrxTraceScope trace(kFileId, 41);
     static KepMessageShower shower = [](const std::string& text, uint32_t) { std::fprintf(stderr, "%s\n", text.c_str()); };
     return shower;
 }
 
 std::string ProductName()
 {
+    CVrxTraceScope trace(kFileId, 42);
     return VrxGetProductName(VrxGetProductCode(), false);
 }
 
 // The machine-wide install values; empty when the key does not open. Read access only.
 KepStringMap ReadInstallValues()
 {
+    CVrxTraceScope trace(kFileId, 43);
     KepStringMap values;
     if (const auto key = VrxOpenInstallKey(ProductName(), false))
         CKepConfigManager::ReadKeyToMap(values, *key);
@@ -64,12 +67,14 @@ KepStringMap ReadInstallValues()
 
 void ShowMessage(const char* format, const std::string& detail, uint32_t type)
 {
+    CVrxTraceScope trace(kFileId, 44);
     if (MessageShower())
         MessageShower()(VrxExpandPlaceholders(VrxFormatText(format, { detail }), VrxGetProductCode(), VrxGetBuildWord()), type);
 }
 
 std::string ValueOf(const KepStringMap& map, const char* name)
 {
+    CVrxTraceScope trace(kFileId, 45);
     const auto found = map.find(name);
     return found == map.end() ? std::string() : found->second;
 }
@@ -77,6 +82,7 @@ std::string ValueOf(const KepStringMap& map, const char* name)
 
 void KepSetMessageShower(KepMessageShower shower)
 {
+    CVrxTraceScope trace(kFileId, 46);
     MessageShower() = std::move(shower);
 }
 
@@ -100,26 +106,31 @@ CKepConfigManager::CKepConfigManager()
 
 CKepConfigManager::~CKepConfigManager()
 {
+    CVrxTraceScope trace(kFileId, 47);
     UnregisterAll();
 }
 
 bool CKepConfigManager::PostLoadFix(CKepSettings&, uint16_t)
 {
+    CVrxTraceScope trace(kFileId, 48);
     return false;
 }
 
 uint16_t CKepConfigManager::PageGroupOf(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 49);
     return reportKind == 1 ? 153 : 0;
 }
 
 uint16_t CKepConfigManager::FormatGroupOf(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 50);
     return reportKind == 1 ? 154 : 0;
 }
 
 uint16_t CKepConfigManager::TitleGroupOf(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 51);
     return reportKind == 1 ? 152 : 0;
 }
 
@@ -157,6 +168,7 @@ void CKepConfigManager::UnregisterAll()
 
 int32_t CKepConfigManager::IndexOfGroup(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 52);
     for (size_t index = 0; index < m_records.size(); ++index) {
         if (m_records[index]->id == id)
             return int32_t(index);
@@ -205,26 +217,31 @@ void CKepConfigManager::SetGroup(uint16_t id, const CKepSettings& settings)
 
 CKepDisplaySettings* CKepConfigManager::GetDisplaySettings() const
 {
+    CVrxTraceScope trace(kFileId, 53);
     return GetTypedGroup<CKepDisplaySettings>(101, 1626);
 }
 
 CKepLayoutSettings* CKepConfigManager::GetLayoutSettings() const
 {
+    CVrxTraceScope trace(kFileId, 54);
     return GetTypedGroup<CKepLayoutSettings>(102, 1626);
 }
 
 CKepGeneralSettings* CKepConfigManager::GetGeneralSettings() const
 {
+    CVrxTraceScope trace(kFileId, 55);
     return GetTypedGroup<CKepGeneralSettings>(103, 1626);
 }
 
 CKepHiddenSettings* CKepConfigManager::GetHiddenSettings() const
 {
+    CVrxTraceScope trace(kFileId, 56);
     return GetTypedGroup<CKepHiddenSettings>(104, 1626);
 }
 
 CKepTopicSettings* CKepConfigManager::GetTopicSettings() const
 {
+    CVrxTraceScope trace(kFileId, 57);
     return GetTypedGroup<CKepTopicSettings>(151, 1626);
 }
 
@@ -342,6 +359,7 @@ bool CKepConfigManager::SaveGroups(uint16_t id)
 // kept in memory and said once; the file on disk stays as it was.
 void CKepConfigManager::ReportNotSaved() const
 {
+    CVrxTraceScope trace(kFileId, 58);
     ShowMessage(kSettingsNotSavedMessage, RegGetStoreFile(RegRoot::CurrentUser), kWarningBox);
 }
 
@@ -421,12 +439,14 @@ void CKepConfigManager::ResetToInstallValues()
 
 bool CKepConfigManager::SaveEditedGroup(uint16_t id, const CKepSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 59);
     SetGroup(id, settings);
     return SaveGroups(id);
 }
 
 void CKepConfigManager::ClearReportTextAfterEdit(uint16_t reportKind)
 {
+    CVrxTraceScope trace(kFileId, 60);
     SetReportText(reportKind, {});
 }
 
@@ -667,6 +687,7 @@ bool CKepConfigManager::SetUpUserFolders()
 // Copies that an earlier start left empty or cut (a full disk, a crash) are made whole.
 void CKepConfigManager::RepairUserFiles()
 {
+    CVrxTraceScope trace(kFileId, 61);
     std::string appFolder;
     const CKepGeneralSettings* general = GetGeneralSettings();
     if (general == nullptr || !VrxReadAppFolder(appFolder, ProductName()) || appFolder.empty())
@@ -684,12 +705,14 @@ void CKepConfigManager::RepairUserFiles()
 
 void CKepConfigManager::NoteUserFilesFailed(const std::string& folder)
 {
+    CVrxTraceScope trace(kFileId, 62);
     if (m_userFilesFailed.empty())
         m_userFilesFailed = folder;
 }
 
 void CKepConfigManager::ReportUserFilesFailed() const
 {
+    CVrxTraceScope trace(kFileId, 63);
     if (!m_userFilesFailed.empty())
         ShowMessage(kFilesNotCopiedMessage, m_userFilesFailed, kWarningBox);
 }

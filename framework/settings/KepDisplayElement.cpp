@@ -58,6 +58,7 @@ bool CKepDisplayElement::ReadText(std::string_view text, const KepDisplayElement
 
 bool CKepDisplayElement::ReadFields(std::string_view text, const KepDisplayElementDef& def)
 {
+    CVrxTraceScope trace(kFileId, 4);
     std::vector<std::string> fields;
     if (VrxSplitText(fields, text, "\t") < 6)
         return false;

@@ -22,6 +22,7 @@ struct Tables {
 
 Tables& GetTables()
 {
+    CVrxTraceScope trace(kFileId, 62);
     static Tables tables;
     return tables;
 }
@@ -41,6 +42,7 @@ constexpr KepDisplayElementDef kFrameworkElements[] = {
 
 const OrderEntry* FindEntry(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 63);
     for (const OrderEntry& entry : GetTables().order) {
         if (entry.id == id)
             return &entry;
@@ -85,28 +87,33 @@ void CKepDisplaySettings::RegisterElementOrder(int count, const uint16_t* ids, c
 
 void CKepDisplaySettings::ResetOrderForTest()
 {
+    CVrxTraceScope trace(kFileId, 64);
     GetTables().order.clear();
 }
 
 int CKepDisplaySettings::GetElementCount()
 {
+    CVrxTraceScope trace(kFileId, 65);
     return int(GetTables().order.size());
 }
 
 uint16_t CKepDisplaySettings::GetElementIdAt(int position)
 {
+    CVrxTraceScope trace(kFileId, 66);
     const auto& order = GetTables().order;
     return position >= 0 && position < int(order.size()) ? order[size_t(position)].id : 0;
 }
 
 std::string CKepDisplaySettings::GetElementName(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 67);
     const OrderEntry* entry = FindEntry(id);
     return entry != nullptr ? entry->name : std::string();
 }
 
 std::string CKepDisplaySettings::GetElementSample(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 68);
     const OrderEntry* entry = FindEntry(id);
     return entry != nullptr ? entry->sample : std::string();
 }
@@ -125,6 +132,7 @@ const KepDisplayElementDef* CKepDisplaySettings::GetElementDef(uint16_t id)
 
 bool CKepDisplaySettings::IsElementDefined(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 69);
     return GetTables().defs.count(id) != 0;
 }
 
@@ -196,6 +204,7 @@ void CKepDisplaySettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 CKepDisplayElement* CKepDisplaySettings::GetElement(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 70);
     return const_cast<CKepDisplayElement*>(static_cast<const CKepDisplaySettings*>(this)->GetElement(id));
 }
 

@@ -15,6 +15,7 @@ constexpr uint16_t kInterfaceFont = 0xFFFF;
 }  // namespace
 
 void KepPaintElementBackground(KepDC& dc, const KepRect& rect, const CKepDisplayElement* element) {
+    CVrxTraceScope trace(kFileId, 71);
     KepColor bk = dc.GetBkColor();
     if (element == nullptr) {
         dc.FillSolidRect(rect, KepGetSysColor(COLOR_WINDOW));
@@ -35,6 +36,7 @@ void KepPaintElementBackground(KepDC& dc, const KepRect& rect, const CKepDisplay
 }
 
 KepLogFont CKepDisplaySettings::GetElementLogFont(const CKepDisplayElement& element) {
+    CVrxTraceScope trace(kFileId, 72);
     KepLogFont font;
     font.weight = element.IsBold() ? FW_BOLD : FW_NORMAL;
     font.italic = element.IsItalic() ? 1 : 0;

@@ -26,6 +26,7 @@ struct Tables {
 
 Tables& GetTables()
 {
+    CVrxTraceScope trace(kFileId, 63);
     static Tables tables;
     return tables;
 }
@@ -44,6 +45,7 @@ constexpr KepPrintElementDef kFrameworkElements[] = {
 
 const OrderEntry* FindEntry(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 64);
     for (const OrderEntry& entry : GetTables().order) {
         if (entry.id == id)
             return &entry;
@@ -88,34 +90,40 @@ void CKepFormatSettings::RegisterElementOrder(
 
 void CKepFormatSettings::ResetOrderForTest()
 {
+    CVrxTraceScope trace(kFileId, 65);
     GetTables().order.clear();
 }
 
 int CKepFormatSettings::GetElementCount()
 {
+    CVrxTraceScope trace(kFileId, 66);
     return int(GetTables().order.size());
 }
 
 uint16_t CKepFormatSettings::GetElementIdAt(int position)
 {
+    CVrxTraceScope trace(kFileId, 67);
     const auto& order = GetTables().order;
     return position >= 0 && position < int(order.size()) ? order[size_t(position)].id : 0;
 }
 
 std::string CKepFormatSettings::GetElementName(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 68);
     const OrderEntry* entry = FindEntry(id);
     return entry != nullptr ? entry->name : std::string();
 }
 
 std::string CKepFormatSettings::GetElementSample(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 69);
     const OrderEntry* entry = FindEntry(id);
     return entry != nullptr ? entry->sample : std::string();
 }
 
 bool CKepFormatSettings::IsElementInKind(uint16_t id, uint16_t reportKind)
 {
+    CVrxTraceScope trace(kFileId, 70);
     const OrderEntry* entry = FindEntry(id);
     return entry != nullptr && reportKind >= 1 && reportKind <= 32 && (entry->mask & (1u << (reportKind - 1))) != 0;
 }
@@ -209,12 +217,14 @@ void CKepFormatSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 const CKepPrintElement* CKepFormatSettings::GetElement(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 71);
     const auto found = m_elements.find(id);
     return found == m_elements.end() ? nullptr : &found->second;
 }
 
 CKepPrintElement* CKepFormatSettings::GetElement(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 72);
     const auto found = m_elements.find(id);
     return found == m_elements.end() ? nullptr : &found->second;
 }

@@ -21,6 +21,7 @@ KepLogFont CKepFormatSettings::GetFont(uint16_t id) const {
 }
 
 int32_t CKepFormatSettings::MeasureText(uint16_t id, int32_t height, std::string_view text, KepDC& dc) const {
+    CVrxTraceScope trace(kFileId, 73);
     KepLogFont font = GetFont(id);
     font.height = height;
     KepLogFont previous = dc.SelectFont(font);
@@ -30,6 +31,7 @@ int32_t CKepFormatSettings::MeasureText(uint16_t id, int32_t height, std::string
 }
 
 void CKepFormatSettings::DrawLine(KepDC& dc, const KepRect& r, KepColor color, int sides) {
+    CVrxTraceScope trace(kFileId, 74);
     KepPen previous = dc.SelectPen(KepPen{PS_SOLID, 1, color});
     auto line = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         dc.MoveTo(x1, y1);

@@ -10,6 +10,7 @@ constexpr uint16_t kFileId = 1093;
 
 void RegisterFrameworkItems()
 {
+    CVrxTraceScope trace(kFileId, 36);
     // Items 105 and 110 are on unless the product locks them.
     const int32_t unlocked = VrxGetProductRecord().lockSwitch == 0 ? 1 : 0;
     const KepItemDef defs[] = {
@@ -31,6 +32,7 @@ void RegisterFrameworkItems()
 
 CKepItemRegistry& CKepGeneralSettings::Registry()
 {
+    CVrxTraceScope trace(kFileId, 37);
     static CKepItemRegistry registry;
     return registry;
 }
@@ -64,21 +66,25 @@ void CKepGeneralSettings::ResetDefaults()
 
 const KepItemDef* CKepGeneralSettings::GetItemDef(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 38);
     return Registry().FindDef(id);
 }
 
 bool CKepGeneralSettings::IsItem(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 39);
     return Registry().IsListed(id);
 }
 
 int CKepGeneralSettings::GetItemCount() const
 {
+    CVrxTraceScope trace(kFileId, 40);
     return Registry().GetCount();
 }
 
 uint16_t CKepGeneralSettings::GetItemIdAt(int position) const
 {
+    CVrxTraceScope trace(kFileId, 41);
     return Registry().GetIdAt(position);
 }
 

@@ -9,6 +9,7 @@ constexpr uint16_t kFileId = 1094;
 
 void RegisterFrameworkItems()
 {
+    CVrxTraceScope trace(kFileId, 6);
     static constexpr KepItemDef kDefs[] = {
         { 101, 0, 1, 1, nullptr, 0 },
         { 102, 0, 1, 1, nullptr, 0 },
@@ -25,12 +26,14 @@ void RegisterFrameworkItems()
 
 bool IsReportKind(uint16_t kind)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return kind >= 1 && kind <= 32;
 }
 } // namespace
 
 CKepItemRegistry& CKepHiddenSettings::Registry()
 {
+    CVrxTraceScope trace(kFileId, 8);
     static CKepItemRegistry registry;
     return registry;
 }
@@ -56,21 +59,25 @@ void CKepHiddenSettings::RegisterItemOrder(int count, const uint16_t* ids)
 
 const KepItemDef* CKepHiddenSettings::GetItemDef(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return Registry().FindDef(id);
 }
 
 bool CKepHiddenSettings::IsItem(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     return Registry().IsListed(id);
 }
 
 int CKepHiddenSettings::GetItemCount() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     return Registry().GetCount();
 }
 
 uint16_t CKepHiddenSettings::GetItemIdAt(int position) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return Registry().GetIdAt(position);
 }
 

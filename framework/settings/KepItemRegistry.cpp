@@ -32,16 +32,19 @@ void CKepItemRegistry::RegisterOrder(int count, const uint16_t* ids)
 
 const KepItemDef* CKepItemRegistry::FindDef(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     const auto found = m_defs.find(id);
     return found == m_defs.end() ? nullptr : &found->second;
 }
 
 bool CKepItemRegistry::IsListed(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return std::find(m_order.begin(), m_order.end(), id) != m_order.end();
 }
 
 uint16_t CKepItemRegistry::GetIdAt(int position) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return position >= 0 && position < int(m_order.size()) ? m_order[size_t(position)] : 0;
 }

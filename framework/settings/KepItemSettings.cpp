@@ -13,6 +13,7 @@ constexpr char kStringKey[] = "Str";
 
 bool KepItemValueAllowed(const KepItemDef& def, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (def.allowed == nullptr)
         return true;
     for (const int32_t* allowed = def.allowed; *allowed != kKepItemNone; ++allowed) {
@@ -24,6 +25,7 @@ bool KepItemValueAllowed(const KepItemDef& def, int32_t value)
 
 bool KepItemDefIsValid(const KepItemDef& def)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (def.maximum < def.minimum || def.defaultValue < def.minimum || def.defaultValue > def.maximum)
         return false;
     if (def.allowed != nullptr) {

@@ -18,6 +18,7 @@ struct Tables {
 
 Tables& GetTables()
 {
+    CVrxTraceScope trace(kFileId, 63);
     static Tables tables;
     return tables;
 }
@@ -45,6 +46,7 @@ constexpr ChoiceText kChoiceTexts[] = {
 
 bool KepLayoutValueAccepted(const KepLayoutItemDef& def, uint32_t value)
 {
+    CVrxTraceScope trace(kFileId, 64);
     if ((def.kind & kKepLayoutPlacement) != 0)
         return (value & ~def.maskOrRange) == 0;
     if ((def.kind & kKepLayoutNumber) != 0)
@@ -84,23 +86,27 @@ void CKepLayoutSettings::RegisterItemOrder(int count, const uint16_t* ids, const
 
 void CKepLayoutSettings::ResetOrderForTest()
 {
+    CVrxTraceScope trace(kFileId, 65);
     GetTables().order.clear();
     GetTables().names.clear();
 }
 
 int CKepLayoutSettings::GetItemCount()
 {
+    CVrxTraceScope trace(kFileId, 66);
     return int(GetTables().order.size());
 }
 
 uint16_t CKepLayoutSettings::GetItemIdAt(int position)
 {
+    CVrxTraceScope trace(kFileId, 67);
     const auto& order = GetTables().order;
     return position >= 0 && position < int(order.size()) ? order[size_t(position)] : 0;
 }
 
 int32_t CKepLayoutSettings::IndexOfItem(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 68);
     const auto& order = GetTables().order;
     for (size_t index = 0; index < order.size(); ++index) {
         if (order[index] == id)
@@ -111,6 +117,7 @@ int32_t CKepLayoutSettings::IndexOfItem(uint16_t id)
 
 std::string CKepLayoutSettings::GetItemName(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 69);
     const int32_t index = IndexOfItem(id);
     return index == INT32_MIN ? std::string() : GetTables().names[size_t(index)];
 }
@@ -187,6 +194,7 @@ void CKepLayoutSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 bool CKepLayoutSettings::GetChoiceText(std::string& text, uint32_t flag) const
 {
+    CVrxTraceScope trace(kFileId, 70);
     for (const ChoiceText& choice : kChoiceTexts) {
         if (choice.flag == flag) {
             text = choice.text;

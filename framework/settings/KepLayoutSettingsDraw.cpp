@@ -11,6 +11,7 @@ constexpr uint16_t kFileId = 1098;
 constexpr KepColor kBlack = 0x000000;
 
 void Box(KepDC& dc, const KepRect& rect, KepColor fill) {
+    CVrxTraceScope trace(kFileId, 71);
     KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, kBlack});
     KepBrush oldBrush = dc.SelectBrush(KepBrush::Solid(fill));
     dc.Rectangle(rect);
@@ -19,6 +20,7 @@ void Box(KepDC& dc, const KepRect& rect, KepColor fill) {
 }
 
 void Fill(KepDC& dc, const KepRect& rect, KepColor color) {
+    CVrxTraceScope trace(kFileId, 72);
     KepColor bk = dc.GetBkColor();
     dc.FillSolidRect(rect, color);
     dc.SetBkColor(bk);
@@ -27,6 +29,7 @@ void Fill(KepDC& dc, const KepRect& rect, KepColor color) {
 // Buttons along a bar: squares of the bar's thickness (twice as long when wide), shrunk by
 // a quarter of it, a quarter apart; on the transport bar the 2nd, 4th and 6th are long.
 void Buttons(KepDC& dc, const KepRect& r, bool wide, bool transport) {
+    CVrxTraceScope trace(kFileId, 73);
     const bool horizontal = r.Width() >= r.Height();
     const int32_t shorter = std::min(r.Width(), r.Height());
     const int32_t h = shorter / 4;
@@ -50,6 +53,7 @@ void Buttons(KepDC& dc, const KepRect& r, bool wide, bool transport) {
 
 bool CKepLayoutSettings::DrawSample(KepDC& dc, const KepRect& rect, uint16_t screenGroup, uint32_t,
                                    uint16_t, uint16_t, const CKepDisplaySettings& display) const {
+    CVrxTraceScope trace(kFileId, 74);
     if (screenGroup != 101) return false;
     DrawTutorialsSample(dc, rect, display);
     return true;
@@ -105,11 +109,13 @@ void CKepLayoutSettings::DrawTutorialsSample(KepDC& dc, const KepRect& r, const 
 }
 
 void CKepLayoutSettings::DrawBarSample(KepDC& dc, const KepRect& rect, bool wideButtons) {
+    CVrxTraceScope trace(kFileId, 75);
     Box(dc, rect, KepGetSysColor(COLOR_BTNFACE));
     Buttons(dc, rect, wideButtons, false);
 }
 
 void CKepLayoutSettings::DrawTransportSample(KepDC& dc, const KepRect& rect) {
+    CVrxTraceScope trace(kFileId, 76);
     Box(dc, rect, KepGetSysColor(COLOR_BTNFACE));
     Buttons(dc, rect, false, true);
 }

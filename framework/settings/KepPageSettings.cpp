@@ -17,12 +17,14 @@ struct FooterItem {
 
 std::vector<FooterItem>& FooterItems()
 {
+    CVrxTraceScope trace(kFileId, 8);
     static std::vector<FooterItem> items;
     return items;
 }
 
 bool InKind(uint32_t mask, uint16_t kind)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return kind >= 1 && kind <= 32 && (mask & (1u << (kind - 1))) != 0;
 }
 
@@ -34,16 +36,19 @@ public:
 
     void Switch(const char* key, bool& value)
     {
+        CVrxTraceScope trace(kFileId, 10);
         if (const std::string* text = Find(key))
             ok = VrxTextToBool(value, *text);
     }
     void Margin(const char* key, int32_t& value)
     {
+        CVrxTraceScope trace(kFileId, 11);
         if (const std::string* text = Find(key))
             ok = VrxTextToLong(value, *text, 5, 99);
     }
     bool Word(const char* key, uint16_t& value)
     {
+        CVrxTraceScope trace(kFileId, 12);
         const std::string* text = Find(key);
         if (text != nullptr)
             ok = VrxTextToWord(value, *text);
@@ -53,6 +58,7 @@ public:
 private:
     const std::string* Find(const char* key) const
     {
+        CVrxTraceScope trace(kFileId, 13);
         if (!ok)
             return nullptr;
         const auto found = m_map.find(key);
@@ -78,11 +84,13 @@ void CKepPageSettings::RegisterFooterItems(int count, const uint16_t* ids, const
 
 void CKepPageSettings::ResetFooterItemsForTest()
 {
+    CVrxTraceScope trace(kFileId, 14);
     FooterItems().clear();
 }
 
 int CKepPageSettings::CountFooterItems() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return int(std::count_if(FooterItems().begin(), FooterItems().end(),
         [this](const FooterItem& item) { return InKind(item.mask, GetVariant()); }));
 }
@@ -106,6 +114,7 @@ uint16_t CKepPageSettings::GetFooterItem(int n, std::string* name) const
 
 bool CKepPageSettings::IsFooterItem(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (id == 0)
         return true;
     return std::any_of(FooterItems().begin(), FooterItems().end(),
@@ -114,16 +123,19 @@ bool CKepPageSettings::IsFooterItem(uint16_t id) const
 
 bool CKepPageSettings::UsesFixedFooters() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return false;
 }
 
 uint16_t CKepPageSettings::GetFooter(bool, bool left, bool right) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     return left ? footerLeft : right ? footerRight : footerCentre;
 }
 
 uint16_t CKepPageSettings::DefaultFooter(bool left, bool right) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     return left ? 101 : right ? 102 : 0;
 }
 
@@ -209,6 +221,7 @@ void CKepPageSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 void KepGetMaxMargins(int& maxHorizontal, int& maxVertical, const KepPrinterMetrics& printer)
 {
+    CVrxTraceScope trace(kFileId, 20);
     const auto third = [](int pixels, int perInch) {
         if (perInch <= 0)
             return 0;

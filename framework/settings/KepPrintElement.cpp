@@ -13,6 +13,7 @@ constexpr uint16_t kFileId = 1067;
 
 void CKepPrintElement::Clear()
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_face.clear();
     m_bold = m_italic = false;
     m_alignment = 0;
@@ -62,6 +63,7 @@ bool CKepPrintElement::ReadText(std::string_view text, const KepPrintElementDef&
 
 bool CKepPrintElement::ReadFields(std::string_view text, const KepPrintElementDef& def)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::vector<std::string> fields;
     VrxSplitText(fields, text, ",");
     if (fields.size() < 7)

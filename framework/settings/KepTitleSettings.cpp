@@ -14,16 +14,19 @@ public:
 
     void Switch(const char* key, bool& value)
     {
+        CVrxTraceScope trace(kFileId, 6);
         if (const std::string* text = Find(key))
             ok = VrxTextToBool(value, *text);
     }
     void Word(const char* key, uint16_t& value, uint16_t min, uint16_t max)
     {
+        CVrxTraceScope trace(kFileId, 7);
         if (const std::string* text = Find(key))
             ok = VrxTextToWord(value, *text, min, max);
     }
     void Short(const char* key, int16_t& value, int16_t min, int16_t max)
     {
+        CVrxTraceScope trace(kFileId, 8);
         if (const std::string* text = Find(key))
             ok = VrxTextToShort(value, *text, min, max);
     }
@@ -31,6 +34,7 @@ public:
 private:
     const std::string* Find(const char* key) const
     {
+        CVrxTraceScope trace(kFileId, 9);
         if (!ok)
             return nullptr;
         const auto found = m_map.find(key);
@@ -141,6 +145,7 @@ void CKepTitleSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 std::string CKepTitleSettings::GetTitle() const
 {
+    CVrxTraceScope trace(kFileId, 10);
     return title.empty() ? GetDefaultTitle() : title;
 }
 
@@ -157,6 +162,7 @@ void CKepTitleSettings::Validate()
 
 bool CKepTitleSettings::IsBannerInline(bool countContents) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (banner != 1 || bannerBreak != 0)
         return false;
     return !countContents || contents == 0 || (contents == 2 && !IsMatrixAvailable());

@@ -9,6 +9,7 @@ constexpr uint16_t kFileId = 1103;
 
 void CKepTopicSettings::ResetDefaults()
 {
+    CVrxTraceScope trace(kFileId, 4);
     scope = 0;
     topicBreak = 0;
     tutorialBreak = 1;

@@ -17,6 +17,7 @@ constexpr uint16_t kFileId = 1014;
 constexpr int kFrameWidth = 3;   // the fixed dialog frame's band, in pixels
 
 QRect WorkArea(const QWidget* widget) {
+    CVrxTraceScope trace(kFileId, 7);
     const QScreen* screen = widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
@@ -28,6 +29,7 @@ CKepDialog::CKepDialog(int templateId, QWidget* parent, uint16_t helpContext)
 }
 
 CKepDialog::~CKepDialog() {
+    CVrxTraceScope trace(kFileId, 8);
     if (filtering_)
         qApp->removeEventFilter(this);
 }
@@ -51,12 +53,14 @@ void CKepDialog::AddToolTips(const std::vector<int>& controlIds) {
 }
 
 LRESULT CKepDialog::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 9);
     if (message == WM_COMMANDHELP)
         return OnCommandHelp() ? 1 : 0;
     return CVrxDialog::WindowProc(message, wParam, lParam);
 }
 
 bool CKepDialog::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 10);
     if (id == ID_HELP && code == BN_CLICKED) {
         // The main window asks the active windows for their topic.
         CVrxApp* app = VrxGetVrxApp();
@@ -80,6 +84,7 @@ bool CKepDialog::OnCommandHelp() {
 }
 
 void CKepDialog::ClearDrag() {
+    CVrxTraceScope trace(kFileId, 11);
     dragEdge_ = 0;
     dragStartRect_ = QRect();
     dragStartPoint_ = QPoint(INT32_MIN, INT32_MIN);
@@ -119,6 +124,7 @@ QSize CKepDialog::PlaceCentred(int width, int height, const QRect& reference) {
 }
 
 int CKepDialog::HitTestBorder(const QPoint& p) const {
+    CVrxTraceScope trace(kFileId, 12);
     const QRect r = geometry();  // screen coordinates of the dialog's area
     const int right = r.left() + r.width();
     const int bottom = r.top() + r.height();
@@ -140,6 +146,7 @@ int CKepDialog::HitTestBorder(const QPoint& p) const {
 }
 
 void CKepDialog::ShowEdgeCursor(int edge) {
+    CVrxTraceScope trace(kFileId, 13);
     switch (edge) {
     case 1: case 5: setCursor(Qt::SizeFDiagCursor); break;
     case 3: case 7: setCursor(Qt::SizeBDiagCursor); break;
@@ -150,6 +157,7 @@ void CKepDialog::ShowEdgeCursor(int edge) {
 }
 
 void CKepDialog::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 14);
     if (!resizeOn_) {
         CVrxDialog::mouseMoveEvent(event);
         return;
@@ -172,6 +180,7 @@ void CKepDialog::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKepDialog::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 15);
     if (resizeOn_ && event->button() == Qt::LeftButton) {
         const QPoint p = event->globalPosition().toPoint();
         const int edge = HitTestBorder(p);
@@ -186,6 +195,7 @@ void CKepDialog::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKepDialog::mouseReleaseEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 16);
     if (resizeOn_ && dragEdge_ != 0) {
         ClearDrag();
         return;
@@ -194,6 +204,7 @@ void CKepDialog::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CKepDialog::showEvent(QShowEvent* event) {
+    CVrxTraceScope trace(kFileId, 17);
     if (!filtering_) {
         qApp->installEventFilter(this);
         filtering_ = true;
@@ -202,6 +213,7 @@ void CKepDialog::showEvent(QShowEvent* event) {
 }
 
 void CKepDialog::hideEvent(QHideEvent* event) {
+    CVrxTraceScope trace(kFileId, 18);
     if (filtering_) {
         qApp->removeEventFilter(this);
         filtering_ = false;
@@ -210,6 +222,7 @@ void CKepDialog::hideEvent(QHideEvent* event) {
 }
 
 bool CKepDialog::eventFilter(QObject* watched, QEvent* event) {
+    CVrxTraceScope trace(kFileId, 19);
     // Presses are seen on their way into the window, before the clicked control takes
     // the focus: a click elsewhere while a drop-down list of this dialog has the focus
     // closes the list before the control acts.

@@ -22,6 +22,7 @@ class FolderRowDelegate : public QStyledItemDelegate {
 public:
     FolderRowDelegate(CKepFoldersDlg* dialog, QObject* parent) : QStyledItemDelegate(parent), dialog_(dialog) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        CVrxTraceScope trace(kFileId, 4);
         const int i = index.data(Qt::UserRole).toInt();
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         const QPalette& palette = option.palette;
@@ -51,6 +52,7 @@ public:
         }
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        CVrxTraceScope trace(kFileId, 5);
         return {option.rect.width(), option.fontMetrics.height() + 1};
     }
 
@@ -68,7 +70,10 @@ CKepFoldersDlg::CKepFoldersDlg(int count, uint32_t namesId, std::string defaultF
     paths.resize(static_cast<size_t>(std::max(0, count)));
 }
 
-QListWidget* CKepFoldersDlg::List() const { return qobject_cast<QListWidget*>(GetDlgItem(7173)); }
+QListWidget* CKepFoldersDlg::List() const {
+    CVrxTraceScope trace(kFileId, 6);
+    return qobject_cast<QListWidget*>(GetDlgItem(7173));
+}
 
 bool CKepFoldersDlg::OnInitDialog() {
     CVrxTraceScope trace(kFileId, 2);
@@ -102,6 +107,7 @@ bool CKepFoldersDlg::OnInitDialog() {
 }
 
 bool CKepFoldersDlg::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 7);
     if (id == 7173 && code == LBN_SELCHANGE) {
         EnableDlgItem(7176, List() != nullptr && List()->currentRow() >= 0);
         return true;

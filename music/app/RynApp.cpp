@@ -50,6 +50,7 @@ constexpr int kCmdNetworkDownload = 60081;
 
 CRynApp* GetRynApp()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return dynamic_cast<CRynApp*>(KepGetApp());
 }
 
@@ -60,6 +61,7 @@ CRynApp::CRynApp(std::string appName)
 
 CRynApp::~CRynApp()
 {
+    CVrxTraceScope trace(kFileId, 8);
     // The song outlives this level; it must not reach the managers and groups that go now.
     CRynSong::SetStyleNameCheck({});
     CRynSong::SetStyleSavedHandler({});
@@ -70,6 +72,7 @@ CRynApp::~CRynApp()
 
 void CRynApp::InstallClipboardAccess()
 {
+    CVrxTraceScope trace(kFileId, 9);
     static const RynClipboardAccess segments{&KepPutSegmentClipboard, &KepGetSegmentClipboard, &KepHasSegmentClipboard};
     static const RynClipboardAccess sections{&KepPutSectionClipboard, &KepGetSectionClipboard, &KepHasSectionClipboard};
     RynSetSegmentClipboardAccess(&segments);
@@ -91,16 +94,19 @@ CRynApp::ToolRunner g_toolRunner = nullptr;
 
 void CRynApp::SetToolRunner(ToolRunner runner)
 {
+    CVrxTraceScope trace(kFileId, 10);
     g_toolRunner = runner;
 }
 
 bool CRynApp::CanRunTool(int command)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return IsToolCommand(command) && g_toolRunner != nullptr && g_toolRunner(command, true);
 }
 
 bool CRynApp::RunTool(int command)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return IsToolCommand(command) && g_toolRunner != nullptr && g_toolRunner(command, false);
 }
 
@@ -117,64 +123,76 @@ void CRynApp::SetManagers(std::unique_ptr<CRynStyleManager> styles, std::unique_
 
 CRynConfigManager* CRynApp::GetMusicConfig() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return dynamic_cast<CRynConfigManager*>(GetSettingsStore());
 }
 
 CRynSong* CRynApp::GetCurrentSong() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return dynamic_cast<CRynSong*>(GetDocument());
 }
 
 CRynSongSettings* CRynApp::GetCurrentSongSettings() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     CRynSong* song = GetCurrentSong();
     return song != nullptr ? &song->GetSongSettings() : nullptr;
 }
 
 CRynCreditSettings& CRynApp::GetCurrentCredits() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return GetCurrentSong()->GetCredits();
 }
 
 CRynStaffSettings& CRynApp::GetCurrentStaffSettings() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return GetCurrentSong()->GetStaffSettings();
 }
 
 int32_t CRynApp::GetCurrentTempoOrVolume(bool tempo) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     const CRynSongSettings& settings = GetCurrentSong()->GetSongSettings();
     return tempo ? settings.GetTempo() : int32_t(settings.GetVolume());
 }
 
 int32_t CRynApp::GetCurrentSongReverb() const
 {
+    CVrxTraceScope trace(kFileId, 19);
     return GetCurrentSong()->GetSongSettings().songReverb;
 }
 
 int32_t CRynApp::GetCurrentTimingTicks(bool prefix) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     return GetCurrentSong()->GetSongSettings().GetTimingTicks(prefix);
 }
 
 bool CRynApp::GetSoundAction() const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const CRynConfigManager* store = GetMusicConfig();
     return store != nullptr && store->GetSoundSettings() != nullptr && store->GetSoundSettings()->action;
 }
 
 bool CRynApp::KindIsValid(int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return RynKindIsValid(kind & 0xFF);
 }
 
 uint32_t CRynApp::KindTraits(int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     return ::GetKindTraits(kind & 0xFF);
 }
 
 const char* CRynApp::KindRangePageClass(int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     switch (kind & 0xFF) {
     case 1:
         return "CRynChordRangePage";
@@ -191,17 +209,20 @@ const char* CRynApp::KindRangePageClass(int32_t kind) const
 
 const RynArrayClass* CRynApp::KindArrayClass(int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     return RynGetKindArrayClass(kind & 0xFF);
 }
 
 bool CRynApp::IsKindValid(int32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 26);
     const CRynApp* app = GetRynApp();
     return app != nullptr ? app->KindIsValid(kind) : RynKindIsValid(kind & 0xFF);
 }
 
 const RynArrayClass* CRynApp::GetKindArrayClass(int32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 27);
     const CRynApp* app = GetRynApp();
     return app != nullptr ? app->KindArrayClass(kind) : RynGetKindArrayClass(kind & 0xFF);
 }
@@ -239,6 +260,7 @@ bool CRynApp::InitInstance(const std::vector<std::string>& args)
 
 CRynFormulaSettings* CRynApp::GetActiveFormulas(bool chords) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (const CRynSong* song = GetCurrentSong())
         return &song->GetActiveFormulas(chords);
     const CRynConfigManager* config = GetMusicConfig();
@@ -247,6 +269,7 @@ CRynFormulaSettings* CRynApp::GetActiveFormulas(bool chords) const
 
 const CRynDefineDevice* CRynApp::FindInstrumentDefinition(const std::string& name) const
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (!defines_)
         return nullptr;
     const int index = defines_->FindName(name);
@@ -255,6 +278,7 @@ const CRynDefineDevice* CRynApp::FindInstrumentDefinition(const std::string& nam
 
 const CRynDefineDevice* CRynApp::GetOutputDefinition(bool drums) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     const CRynConfigManager* config = GetMusicConfig();
     const CRynMidiSettings* midi = config != nullptr ? config->GetMidiSettings() : nullptr;
     return FindInstrumentDefinition(midi != nullptr ? midi->GetDefinitionName(drums) : std::string());
@@ -262,6 +286,7 @@ const CRynDefineDevice* CRynApp::GetOutputDefinition(bool drums) const
 
 int CRynApp::ListInstrumentDefinitions(std::vector<std::string>& names, bool drums) const
 {
+    CVrxTraceScope trace(kFileId, 31);
     names.clear();
     if (defines_) {
         for (int i = 0; i < defines_->GetCount(); ++i) {
@@ -274,17 +299,20 @@ int CRynApp::ListInstrumentDefinitions(std::vector<std::string>& names, bool dru
 
 uint8_t CRynApp::GetPartCentrePitch(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     const CRynSong* song = GetCurrentSong();
     return song != nullptr ? song->GetSongSettings().GetPartCentrePitch(trackId) : 128;
 }
 
 uint32_t CRynApp::GetCopyFormulaLabel(bool scale, bool icon)
 {
+    CVrxTraceScope trace(kFileId, 33);
     return icon ? 5398 : scale ? 10612 : 10613;
 }
 
 void CRynApp::CopyFormulaToClipboard(bool scale, uint32_t pattern) const
 {
+    CVrxTraceScope trace(kFileId, 34);
     const CRynFormulaSettings* types = GetActiveFormulas(!scale);
     const CRynFormula* type = types != nullptr ? types->FindById(RynGetPatternMask(pattern)) : nullptr;
     if (type == nullptr)
@@ -295,6 +323,7 @@ void CRynApp::CopyFormulaToClipboard(bool scale, uint32_t pattern) const
 
 bool CRynApp::GetSongCaption(std::string* text, bool* isProtected, bool* published) const
 {
+    CVrxTraceScope trace(kFileId, 35);
     const CRynSong* song = GetCurrentSong();
     if (song == nullptr)
         return false;
@@ -309,6 +338,7 @@ bool CRynApp::GetSongCaption(std::string* text, bool* isProtected, bool* publish
 
 void CRynApp::SetSegmentView(uint16_t trackId, const RynSegmentView* view)
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (CRynConfigManager* config = GetMusicConfig()) {
         config->SetSegmentView(trackId, view);
         PostAppCommand(kNoticeSegmentView, true);
@@ -317,6 +347,7 @@ void CRynApp::SetSegmentView(uint16_t trackId, const RynSegmentView* view)
 
 void CRynApp::SetSegmentDefinition(uint16_t trackId, const CKepEventKernel* definition)
 {
+    CVrxTraceScope trace(kFileId, 37);
     if (CRynConfigManager* config = GetMusicConfig()) {
         config->SetSegmentDefinition(trackId, definition);
         PostAppCommand(kNoticeSegmentDefinition, true);
@@ -351,6 +382,7 @@ void CRynApp::RefreshStyles()
 
 bool CRynApp::ReloadSettingsScope(uint32_t scope)
 {
+    CVrxTraceScope trace(kFileId, 38);
     const bool reloaded = CRynSoundApp::ReloadSettingsScope(scope);
     if (scope == kKepScopeMusic)
         RefreshStyles();
@@ -359,6 +391,7 @@ bool CRynApp::ReloadSettingsScope(uint32_t scope)
 
 std::string CRynApp::ExpandPlaceholders(const std::string& text) const
 {
+    CVrxTraceScope trace(kFileId, 39);
     std::string expanded = CRynSoundApp::ExpandPlaceholders(text);
     const CRynConfigManager* config = GetMusicConfig();
     if (config == nullptr || expanded.find('#') == std::string::npos)
@@ -382,6 +415,7 @@ std::string CRynApp::ExpandPlaceholders(const std::string& text) const
 
 bool CRynApp::OnHelpMenuCommand(int id)
 {
+    CVrxTraceScope trace(kFileId, 40);
     if (id == kKepCmdAppDeactivated) {
         OnActivateApp(false);
         return true;
@@ -391,6 +425,7 @@ bool CRynApp::OnHelpMenuCommand(int id)
 
 bool CRynApp::OpenDocumentFile(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 41);
     if (GetDocument() == nullptr)
         return false;
     if (IsStreamActive(false)) {
@@ -403,6 +438,7 @@ bool CRynApp::OpenDocumentFile(const std::string& path)
 
 int64_t CRynApp::SendToWindow(KepWindow window, uint32_t message, uint64_t first, int64_t second)
 {
+    CVrxTraceScope trace(kFileId, 42);
     CKepFrame* frame = GetFrame();
     CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
     if (streamSink_ != nullptr && window != 0 && window == GetMainWindowHandle() && message >= 0x140A && message <= 0x140D)
@@ -416,11 +452,13 @@ int64_t CRynApp::SendToWindow(KepWindow window, uint32_t message, uint64_t first
 
 void CRynApp::ShowStartupWelcome()
 {
+    CVrxTraceScope trace(kFileId, 43);
     ShowWelcome(0);
 }
 
 bool CRynApp::OpenWelcome(int value)
 {
+    CVrxTraceScope trace(kFileId, 44);
     auto* dialog = new CRynWelcomeDlg(value != 0, GetFrame());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog](int) {

@@ -41,16 +41,19 @@ constexpr BlackKey kBlackKeys[] = {{11310, 9}, {11302, 11}, {11304, 2}, {11306, 
 
 uint16_t KeyBit(int note)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return static_cast<uint16_t>(0x8000u >> (note - 1));
 }
 
 QComboBox* Combo(const CKepDialog* dialog, int id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return qobject_cast<QComboBox*>(dialog->GetDlgItem(id));
 }
 
 std::string NoteText(int note, uint16_t accidentals)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return GetNoteName(SpellNote(note, accidentals));
 }
 } // namespace
@@ -111,6 +114,7 @@ bool CRynNoteNamesDlg::OnInitDialog()
 
 void CRynNoteNamesDlg::FillNoteCombo()
 {
+    CVrxTraceScope trace(kFileId, 8);
     QComboBox* combo = Combo(this, kNoteCombo);
     if (combo == nullptr)
         return;
@@ -124,12 +128,14 @@ void CRynNoteNamesDlg::FillNoteCombo()
 
 void CRynNoteNamesDlg::UpdateToLabel()
 {
+    CVrxTraceScope trace(kFileId, 9);
     const int last = AddSemitones(firstNote_, 12);
     SetDlgItemText(kToLabel, NoteText(last, accidentals_));
 }
 
 void CRynNoteNamesDlg::LoadControls()
 {
+    CVrxTraceScope trace(kFileId, 10);
     for (const BlackKey& key : kBlackKeys) {
         const bool flat = (accidentals_ & KeyBit(key.note)) != 0;
         CheckDlgButton(key.sharpButton, !flat);
@@ -148,6 +154,7 @@ void CRynNoteNamesDlg::LoadControls()
 
 void CRynNoteNamesDlg::SaveControls()
 {
+    CVrxTraceScope trace(kFileId, 11);
     uint16_t mask = 0;
     for (const BlackKey& key : kBlackKeys) {
         if (IsDlgButtonChecked(key.sharpButton + 1))
@@ -166,6 +173,7 @@ void CRynNoteNamesDlg::SaveControls()
 
 bool CRynNoteNamesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (code == BN_CLICKED && id >= 11302 && id <= 11311) {
         SaveControls();
         FillNoteCombo();
@@ -188,6 +196,7 @@ bool CRynNoteNamesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynNoteNamesDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (!changed_) {
         OnCancel();
         return;

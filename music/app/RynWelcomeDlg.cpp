@@ -40,6 +40,7 @@ constexpr WelcomeRow kRows[CRynWelcomeDlg::kRowCount] = {
 CRynWelcomeDlg::CRynWelcomeDlg(bool hideNewAndImport, QWidget* parent)
     : CKepDialog(kDialogId, parent)
 {
+    CVrxTraceScope trace(kFileId, 2);
     shown_ = {!hideNewAndImport, true, true, !hideNewAndImport};
 }
 
@@ -78,6 +79,7 @@ bool CRynWelcomeDlg::OnInitDialog()
 
 void CRynWelcomeDlg::Compact()
 {
+    CVrxTraceScope trace(kFileId, 3);
     int tops[kRowCount + 1] = {};
     for (int r = 0; r < kRowCount; ++r) {
         QWidget* button = GetDlgItem(kRows[r].button);
@@ -110,6 +112,7 @@ void CRynWelcomeDlg::Compact()
 
 void CRynWelcomeDlg::ChooseRow(int buttonId)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const int before = command_;
     for (int r = 0; r < kRowCount; ++r) {
         if (!shown_[static_cast<size_t>(r)])
@@ -127,6 +130,7 @@ void CRynWelcomeDlg::ChooseRow(int buttonId)
 
 void CRynWelcomeDlg::UpdateTitleFonts()
 {
+    CVrxTraceScope trace(kFileId, 5);
     // The application's interface fonts: the chosen way's title large, the others small.
     const QFont small = VrxGetAppFont(false, true);
     const QFont large = VrxGetAppFont(true, true);
@@ -140,6 +144,7 @@ void CRynWelcomeDlg::UpdateTitleFonts()
 
 bool CRynWelcomeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (code == BN_CLICKED) {
         for (const WelcomeRow& row : kRows) {
             if (row.button == id) {
@@ -157,6 +162,7 @@ bool CRynWelcomeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynWelcomeDlg::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepDialog::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
@@ -175,6 +181,7 @@ void CRynWelcomeDlg::mousePressEvent(QMouseEvent* event)
 
 void CRynWelcomeDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 8);
     CKepDialog::paintEvent(event);
     for (int r = 0; r < kRowCount; ++r) {
         if (!shown_[static_cast<size_t>(r)] || kRows[r].command != command_)
@@ -192,6 +199,7 @@ void CRynWelcomeDlg::paintEvent(QPaintEvent* event)
 
 KepRect CRynWelcomeDlg::ChosenFrame(int row) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     // From the title's left to its right edge and from the button's top to its bottom, widened
     // by 8 pixels at the sides and 2 at the top and bottom.
     const QWidget* button = GetDlgItem(kRows[row].button);

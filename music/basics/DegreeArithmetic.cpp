@@ -14,6 +14,7 @@ constexpr int kNaturals[7] = { 1, 3, 5, 6, 8, 10, 12 };
 
 int DiatonicIndex(int degree)
 {
+    CVrxTraceScope trace(kFileId, 16);
     for (int i = 0; i < 13; ++i)
         if (kDiatonicDegrees[i] == degree)
             return i;

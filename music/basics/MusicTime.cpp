@@ -32,6 +32,7 @@ constexpr int32_t kResolutions[kRynResolutionCount] = {
 
 const MeterEntry* LookupMeter(uint16_t timeSig)
 {
+    CVrxTraceScope trace(kFileId, 23);
     for (const MeterEntry& entry : kMeters) {
         if (entry.timeSig == timeSig)
             return &entry;

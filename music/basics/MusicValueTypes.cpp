@@ -15,23 +15,27 @@ constexpr int32_t kSkippedVelocities[] = {2, 7, 12, 16, 21, 26, 31, 35, 40, 45, 
 // Grows a first end to include value: an unset end is replaced outright.
 void GrowFirst(int32_t& end, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (end == KEP_NONE || value < end)
         end = value;
 }
 
 void GrowLast(int32_t& end, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (end == KEP_NONE || value > end)
         end = value;
 }
 
 bool IsNonePoint(const RynCellPoint& p)
 {
+    CVrxTraceScope trace(kFileId, 27);
     return p.track == KEP_NONE && p.position == KEP_NONE;
 }
 
 bool IsNoneRect(const RynCellRect& r)
 {
+    CVrxTraceScope trace(kFileId, 28);
     return CellRectEquals(r, kRynNoneCellRect);
 }
 } // namespace

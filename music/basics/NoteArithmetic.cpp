@@ -11,12 +11,14 @@ constexpr uint16_t kFileId = 2001;
 
 int Mod12(int value)
 {
+    CVrxTraceScope trace(kFileId, 17);
     int r = value % 12;
     return r < 0 ? r + 12 : r;
 }
 
 bool IsNote(int note)
 {
+    CVrxTraceScope trace(kFileId, 18);
     return note >= 1 && note <= 12;
 }
 } // namespace

@@ -15,6 +15,7 @@ constexpr const char* kRomanNumerals[7] = { "I", "II", "III", "IV", "V", "VI", "
 
 void AppendAccidentals(std::string& text, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 9);
     int accidentals = GetAccidentals(code);
     for (int i = 0; i < accidentals; ++i)
         text += '#';

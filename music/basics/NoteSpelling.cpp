@@ -19,18 +19,21 @@ constexpr uint8_t kFlatOrder[7] = { 12, 5, 10, 3, 8, 1, 6 };
 
 uint16_t MakeCode(int natural, int accidentals)
 {
+    CVrxTraceScope trace(kFileId, 19);
     return uint16_t((unsigned(accidentals) & 0xFFu) << 8 | unsigned(natural));
 }
 
 // The accidental count that spells pitch class `note` on the letter `natural`, in -6..5.
 int AccidentalsFor(int natural, int note)
 {
+    CVrxTraceScope trace(kFileId, 20);
     int diff = ((note - natural) % 12 + 12) % 12;
     return diff > 6 ? diff - 12 : diff;
 }
 
 uint16_t Normalized(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 21);
     return (code >> 8) == 0x80 ? uint16_t(code & 0xFF) : code;
 }
 } // namespace

@@ -21,6 +21,7 @@ constexpr const char* kPartKindNames[kRynPartKindCount] = {
 
 int HasTrait(uint32_t traits, uint32_t bit)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return (traits & bit) != 0 ? 1 : 0;
 }
 } // namespace

@@ -9,11 +9,13 @@ constexpr const char* kFragmentKindNames[] = {"Main", "Fill In", "Intro", "Endin
 
 char AsciiUpper(char c)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (text.size() < prefix.size())
         return false;
     for (size_t i = 0; i < prefix.size(); ++i) {

@@ -57,6 +57,7 @@ int32_t PartKind(const RynPartRecord& part)
 // tied over: it belongs to the chord that comes at the bar line (a tumbao's last note).
 bool IsTiedOver(const CKepEventKernel& event, int32_t tick, int32_t barLine, int32_t quarter)
 {
+    CVrxTraceScope trace(kFileId, 31);
     const uint32_t kind = event.GetType();
     if (!RynKindHas(kind, RYN_ATTR_PITCH) || !RynHasDuration(kind) || quarter < 4)
         return false;
@@ -550,6 +551,7 @@ const RynPartRecord* CRynStyle::FindFillPart(const RynStyleContext& context) con
 
 void CRynStyle::SwingToTempo(CRynSegment& scratch, int32_t tempo) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     // A style writes its swing as played at its own tempo; players swing lighter as the tempo
     // rises and harder as it falls. The off-beat eighths (between 55 and 72 hundredths of
     // their beat) move, their distance from the middle of the beat scaled by the tempo ratio

@@ -30,6 +30,7 @@ constexpr std::string_view kLineSeparator = " :  ";
 // Field n of a "|"-separated string of the table.
 std::string StringField(uint32_t id, size_t n)
 {
+    CVrxTraceScope trace(kFileId, 9);
     std::vector<std::string> fields;
     VrxSplitText(fields, KepLoadString(id), "|");
     return n < fields.size() ? fields[n] : std::string();
@@ -38,6 +39,7 @@ std::string StringField(uint32_t id, size_t n)
 // A string of the table with its one "%s" filled.
 std::string FormatString(uint32_t id, std::string_view value)
 {
+    CVrxTraceScope trace(kFileId, 10);
     std::string text = KepLoadString(id);
     const size_t at = text.find("%s");
     if (at != std::string::npos)
@@ -47,11 +49,13 @@ std::string FormatString(uint32_t id, std::string_view value)
 
 std::string Cut(std::string_view text, size_t limit)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return std::string(text.substr(0, limit));
 }
 
 void AppendFixedField(std::vector<uint8_t>& tag, std::string_view text, size_t width)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const size_t used = std::min(text.size(), width);
     tag.insert(tag.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(used));
     tag.insert(tag.end(), width - used, 0);
@@ -59,6 +63,7 @@ void AppendFixedField(std::vector<uint8_t>& tag, std::string_view text, size_t w
 
 const std::string* Find(const KepStringMap& map, const std::string& key)
 {
+    CVrxTraceScope trace(kFileId, 13);
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
 }
@@ -67,6 +72,7 @@ const std::string* Find(const KepStringMap& map, const std::string& key)
 
 std::string GetCreditLabel(uint16_t number, bool withFallback)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (number % 10 == 0 && number >= kRynCreditMusic && number <= kRynCreditCopyright)
         return StringField(kLabelsString, number / 10 - 1);
     return withFallback ? "Credit" + std::to_string(number) : std::string();
@@ -175,24 +181,28 @@ bool CRynCreditSettings::ReadFromMap(const KepStringMap& map)
 
 const CRynCredit* CRynCreditSettings::FindCredit(uint16_t number) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const auto it = m_credits.find(number);
     return it == m_credits.end() ? nullptr : &it->second;
 }
 
 std::string CRynCreditSettings::GetCreditText(uint16_t number) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const CRynCredit* credit = FindCredit(number);
     return credit ? credit->text : std::string();
 }
 
 std::string CRynCreditSettings::GetStoredLabel(uint16_t number) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     const CRynCredit* credit = FindCredit(number);
     return credit ? credit->label : std::string();
 }
 
 int CRynCreditSettings::GetCreditNumbers(std::vector<uint16_t>& numbers) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     numbers.clear();
     for (const auto& entry : m_credits)
         numbers.push_back(entry.first);
@@ -201,6 +211,7 @@ int CRynCreditSettings::GetCreditNumbers(std::vector<uint16_t>& numbers) const
 
 void CRynCreditSettings::AddCredit(uint16_t number, std::string_view label, std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 19);
     m_credits[number] = CRynCredit{number, std::string(label), std::string(text)};
 }
 
@@ -216,6 +227,7 @@ void CRynCreditSettings::SetCreditText(uint16_t number, std::string_view text)
 
 void CRynCreditSettings::SetCopyrightYear()
 {
+    CVrxTraceScope trace(kFileId, 20);
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
@@ -224,6 +236,7 @@ void CRynCreditSettings::SetCopyrightYear()
 
 void CRynCreditSettings::SetImportedCredits(std::string_view title, std::string_view copyright, std::string_view comments)
 {
+    CVrxTraceScope trace(kFileId, 21);
     m_title = Cut(title, kMaxTitle);
     SetCreditText(kRynCreditCopyright, copyright);
     m_comments = comments;
@@ -231,12 +244,14 @@ void CRynCreditSettings::SetImportedCredits(std::string_view title, std::string_
 
 bool CRynCreditSettings::IsComplete(bool lyricsRequired) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return IsCreditFilled(kRynCreditMusic) && IsCreditFilled(kRynCreditCopyright)
         && (!lyricsRequired || IsCreditFilled(kRynCreditLyrics));
 }
 
 std::string CRynCreditSettings::GetAuthorLine() const
 {
+    CVrxTraceScope trace(kFileId, 23);
     std::string line = GetCreditText(kRynCreditMusic);
     const std::string lyrics = GetCreditText(kRynCreditLyrics);
     if (!lyrics.empty() && lyrics != line) {
@@ -249,12 +264,14 @@ std::string CRynCreditSettings::GetAuthorLine() const
 
 std::string CRynCreditSettings::MusicName() const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const std::string name = GetCreditText(kRynCreditMusic);
     return name.empty() ? KepLoadString(kUnknownString) : name;
 }
 
 std::string CRynCreditSettings::LyricsName() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const std::string name = GetCreditText(kRynCreditLyrics);
     return name.empty() ? KepLoadString(kUnknownString) : name;
 }
@@ -280,6 +297,7 @@ void CRynCreditSettings::GetCreditLines(std::vector<std::string>& lines, bool wi
 
 std::string CRynCreditSettings::GetCreditSummary(bool copyrightInstead, bool withLyrics) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (copyrightInstead) {
         const std::string copyright = GetCreditText(kRynCreditCopyright);
         return copyright.empty() ? std::string() : FormatString(kCopyrightString, copyright);
@@ -295,6 +313,7 @@ std::string CRynCreditSettings::GetCreditSummary(bool copyrightInstead, bool wit
 
 int CRynCreditSettings::GetLineCount() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     int count = m_title.empty() ? 0 : 1;
     for (const auto& entry : m_credits) {
         if (!entry.second.text.empty())

@@ -29,6 +29,7 @@ constexpr int kProblemLength = 803;
 
 int32_t Rounded(int64_t numerator, int64_t denominator)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (denominator == 0)
         return 0;
     return static_cast<int32_t>((2 * numerator + denominator) / (2 * denominator));
@@ -38,6 +39,7 @@ int32_t Rounded(int64_t numerator, int64_t denominator)
 
 std::string RynSectionChunkName(uint16_t sectionId, uint16_t partId)
 {
+    CVrxTraceScope trace(kFileId, 14);
     char name[16];
     std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(sectionId) << 16 | partId);
     return name;
@@ -76,6 +78,7 @@ CRynSection* CRynSectionArray::SectionAt(int index) const
 
 int CRynSectionArray::FindIndex(uint16_t sectionId) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     for (size_t i = 0; i < m_sections.size(); ++i) {
         if (m_sections[i]->GetDescriptor().id == sectionId)
             return static_cast<int>(i);
@@ -85,18 +88,21 @@ int CRynSectionArray::FindIndex(uint16_t sectionId) const
 
 CRynSection* CRynSectionArray::FindSection(uint16_t sectionId) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const int index = FindIndex(sectionId);
     return index == KEP_NONE ? nullptr : m_sections[static_cast<size_t>(index)].get();
 }
 
 CRynSection* CRynSectionArray::AddNew()
 {
+    CVrxTraceScope trace(kFileId, 17);
     m_sections.push_back(std::make_unique<CRynSection>(m_refex, m_undo));
     return m_sections.back().get();
 }
 
 void CRynSectionArray::RemoveAll()
 {
+    CVrxTraceScope trace(kFileId, 18);
     m_sections.clear();
 }
 
@@ -175,6 +181,7 @@ void CRynSectionArray::RefreshSection(int index, const CRynSongSettings& setting
 
 void CRynSectionArray::RefreshAll(const CRynSongSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 19);
     for (int i = 0; i < GetCount(); ++i)
         RefreshSection(i, settings, KEP_NONE, nullptr);
 }

@@ -15,6 +15,7 @@ constexpr uint16_t kFileId = 2060;
 // "%03d" without the formatter: a song's load looks up one key per cell.
 std::string SegmentKey(int index)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (index < 0 || index > 999999999) {
         char key[16];
         std::snprintf(key, sizeof key, "%03d", index);

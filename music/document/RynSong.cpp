@@ -44,6 +44,7 @@ constexpr int kMsgUnknownStyles = 10281;
 // The standard types stand in for the application's sets until it installs its own.
 const CRynFormulaSettings& ApplicationFormulas(bool chords)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (chords && g_applicationChords)
         return *g_applicationChords;
     if (!chords && g_applicationScales)
@@ -62,6 +63,7 @@ const CRynFormulaSettings& ApplicationFormulas(bool chords)
 
 std::string Field(uint32_t id, size_t n)
 {
+    CVrxTraceScope trace(kFileId, 9);
     std::vector<std::string> fields;
     VrxSplitText(fields, KepLoadString(id), "|");
     return n < fields.size() ? fields[n] : std::string();
@@ -69,6 +71,7 @@ std::string Field(uint32_t id, size_t n)
 
 std::unique_ptr<CRynFormulaSettings> NewFormulaSet(uint16_t kind)
 {
+    CVrxTraceScope trace(kFileId, 10);
     auto set = std::make_unique<CRynFormulaSettings>();
     set->Init(kind, 0);
     return set;
@@ -92,22 +95,26 @@ std::unique_ptr<T> Create(const KepSettingsClass& settingsClass)
 
 void CRynSong::SetApplicationFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales)
 {
+    CVrxTraceScope trace(kFileId, 11);
     g_applicationChords = chords;
     g_applicationScales = scales;
 }
 
 void CRynSong::SetStyleManager(CRynStyleManager* manager)
 {
+    CVrxTraceScope trace(kFileId, 12);
     g_styleManager = manager;
 }
 
 void CRynSong::SetStyleNameCheck(StyleNameCheck check)
 {
+    CVrxTraceScope trace(kFileId, 13);
     g_styleNameCheck = std::move(check);
 }
 
 void CRynSong::SetStyleSavedHandler(StyleSaved handler)
 {
+    CVrxTraceScope trace(kFileId, 14);
     g_styleSaved = std::move(handler);
 }
 
@@ -141,27 +148,32 @@ CRynSong::CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, 
 
 CRynSong::~CRynSong()
 {
+    CVrxTraceScope trace(kFileId, 15);
     // Sections borrow the refex and the formula sets: they go first.
     m_sections.reset();
 }
 
 bool CRynSong::IsStyle() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return m_songSettings->isStyle;
 }
 
 bool CRynSong::IsProtected() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return m_songSettings->protectionFlags != 0;
 }
 
 bool CRynSong::IsPublished() const
 {
+    CVrxTraceScope trace(kFileId, 18);
     return m_songSettings->publisher != 0;
 }
 
 CRynSection* CRynSong::FindSection(uint16_t sectionId) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     return m_sections->FindSection(sectionId);
 }
 
@@ -178,12 +190,14 @@ bool CRynSong::IsPartMuted(uint16_t partId) const
 
 void CRynSong::SetUndoDepth(int32_t depth)
 {
+    CVrxTraceScope trace(kFileId, 20);
     m_undoDepth = depth;
     m_undo->SetLimit(depth);
 }
 
 std::string CRynSong::KindWord() const
 {
+    CVrxTraceScope trace(kFileId, 21);
     std::string word = Field(IsStyle() ? kStyleFileType : kSongFileType, 1);
     for (char& c : word)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -192,6 +206,7 @@ std::string CRynSong::KindWord() const
 
 void CRynSong::SendNotice(int notice, bool post) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (!IsInteractive())
         return;
     if (CKepDocHost* host = KepGetDocHost())
@@ -218,11 +233,13 @@ bool CRynSong::CheckEditAllowed(uint32_t mask, bool offerDetails)
 
 bool CRynSong::CheckProtectionPassword(std::string_view password) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     return PasswordHashVerify(m_songSettings->protectionPassword, password);
 }
 
 void CRynSong::UpdateFormulaSet(bool chords, bool& ok)
 {
+    CVrxTraceScope trace(kFileId, 24);
     CRynFormulaSettings& song = chords ? *m_songChords : *m_songScales;
     CRynFormulaSettings& spare = chords ? *m_spareChords : *m_spareScales;
     CRynFormulaSettings& active = chords ? *m_activeChords : *m_activeScales;
@@ -251,6 +268,7 @@ bool CRynSong::UpdateFormulaSets()
 
 void CRynSong::RecordFormulaSet(bool chords)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (!m_undo->IsRecording())
         return;
     CRynFormulaSettings whole;
@@ -261,6 +279,7 @@ void CRynSong::RecordFormulaSet(bool chords)
 
 void CRynSong::SetSongFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (chords)
         m_songChords->AddMissing(chords, m_activeChords.get());
     if (scales)
@@ -270,6 +289,7 @@ void CRynSong::SetSongFormulas(const CRynFormulaSettings* chords, const CRynForm
 
 void CRynSong::RefreshRenderings()
 {
+    CVrxTraceScope trace(kFileId, 27);
     for (int i = 0; i < m_sections->GetCount(); ++i) {
         CRynSection* section = m_sections->GetAt(i);
         section->SetSuspendUpdates(true);
@@ -280,6 +300,7 @@ void CRynSong::RefreshRenderings()
 
 bool CRynSong::OnNewDocument()
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (!CKepDoc::OnNewDocument())
         return false;
     m_credits->SetCopyrightYear();
@@ -288,6 +309,7 @@ bool CRynSong::OnNewDocument()
 
 bool CRynSong::OnOpenDocument(std::string_view path)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (!CKepDoc::OnOpenDocument(path))
         return false;
     PostOpenReport();
@@ -296,6 +318,7 @@ bool CRynSong::OnOpenDocument(std::string_view path)
 
 bool CRynSong::OpenFromFile(CPlatformFile& file, std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 30);
     if (!CKepDoc::OpenFromFile(file, name))
         return false;
     PostOpenReport();
@@ -338,6 +361,7 @@ void CRynSong::PostOpenReport()
 
 bool CRynSong::DoFileSave()
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (!CheckEditAllowed(RYN_PROTECT_PREVENT_RESAVE, true))
         return false;
     // Without a path, Save As verifies the style as one not saved yet.
@@ -351,6 +375,7 @@ bool CRynSong::DoFileSave()
 
 bool CRynSong::DoSaveAs(std::string_view path)
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (!CheckEditAllowed(RYN_PROTECT_PREVENT_RESAVE, true))
         return false;
     if (!VerifyStyleBeforeSave(std::string(path)))
@@ -369,12 +394,14 @@ bool CRynSong::DoSaveAs(std::string_view path)
 // Called once the file is in place, so that a rescan of the styles folder finds it.
 void CRynSong::AnnounceSavedStyle() const
 {
+    CVrxTraceScope trace(kFileId, 33);
     if (IsStyle() && IsInteractive() && g_styleSaved)
         g_styleSaved();
 }
 
 bool CRynSong::IsModified() const
 {
+    CVrxTraceScope trace(kFileId, 34);
     for (int i = 0; i < m_sections->GetCount(); ++i) {
         if (m_sections->GetAt(i)->IsModified())
             return true;
@@ -384,6 +411,7 @@ bool CRynSong::IsModified() const
 
 bool CRynSong::SetModifiedFlag(bool modified)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (!modified) {
         for (int i = 0; i < m_sections->GetCount(); ++i)
             m_sections->GetAt(i)->SetModified(false);
@@ -395,16 +423,19 @@ bool CRynSong::SetModifiedFlag(bool modified)
 // meets the protection message and keeps the song open, No discards the changes.
 bool CRynSong::SaveModified()
 {
+    CVrxTraceScope trace(kFileId, 36);
     return CKepDoc::SaveModified();
 }
 
 std::string CRynSong::GetDefaultName() const
 {
+    CVrxTraceScope trace(kFileId, 37);
     return m_credits != nullptr ? m_credits->GetTitle() : std::string();
 }
 
 std::string CRynSong::GetDisplayName(std::string_view text) const
 {
+    CVrxTraceScope trace(kFileId, 38);
     const std::string name = CKepDoc::GetDisplayName(text);
     if (!IsStyle())
         return name;
@@ -413,6 +444,7 @@ std::string CRynSong::GetDisplayName(std::string_view text) const
 
 std::vector<KepFileFilter> CRynSong::GetFileFilter(int& folderId, std::string& typeName, bool) const
 {
+    CVrxTraceScope trace(kFileId, 39);
     folderId = 0;
     typeName = Field(IsStyle() ? kStyleFileType : kSongFileType, 1);
     return {{static_cast<int>(kSongFileType), 0}, {static_cast<int>(kStyleFileType), 0}};
@@ -420,6 +452,7 @@ std::vector<KepFileFilter> CRynSong::GetFileFilter(int& folderId, std::string& t
 
 int CRynSong::GetTypeNames(std::string& typeName, std::string& extension) const
 {
+    CVrxTraceScope trace(kFileId, 40);
     const uint32_t type = IsStyle() ? kStyleFileType : kSongFileType;
     typeName = Field(type, 1);
     extension = Field(type, 0);
@@ -446,15 +479,18 @@ void CRynSong::DeleteContents()
 
 void CRynSong::OnDocumentReplaced()
 {
+    CVrxTraceScope trace(kFileId, 41);
     SendNotice(kRynNoticeContentsReplaced);
 }
 
 void CRynSong::WriteContents(CKepArchive& archive)
 {
+    CVrxTraceScope trace(kFileId, 42);
     WriteArchive(archive);
 }
 
 int CRynSong::ReadContents(CKepArchive& archive, int progressSpan)
 {
+    CVrxTraceScope trace(kFileId, 43);
     return ReadArchive(archive, progressSpan);
 }

@@ -42,21 +42,25 @@ CRynSong::SongExporter g_exporter;
 
 void CRynSong::SetDialogs(CRynSongDialogs* dialogs)
 {
+    CVrxTraceScope trace(kFileId, 7);
     g_dialogs = dialogs;
 }
 
 CRynSongDialogs* CRynSong::GetDialogs()
 {
+    CVrxTraceScope trace(kFileId, 8);
     return g_dialogs;
 }
 
 void CRynSong::SetSongExporter(SongExporter exporter)
 {
+    CVrxTraceScope trace(kFileId, 9);
     g_exporter = std::move(exporter);
 }
 
 void CRynSong::ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (IsInteractive() && g_exporter)
         g_exporter(*this, sectionId, firstBar, lastBar);
 }

@@ -31,6 +31,7 @@ constexpr int32_t kVolumeId = 0;
 
 void CRynSong::RefreshAllSections()
 {
+    CVrxTraceScope trace(kFileId, 9);
     m_sections->RefreshAll(*m_songSettings);
 }
 
@@ -90,6 +91,7 @@ void CRynSong::SetMasterValue(bool tempo, uint16_t value)
 
 bool CRynSong::ToggleMetronome()
 {
+    CVrxTraceScope trace(kFileId, 10);
     m_undo->RecordMetronome(m_songSettings->metronome ? 1 : 0);
     m_songSettings->metronome = !m_songSettings->metronome;
     return SetModifiedFlag(true);
@@ -131,6 +133,7 @@ void CRynSong::SetStaffSettings(const CRynStaffSettings& staff)
 
 bool CRynSong::Undo(bool undo)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (m_undo->GetCount(undo) == 0)
         return false;
     const CRynUndoTransact* transaction = m_undo->StartUndoRedo(undo);

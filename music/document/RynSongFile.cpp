@@ -29,16 +29,19 @@ constexpr const char* kChunkNames[] = {"Song", "Credits", "Staff", "Chords", "Sc
 
 int32_t Rounded(int64_t numerator, int64_t denominator)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return denominator == 0 ? 0 : static_cast<int32_t>((2 * numerator + denominator) / (2 * denominator));
 }
 
 std::string Creator()
 {
+    CVrxTraceScope trace(kFileId, 4);
     return VrxGetProductName(VrxGetProductCode(), false) + " " + VrxFormatVersion(VrxGetBuildWord());
 }
 
 bool UsesOnlyDefined(const CRynSectionArray& sections, const CRynFormulaSettings& set, bool chords)
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepValueMap used;
     for (int i = 0; i < sections.GetCount(); ++i)
         sections.GetAt(i)->CollectHarmonyMasks(used, !chords);
@@ -70,6 +73,7 @@ void CRynSong::WriteArchive(CKepArchive& archive)
 
 bool CRynSong::AcceptsSectionCount(int) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return true;
 }
 

@@ -24,6 +24,7 @@ uint16_t g_flatsMask = 0x10A0;
 
 void CRynSong::SetFlatsMask(uint16_t mask)
 {
+    CVrxTraceScope trace(kFileId, 6);
     g_flatsMask = mask;
 }
 

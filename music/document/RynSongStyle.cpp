@@ -26,12 +26,14 @@ constexpr int kItemStyleNoEffect = 233;
 
 bool KindHolds(uint16_t partId, uint32_t trait)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return (GetKindTraits(RynTrackKind(partId)) & trait) != 0;
 }
 
 // The part whose first link takes its range from the given part, or null.
 const RynPartRecord* FindFollower(const CRynSongParts& parts, uint16_t partId)
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (int i = 0; i < parts.GetCount(); ++i) {
         const RynPartRecord* part = parts.GetAt(i);
         if (part->firstLink == partId && (part->linkFlags & RYN_LINK_RANGE) != 0)
@@ -44,6 +46,7 @@ const RynPartRecord* FindFollower(const CRynSongParts& parts, uint16_t partId)
 
 void CRynSong::RevoiceAllSections(uint16_t chordTrackId)
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (int i = 0; i < m_sections->GetCount(); ++i)
         m_sections->GetAt(i)->RevoiceChords(chordTrackId);
 }
@@ -189,6 +192,7 @@ void CRynSong::GetPartContext(RynPartContext& context, uint16_t partId) const
 
 bool CRynSong::VerifyStyleBeforeSave(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!IsStyle() || !IsInteractive())
         return true;
     CKepDocHost* host = KepGetDocHost();

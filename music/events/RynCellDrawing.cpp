@@ -14,6 +14,7 @@ constexpr uint32_t kVerticalZoom = 59858;
 }  // namespace
 
 const int32_t* GetZoomSteps(int& count) {
+    CVrxTraceScope trace(kFileId, 4);
     count = 13;
     return kZoomSteps;
 }
@@ -28,6 +29,7 @@ int32_t GetZoomStep(int index) {
 }
 
 int FindZoomStep(int32_t percent, bool exact) {
+    CVrxTraceScope trace(kFileId, 5);
     if (exact) {
         for (int i = 0; i < 13; ++i)
             if (kZoomSteps[i] == percent) return i;
@@ -60,6 +62,7 @@ int ZoomCommandToIndex(uint32_t command, bool horizontal) {
 }
 
 void FillCellBackground(KepDC& dc, const KepRect& rect, KepColor color, bool shaded) {
+    CVrxTraceScope trace(kFileId, 6);
     if (!shaded) {
         KepColor bk = dc.GetBkColor();
         dc.FillSolidRect(rect, color);
@@ -73,6 +76,7 @@ void FillCellBackground(KepDC& dc, const KepRect& rect, KepColor color, bool sha
 }
 
 void DrawNoteIcon(KepDC& dc, const KepRect& rect, KepColor color) {
+    CVrxTraceScope trace(kFileId, 7);
     int32_t h = rect.Height();
     int32_t headWidth = h / 2;
     int32_t headHeight = MulDiv(h / 2, 4, 5);
@@ -87,6 +91,7 @@ void DrawNoteIcon(KepDC& dc, const KepRect& rect, KepColor color) {
 }
 
 void DrawAccidentalText(KepDC& dc, std::string_view text, const KepRect& place, int scale, bool large) {
+    CVrxTraceScope trace(kFileId, 8);
     // Large text takes the vector signs at the scale; text of ordinary size the small
     // pictures of the signs, which stay crisp at a few pixels.
     static const uint16_t kGlyphs[] = {8962, 8965};

@@ -14,6 +14,7 @@ struct ChordLabel {
 
 ChordLabel MakeLabel(const CRynChordSegment& chord, const CRynFormulaSettings* formulas, uint16_t preference,
                      uint16_t optionA, uint32_t optionC) {
+    CVrxTraceScope trace(kFileId, 62);
     // Without a set of chord types there is nothing to name the chord by.
     if (formulas == nullptr) return {};
     return {chord.GetLabelPrefix(), chord.GetLabelName(*formulas, preference),
@@ -80,6 +81,7 @@ int32_t CRynChordSegment::MeasureLabel(const RynCellDrawRequest& request) const 
 }
 
 std::string CRynChordSegment::GetLabel(const RynCellDrawRequest& request) const {
+    CVrxTraceScope trace(kFileId, 63);
     ChordLabel label = MakeLabel(*this, request.formulas, request.namingB, request.namingA, request.namingC);
     return label.prefix + label.name + label.suffix;
 }

@@ -51,5 +51,6 @@ int32_t CRynScaleSegment::MeasureLabel(const RynCellDrawRequest& request) const 
 }
 
 std::string CRynScaleSegment::GetLabel(const RynCellDrawRequest& request) const {
+    CVrxTraceScope trace(kFileId, 62);
     return request.formulas == nullptr ? std::string() : GetLabelName(*request.formulas, request.namingB);
 }

@@ -10,12 +10,16 @@
 namespace {
 constexpr uint16_t kFileId = 2040;
 
-bool SameRow(const KepRect& a, const KepRect& b) { return a.top == b.top; }
+bool SameRow(const KepRect& a, const KepRect& b) {
+    CVrxTraceScope trace(kFileId, 63);
+    return a.top == b.top;
+}
 
 }  // namespace
 
 RynPreviewScope::RynPreviewScope(const RynCellRunContext& context)
     : m_dc(*context.dc), m_saved(context.dc->SaveDC()) {
+    CVrxTraceScope trace(kFileId, 64);
     const KepRect& run = context.run;
     int32_t b = std::clamp(run.Height() / 10, 1, 2);
     m_clip = run;
@@ -26,10 +30,14 @@ RynPreviewScope::RynPreviewScope(const RynCellRunContext& context)
     m_dc.IntersectClipRect(m_clip);
 }
 
-RynPreviewScope::~RynPreviewScope() { m_dc.RestoreDC(m_saved); }
+RynPreviewScope::~RynPreviewScope() {
+    CVrxTraceScope trace(kFileId, 65);
+    m_dc.RestoreDC(m_saved);
+}
 
 void RynEventExtent(const RynCellRunContext& context, int32_t length, int32_t tick, int32_t duration, int32_t& x1,
                     int32_t& x2) {
+    CVrxTraceScope trace(kFileId, 66);
     const int32_t width = context.segment.Width();
     x1 = MulDiv(tick, width, length) + context.segment.left + 1;
     x2 = MulDiv(tick + duration, width, length) + context.segment.left - 1;
@@ -37,6 +45,7 @@ void RynEventExtent(const RynCellRunContext& context, int32_t length, int32_t ti
 }
 
 KepLogFont RynLabelFont(const KepLogFont& base, int32_t height, int32_t weight) {
+    CVrxTraceScope trace(kFileId, 67);
     KepLogFont font = base;
     font.height = height;
     font.width = 0;
@@ -46,9 +55,15 @@ KepLogFont RynLabelFont(const KepLogFont& base, int32_t height, int32_t weight) 
 
 void CRynSegment::DrawPreview(const RynCellRunContext&) const {}
 
-int32_t CRynSegment::MeasureLabel(const RynCellDrawRequest&) const { return 0; }
+int32_t CRynSegment::MeasureLabel(const RynCellDrawRequest&) const {
+    CVrxTraceScope trace(kFileId, 68);
+    return 0;
+}
 
-std::string CRynSegment::GetLabel(const RynCellDrawRequest&) const { return {}; }
+std::string CRynSegment::GetLabel(const RynCellDrawRequest&) const {
+    CVrxTraceScope trace(kFileId, 69);
+    return {};
+}
 
 void CRynSegment::DrawCells(const RynCellDrawRequest& request) const {
     CVrxTraceScope trace(kFileId, 60);

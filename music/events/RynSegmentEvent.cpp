@@ -19,17 +19,20 @@ constexpr uint16_t kFileId = 2020;
 // with the two bytes exchanged.
 uint16_t SwapBytes(int32_t code)
 {
+    CVrxTraceScope trace(kFileId, 61);
     return uint16_t((uint32_t(code) & 0xFF) << 8 | (uint32_t(code) >> 8 & 0xFF));
 }
 
 bool KindHas(uint32_t kind, uint32_t bit)
 {
+    CVrxTraceScope trace(kFileId, 62);
     return (GetKindAttributes(kind) & bit) != 0;
 }
 
 // Reads a value at any position of its record as a signed 32-bit word.
 int32_t ReadValue(const CKepEventKernel& kernel, int32_t slot)
 {
+    CVrxTraceScope trace(kFileId, 63);
     if (slot < KepEventIntCount(kernel.GetType()))
         return kernel.GetInt(slot);
     return kernel.GetLong(slot);
@@ -37,6 +40,7 @@ int32_t ReadValue(const CKepEventKernel& kernel, int32_t slot)
 
 void WriteValue(CKepEventKernel& kernel, int32_t slot, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 64);
     if (slot < KepEventIntCount(kernel.GetType()))
         kernel.SetInt(slot, value);
     else
@@ -45,6 +49,7 @@ void WriteValue(CKepEventKernel& kernel, int32_t slot, int32_t value)
 
 std::vector<uint8_t> ZeroCurve(int32_t points)
 {
+    CVrxTraceScope trace(kFileId, 65);
     return std::vector<uint8_t>(size_t(points) * 2, 0);
 }
 } // namespace
@@ -90,22 +95,70 @@ int32_t CRynSegmentEvent::GetAttribute(uint32_t bit) const
     return GetKernelAttribute(GetKernel(), bit);
 }
 
-int32_t CRynSegmentEvent::GetPitch() const { return GetAttribute(RYN_ATTR_PITCH); }
-int32_t CRynSegmentEvent::GetDuration() const { return GetAttribute(RYN_ATTR_DURATION); }
-int32_t CRynSegmentEvent::GetTiming() const { return GetAttribute(RYN_ATTR_TIMING); }
-int32_t CRynSegmentEvent::GetVelocity() const { return GetAttribute(RYN_ATTR_VELOCITY); }
-int32_t CRynSegmentEvent::GetDynamic() const { return GetAttribute(RYN_ATTR_DYNAMIC); }
-int32_t CRynSegmentEvent::GetRollDynamic() const { return GetAttribute(RYN_ATTR_ROLL_DYNAMIC); }
-int32_t CRynSegmentEvent::GetDynDepth() const { return GetAttribute(RYN_ATTR_DYN_DEPTH); }
-int32_t CRynSegmentEvent::GetEqualize() const { return GetAttribute(RYN_ATTR_EQUALIZE); }
-int32_t CRynSegmentEvent::GetEqDepth() const { return GetAttribute(RYN_ATTR_EQ_DEPTH); }
-int32_t CRynSegmentEvent::GetInterval() const { return GetAttribute(RYN_ATTR_INTERVAL); }
-int32_t CRynSegmentEvent::GetSlideRate() const { return GetAttribute(RYN_ATTR_SLIDE_RATE); }
-int32_t CRynSegmentEvent::GetLowTone() const { return GetAttribute(RYN_ATTR_LOW_TONE); }
-int32_t CRynSegmentEvent::GetHighTone() const { return GetAttribute(RYN_ATTR_HIGH_TONE); }
-int32_t CRynSegmentEvent::GetBendLimit() const { return GetAttribute(RYN_ATTR_BEND_LIMIT); }
-int32_t CRynSegmentEvent::GetPrecision() const { return GetAttribute(RYN_ATTR_PRECISION); }
-int32_t CRynSegmentEvent::GetSustain() const { return GetAttribute(RYN_ATTR_SUSTAIN); }
+int32_t CRynSegmentEvent::GetPitch() const {
+    CVrxTraceScope trace(kFileId, 66);
+    return GetAttribute(RYN_ATTR_PITCH);
+}
+int32_t CRynSegmentEvent::GetDuration() const {
+    CVrxTraceScope trace(kFileId, 67);
+    return GetAttribute(RYN_ATTR_DURATION);
+}
+int32_t CRynSegmentEvent::GetTiming() const {
+    CVrxTraceScope trace(kFileId, 68);
+    return GetAttribute(RYN_ATTR_TIMING);
+}
+int32_t CRynSegmentEvent::GetVelocity() const {
+    CVrxTraceScope trace(kFileId, 69);
+    return GetAttribute(RYN_ATTR_VELOCITY);
+}
+int32_t CRynSegmentEvent::GetDynamic() const {
+    CVrxTraceScope trace(kFileId, 70);
+    return GetAttribute(RYN_ATTR_DYNAMIC);
+}
+int32_t CRynSegmentEvent::GetRollDynamic() const {
+    CVrxTraceScope trace(kFileId, 71);
+    return GetAttribute(RYN_ATTR_ROLL_DYNAMIC);
+}
+int32_t CRynSegmentEvent::GetDynDepth() const {
+    CVrxTraceScope trace(kFileId, 72);
+    return GetAttribute(RYN_ATTR_DYN_DEPTH);
+}
+int32_t CRynSegmentEvent::GetEqualize() const {
+    CVrxTraceScope trace(kFileId, 73);
+    return GetAttribute(RYN_ATTR_EQUALIZE);
+}
+int32_t CRynSegmentEvent::GetEqDepth() const {
+    CVrxTraceScope trace(kFileId, 74);
+    return GetAttribute(RYN_ATTR_EQ_DEPTH);
+}
+int32_t CRynSegmentEvent::GetInterval() const {
+    CVrxTraceScope trace(kFileId, 75);
+    return GetAttribute(RYN_ATTR_INTERVAL);
+}
+int32_t CRynSegmentEvent::GetSlideRate() const {
+    CVrxTraceScope trace(kFileId, 76);
+    return GetAttribute(RYN_ATTR_SLIDE_RATE);
+}
+int32_t CRynSegmentEvent::GetLowTone() const {
+    CVrxTraceScope trace(kFileId, 77);
+    return GetAttribute(RYN_ATTR_LOW_TONE);
+}
+int32_t CRynSegmentEvent::GetHighTone() const {
+    CVrxTraceScope trace(kFileId, 78);
+    return GetAttribute(RYN_ATTR_HIGH_TONE);
+}
+int32_t CRynSegmentEvent::GetBendLimit() const {
+    CVrxTraceScope trace(kFileId, 79);
+    return GetAttribute(RYN_ATTR_BEND_LIMIT);
+}
+int32_t CRynSegmentEvent::GetPrecision() const {
+    CVrxTraceScope trace(kFileId, 80);
+    return GetAttribute(RYN_ATTR_PRECISION);
+}
+int32_t CRynSegmentEvent::GetSustain() const {
+    CVrxTraceScope trace(kFileId, 81);
+    return GetAttribute(RYN_ATTR_SUSTAIN);
+}
 
 void CRynSegmentEvent::SetAttribute(uint32_t bit, int32_t value)
 {
@@ -124,13 +177,34 @@ void CRynSegmentEvent::SetAttribute(uint32_t bit, int32_t value)
         kernel->SetDword(slot, uint32_t(value));
 }
 
-void CRynSegmentEvent::SetPitch(int32_t value) { SetAttribute(RYN_ATTR_PITCH, value & 0xFF); }
-void CRynSegmentEvent::SetDuration(int32_t value) { SetAttribute(RYN_ATTR_DURATION, value); }
-void CRynSegmentEvent::SetVelocity(int32_t value) { SetAttribute(RYN_ATTR_VELOCITY, value & 0xFF); }
-void CRynSegmentEvent::SetLowTone(int32_t value) { SetAttribute(RYN_ATTR_LOW_TONE, value); }
-void CRynSegmentEvent::SetHighTone(int32_t value) { SetAttribute(RYN_ATTR_HIGH_TONE, value); }
-void CRynSegmentEvent::SetTiming(int32_t value) { SetAttribute(RYN_ATTR_TIMING, value); }
-void CRynSegmentEvent::SetSustain(int32_t value) { SetAttribute(RYN_ATTR_SUSTAIN, value & 0xFFFF); }
+void CRynSegmentEvent::SetPitch(int32_t value) {
+    CVrxTraceScope trace(kFileId, 82);
+    SetAttribute(RYN_ATTR_PITCH, value & 0xFF);
+}
+void CRynSegmentEvent::SetDuration(int32_t value) {
+    CVrxTraceScope trace(kFileId, 83);
+    SetAttribute(RYN_ATTR_DURATION, value);
+}
+void CRynSegmentEvent::SetVelocity(int32_t value) {
+    CVrxTraceScope trace(kFileId, 84);
+    SetAttribute(RYN_ATTR_VELOCITY, value & 0xFF);
+}
+void CRynSegmentEvent::SetLowTone(int32_t value) {
+    CVrxTraceScope trace(kFileId, 85);
+    SetAttribute(RYN_ATTR_LOW_TONE, value);
+}
+void CRynSegmentEvent::SetHighTone(int32_t value) {
+    CVrxTraceScope trace(kFileId, 86);
+    SetAttribute(RYN_ATTR_HIGH_TONE, value);
+}
+void CRynSegmentEvent::SetTiming(int32_t value) {
+    CVrxTraceScope trace(kFileId, 87);
+    SetAttribute(RYN_ATTR_TIMING, value);
+}
+void CRynSegmentEvent::SetSustain(int32_t value) {
+    CVrxTraceScope trace(kFileId, 88);
+    SetAttribute(RYN_ATTR_SUSTAIN, value & 0xFFFF);
+}
 
 int32_t CRynSegmentEvent::GetBendScale(int32_t height) const
 {

@@ -18,6 +18,7 @@ constexpr uint16_t kFileId = 2020;
 constexpr KepColor kBlack = 0x000000;
 
 std::string_view ListItem(std::string_view list, int index, char separator) {
+    CVrxTraceScope trace(kFileId, 89);
     for (int i = 0; i < index; ++i) {
         size_t bar = list.find(separator);
         if (bar == std::string_view::npos) return {};
@@ -31,6 +32,7 @@ struct Colors {
 };
 
 Colors ColorsFor(const RynSymbolContext& c, int32_t velocity, int lift) {
+    CVrxTraceScope trace(kFileId, 90);
     Colors colors{};
     CRynSegmentEvent::GetSymbolColors(colors.main, colors.light, colors.dark, c.hueSaturation, velocity, c.selected,
                                       lift);
@@ -38,12 +40,14 @@ Colors ColorsFor(const RynSymbolContext& c, int32_t velocity, int lift) {
 }
 
 void FillShape(KepDC& dc, const CKepQuadril& shape, KepColor color) {
+    CVrxTraceScope trace(kFileId, 91);
     dc.SelectPen(KepPen{PS_SOLID, 1, color});
     dc.SelectBrush(KepBrush::Solid(color));
     dc.Polygon(shape.GetCorners(), 4);
 }
 
 void Outline(KepDC& dc, const KepPoint* points, int count, KepColor color) {
+    CVrxTraceScope trace(kFileId, 92);
     dc.SelectPen(KepPen{PS_SOLID, 1, color});
     dc.SelectBrush(KepBrush::Null());
     dc.Polygon(points, count);
@@ -51,6 +55,7 @@ void Outline(KepDC& dc, const KepPoint* points, int count, KepColor color) {
 
 // The bevels of a block: light along the top and left, dark along the bottom and right.
 void Bevels(KepDC& dc, const CKepQuadril& area, const Colors& colors, int32_t bevel, bool top, bool bottom) {
+    CVrxTraceScope trace(kFileId, 93);
     if (!area.IsTrapezoid()) return;
     if (top) FillShape(dc, area.GetEdgeBand(2, bevel + 1, false, false, false), colors.light);
     FillShape(dc, area.GetEdgeBand(1, bevel, true, true, false), colors.light);
@@ -59,6 +64,7 @@ void Bevels(KepDC& dc, const CKepQuadril& area, const Colors& colors, int32_t be
 }
 
 void Block(KepDC& dc, const CKepQuadril& area, const Colors& colors, int32_t bevel) {
+    CVrxTraceScope trace(kFileId, 94);
     KepColor bk = dc.GetBkColor();
     dc.FillSolidRect(area.GetBoundingRect(), colors.main);
     dc.SetBkColor(bk);
@@ -68,6 +74,7 @@ void Block(KepDC& dc, const CKepQuadril& area, const Colors& colors, int32_t bev
 // An outlined line: four times in the dark colour, shifted, then once in the light one.
 template <typename DrawLine>
 void OutlinedLine(KepDC& dc, const Colors& colors, DrawLine draw) {
+    CVrxTraceScope trace(kFileId, 95);
     const KepPoint shifts[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
     dc.SelectPen(KepPen{PS_SOLID, 1, colors.dark});
     for (const KepPoint& shift : shifts) draw(shift.x, shift.y);
@@ -77,6 +84,7 @@ void OutlinedLine(KepDC& dc, const Colors& colors, DrawLine draw) {
 
 // A vertical slice of a trapezoid between fractions of its width.
 CKepQuadril VerticalSlice(const CKepQuadril& area, int32_t from, int32_t to, int32_t count) {
+    CVrxTraceScope trace(kFileId, 96);
     KepPoint tl = area.GetCorner(1), tr = area.GetCorner(3), br = area.GetCorner(5), bl = area.GetCorner(7);
     CKepQuadril slice;
     slice.SetCorners(tl.x + MulDiv(tr.x - tl.x, from, count), tl.y, tl.x + MulDiv(tr.x - tl.x, to, count), tr.y,
@@ -89,6 +97,7 @@ constexpr int32_t kSlideSines[12] = {130, 259, 383, 500, 609, 707, 793, 866, 924
 }  // namespace
 
 std::string GetAttributeName(uint32_t bit, int partKind) {
+    CVrxTraceScope trace(kFileId, 97);
     static const std::pair<uint32_t, int> kItems[] = {
         {0x80000000, 0}, {0x40000000, 1}, {0x00800000, 2}, {0x00200000, 3},  {0x08000000, 4},
         {0x02000000, 5}, {0x04000000, 6}, {0x00020000, 7}, {0x00100000, 8},  {0x00010000, 9},
@@ -108,6 +117,7 @@ std::string GetAttributeName(uint32_t bit, int partKind) {
 
 void CRynSegmentEvent::GetSymbolColors(KepColor& main, KepColor& light, KepColor& dark, uint16_t hueSaturation,
                                        int32_t velocity, bool selected, int liftPercent) {
+    CVrxTraceScope trace(kFileId, 98);
     int32_t luminance = 216 - MulDiv(192, velocity, 127);
     uint32_t hs = hueSaturation;
     if (selected) {

@@ -27,11 +27,13 @@ constexpr int32_t kNotMusicEvent = 404;
 
 uint32_t TraitsOf(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 38);
     return GetKindTraits(RynTrackKind(id));
 }
 
 void AddOnce(std::vector<uint16_t>& ids, uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 39);
     if (std::find(ids.begin(), ids.end(), id) == ids.end())
         ids.push_back(id);
 }
@@ -39,6 +41,7 @@ void AddOnce(std::vector<uint16_t>& ids, uint16_t id)
 // Splits at every comma, keeping empty fields (a trailing one too).
 std::vector<std::string> SplitFields(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 40);
     std::vector<std::string> fields;
     size_t start = 0;
     for (size_t comma; (comma = text.find(',', start)) != std::string_view::npos; start = comma + 1)
@@ -50,6 +53,7 @@ std::vector<std::string> SplitFields(std::string_view text)
 // The fields before the first "|" of a record text; false on the first that does not read.
 bool ParseFields(const std::vector<std::string>& fields, RynPartRecord& record)
 {
+    CVrxTraceScope trace(kFileId, 41);
     if (fields.size() != 10)
         return false;
     uint16_t words[5] = {};

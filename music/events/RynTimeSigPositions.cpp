@@ -14,6 +14,7 @@ constexpr uint16_t kFileId = 2337;
 }  // namespace
 
 void CRynTimeSigArray::Clear() {
+    CVrxTraceScope trace(kFileId, 5);
     m_length = 0;
     m_timeSigs.clear();
     m_barStarts.RemoveAll();
@@ -32,10 +33,12 @@ void CRynTimeSigArray::SetResolution(int32_t oldResolution, int32_t newResolutio
 }
 
 KepRange CRynTimeSigArray::GetBarSpan(int32_t bar) const {
+    CVrxTraceScope trace(kFileId, 6);
     return {GetBarStart(bar), GetBarStart(bar + 1)};
 }
 
 KepRange CRynTimeSigArray::GetBarsSpan(int32_t first, int32_t last) const {
+    CVrxTraceScope trace(kFileId, 7);
     return {GetBarStart(first), GetBarStart(last + 1)};
 }
 
@@ -49,6 +52,7 @@ int32_t CRynTimeSigArray::GetBarsLength(int32_t first, int32_t last) const {
 }
 
 bool CRynTimeSigArray::TickToBarBeat(RynBarBeat& position, int32_t tick) const {
+    CVrxTraceScope trace(kFileId, 8);
     if (tick < 0 || tick >= m_length || GetBarCount() == 0)
         return false;
     const int32_t bar = FindBar(tick);
@@ -61,6 +65,7 @@ bool CRynTimeSigArray::TickToBarBeat(RynBarBeat& position, int32_t tick) const {
 }
 
 int32_t CRynTimeSigArray::BarBeatToTick(const RynBarBeat& position) const {
+    CVrxTraceScope trace(kFileId, 9);
     if (position.bar < 0 || position.bar >= GetBarCount() || position.beat < 0 || position.tick < 0)
         return KEP_NONE;
     const int64_t tick = int64_t(GetBarStart(position.bar)) + int64_t(GetBeatTicks(position.bar)) * position.beat +
@@ -70,6 +75,7 @@ int32_t CRynTimeSigArray::BarBeatToTick(const RynBarBeat& position) const {
 
 void CRynTimeSigArray::FormatPosition(std::string& text, const RynBarBeat& position, int32_t pickupBars,
                                       const char* format) const {
+    CVrxTraceScope trace(kFileId, 10);
     const std::string bar =
         position.bar < 0 ? std::to_string(position.bar) : GetBarLabel(position.bar, pickupBars);
     // The formats are the program's own: "%s", "%d" and "%03d" in this order.
@@ -80,6 +86,7 @@ void CRynTimeSigArray::FormatPosition(std::string& text, const RynBarBeat& posit
 }
 
 bool CRynTimeSigArray::ParsePosition(RynBarBeat& position, std::string_view text, int32_t pickupBars) const {
+    CVrxTraceScope trace(kFileId, 11);
     const size_t dot = text.find('.');
     const std::string_view barText = text.substr(0, dot);
     std::string_view beatText;
@@ -106,6 +113,7 @@ bool CRynTimeSigArray::ParsePosition(RynBarBeat& position, std::string_view text
 }
 
 std::string RynFormatTicks(int32_t ticks, int32_t unit) {
+    CVrxTraceScope trace(kFileId, 12);
     if (unit <= 0)
         return {};
     const int64_t magnitude = std::llabs(int64_t(ticks));
@@ -116,6 +124,7 @@ std::string RynFormatTicks(int32_t ticks, int32_t unit) {
 }
 
 int32_t RynParseTicks(std::string_view text, int32_t unit) {
+    CVrxTraceScope trace(kFileId, 13);
     const size_t dot = text.find('.');
     const std::string_view whole = text.substr(0, dot);
     const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);

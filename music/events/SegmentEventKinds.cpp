@@ -132,12 +132,14 @@ static_assert(!kLayoutIndex.collision, "two attribute layouts share a bucket");
 
 const AttributeLayout* FindLayout(uint32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int8_t i = kLayoutIndex.bucket[BucketOf(kind)];
     return i >= 0 && kLayouts[i].kind == kind ? &kLayouts[i] : nullptr;
 }
 
 const KindRow* FindRow(uint32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 9);
     for (const KindRow& row : kKindTable) {
         if (row.kind == kind)
             return &row;
@@ -149,6 +151,7 @@ const KindRow* FindRow(uint32_t kind)
 // event they touch, without a trace scope or a call of their own.
 inline int32_t SlotOf(uint32_t kind, uint32_t bit)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const AttributeLayout* layout = FindLayout(kind);
     if (layout == nullptr || bit == 0)
         return KEP_NONE;
@@ -174,6 +177,7 @@ void RegisterSegmentEventKinds()
 
 void RegisterSegmentEventKindsOnce()
 {
+    CVrxTraceScope trace(kFileId, 11);
     static const bool registered = (RegisterSegmentEventKinds(), true);
     (void)registered;
 }

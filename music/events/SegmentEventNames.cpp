@@ -22,6 +22,7 @@ constexpr NameList kNameLists[] = {
 
 std::string_view ListItem(std::string_view list, uint32_t index)
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (uint32_t i = 0; i < index; ++i) {
         const size_t bar = list.find('|');
         if (bar == std::string_view::npos)

@@ -19,6 +19,7 @@ constexpr int32_t kTailMs = 5000;
 
 bool Takes(int button, size_t i, const std::vector<bool>& checked, const std::vector<bool>& highlighted)
 {
+    CVrxTraceScope trace(kFileId, 65);
     if (button == kAuditionAll)
         return true;
     const std::vector<bool>& rows = button == kAuditionChecked ? checked : highlighted;
@@ -27,6 +28,7 @@ bool Takes(int button, size_t i, const std::vector<bool>& checked, const std::ve
 
 int32_t FirstNote(const CKepMidiTrack& events)
 {
+    CVrxTraceScope trace(kFileId, 66);
     for (int e = 0; e < events.GetCount(); ++e)
         if (events.GetTypeAt(e) == KEP_MIDI_NOTE_ON)
             return events.GetTime(e);
@@ -86,6 +88,7 @@ void BuildAuditionStream(CKepMidiStream& stream, const std::vector<std::unique_p
 bool AuditionHasNotes(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int button,
                       const std::vector<bool>& checked, const std::vector<bool>& highlighted)
 {
+    CVrxTraceScope trace(kFileId, 67);
     for (size_t i = 0; i < sources.size(); ++i)
         if (Takes(button, i, checked, highlighted) && FirstNote(sources[i]->events) != KEP_NONE)
             return true;
@@ -94,6 +97,7 @@ bool AuditionHasNotes(const std::vector<std::unique_ptr<MidiImportSource>>& sour
 
 int32_t AuditionSeekTarget(AuditionScroll action, int32_t currentMs, int32_t totalMs, int32_t sliderPos)
 {
+    CVrxTraceScope trace(kFileId, 68);
     const int32_t latest = std::max(0, totalMs - kTailMs);
     switch (action) {
     case AuditionScroll::LineLeft:
@@ -115,11 +119,13 @@ int32_t AuditionSeekTarget(AuditionScroll action, int32_t currentMs, int32_t tot
 
 int32_t AuditionSliderPos(int32_t ms, int32_t totalMs)
 {
+    CVrxTraceScope trace(kFileId, 69);
     return totalMs > 0 ? MulDiv(ms, kAuditionSliderRange, totalMs) : 0;
 }
 
 std::string AuditionPositionText(const std::string& format, int32_t ms)
 {
+    CVrxTraceScope trace(kFileId, 70);
     ms = std::max(0, ms);
     char text[64];
     std::snprintf(text, sizeof text, format.c_str(), ms / 60000, ms % 60000 / 1000, ms % 1000 / 10);

@@ -42,6 +42,7 @@ constexpr int kArpeggioMoves = 3;
 // line with too few moves.
 int LeapPercent(const CRynImportMap& map, int* movesOut = nullptr)
 {
+    CVrxTraceScope trace(kFileId, 2);
     int previous = -1;
     int moves = 0;
     int leaps = 0;
@@ -66,6 +67,7 @@ int LeapPercent(const CRynImportMap& map, int* movesOut = nullptr)
 
 int32_t KindOf(uint32_t key)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return RynTrackKind(uint16_t(key & 0xFFFF));
 }
 

@@ -31,6 +31,7 @@ struct Note {
 
 std::vector<Note> NotesOf(const CRynSegmentArray& array)
 {
+    CVrxTraceScope trace(kFileId, 2);
     std::vector<Note> notes;
     ForEachNote(
         array,
@@ -88,6 +89,7 @@ constexpr int kNone = kStates - 1;
 
 uint32_t PatternOf(int state)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int root = state / kTypeCount;
     const uint16_t tones = kTypes[state % kTypeCount].tones;
     uint32_t mask = 0;
@@ -99,6 +101,7 @@ uint32_t PatternOf(int state)
 
 bool IsTone(int state, int note)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const int root = state / kTypeCount;
     return (kTypes[state % kTypeCount].tones & (1u << ((note - root + 12) % 12))) != 0;
 }
@@ -106,12 +109,14 @@ bool IsTone(int state, int note)
 // Notes (bit n for note n) moved up by root semitones.
 uint16_t Rotated(uint16_t bits, int root)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return uint16_t(((bits << root) | (bits >> (12 - root))) & 0xFFF);
 }
 
 // The notes (bit n for note n) of a chord.
 uint16_t NotesOfState(int state)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return Rotated(kTypes[state % kTypeCount].tones, state / kTypeCount);
 }
 
@@ -136,6 +141,7 @@ struct Beat {
 
 void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>& bass, bool separateBass)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const ImportHarmonyTuning& tuning = CurrentImportHarmonyTuning();
     beat.bassWeight = tuning.bassWeight * kSamples;
     const int32_t length = beat.end - beat.start;
@@ -234,6 +240,7 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
 // relative major of its minor key.
 uint16_t KeyScale(const std::vector<Note>& upper, const std::vector<Note>& bass)
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::array<double, 12> weight {};
     for (const std::vector<Note>* notes : { &upper, &bass })
         for (const Note& note : *notes)
@@ -256,6 +263,7 @@ uint16_t KeyScale(const std::vector<Note>& upper, const std::vector<Note>& bass)
 
 double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTuning& tuning)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const double total = beat.upperTotal + beat.bassTotal;
     if (state == kNone)
         return -total;

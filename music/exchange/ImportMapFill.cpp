@@ -20,6 +20,7 @@ constexpr uint16_t kFileId = 2067;
 
 bool IsMelodyNoteKind(uint32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 71);
     const uint32_t variant = kind & 0xFFFF;
     return (kind >> 24) == 0x34 && variant >= 1 && variant <= 7;
 }

@@ -15,12 +15,14 @@ constexpr uint16_t kFileId = 2097;
 
 void WriteLine(CPlatformFile& file, std::string_view line)
 {
+    CVrxTraceScope trace(kFileId, 4);
     file.Write(line.data(), line.size());
     file.Write("\r\n", 2);
 }
 
 bool IsDataEvent(uint32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return KepIsMetaKind(kind) || kind == KEP_MIDI_SYSEX;
 }
 } // namespace

@@ -14,6 +14,7 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 void AppendMidiMapCells(std::string& line, const uint8_t* bytes, int count)
 {
+    CVrxTraceScope trace(kFileId, 3);
     for (int i = 0; i < count; ++i) {
         line += ' ';
         line += kHex[bytes[i] >> 4];
@@ -23,6 +24,7 @@ void AppendMidiMapCells(std::string& line, const uint8_t* bytes, int count)
 
 void PadMidiMapLine(std::string& line, int width)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (int(line.size()) < width)
         line.append(size_t(width) - line.size(), ' ');
 }
@@ -51,6 +53,7 @@ std::string MidiMapByteLine(uint32_t offset, const uint8_t* first, int firstCoun
 
 std::string MidiMapCharacters(const uint8_t* bytes, int count)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::string text;
     for (int i = 0; i < count; ++i)
         text += bytes[i] < 33 || bytes[i] == 127 ? ' ' : char(bytes[i]);
@@ -59,6 +62,7 @@ std::string MidiMapCharacters(const uint8_t* bytes, int count)
 
 void WriteMidiMapLine(CPlatformFile* map, std::string_view line)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (map == nullptr)
         return;
     map->Write(line.data(), line.size());
@@ -67,6 +71,7 @@ void WriteMidiMapLine(CPlatformFile* map, std::string_view line)
 
 std::string MidiMapRule()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return std::string(84, '=');
 }
 

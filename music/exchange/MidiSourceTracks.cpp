@@ -18,6 +18,7 @@ constexpr uint32_t kMetaChannelPrefix = 0x1080FF20;
 
 std::string Trimmed(const std::vector<uint8_t>& data)
 {
+    CVrxTraceScope trace(kFileId, 3);
     std::string text(data.begin(), data.end());
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
     while (!text.empty() && blank(text.back()))
@@ -30,6 +31,7 @@ std::string Trimmed(const std::vector<uint8_t>& data)
 
 std::string TrackName(const CKepMidiTrack& chunk)
 {
+    CVrxTraceScope trace(kFileId, 4);
     for (int i = 0; i < chunk.GetCount(); ++i) {
         const CKepEventKernel* event = chunk.GetEvent(i);
         if (event->GetType() == kMetaTrackName)
@@ -41,6 +43,7 @@ std::string TrackName(const CKepMidiTrack& chunk)
 // Names, texts, channel prefixes and ports alone make no source.
 bool OnlyLabels(const CKepMidiTrack& part)
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (int i = 0; i < part.GetCount(); ++i) {
         const uint32_t kind = part.GetEvent(i)->GetType();
         if (kind != kMetaText && kind != kMetaTrackName && kind != kMetaChannelPrefix && kind != KEP_MIDI_META_PORT)
@@ -51,6 +54,7 @@ bool OnlyLabels(const CKepMidiTrack& part)
 
 std::string Formatted(const std::string& format, int number)
 {
+    CVrxTraceScope trace(kFileId, 6);
     char text[64];
     std::snprintf(text, sizeof text, format.c_str(), number);
     return text;
@@ -96,6 +100,7 @@ std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks)
 
 std::vector<bool> AutoselectMidiSources(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int quota)
 {
+    CVrxTraceScope trace(kFileId, 7);
     std::vector<bool> marked(sources.size(), false);
     std::vector<int> notes(sources.size(), 0);
     for (size_t i = 0; i < sources.size(); ++i) {

@@ -22,6 +22,7 @@ constexpr uint32_t kSourceBytesPerSecond = 176400;
 // "128 kBit/s, 44,100 Hz, Stereo"
 std::string FormatDescription(const Mp3Format& format)
 {
+    CVrxTraceScope trace(kFileId, 11);
     char text[64];
     std::snprintf(text, sizeof text, " %d kBit/s, %d,%03d Hz, %s", format.kbps, format.sampleRate / 1000,
                   format.sampleRate % 1000, format.channels == 2 ? "Stereo" : "Mono");
@@ -43,6 +44,7 @@ constexpr PcmFormat kPcmFormats[] = {
 
 std::string PcmDescription(const PcmFormat& format)
 {
+    CVrxTraceScope trace(kFileId, 12);
     char text[64];
     std::snprintf(text, sizeof text, " %d,%03d Hz, %d Bit, %s", int(format.rate / 1000), int(format.rate % 1000),
                   int(format.bits), format.channels == 2 ? "Stereo" : "Mono");
@@ -53,6 +55,7 @@ std::string PcmDescription(const PcmFormat& format)
 
 RynCodecChoice CRynAudioCodec::PcmChoice(uint32_t waveFormat)
 {
+    CVrxTraceScope trace(kFileId, 13);
     for (const PcmFormat& f : kPcmFormats)
         if (f.code == waveFormat)
             return {kPcmDriverName, kTagPcm, f.rate, f.rate * f.channels * f.bits / 8u, f.channels};
@@ -61,6 +64,7 @@ RynCodecChoice CRynAudioCodec::PcmChoice(uint32_t waveFormat)
 
 uint32_t CRynAudioCodec::PcmWaveFormat(const RynCodecChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 14);
     for (const PcmFormat& f : kPcmFormats)
         if (choice.formatTag == kTagPcm && f.rate == choice.samplesPerSecond && f.channels == choice.channels
             && f.rate * f.channels * f.bits / 8u == choice.averageBytesPerSecond)
@@ -72,6 +76,7 @@ CRynAudioCodec::CRynAudioCodec() = default;
 
 CRynAudioCodec::~CRynAudioCodec()
 {
+    CVrxTraceScope trace(kFileId, 15);
     Clear();
 }
 
@@ -103,6 +108,7 @@ bool CRynAudioCodec::Enumerate(const uint32_t* tags, int count)
 
 void CRynAudioCodec::AddFormat(const RynCodecFormat& format)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (FindFormat(format.driverId, format.formatTag, format.samplesPerSecond, format.averageBytesPerSecond,
                    format.channels)
         == kNone)
@@ -176,6 +182,7 @@ uint64_t CRynAudioCodec::EstimateSize(const RynCodecChoice& choice, uint64_t pcm
 
 std::vector<RynCodecItem> CRynAudioCodec::DriverItems() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     std::vector<RynCodecItem> items;
     for (const RynCodecEntry& entry : m_entries)
         if (entry.formatTag == 0)
@@ -185,6 +192,7 @@ std::vector<RynCodecItem> CRynAudioCodec::DriverItems() const
 
 std::vector<RynCodecItem> CRynAudioCodec::TypeItems(int driverId) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     std::vector<RynCodecItem> items;
     for (const RynCodecEntry& entry : m_entries)
         if (entry.driverId == driverId && entry.formatTag != 0)
@@ -194,6 +202,7 @@ std::vector<RynCodecItem> CRynAudioCodec::TypeItems(int driverId) const
 
 std::vector<RynCodecItem> CRynAudioCodec::FormatItems(int driverId, uint32_t formatTag) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     std::vector<RynCodecItem> items;
     for (size_t i = 0; i < m_formats.size(); ++i)
         if (m_formats[i].driverId == driverId && m_formats[i].formatTag == formatTag)
@@ -204,6 +213,7 @@ std::vector<RynCodecItem> CRynAudioCodec::FormatItems(int driverId, uint32_t for
 
 int CRynAudioCodec::FindDriverByName(const std::string& name) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].formatTag == 0 && m_entries[i].name == name)
             return int(i);
@@ -212,6 +222,7 @@ int CRynAudioCodec::FindDriverByName(const std::string& name) const
 
 int CRynAudioCodec::FindFirstDriver() const
 {
+    CVrxTraceScope trace(kFileId, 21);
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].formatTag == 0)
             return int(i);
@@ -220,6 +231,7 @@ int CRynAudioCodec::FindFirstDriver() const
 
 int CRynAudioCodec::FindDriver(int driverId) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].formatTag == 0 && m_entries[i].driverId == driverId)
             return int(i);
@@ -228,6 +240,7 @@ int CRynAudioCodec::FindDriver(int driverId) const
 
 int CRynAudioCodec::FindType(int driverId, uint32_t formatTag) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].formatTag != 0 && m_entries[i].driverId == driverId && m_entries[i].formatTag == formatTag)
             return int(i);
@@ -236,6 +249,7 @@ int CRynAudioCodec::FindType(int driverId, uint32_t formatTag) const
 
 int CRynAudioCodec::FindFirstType(int driverId) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].formatTag != 0 && m_entries[i].driverId == driverId)
             return int(i);
@@ -245,6 +259,7 @@ int CRynAudioCodec::FindFirstType(int driverId) const
 int CRynAudioCodec::FindFormat(int driverId, uint32_t formatTag, uint32_t samplesPerSecond,
                                uint32_t averageBytesPerSecond, uint16_t channels) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     for (size_t i = 0; i < m_formats.size(); ++i) {
         const RynCodecFormat& f = m_formats[i];
         if (f.driverId == driverId && f.formatTag == formatTag && f.samplesPerSecond == samplesPerSecond
@@ -256,6 +271,7 @@ int CRynAudioCodec::FindFormat(int driverId, uint32_t formatTag, uint32_t sample
 
 int CRynAudioCodec::FindFirstFormat(int driverId, uint32_t formatTag) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     for (size_t i = 0; i < m_formats.size(); ++i)
         if (m_formats[i].driverId == driverId && m_formats[i].formatTag == formatTag)
             return int(i);
@@ -353,6 +369,7 @@ bool CRynAudioCodec::Convert(uint32_t budgetMs, int& percent)
 
 const std::vector<uint8_t>* CRynAudioCodec::GetOutput() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     return m_enumerated && m_open && m_finished ? &m_output : nullptr;
 }
 

@@ -28,6 +28,7 @@ constexpr uint16_t kNaming = 4256;
 // Ascending union of two slices' notes: attacked when either had the pitch attacked.
 void UnionInto(const ImportSlice& a, const ImportSlice& b, uint8_t* pitches, uint8_t* attacks, int& count)
 {
+    CVrxTraceScope trace(kFileId, 41);
     int i = 0;
     int j = 0;
     count = 0;
@@ -47,6 +48,7 @@ void UnionInto(const ImportSlice& a, const ImportSlice& b, uint8_t* pitches, uin
 
 void FillPitches(const uint8_t* pitches, int count, CRynPitchArray& out)
 {
+    CVrxTraceScope trace(kFileId, 42);
     out.RemoveAll();
     for (int i = 0; i < count; ++i)
         out.Add(pitches[i]);
@@ -59,6 +61,7 @@ void FillPitches(const uint8_t* pitches, int count, CRynPitchArray& out)
 // a bass entering under upper voices, and the bass it is.
 void FillOpeningVoicing(const ImportSlice& slice, CRynPitchArray& out)
 {
+    CVrxTraceScope trace(kFileId, 43);
     const uint8_t* end = slice.pitches + slice.noteCount;
     const uint8_t bass = slice.openingBass;
     if (bass > 127 || slice.noteCount == 0 || slice.pitches[0] + 12 < bass
@@ -87,6 +90,7 @@ uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formula
 void DropNoteWhereAChordRemains(CRynPitchArray& pitches, int note, const CRynFormulaSettings& formulas,
                                 CRynMatcher& matcher)
 {
+    CVrxTraceScope trace(kFileId, 44);
     CRynPitchArray kept;
     uint16_t classes = 0;
     for (int i = 0; i < pitches.GetCount(); ++i) {
@@ -103,6 +107,7 @@ void DropNoteWhereAChordRemains(CRynPitchArray& pitches, int note, const CRynFor
 void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
                      CRynMatcher& matcher)
 {
+    CVrxTraceScope trace(kFileId, 45);
     const int note = slice.pitches[0] % 12;
     const auto sameNote = [note](uint8_t pitch) { return pitch % 12 == note; };
     if (slice.passingBass && std::count_if(slice.pitches, slice.pitches + slice.noteCount, sameNote) == 1)
@@ -113,6 +118,7 @@ void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CR
 void DropRunStart(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
                   CRynMatcher& matcher)
 {
+    CVrxTraceScope trace(kFileId, 46);
     const int count = pitches.GetCount();
     if (!slice.runStart || count < 4 || pitches.GetAt(count - 1) != slice.pitches[slice.noteCount - 1])
         return;
@@ -130,6 +136,7 @@ void DropRunStart(const ImportSlice& slice, CRynPitchArray& pitches, const CRynF
 // (a root under a rootless voicing) stays.
 void DropWalkingNotes(CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
 {
+    CVrxTraceScope trace(kFileId, 47);
     const int count = pitches.GetCount();
     int split = 0;
     for (int i = 1; i < count && split == 0; ++i) {
@@ -170,6 +177,7 @@ void DropWalkingNotes(CRynPitchArray& pitches, const CRynFormulaSettings& formul
 // lie a step apart.
 void DropBassLine(CRynPitchArray& pitches, bool walking, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
 {
+    CVrxTraceScope trace(kFileId, 48);
     const int count = pitches.GetCount();
     int line = walking ? 1 : 0;
     if (line == 0 && count >= 5 && pitches.GetAt(1) - pitches.GetAt(0) <= 2)
@@ -212,12 +220,14 @@ void DropBassLine(CRynPitchArray& pitches, bool walking, const CRynFormulaSettin
 // Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
 uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
 {
+    CVrxTraceScope trace(kFileId, 49);
     matcher.MatchPitches(pitches, 2, 12, 5, formulas);
     return matcher.GetBestRank();
 }
 
 uint16_t ScoreNotes(const uint8_t* pitches, int count, const CRynFormulaSettings& formulas)
 {
+    CVrxTraceScope trace(kFileId, 50);
     CRynPitchArray array;
     FillPitches(pitches, count, array);
     CRynMatcher matcher;
@@ -227,6 +237,7 @@ uint16_t ScoreNotes(const uint8_t* pitches, int count, const CRynFormulaSettings
 // The bar and the beat of a tick in the bar map; the beat counts within its bar.
 void BarAndBeat(const CRynTimeSigArray& bars, int32_t tick, int32_t& bar, int32_t& beat)
 {
+    CVrxTraceScope trace(kFileId, 51);
     bar = bars.FindBar(std::max(0, tick));
     beat = 0;
     if (bar == KEP_NONE || bars.GetBarCount() == 0)
@@ -238,6 +249,7 @@ void BarAndBeat(const CRynTimeSigArray& bars, int32_t tick, int32_t& bar, int32_
 // Octaves of a note make no chord: a slice's size in different notes of the scale.
 int PitchClassCount(const ImportSlice& slice)
 {
+    CVrxTraceScope trace(kFileId, 52);
     uint16_t classes = 0;
     for (int n = 0; n < slice.noteCount; ++n)
         classes |= uint16_t(1u << (slice.pitches[n] % 12));
@@ -246,6 +258,7 @@ int PitchClassCount(const ImportSlice& slice)
 
 std::string FormatTick(int32_t tick, const CRynTimeSigArray* bars)
 {
+    CVrxTraceScope trace(kFileId, 53);
     char text[64];
     if (bars == nullptr || bars->GetBarCount() == 0 || tick < 0) {
         std::snprintf(text, sizeof text, "%d", tick);
@@ -264,6 +277,7 @@ std::string FormatTick(int32_t tick, const CRynTimeSigArray* bars)
 // and is simplified as that; any other chord stays as it is.
 uint32_t SixthChordOnBass(uint32_t chord, int bass)
 {
+    CVrxTraceScope trace(kFileId, 54);
     const int root = int(RynGetPatternRoot(chord)) - 1;
     if (bass < 0 || root < 0 || bass == root)
         return chord;
@@ -303,18 +317,21 @@ void CRynImportMap::Clear(int32_t endTick)
 
 void CRynImportMap::SetGuideHeld(int index, uint16_t notes)
 {
+    CVrxTraceScope trace(kFileId, 55);
     if (IndexOk(index, 444))
         m_slices[size_t(index)]->guideHeld = notes;
 }
 
 void CRynImportMap::SetGuidePlayed(int index, uint16_t notes)
 {
+    CVrxTraceScope trace(kFileId, 56);
     if (IndexOk(index, 445))
         m_slices[size_t(index)]->guidePlayed = notes;
 }
 
 bool CRynImportMap::HoldsNote(int index, int note) const
 {
+    CVrxTraceScope trace(kFileId, 57);
     const ImportSlice& slice = GetSlice(index);
     return std::any_of(slice.pitches, slice.pitches + slice.noteCount,
                        [note](uint8_t pitch) { return pitch % 12 == note; });
@@ -322,12 +339,14 @@ bool CRynImportMap::HoldsNote(int index, int note) const
 
 const ImportSlice& CRynImportMap::GetSlice(int index) const
 {
+    CVrxTraceScope trace(kFileId, 58);
     static const ImportSlice empty;
     return IndexOk(index, 443) ? *m_slices[size_t(index)] : empty;
 }
 
 KepRange CRynImportMap::GetRange(int index) const
 {
+    CVrxTraceScope trace(kFileId, 59);
     if (!IndexOk(index, 443))
         return KepNoneRange;
     const int32_t end = index + 1 < GetCount() ? m_slices[size_t(index) + 1]->start : m_endTick;
@@ -336,12 +355,14 @@ KepRange CRynImportMap::GetRange(int index) const
 
 void CRynImportMap::GetPitches(int index, CRynPitchArray& pitches) const
 {
+    CVrxTraceScope trace(kFileId, 60);
     const ImportSlice& slice = GetSlice(index);
     FillPitches(slice.pitches, slice.noteCount, pitches);
 }
 
 uint32_t CRynImportMap::GetFirstCandidate(int index) const
 {
+    CVrxTraceScope trace(kFileId, 61);
     const ImportSlice& slice = GetSlice(index);
     return slice.candidates.empty() ? 0 : slice.candidates.front();
 }
@@ -428,6 +449,7 @@ void CRynImportMap::MergeWithNext(int index)
 
 int CRynImportMap::UnionCount(int a, int b) const
 {
+    CVrxTraceScope trace(kFileId, 62);
     ImportSlice joined;
     UnionInto(*m_slices[size_t(a)], *m_slices[size_t(b)], joined.pitches, joined.attacks, joined.noteCount);
     return joined.noteCount;
@@ -509,6 +531,7 @@ void CRynImportMap::RemoveEmpty()
 
 int32_t CRynImportMap::FirstNoteTick() const
 {
+    CVrxTraceScope trace(kFileId, 63);
     for (const auto& slice : m_slices)
         if (slice->noteCount != 0)
             return slice->start;
@@ -533,6 +556,7 @@ void CRynImportMap::KeepSilentLead(int32_t firstNote, const CRynTimeSigArray& ba
 
 int CRynImportMap::FirstTakingPart() const
 {
+    CVrxTraceScope trace(kFileId, 64);
     return !m_slices.empty() && m_slices.front()->noteCount == 0 ? 1 : 0;
 }
 

@@ -21,6 +21,7 @@ constexpr uint32_t kHalfDiminished = 0x92200000u;
 // The mask of the active chord type with exactly these notes, 0 when none is active.
 uint32_t ActiveMask(const CRynFormulaSettings& formulas, uint32_t mask)
 {
+    CVrxTraceScope trace(kFileId, 65);
     std::vector<int> indices;
     formulas.GetActiveIndices(indices);
     for (const int index : indices) {
@@ -34,6 +35,7 @@ uint32_t ActiveMask(const CRynFormulaSettings& formulas, uint32_t mask)
 // minor or dominant) on the root (1-12): E G B over C, as a rootless voicing plays it.
 bool IsRootlessSeventh(uint32_t chord, int root)
 {
+    CVrxTraceScope trace(kFileId, 66);
     if (CRynPattern(chord).GetNoteCount() < 3)
         return false;
     const uint16_t notes = RynGetPatternPitchClasses(chord);
@@ -51,6 +53,7 @@ bool IsRootlessSeventh(uint32_t chord, int root)
 // dominant seventh there: D F A flat passing after B flat.
 bool AddsFlatSeventh(uint32_t chord, int root)
 {
+    CVrxTraceScope trace(kFileId, 67);
     const uint16_t notes = RynGetPatternPitchClasses(chord);
     uint16_t dominant = 0;
     for (const int interval : {0, 4, 7, 10})

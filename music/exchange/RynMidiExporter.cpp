@@ -24,6 +24,7 @@ constexpr std::string_view kBullet = "\x95 ";
 // The track as a file carries it: its name first, so that a sequencer shows which part it is.
 void CopyNamed(CKepMidiTrack& named, const CKepMidiTrack& track, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 4);
     named.Copy(track, true);
     if (!name.empty()) {
         CKepMidiEvent event;
@@ -33,6 +34,7 @@ void CopyNamed(CKepMidiTrack& named, const CKepMidiTrack& track, const std::stri
 
 std::string FileNameOf(std::string_view path)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const size_t slash = path.find_last_of('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
@@ -60,6 +62,7 @@ void CRynMidiExporter::Prepare(std::vector<CKepMidiTrack>& tracks, const std::ve
 
 std::string CRynMidiExporter::TrackFileName(std::string_view name, int index)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::string clean = KepCleanFileName(name);
     const auto blank = [](char c) { return c == ' '; };
     if (std::all_of(clean.begin(), clean.end(), blank))
@@ -152,6 +155,7 @@ bool CRynMidiExporter::Write(const std::vector<CKepMidiTrack>& tracks, const std
 std::vector<std::string> CRynMidiExporter::FilePaths(const std::vector<std::string>& names,
                                                      const RynExportOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (names.empty())
         return {};
     if (options.type != 1 || options.midiLayout != kOneFilePerTrack)
@@ -172,6 +176,7 @@ std::vector<std::string> CRynMidiExporter::FilePaths(const std::vector<std::stri
 
 std::string CRynMidiExporter::GetSuccessText(const RynExportOptions& options) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::string list;
     for (const std::string& name : m_fileNames) {
         if (!list.empty())

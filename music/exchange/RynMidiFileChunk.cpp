@@ -21,12 +21,14 @@ constexpr uint32_t kMaxVarLen = 0x0FFFFFFF;
 
 bool IsTwoByteClass(uint8_t status)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const uint8_t cls = status & 0xF0;
     return cls == 0xC0 || cls == 0xD0;
 }
 
 uint32_t ChannelKind(uint8_t cls)
 {
+    CVrxTraceScope trace(kFileId, 15);
     switch (cls) {
     case 0x80: return KEP_MIDI_NOTE_OFF;
     case 0x90: return KEP_MIDI_NOTE_ON;
@@ -40,6 +42,7 @@ uint32_t ChannelKind(uint8_t cls)
 
 void SetChannelEvent(CKepEventKernel& event, uint8_t status, uint8_t data1, uint8_t data2)
 {
+    CVrxTraceScope trace(kFileId, 16);
     uint8_t cls = status & 0xF0;
     if (cls == 0x90 && data2 == 0)
         cls = 0x80;  // a note on without velocity ends the note
@@ -53,6 +56,7 @@ void SetChannelEvent(CKepEventKernel& event, uint8_t status, uint8_t data1, uint
 
 uint32_t PackHeader(const uint8_t* bytes, uint32_t count)
 {
+    CVrxTraceScope trace(kFileId, 17);
     uint32_t header = 0;
     for (uint32_t i = 0; i < 4; ++i)
         header = header << 8 | (i < count ? bytes[i] : 0u);
@@ -61,6 +65,7 @@ uint32_t PackHeader(const uint8_t* bytes, uint32_t count)
 
 void AppendVarLen(std::vector<uint8_t>& out, uint32_t value)
 {
+    CVrxTraceScope trace(kFileId, 18);
     uint8_t groups[4];
     int count = 0;
     do {
@@ -75,6 +80,7 @@ void AppendVarLen(std::vector<uint8_t>& out, uint32_t value)
 // The events that an escaped packet (F7 not continuing a message) sends as they stand.
 void DecodeEscapedBytes(const uint8_t* bytes, uint32_t count, int32_t tick, CKepEventArray& sink)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CKepEventKernel event;
     uint32_t i = 0;
     while (i < count) {
@@ -160,6 +166,7 @@ bool CRynMidiFileChunk::GetHeader(uint16_t& format, uint16_t& trackCount, uint16
 
 void CRynMidiFileChunk::WriteWord(uint16_t value)
 {
+    CVrxTraceScope trace(kFileId, 20);
     m_body.push_back(uint8_t(value >> 8));
     m_body.push_back(uint8_t(value));
 }
@@ -176,6 +183,7 @@ void CRynMidiFileChunk::WriteVarLen(uint32_t value)
 
 bool CRynMidiFileChunk::ReadVarLen(uint32_t& value, size_t position, int& used) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     value = 0;
     used = 0;
     while (used < 4) {
@@ -192,6 +200,7 @@ bool CRynMidiFileChunk::ReadVarLen(uint32_t& value, size_t position, int& used) 
 
 bool CRynMidiFileChunk::GetByte(uint8_t& value, size_t position) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (position >= m_body.size())
         return false;
     value = m_body[position];
@@ -200,6 +209,7 @@ bool CRynMidiFileChunk::GetByte(uint8_t& value, size_t position) const
 
 bool CRynMidiFileChunk::GetWord(uint16_t& value, size_t position) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (position + 1 >= m_body.size())
         return false;
     value = uint16_t(m_body[position] << 8 | m_body[position + 1]);
@@ -274,6 +284,7 @@ void CRynMidiFileChunk::WriteTrack(const CKepEventArray& events, int32_t endTick
 
 bool CRynMidiFileChunk::ReadEvent(DecodeState& state, CKepEventKernel& event, int& used) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     size_t at = state.position;
     state.failPosition = at;
     uint32_t delta = 0;
@@ -477,6 +488,7 @@ std::string CRynMidiFileChunk::GetReadErrorText(uint16_t result)
 
 void CRynMidiFileChunk::WriteChunkHeaderLines(CPlatformFile* map, uint32_t fileOffset) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     WriteMidiMapLine(map, MidiMapRule());
     // An id cut short by a zero byte is listed with blanks in place of the missing bytes.
     uint8_t id[4] = {' ', ' ', ' ', ' '};
@@ -527,6 +539,7 @@ void CRynMidiFileChunk::DumpChunk(CPlatformFile* map, uint32_t fileOffset) const
 void CRynMidiFileChunk::WriteEventLines(CPlatformFile* map, const DecodeState& state, uint32_t fileOffset, bool first,
                                         uint16_t preference, bool lowerOctave, const MidiNameLookup* names) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const size_t position = state.position;
     const uint32_t offset = fileOffset + 8 + uint32_t(position);
     std::string line = MidiMapByteLine(offset, &m_body[position], state.deltaBytes, nullptr, -1);

@@ -20,6 +20,7 @@ constexpr uint8_t kDrumChannel = 9;
 // not "-tonkPiano"), unless nothing else is left.
 std::string PartName(const std::string& source)
 {
+    CVrxTraceScope trace(kFileId, 12);
     std::string name;
     for (char c : source) {
         if (c != ' ')
@@ -38,6 +39,7 @@ std::string PartName(const std::string& source)
 
 void InitMidiImportOptions(MidiImportOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 13);
     options = MidiImportOptions();
 }
 
@@ -84,12 +86,14 @@ void CRynMidiImporter::ClearLogging()
 
 void CRynMidiImporter::LogText(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (m_log != nullptr)
         *m_log += text;
 }
 
 void CRynMidiImporter::LogSectionHeader(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 15);
     std::string line = "\r\n[" + name + "]";
     if (line.size() - 2 < 40)
         line.append(40 - (line.size() - 2), '-');
@@ -98,6 +102,7 @@ void CRynMidiImporter::LogSectionHeader(const std::string& name)
 
 void CRynMidiImporter::LogDiscarded(const std::string& name, const CKepEventArray& events)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (m_log == nullptr || events.IsEmpty())
         return;
     LogSectionHeader(name);
@@ -128,6 +133,7 @@ int CRynMidiImporter::CountDestinations(const MidiImportOptions& options, std::v
 
 int32_t CRynMidiImporter::ChooseResolution(int32_t division)
 {
+    CVrxTraceScope trace(kFileId, 17);
     static constexpr int32_t kAllowed[] = {24,  48,  72,  96,  120, 144, 192, 216, 240, 288, 360,
                                            384, 432, 480, 576, 600, 648, 720, 768, 864, 960};
     for (int32_t resolution : kAllowed) {

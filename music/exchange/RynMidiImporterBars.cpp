@@ -17,12 +17,14 @@ constexpr int32_t kFullLevel = 0x3FFF;
 
 int32_t BarTicks(int32_t division, uint16_t timeSig)
 {
+    CVrxTraceScope trace(kFileId, 18);
     const int32_t denominator = timeSig & 0xFF;
     return denominator != 0 ? MulDiv(4 * division, timeSig >> 8, denominator) : 0;
 }
 
 std::string Centred(const char* title, int width)
 {
+    CVrxTraceScope trace(kFileId, 19);
     const int length = int(std::string_view(title).size());
     std::string line(size_t(std::max(0, (width - length) / 2)), ' ');
     return line + title;
@@ -30,6 +32,7 @@ std::string Centred(const char* title, int width)
 
 std::string Format(const char* format, int a, int b, int c, int d = 0, int e = 0)
 {
+    CVrxTraceScope trace(kFileId, 20);
     char text[128];
     std::snprintf(text, sizeof text, format, a, b, c, d, e);
     return text;
@@ -38,6 +41,7 @@ std::string Format(const char* format, int a, int b, int c, int d = 0, int e = 0
 
 bool CRynMidiImporter::IsAllowedTimeSig(uint16_t timeSig)
 {
+    CVrxTraceScope trace(kFileId, 21);
     const int numerator = timeSig >> 8;
     switch (timeSig & 0xFF) {
     case 2: return numerator >= 1 && numerator <= 3;

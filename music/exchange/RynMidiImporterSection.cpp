@@ -22,6 +22,7 @@ constexpr uint16_t kFileId = 2094;
 // volume of the track, or the song default when it has none.
 uint16_t BaseVolume(const CRynMusicTrack& control)
 {
+    CVrxTraceScope trace(kFileId, 22);
     uint16_t loudest = 0;
     for (int i = 0; i < control.GetCount(); ++i) {
         if (control.GetTypeAt(i) == RYN_MUSIC_MASTER_VOLUME)

@@ -49,6 +49,7 @@ int CRynQwertyMap::TranslateKey(uint32_t& message, uint32_t windowMessage, uint3
 
 uint32_t QwertyMapKeyCode(int key, bool altHeld)
 {
+    CVrxTraceScope trace(kFileId, 2);
     constexpr int kToolkitShift = 0x01000020;
     if (altHeld)
         return 0;
@@ -59,10 +60,12 @@ uint32_t QwertyMapKeyCode(int key, bool altHeld)
 
 int QwertyMapNoteBound(int lowest)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return lowest != 0 ? 48 : 76;
 }
 
 const char* QwertyMapKeys()
 {
+    CVrxTraceScope trace(kFileId, 4);
     return kKeys;
 }

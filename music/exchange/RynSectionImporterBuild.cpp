@@ -31,6 +31,7 @@ constexpr int32_t kLyricKind = 6;
 
 RynSectionSetup SetupFrom(const CRynSongSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 53);
     static const RynSectionDescriptor kNoDescriptor;
     RynSectionSetup setup;
     setup.parts = &settings.GetParts();
@@ -50,6 +51,7 @@ RynSectionSetup SetupFrom(const CRynSongSettings& settings)
 // The lowest and highest pitch the notes use, at least an octave apart; 48 to 72 without notes.
 CKepEventKernel MelodyRange(const CRynSegmentArray& array)
 {
+    CVrxTraceScope trace(kFileId, 54);
     CKepMidiMap used;
     used.Fill(0);
     array.CollectUsedNotes(used, array.GetWholeRange());
@@ -76,6 +78,7 @@ CKepEventKernel MelodyRange(const CRynSegmentArray& array)
 // The part setting a track of the kind gets from its content.
 CKepEventKernel RangeOf(int32_t kind, const CRynSegmentArray& array)
 {
+    CVrxTraceScope trace(kFileId, 55);
     CRynSegmentEvent builder;
     switch (kind) {
     case kMelodyKind:
@@ -99,6 +102,7 @@ CKepEventKernel RangeOf(int32_t kind, const CRynSegmentArray& array)
 
 void CRynSectionImporter::Step(int position) const
 {
+    CVrxTraceScope trace(kFileId, 56);
     if (m_progress != nullptr && *m_progress)
         (*m_progress)(position);
 }

@@ -31,6 +31,7 @@ constexpr uint16_t kFileId = 2160;
 
 std::string Centred(const char* title, int width)
 {
+    CVrxTraceScope trace(kFileId, 57);
     const int length = int(std::string_view(title).size());
     std::string line(size_t(std::max(0, (width - length) / 2)), ' ');
     line += title;
@@ -41,6 +42,7 @@ std::string Centred(const char* title, int width)
 // 128 past the end of the range.
 uint8_t NextChordTone(uint16_t mask, int pitch, bool upward)
 {
+    CVrxTraceScope trace(kFileId, 58);
     for (int p = pitch + (upward ? 1 : -1); p >= 0 && p <= 127; p += upward ? 1 : -1) {
         if (mask == 0 || (mask & (0x8000u >> (p % 12))) != 0)
             return uint8_t(p);
@@ -50,6 +52,7 @@ uint8_t NextChordTone(uint16_t mask, int pitch, bool upward)
 
 std::string FormatTick(int32_t tick, const CRynTimeSigArray& bars)
 {
+    CVrxTraceScope trace(kFileId, 59);
     char text[64];
     if (bars.GetBarCount() == 0 || tick < 0) {
         std::snprintf(text, sizeof text, "%d", tick);
@@ -65,6 +68,7 @@ std::string FormatTick(int32_t tick, const CRynTimeSigArray& bars)
 
 int32_t FractionTicks(int32_t resolution, uint32_t fraction)
 {
+    CVrxTraceScope trace(kFileId, 60);
     const int32_t denominator = int32_t(fraction & 0xFFFF);
     if (denominator == 0)
         return 0;
@@ -96,12 +100,14 @@ void CRynSectionImporter::ClearLog()
 
 void CRynSectionImporter::Report(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 61);
     if (m_report != nullptr)
         *m_report += text;
 }
 
 std::string CRynSectionImporter::ReportBanner(const char* title)
 {
+    CVrxTraceScope trace(kFileId, 62);
     const std::string rule(80, '=');
     return rule + "\r\n" + Centred(title, 80) + "\r\n" + rule + "\r\n";
 }

@@ -33,6 +33,7 @@ constexpr uint32_t kSustainChord = 0x32160007;
 
 uint8_t ToneOf(const CRynPitchArray& pitches, int i)
 {
+    CVrxTraceScope trace(kFileId, 65);
     return i >= 0 && i < pitches.GetCount() ? pitches.GetAt(i) : uint8_t(128);
 }
 } // namespace
@@ -41,7 +42,7 @@ void CRynSectionImporter::RenderRhythm(CRynSegmentArray& melody, const CRynSegme
                                        const CKepEventKernel& chordRange, const CRynSegment& rhythm,
                                        const CKepEventState& partState, const CRynFormulaSettings& formulas)
 {
-    CVrxTraceScope trace(kFileId, 53);
+    CVrxTraceScope trace(kFileId, 66);
     if (dynamic_cast<const CRynChordArray*>(&chords) == nullptr) {
         AssertFail(1195);
         return;

@@ -26,6 +26,7 @@ constexpr uint16_t kRhythmId = 0x02FF;
 
 RynPartRecord ChordsPart(const CKepEventKernel& chordRange)
 {
+    CVrxTraceScope trace(kFileId, 63);
     RynPartRecord part;
     part.trackId = kChordsId;
     part.name = "Chords";
@@ -38,6 +39,7 @@ RynPartRecord ChordsPart(const CKepEventKernel& chordRange)
 // The Rhythm part follows the Chords part and plays on the channel of the last source.
 RynPartRecord RhythmPart(const CKepEventState& sourceStates, uint8_t channel)
 {
+    CVrxTraceScope trace(kFileId, 64);
     RynPartRecord part;
     part.trackId = kRhythmId;
     part.name = "Rhythm";

@@ -20,7 +20,7 @@ constexpr int32_t kRhythmKind = 2;
 
 void CRynSectionImporter::Reset()
 {
-    CVrxTraceScope trace(kFileId, 54);
+    CVrxTraceScope trace(kFileId, 67);
     m_sourceSettings = nullptr;
     m_sourceSection = nullptr;
     m_chordSection = nullptr;
@@ -30,7 +30,7 @@ void CRynSectionImporter::Reset()
 
 void CRynSectionImporter::Setup(const CRynImportRequest* request, const CRynImportRequest* chordRequest)
 {
-    CVrxTraceScope trace(kFileId, 55);
+    CVrxTraceScope trace(kFileId, 68);
     Reset();
     if (request == nullptr) {
         AssertFail(238);
@@ -45,6 +45,7 @@ void CRynSectionImporter::Setup(const CRynImportRequest* request, const CRynImpo
 
 int CRynSectionImporter::FindAssignment(uint16_t trackId, bool inItems) const
 {
+    CVrxTraceScope trace(kFileId, 69);
     const std::vector<uint32_t>& rows = inItems ? m_items : m_destinations;
     for (size_t r = 0; r < rows.size(); ++r) {
         if ((rows[r] & 0xFFFF) == trackId || (rows[r] >> 16) == trackId)
@@ -55,7 +56,7 @@ int CRynSectionImporter::FindAssignment(uint16_t trackId, bool inItems) const
 
 int FillGuideTrackChoices(std::vector<int>& values, std::vector<std::string>& texts, const CRynImportRequest& request)
 {
-    CVrxTraceScope trace(kFileId, 56);
+    CVrxTraceScope trace(kFileId, 70);
     values.assign(1, KEP_NONE);
     texts.assign(1, "(none)");
     if (request.section == nullptr)
@@ -91,7 +92,7 @@ int FillGuideTrackChoices(std::vector<int>& values, std::vector<std::string>& te
 
 void InitChordExtractOptions(ChordExtractOptions& options, const CRynImportRequest& request)
 {
-    CVrxTraceScope trace(kFileId, 57);
+    CVrxTraceScope trace(kFileId, 71);
     options = ChordExtractOptions();
     if (request.section == nullptr)
         AssertFail(107);

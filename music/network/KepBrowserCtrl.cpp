@@ -24,6 +24,7 @@ constexpr int kLattice = 12;
 
 std::string Expanded(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->ExpandPlaceholders(text) : text;
 }
@@ -39,6 +40,7 @@ CKepBrowserCtrl::~CKepBrowserCtrl() = default;
 
 bool CKepBrowserCtrl::IsEngineAllowed()
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (!KepWebClient::IsWebAccessEnabled())
         return false;
     // Without a window system the engine has nothing to draw on.
@@ -72,11 +74,13 @@ bool CKepBrowserCtrl::Create(QWidget* parent, int controlId)
 
 KepBrowserEngine* CKepBrowserCtrl::LiveEngine() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return engine_ && engine_->IsAlive() ? engine_.get() : nullptr;
 }
 
 void CKepBrowserCtrl::StartEngine()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!engineAllowed_ || engineStarted_)
         return;
     engineStarted_ = true;
@@ -98,17 +102,20 @@ void CKepBrowserCtrl::StartEngine()
 // Ready before its engine starts, as long as it may start.
 bool CKepBrowserCtrl::IsReady() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return engineStarted_ ? LiveEngine() != nullptr : engineAllowed_;
 }
 
 bool CKepBrowserCtrl::CanPreview() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return IsReady();
 }
 
 void CKepBrowserCtrl::Navigate(const std::string& address, const std::string& frame, const std::string& post,
                                const std::string& headers)
 {
+    CVrxTraceScope trace(kFileId, 8);
     (void)frame;
     if (engineAllowed_ && !engineStarted_) {
         if (!isVisible()) {
@@ -123,23 +130,27 @@ void CKepBrowserCtrl::Navigate(const std::string& address, const std::string& fr
 
 void CKepBrowserCtrl::NavigateUrl(const std::string& address)
 {
+    CVrxTraceScope trace(kFileId, 9);
     Navigate(address, {}, {}, {});
 }
 
 void CKepBrowserCtrl::ShowHtml(const std::string& html)
 {
+    CVrxTraceScope trace(kFileId, 10);
     pendingHtml_ = html;
     NavigateUrl("about:blank");
 }
 
 void CKepBrowserCtrl::WriteHtml(const std::string& html)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (engine_ && engine_->IsAlive())
         engine_->WriteHtml(html);
 }
 
 void CKepBrowserCtrl::SetSilent(bool on)
 {
+    CVrxTraceScope trace(kFileId, 12);
     silent_ = on;
     if (KepBrowserEngine* engine = LiveEngine())
         engine->SetSilent(on);
@@ -147,66 +158,77 @@ void CKepBrowserCtrl::SetSilent(bool on)
 
 void CKepBrowserCtrl::GoBack()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (engine_ && engine_->IsAlive())
         engine_->Action(KepBrowserEngine::kBack);
 }
 
 void CKepBrowserCtrl::GoForward()
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (engine_ && engine_->IsAlive())
         engine_->Action(KepBrowserEngine::kForward);
 }
 
 void CKepBrowserCtrl::Refresh()
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (engine_ && engine_->IsAlive())
         engine_->Action(KepBrowserEngine::kReload);
 }
 
 void CKepBrowserCtrl::Stop()
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (engine_ && engine_->IsAlive())
         engine_->Action(KepBrowserEngine::kStop);
 }
 
 void CKepBrowserCtrl::Cut()
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (engine_ && engine_->IsAlive())
         engine_->Action(KepBrowserEngine::kCut);
 }
 
 void CKepBrowserCtrl::Copy()
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (engine_ && engine_->IsAlive())
         engine_->Action(KepBrowserEngine::kCopy);
 }
 
 void CKepBrowserCtrl::Paste()
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (engine_ && engine_->IsAlive())
         engine_->Action(KepBrowserEngine::kPaste);
 }
 
 void CKepBrowserCtrl::Print()
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (engine_ && engine_->IsAlive())
         engine_->Print(false);
 }
 
 void CKepBrowserCtrl::PrintPreview()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (engine_ && engine_->IsAlive())
         engine_->Print(true);
 }
 
 void CKepBrowserCtrl::PageSetup()
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (engine_ && engine_->IsAlive())
         engine_->PageSetup();
 }
 
 void CKepBrowserCtrl::Report(KepBrowserNotify notify)
 {
+    CVrxTraceScope trace(kFileId, 23);
     notify.controlId = KepControlId(this);
     if (sink_)
         sink_(notify);
@@ -214,6 +236,7 @@ void CKepBrowserCtrl::Report(KepBrowserNotify notify)
 
 bool CKepBrowserCtrl::OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown)
 {
+    CVrxTraceScope trace(kFileId, 24);
     KepBrowserNotify notify;
     notify.code = 1;
     notify.controlId = KepControlId(this);
@@ -225,6 +248,7 @@ bool CKepBrowserCtrl::OnBeforeNavigate(const std::string& address, const std::st
 
 void CKepBrowserCtrl::OnDocumentComplete(const std::string& address)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (!pendingHtml_.empty()) {
         const std::string html = std::move(pendingHtml_);
         pendingHtml_.clear();
@@ -239,18 +263,21 @@ void CKepBrowserCtrl::OnDocumentComplete(const std::string& address)
 
 void CKepBrowserCtrl::OnEngineFailed()
 {
+    CVrxTraceScope trace(kFileId, 26);
     // The page process is gone: the placeholder takes its place, as without a browser.
     update();
 }
 
 void CKepBrowserCtrl::showEvent(QShowEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 27);
     QWidget::showEvent(event);
     StartEngine();
 }
 
 void CKepBrowserCtrl::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 28);
     QWidget::resizeEvent(event);
     if (engine_)
         engine_->Resize(size());
@@ -258,6 +285,7 @@ void CKepBrowserCtrl::resizeEvent(QResizeEvent* event)
 
 void CKepBrowserCtrl::paintEvent(QPaintEvent*)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (engine_ && engine_->IsAlive())
         return;
     QPainter painter(this);

@@ -38,6 +38,7 @@ constexpr int kMsgUnexpectedType = 6250;
 
 void SetBoldText(QWidget* dialog, int id, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (auto* label = qobject_cast<QLabel*>(KepGetDlgItem(dialog, id))) {
         label->setFont(VrxGetAppFont(false, true));
         label->setText(QString::fromStdString(Cp1252ToUtf8(text)));
@@ -81,6 +82,7 @@ void CKepDownloadDlg::Setup(const std::string& address, const std::string& locat
 
 bool CKepDownloadDlg::TakeBody(CPlatformFile& file) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (!socket_)
         return false;
     int32_t length = 0;
@@ -90,6 +92,7 @@ bool CKepDownloadDlg::TakeBody(CPlatformFile& file) const
 
 std::string CKepDownloadDlg::GetFileName() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return fileTitle_ + "." + extension_;
 }
 
@@ -110,6 +113,7 @@ bool CKepDownloadDlg::OnInitDialog()
 
 void CKepDownloadDlg::ShowNames()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!typeName_.empty())
         SetDlgItemText(kTypeLabel, typeName_ + " :");
     if (!fileTitle_.empty())
@@ -118,6 +122,7 @@ void CKepDownloadDlg::ShowNames()
 
 int CKepDownloadDlg::Message(int id, const std::string& second, unsigned style, int number, const std::string& third)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepDocHost* host = KepGetDocHost();
     if (host == nullptr)
         return kKepIdCancel;
@@ -155,6 +160,7 @@ void CKepDownloadDlg::OnTimer(int id)
 
 LRESULT CKepDownloadDlg::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (message != CVrxHttpSocket::kMessage)
         return CKepDialog::OnMessage(message, wParam, lParam);
     const auto value = static_cast<uintptr_t>(lParam);
@@ -220,6 +226,7 @@ void CKepDownloadDlg::OnHeadAnswered()
 
 void CKepDownloadDlg::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (socket_)
         socket_->Cancel();
     CKepDialog::OnCancel();
@@ -227,6 +234,7 @@ void CKepDownloadDlg::OnCancel()
 
 void CKepDownloadDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepDialog::paintEvent(event);
     if (icon_.isNull() || iconRect_.isEmpty())
         return;

@@ -28,6 +28,7 @@ constexpr uint32_t kIconImage = 5405;
 
 void EnableMainWindow(bool enable)
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepApp* app = KepGetApp();
     if (app != nullptr && app->GetFrame() != nullptr)
         app->GetFrame()->setEnabled(enable);
@@ -41,6 +42,7 @@ CKepUploadDlg::CKepUploadDlg(QWidget* parent)
 
 CKepUploadDlg::~CKepUploadDlg()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (open_)
         EnableMainWindow(true);
 }
@@ -86,6 +88,7 @@ bool CKepUploadDlg::OnInitDialog()
 
 void CKepUploadDlg::Refresh()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (QWidget* parent = parentWidget())
         move(parent->mapToGlobal(parent->rect().center()) - rect().center());
     SetDlgItemText(kCaption, caption_ + " :");
@@ -103,6 +106,7 @@ void CKepUploadDlg::Refresh()
 
 int CKepUploadDlg::ScalePercent(int amount, int total) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int p = std::clamp(MulDiv(amount, 100, total), 0, 100);
     if (splitIn_ == splitOut_)
         return p;
@@ -113,6 +117,7 @@ int CKepUploadDlg::ScalePercent(int amount, int total) const
 
 void CKepUploadDlg::SetProgress(int amount, int total)
 {
+    CVrxTraceScope trace(kFileId, 8);
     auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
     if (bar == nullptr)
         return;
@@ -138,6 +143,7 @@ void CKepUploadDlg::Close()
 
 void CKepUploadDlg::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 9);
     // The owner stops the post and closes the window.
     QWidget* owner = owner_ != nullptr ? owner_ : parentWidget();
     KepPostMessage(owner, WM_COMMAND, static_cast<WPARAM>(1 | (kNotifyCancel << 16)),
@@ -146,6 +152,7 @@ void CKepUploadDlg::OnCancel()
 
 void CKepUploadDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 10);
     CKepDialog::paintEvent(event);
     if (icon_.isNull() || iconRect_.isEmpty())
         return;

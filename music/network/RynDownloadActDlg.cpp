@@ -26,6 +26,7 @@ constexpr int kPanel = 11741;
 
 std::string Fill(std::string text, const std::string& value)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, value);
     return text;
@@ -41,6 +42,7 @@ CRynDownloadActDlg::~CRynDownloadActDlg() = default;
 
 void CRynDownloadActDlg::Setup(const std::string& fileName, const std::string& typeName, int labelId, int choice)
 {
+    CVrxTraceScope trace(kFileId, 3);
     fileTitle_ = VrxPathWithoutExtension(fileName);
     typeName_ = typeName;
     label_ = KepLoadString(static_cast<uint32_t>(labelId));
@@ -65,6 +67,7 @@ bool CRynDownloadActDlg::OnInitDialog()
 
 bool CRynDownloadActDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (code == BN_CLICKED && id >= kOpenButton && id <= kThirdButton) {
         choice_ = id - kOpenButton + 1;
         return true;
@@ -74,6 +77,7 @@ bool CRynDownloadActDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynDownloadActDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepDialog::paintEvent(event);
     if (panel_.isEmpty())
         return;

@@ -45,6 +45,7 @@ constexpr std::array<int, 3> kSeparators{175, 295, 471};
 CRynNetworkBar::CRynNetworkBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
+    CVrxTraceScope trace(kFileId, 2);
     SetTemplateSize(kBarWidth, kBarHeight);
     SetHelp(8513, 0);
 }
@@ -73,6 +74,7 @@ bool CRynNetworkBar::Create(QWidget* parent, int id)
 
 int CRynNetworkBar::CommandOf(int controlId)
 {
+    CVrxTraceScope trace(kFileId, 3);
     for (const ButtonDef& def : kButtons) {
         if (def.id == controlId)
             return def.command;
@@ -82,6 +84,7 @@ int CRynNetworkBar::CommandOf(int controlId)
 
 CKepButton* CRynNetworkBar::GetButton(int controlId) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     for (CKepButton* button : buttons_) {
         if (button->GetDlgCtrlID() == controlId)
             return button;
@@ -91,6 +94,7 @@ CKepButton* CRynNetworkBar::GetButton(int controlId) const
 
 void CRynNetworkBar::PostNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int id = KepControlId(this);
     KepPostMessage(parentWidget(), WM_COMMAND, static_cast<WPARAM>((id & 0xFFFF) | (code << 16)),
                    reinterpret_cast<LPARAM>(static_cast<QWidget*>(this)));
@@ -98,6 +102,7 @@ void CRynNetworkBar::PostNotify(uint16_t code)
 
 bool CRynNetworkBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const int command = CommandOf(id);
     if (code != 0 || command == 0)
         return CKepDialogBar::OnCommand(id, code, lParam);
@@ -108,6 +113,7 @@ bool CRynNetworkBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynNetworkBar::OnUpdateCmdUI()
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepFrame* frame = KepGetMainFrame();
     for (CKepButton* button : buttons_) {
         CKepCmdUI ui(CommandOf(button->GetDlgCtrlID()));
@@ -119,6 +125,7 @@ void CRynNetworkBar::OnUpdateCmdUI()
 
 LRESULT CRynNetworkBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (message == kKepWmIdleUpdateCmdUI) {
         OnUpdateCmdUI();
         return 0;
@@ -128,6 +135,7 @@ LRESULT CRynNetworkBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPara
 
 void CRynNetworkBar::GetSeparatorPositions(std::vector<int>& positions) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     positions.clear();
     for (const int units : kSeparators)
         positions.push_back(MapDialogUnits({units, 0}).cx);
@@ -135,6 +143,7 @@ void CRynNetworkBar::GetSeparatorPositions(std::vector<int>& positions) const
 
 void CRynNetworkBar::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 10);
     CKepDialogBar::OnSize();
     const KepSize step = MapDialogUnits({kButtonWidth, kButtonHeight});
     for (size_t i = 0; i < buttons_.size(); ++i) {

@@ -37,12 +37,14 @@ CRynNetworkConnectDlg::~CRynNetworkConnectDlg() = default;
 
 void CRynNetworkConnectDlg::SetAddress(const std::string& address)
 {
+    CVrxTraceScope trace(kFileId, 15);
     address_ = address;
     tokens_.clear();
 }
 
 const std::string& CRynNetworkConnectDlg::GetToken(int index) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (index < 0 || index >= GetTokenCount())
         throw std::out_of_range("reply token");
     return tokens_[static_cast<size_t>(index)];
@@ -50,6 +52,7 @@ const std::string& CRynNetworkConnectDlg::GetToken(int index) const
 
 std::string CRynNetworkConnectDlg::JoinTokens(int first) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     std::string text;
     const int start = std::max(first, 0);
     for (int i = start; i < GetTokenCount(); ++i) {
@@ -78,6 +81,7 @@ bool CRynNetworkConnectDlg::OnInitDialog()
 
 void CRynNetworkConnectDlg::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (id != kTimer)
         return CKepDialog::OnTimer(id);
     KillTimer(kTimer);
@@ -87,6 +91,7 @@ void CRynNetworkConnectDlg::OnTimer(int id)
 
 LRESULT CRynNetworkConnectDlg::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (message != CVrxHttpSocket::kMessage)
         return CKepDialog::OnMessage(message, wParam, lParam);
     const auto value = static_cast<uintptr_t>(lParam);
@@ -112,6 +117,7 @@ void CRynNetworkConnectDlg::OnFinished()
 
 void CRynNetworkConnectDlg::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 20);
     cancelled_ = true;
     if (socket_)
         socket_->Cancel();
@@ -120,6 +126,7 @@ void CRynNetworkConnectDlg::OnCancel()
 
 void CRynNetworkConnectDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 21);
     CKepDialog::paintEvent(event);
     if (icon_.isNull() || iconRect_.isEmpty())
         return;

@@ -31,12 +31,14 @@ constexpr int kMsgJoined = 10600;
 
 int Show(int id, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->ShowMessage(id, {}, style) : kKepIdCancel;
 }
 
 std::string Trimmed(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 4);
     size_t first = 0;
     size_t last = text.size();
     while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
@@ -57,6 +59,7 @@ CRynNetworkJoinDlg::~CRynNetworkJoinDlg() = default;
 void CRynNetworkJoinDlg::Setup(const std::string& joinFormat, const std::string& reminderFormat,
                                const std::string& baseAddress)
 {
+    CVrxTraceScope trace(kFileId, 5);
     joinFormat_ = joinFormat;
     reminderFormat_ = reminderFormat;
     baseAddress_ = baseAddress;
@@ -80,6 +83,7 @@ bool CRynNetworkJoinDlg::OnInitDialog()
 
 void CRynNetworkJoinDlg::Trim(int id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const std::string text = GetDlgItemText(id);
     const std::string trimmed = Trimmed(text);
     if (trimmed != text)
@@ -88,6 +92,7 @@ void CRynNetworkJoinDlg::Trim(int id)
 
 bool CRynNetworkJoinDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (id == kJoinNow && code == BN_CLICKED) {
         JoinNow();
         return true;

@@ -26,6 +26,7 @@ constexpr int kPasswordLimit = 20;
 
 std::string Trimmed(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 6);
     size_t first = 0;
     size_t last = text.size();
     while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
@@ -39,6 +40,7 @@ std::string Trimmed(const std::string& text)
 
 bool KepIsValidEmail(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const size_t at = text.find('@');
     if (at == std::string::npos || text.find('.', at) == std::string::npos)
         return false;
@@ -54,6 +56,7 @@ CRynNetworkLoginDlg::CRynNetworkLoginDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent)
     , settings_(std::make_unique<CRynNetworkSettings>())
 {
+    CVrxTraceScope trace(kFileId, 8);
     settings_->ResetDefaults();
 }
 
@@ -73,6 +76,7 @@ void CRynNetworkLoginDlg::Setup(int mode, const CRynNetworkSettings& settings, c
 
 void CRynNetworkLoginDlg::GetLogin(std::string& email, std::string& password) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     email = email_;
     password = password_;
 }
@@ -115,6 +119,7 @@ bool CRynNetworkLoginDlg::OnInitDialog()
 
 void CRynNetworkLoginDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 10);
     // What the dialog writes into the fields is not the user's edit.
     updating_ = true;
     SetDlgItemText(kEmail, LoginMode() ? email_ : settings_->loginEmail);
@@ -134,11 +139,13 @@ void CRynNetworkLoginDlg::UpdateControls()
 
 void CRynNetworkLoginDlg::UpdateOk()
 {
+    CVrxTraceScope trace(kFileId, 11);
     EnableDlgItem(IDOK, !LoginMode() || (!GetDlgItemText(kEmail).empty() && !GetDlgItemText(kPassword).empty()));
 }
 
 bool CRynNetworkLoginDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (id == kMultipleUsers && code == BN_CLICKED) {
         OnMultipleUsers();
         return true;
@@ -195,6 +202,7 @@ void CRynNetworkLoginDlg::OnRememberPassword()
 
 void CRynNetworkLoginDlg::CommitEmail()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (!emailEdited_)
         return;
     emailEdited_ = false;
@@ -209,6 +217,7 @@ void CRynNetworkLoginDlg::CommitEmail()
 
 void CRynNetworkLoginDlg::CommitPassword()
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (!passwordEdited_)
         return;
     passwordEdited_ = false;

@@ -74,11 +74,13 @@ constexpr KepZoneReport kReport{8, kStrNetworkPage, 9565};
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 std::string Lower(std::string text)
 {
+    CVrxTraceScope trace(kFileId, 12);
     for (char& c : text)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return text;
@@ -105,6 +107,7 @@ CRynNetworkZone::CRynNetworkZone(CKepView* view, CKepBrowserCtrl* browser, CRynN
 
 CRynNetworkZone::~CRynNetworkZone()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (browser_ != nullptr)
         browser_->SetNotifySink(nullptr);
 }
@@ -123,6 +126,7 @@ void CRynNetworkZone::Start(int, bool uploadDisabled)
 
 void CRynNetworkZone::SetBaseAddress(const std::string& base)
 {
+    CVrxTraceScope trace(kFileId, 14);
     base_ = base;
     memberHome_ = base_ + "Member/Home";
     networkWelcome_ = base_ + "Welcome/Network";
@@ -130,18 +134,21 @@ void CRynNetworkZone::SetBaseAddress(const std::string& base)
 
 CRynSong* CRynNetworkZone::GetSong() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     auto* view = dynamic_cast<CRynSongView*>(GetView());
     return view != nullptr ? view->GetSong() : nullptr;
 }
 
 void CRynNetworkZone::PostNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (bar_ != nullptr)
         bar_->PostNotify(code);
 }
 
 int CRynNetworkZone::Message(int id, const std::vector<std::string>& fields, unsigned style) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepDocHost* host = KepGetDocHost();
     if (host == nullptr)
         return kKepIdCancel;
@@ -155,6 +162,7 @@ int CRynNetworkZone::Message(int id, const std::vector<std::string>& fields, uns
 
 void CRynNetworkZone::GetSettings(CRynNetworkSettings& settings) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     settings.ResetDefaults();
     CKepApp* app = KepGetApp();
     auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
@@ -164,6 +172,7 @@ void CRynNetworkZone::GetSettings(CRynNetworkSettings& settings) const
 
 void CRynNetworkZone::SetSettings(const CRynNetworkSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CKepApp* app = KepGetApp();
     if (auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr)
         store->SetNetworkSettings(settings);
@@ -171,18 +180,21 @@ void CRynNetworkZone::SetSettings(const CRynNetworkSettings& settings)
 
 int CRynNetworkZone::OtherSession(int value)
 {
+    CVrxTraceScope trace(kFileId, 20);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->HandleOtherNetworkLogin(value) : 0;
 }
 
 void CRynNetworkZone::ReportSession()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (CKepApp* app = KepGetApp())
         app->NetworkStateChanged();
 }
 
 void CRynNetworkZone::SetLoggedIn(bool loggedIn)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (loggedIn_ == loggedIn)
         return;
     loggedIn_ = loggedIn;
@@ -191,22 +203,26 @@ void CRynNetworkZone::SetLoggedIn(bool loggedIn)
 
 std::string CRynNetworkZone::GetInstallationId() const
 {
+    CVrxTraceScope trace(kFileId, 23);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetInstallationNumber() : std::string();
 }
 
 int CRynNetworkZone::RunLoginDialog(CRynNetworkLoginDlg& dialog)
 {
+    CVrxTraceScope trace(kFileId, 24);
     return dialog.DoModal();
 }
 
 int CRynNetworkZone::RunJoinDialog(CRynNetworkJoinDlg& dialog)
 {
+    CVrxTraceScope trace(kFileId, 25);
     return dialog.DoModal();
 }
 
 void CRynNetworkZone::Pause(int milliseconds)
 {
+    CVrxTraceScope trace(kFileId, 26);
     // The logout request must leave before the program goes on, so the browser keeps running.
     if (CKepDocHost* host = KepGetDocHost())
         host->BeginWaitCursor();
@@ -315,6 +331,7 @@ void CRynNetworkZone::Logout(bool wait)
 
 void CRynNetworkZone::ResetSession()
 {
+    CVrxTraceScope trace(kFileId, 27);
     SetLoggedIn(false);
     memberId_ = 0;
     userToken_.clear();
@@ -323,6 +340,7 @@ void CRynNetworkZone::ResetSession()
 
 void CRynNetworkZone::ShowLoginPage()
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (loggedIn_ || browser_ == nullptr)
         return;
     CRynNetworkSettings settings;
@@ -354,6 +372,7 @@ bool CRynNetworkZone::Join()
 // login unfinished or the main window disabled behind the upload dialog.
 void CRynNetworkZone::WaitForSite(SiteWait what)
 {
+    CVrxTraceScope trace(kFileId, 29);
     siteWait_ = what;
     if (what == SiteWait::kNone) {
         if (siteTimer_)
@@ -370,6 +389,7 @@ void CRynNetworkZone::WaitForSite(SiteWait what)
 
 void CRynNetworkZone::OnSiteSilent()
 {
+    CVrxTraceScope trace(kFileId, 30);
     const SiteWait what = siteWait_;
     siteWait_ = SiteWait::kNone;
     browser_->Stop();
@@ -387,6 +407,7 @@ void CRynNetworkZone::OnSiteSilent()
 
 void CRynNetworkZone::OnDocumentComplete(const std::string& address)
 {
+    CVrxTraceScope trace(kFileId, 31);
     // The site answered; what it said is on the page.
     WaitForSite(SiteWait::kNone);
     if (upload_->IsOpen())
@@ -402,6 +423,7 @@ void CRynNetworkZone::OnDocumentComplete(const std::string& address)
 
 bool CRynNetworkZone::IsDownloadLink(const std::string& address, const std::string& base)
 {
+    CVrxTraceScope trace(kFileId, 32);
     const std::string lower = Lower(address);
     const std::string extension = KepUrlFileExtension(lower);
     if (extension == "vrs" || extension == "vry")
@@ -447,6 +469,7 @@ bool CRynNetworkZone::OnBeforeNavigate(const std::string& address, const std::st
 
 bool CRynNetworkZone::OnBrowserNotify(const KepBrowserNotify& notify, intptr_t& answer)
 {
+    CVrxTraceScope trace(kFileId, 33);
     switch (notify.code) {
     case 1:
         answer = OnBeforeNavigate(notify.address, notify.post, notify.postKnown) ? 1 : 0;
@@ -474,6 +497,7 @@ bool CRynNetworkZone::OnBrowserNotify(const KepBrowserNotify& notify, intptr_t& 
 
 bool CRynNetworkZone::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 34);
     (void)id;
     switch (code) {
     case kNotifyUploadCancel:
@@ -559,6 +583,7 @@ void CRynNetworkZone::CreateLayouts()
 
 void CRynNetworkZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
 {
+    CVrxTraceScope trace(kFileId, 35);
     CRynNetworkSettings settings;
     GetSettings(settings);
     const std::string name = loggedIn_ ? settings.GetUserName(static_cast<uint32_t>(memberId_)) : std::string();
@@ -568,12 +593,14 @@ void CRynNetworkZone::GetStatusPanes(std::vector<std::string>& texts, std::vecto
 
 void CRynNetworkZone::OnViewFocus(QWidget*)
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (browser_ != nullptr && browser_->IsReady())
         browser_->setFocus();
 }
 
 const void* CRynNetworkZone::GetReportInfo(int& count, uint16_t& flags)
 {
+    CVrxTraceScope trace(kFileId, 37);
     if (browser_ == nullptr || !browser_->IsReady())
         return CKepViewZone::GetReportInfo(count, flags);
     count = 1;
@@ -583,27 +610,32 @@ const void* CRynNetworkZone::GetReportInfo(int& count, uint16_t& flags)
 
 void CRynNetworkZone::PrintPreview(int)
 {
+    CVrxTraceScope trace(kFileId, 38);
     browser_->PrintPreview();
 }
 
 void CRynNetworkZone::Print()
 {
+    CVrxTraceScope trace(kFileId, 39);
     browser_->Print();
 }
 
 void CRynNetworkZone::PageSetup()
 {
+    CVrxTraceScope trace(kFileId, 40);
     browser_->PageSetup();
 }
 
 bool CRynNetworkZone::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 41);
     return id == kCmdCopy || id == kCmdCut || id == kCmdPaste || (id >= kCmdLogin && id <= kCmdSearch)
         || id == kCmdPublisher || id == kCmdDownloadSongs || id == kCmdEscape;
 }
 
 bool CRynNetworkZone::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 42);
     const int id = ui.m_nID;
     const bool ready = browser_ != nullptr && browser_->IsReady();
     const bool member = ready && loggedIn_;

@@ -45,6 +45,7 @@ constexpr char kBoundary[] = "---------------------------98765432109";
 
 std::pair<std::string, std::string> TypeOf(int stringId)
 {
+    CVrxTraceScope trace(kFileId, 4);
     std::vector<std::string> pieces;
     VrxSplitText(pieces, KepLoadString(static_cast<uint32_t>(stringId)), "|");
     return {pieces.size() > 0 ? pieces[0] : std::string(), pieces.size() > 1 ? pieces[1] : std::string()};
@@ -53,16 +54,19 @@ std::pair<std::string, std::string> TypeOf(int stringId)
 
 int CRynNetworkZone::RunDownloadDialog(CKepDownloadDlg& dialog)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return dialog.DoModal();
 }
 
 int CRynNetworkZone::RunActionDialog(CRynDownloadActDlg& dialog)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return dialog.DoModal();
 }
 
 bool CRynNetworkZone::RunPackage(const RynPackageState& state, uint32_t member, RynPackageOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CRynPackageSheet sheet(kStrUploadCaption, GetView());
     sheet.Setup(state.fileTitle, state.songTitle, state.isStyle, state.creditsComplete, state.generalMidi,
                 state.protectionFlags, state.publisher, member);
@@ -74,6 +78,7 @@ bool CRynNetworkZone::RunPackage(const RynPackageState& state, uint32_t member, 
 
 std::string CRynNetworkZone::GetStylesFolder() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::string folder;
     if (CKepApp* app = KepGetApp())
         app->GetFolder(folder, kFolderStyles);
@@ -82,6 +87,7 @@ std::string CRynNetworkZone::GetStylesFolder() const
 
 void CRynNetworkZone::StylesInstalled()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (auto* app = dynamic_cast<CRynApp*>(KepGetApp())) {
         app->RefreshStyles();
         app->BroadcastSettingsScope(kScopeStyles, false);

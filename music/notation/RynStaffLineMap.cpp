@@ -11,11 +11,15 @@ namespace {
 constexpr uint16_t kFileId = 3102;
 constexpr int kScaleSteps[7] = {0, 2, 4, 5, 7, 9, 11};
 
-uint16_t MakeCode(int natural, int accidentals) { return uint16_t((uint8_t(int8_t(accidentals)) << 8) | natural); }
+uint16_t MakeCode(int natural, int accidentals) {
+    CVrxTraceScope trace(kFileId, 3);
+    return uint16_t((uint8_t(int8_t(accidentals)) << 8) | natural);
+}
 } // namespace
 
 CRynStaffLineMap::CRynStaffLineMap()
 {
+    CVrxTraceScope trace(kFileId, 4);
     Setup(kTreble, 0, 0, 0, 0x0001);
 }
 
@@ -23,6 +27,7 @@ CRynStaffLineMap::~CRynStaffLineMap() = default;
 
 uint16_t CRynStaffLineMap::KeySpelling(uint16_t key, int note)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (FindKey(key) == KEP_NONE || note < 1 || note > 12) return 0;
     const int tonicLetter = NaturalNoteToDegree(key & 0xFF);
     const int tonic = PlainNote(key);
@@ -37,7 +42,10 @@ uint16_t CRynStaffLineMap::KeySpelling(uint16_t key, int note)
     return 0;
 }
 
-int CRynStaffLineMap::TopDegree() const { return m_clef == kBass ? 6 : 4; }
+int CRynStaffLineMap::TopDegree() const {
+    CVrxTraceScope trace(kFileId, 6);
+    return m_clef == kBass ? 6 : 4;
+}
 
 void CRynStaffLineMap::Setup(uint16_t clef, int32_t octaveShift, int32_t ledgersAbove, int32_t ledgersBelow,
                              uint16_t key)
@@ -63,12 +71,14 @@ void CRynStaffLineMap::Setup(uint16_t clef, int32_t octaveShift, int32_t ledgers
 
 int32_t CRynStaffLineMap::GetPosition(int octave, int letter) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int topOctave = m_clef == kBass ? 57 / 12 : 77 / 12;
     return (m_shift + topOctave - octave) * 7 + TopDegree() - NaturalNoteToDegree(letter);
 }
 
 int CRynStaffLineMap::GetLetterAt(int32_t position) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     int32_t d = TopDegree() - position;
     if (d < 1) d = 7 - ((-d) % 7);
     const int degree = d < 8 ? int(d) : int((d - 8) % 7 + 1);
@@ -77,6 +87,7 @@ int CRynStaffLineMap::GetLetterAt(int32_t position) const
 
 int CRynStaffLineMap::GetState(int32_t position) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return position >= m_first && position < m_first + m_count ? m_state[size_t(position - m_first)] : 0;
 }
 

@@ -17,6 +17,7 @@ constexpr int kNone = INT32_MIN;
 
 std::string ItemText(const StaffTrackItem& item)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return VrxWordToText(item.trackId) + "," + VrxBoolToText(item.active) + "," + VrxWordToText(item.clef) + ","
         + VrxIntToText(item.legers) + "," + VrxWordToText(item.fit) + "," + VrxWordToText(item.slash) + ","
         + VrxWordToText(item.controlFlags);
@@ -24,6 +25,7 @@ std::string ItemText(const StaffTrackItem& item)
 
 bool ParseItem(const std::string& text, StaffTrackItem& item)
 {
+    CVrxTraceScope trace(kFileId, 12);
     std::vector<std::string> fields;
     VrxSplitText(fields, text, ",");
     if (fields.size() < 7)
@@ -97,6 +99,7 @@ constexpr OptionKey kWriteOrder[] = {
 
 const StaffTrackItem& DefaultItem()
 {
+    CVrxTraceScope trace(kFileId, 13);
     static const StaffTrackItem item;
     return item;
 }
@@ -105,6 +108,7 @@ const StaffTrackItem& DefaultItem()
 
 bool StaffTrackItemsEqual(const StaffTrackItem& a, const StaffTrackItem& b)
 {
+    CVrxTraceScope trace(kFileId, 14);
     return a.trackId == b.trackId && a.active == b.active && a.clef == b.clef && a.legers == b.legers && a.fit == b.fit
         && a.slash == b.slash && a.controlFlags == b.controlFlags;
 }
@@ -255,6 +259,7 @@ const StaffTrackItem& CRynStaffSettings::GetItem(int index) const
 
 int CRynStaffSettings::FindItem(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (m_items[i]->trackId == trackId)
             return static_cast<int>(i);
@@ -264,42 +269,49 @@ int CRynStaffSettings::FindItem(uint16_t trackId) const
 
 void CRynStaffSettings::SetItemActive(int index, bool active)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (StaffTrackItem* item = ItemAt(index, 398))
         item->active = active;
 }
 
 void CRynStaffSettings::SetItemClef(int index, uint16_t clef)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (StaffTrackItem* item = ItemAt(index, 410))
         item->clef = clef;
 }
 
 void CRynStaffSettings::SetItemLegers(int index, int32_t legers)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (StaffTrackItem* item = ItemAt(index, 422))
         item->legers = legers;
 }
 
 void CRynStaffSettings::SetItemFit(int index, uint16_t fit)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (StaffTrackItem* item = ItemAt(index, 434))
         item->fit = fit;
 }
 
 void CRynStaffSettings::SetItemSlash(int index, uint16_t slash)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (StaffTrackItem* item = ItemAt(index, 447))
         item->slash = slash;
 }
 
 void CRynStaffSettings::SetItemControlFlags(int index, uint16_t flags)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (StaffTrackItem* item = ItemAt(index, 459))
         item->controlFlags = flags;
 }
 
 bool CRynStaffSettings::MoveItem(int index, bool up)
 {
+    CVrxTraceScope trace(kFileId, 22);
     const int count = GetItemCount();
     if (index < 0 || index >= count || (up && index == 0) || (!up && index == count - 1))
         return false;
@@ -310,6 +322,7 @@ bool CRynStaffSettings::MoveItem(int index, bool up)
 
 int CRynStaffSettings::FitQuant(int ticksPerQuarter) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     const int index = StaffQuantIndex(m_quant);
     if (index == kNone)
         return 1;
@@ -327,6 +340,7 @@ int CRynStaffSettings::FitQuant(int ticksPerQuarter) const
 
 void CRynStaffSettings::CopyDisplayValues(const CRynStaffSettings& other)
 {
+    CVrxTraceScope trace(kFileId, 24);
     m_quant = other.m_quant;
     m_fixedBars = other.m_fixedBars;
     m_staveBars = other.m_staveBars;
@@ -335,6 +349,7 @@ void CRynStaffSettings::CopyDisplayValues(const CRynStaffSettings& other)
 
 bool CRynStaffSettings::DiffersInContent(const CRynStaffSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (m_items.size() != other.m_items.size())
         return true;
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -378,6 +393,7 @@ int StaffQuantDivisor(int index)
 
 int StaffQuantIndex(int divisor)
 {
+    CVrxTraceScope trace(kFileId, 26);
     for (int i = 0; i < 7; ++i) {
         if (kDivisors[i] == divisor)
             return i;
@@ -387,11 +403,13 @@ int StaffQuantIndex(int divisor)
 
 int StaveBarsCommandId(int bars)
 {
+    CVrxTraceScope trace(kFileId, 27);
     return bars >= 1 && bars <= 8 ? 59888 + bars : 0;
 }
 
 int StaveBarsFromCommand(int commandId)
 {
+    CVrxTraceScope trace(kFileId, 28);
     return commandId >= 59889 && commandId <= 59896 ? commandId - 59888 : 0;
 }
 
@@ -415,6 +433,7 @@ int StaffClefCommandId(int clef)
 
 int StaffClefFromCommand(int commandId)
 {
+    CVrxTraceScope trace(kFileId, 29);
     switch (commandId) {
     case 59885:
         return 2;

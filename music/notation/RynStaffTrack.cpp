@@ -11,11 +11,13 @@ constexpr uint16_t kFileId = 3103;
 
 CRynStaffTrack::CRynStaffTrack()
 {
+    CVrxTraceScope trace(kFileId, 8);
     Reset();
 }
 
 CRynStaffTrack::~CRynStaffTrack()
 {
+    CVrxTraceScope trace(kFileId, 9);
     Reset();
 }
 
@@ -89,25 +91,34 @@ bool CRynStaffTrack::StaffOk(int staff, uint16_t check) const
     return true;
 }
 
-int32_t CRynStaffTrack::GetHeight(int32_t space) const { return MulDiv(m_height, space, 10); }
+int32_t CRynStaffTrack::GetHeight(int32_t space) const {
+    CVrxTraceScope trace(kFileId, 10);
+    return MulDiv(m_height, space, 10);
+}
 
 int32_t CRynStaffTrack::GetMargin(bool top, int32_t space) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (m_staffCount < 0 || m_staffCount > 2) return KEP_NONE;
     if (m_staffCount == 0) return 0;
     const int32_t value = top ? m_tops[0] : m_height - m_tops[size_t(m_staffCount - 1)] - 40;
     return MulDiv(value, space, 10);
 }
 
-uint16_t CRynStaffTrack::GetClef(int staff) const { return StaffOk(staff, 1040) ? m_clefs[size_t(staff)] : 0; }
+uint16_t CRynStaffTrack::GetClef(int staff) const {
+    CVrxTraceScope trace(kFileId, 12);
+    return StaffOk(staff, 1040) ? m_clefs[size_t(staff)] : 0;
+}
 
 int32_t CRynStaffTrack::GetStaffTop(int staff, int32_t space) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return StaffOk(staff, 1051) ? MulDiv(m_tops[size_t(staff)], space, 10) : 0;
 }
 
 const CKepSortIndex& CRynStaffTrack::GetTimeIndex(int staff) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return m_times[StaffOk(staff, 1062) ? size_t(staff) : 0];
 }
 
@@ -128,11 +139,13 @@ bool CRynStaffTrack::GetItemRange(int& first, int& last, int staff, int32_t from
 
 bool CRynStaffTrack::GetItemsAt(int& first, int& last, int staff, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return GetItemRange(first, last, staff, tick, tick + 1);
 }
 
 int CRynStaffTrack::GetItemCount(int staff) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return staff >= 0 && staff < 2 ? m_items[size_t(staff)].GetCount() : 0;
 }
 
@@ -162,6 +175,7 @@ int32_t CRynStaffTrack::GetItemTime(int staff, int index) const
 
 const StaffColumn* CRynStaffTrack::GetColumn(int staff, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (!StaffOk(staff, 1150)) return nullptr;
     int index = 0;
     if (!m_times[size_t(staff)].Find(tick, index)) return nullptr;
@@ -171,6 +185,7 @@ const StaffColumn* CRynStaffTrack::GetColumn(int staff, int32_t tick) const
 
 void CRynStaffTrack::GetTimes(std::vector<int32_t>& times, int staff, int32_t from, int32_t to) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     times.clear();
     if (!StaffOk(staff, 1130)) return;
     const CKepSortIndex& index = m_times[size_t(staff)];
@@ -182,6 +197,7 @@ void CRynStaffTrack::GetTimes(std::vector<int32_t>& times, int staff, int32_t fr
 
 int CRynStaffTrack::AddItem(int staff, int32_t tick, const CKepEventKernel& item, bool before)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (!StaffOk(staff, 1952)) return KEP_NONE;
     m_times[size_t(staff)].Insert(tick);
     return m_items[size_t(staff)].Insert(tick, &item, before);

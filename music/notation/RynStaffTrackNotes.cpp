@@ -27,6 +27,7 @@ constexpr uint16_t kFileId = 3104;
 // Semitones from a white key's letter to the letter two steps higher (or lower).
 int ThirdAbove(int pitch)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int degree = NaturalNoteToDegree(pitch % 12 + 1);
     const int target = DegreeToNaturalNote((degree + 1) % 7 + 1);
     return (target - (pitch % 12 + 1) + 12) % 12;
@@ -34,15 +35,20 @@ int ThirdAbove(int pitch)
 
 int ThirdBelow(int pitch)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int degree = NaturalNoteToDegree(pitch % 12 + 1);
     const int target = DegreeToNaturalNote((degree + 4) % 7 + 1);
     return ((pitch % 12 + 1) - target + 12) % 12;
 }
 
-bool IsWhite(int pitch) { return IsNaturalNote(pitch % 12 + 1); }
+bool IsWhite(int pitch) {
+    CVrxTraceScope trace(kFileId, 9);
+    return IsNaturalNote(pitch % 12 + 1);
+}
 
 int CountIn(const std::array<int32_t, 128>& census, int low, int high)
 {
+    CVrxTraceScope trace(kFileId, 10);
     int32_t count = 0;
     for (int p = std::max(low, 0); p <= std::min(high, 127); ++p)
         count += census[size_t(p)];
@@ -52,6 +58,7 @@ int CountIn(const std::array<int32_t, 128>& census, int low, int high)
 
 void GetStaffRange(int& lowest, int& highest, uint16_t clef, int32_t ledgers, int32_t octaveShift)
 {
+    CVrxTraceScope trace(kFileId, 11);
     switch (clef) {
     case 1: lowest = 41; highest = 79; break;
     case 2: lowest = 62; highest = 79; break;

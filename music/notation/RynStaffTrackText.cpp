@@ -27,6 +27,7 @@ constexpr uint16_t kFileId = 3106;
 void CRynStaffTrack::CommonTextStart(const StaffTrackItem& item, int32_t resolution, int32_t length, uint16_t clef,
                                      int32_t height, bool fit)
 {
+    CVrxTraceScope trace(kFileId, 4);
     Reset();
     m_trackId = item.trackId;
     m_resolution = resolution;
@@ -197,6 +198,7 @@ bool CRynStaffTrack::LayoutControl(const CRynControlArray& bars, int firstBar, i
 
 bool CRynStaffTrack::LayoutBlank(int32_t resolution, const StaffTrackItem& item, int32_t length)
 {
+    CVrxTraceScope trace(kFileId, 5);
     Reset();
     m_trackId = item.trackId;
     m_resolution = resolution;

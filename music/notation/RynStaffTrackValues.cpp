@@ -22,10 +22,14 @@ constexpr std::array<int32_t, 12> kRestValues = {0x20001, 0x40003, 0x10001, 0x20
 // The value given to a piece that no written value fits (shorter than a sixty-fourth).
 constexpr int32_t kShortestValue = 0x10010;
 
-bool IsPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+bool IsPowerOfTwo(int32_t n) {
+    CVrxTraceScope trace(kFileId, 4);
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 bool IsPlainValue(int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int32_t numerator = value >> 16;
     const int32_t denominator = value & 0xFFFF;
     return (numerator == 1 && IsPowerOfTwo(denominator)) || (denominator == 1 && IsPowerOfTwo(numerator));
@@ -33,12 +37,14 @@ bool IsPlainValue(int32_t value)
 
 bool IsNoteOrRest(const CKepEventKernel* item)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return item->GetType() == RYN_STAFF_NOTE || item->GetType() == RYN_STAFF_REST;
 }
 } // namespace
 
 bool FindNoteValue(int32_t& value, int32_t duration, int32_t resolution, bool rest, bool permitDotted)
 {
+    CVrxTraceScope trace(kFileId, 7);
     value = 0;
     const int32_t* table = rest ? kRestValues.data() : kNoteValues.data();
     const size_t count = rest ? kRestValues.size() : kNoteValues.size();
@@ -61,6 +67,7 @@ bool FindNoteValue(int32_t& value, int32_t duration, int32_t resolution, bool re
 
 int32_t ChooseSplitPoint(int32_t a, int32_t d, int32_t t, int32_t q)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int32_t first = a + t;
     const int32_t last = a + d - t;
     for (const int32_t grid : {2 * q, q, q / 2, q / 4, q / 8, q / 16, q / 32}) {
@@ -73,6 +80,7 @@ int32_t ChooseSplitPoint(int32_t a, int32_t d, int32_t t, int32_t q)
 
 bool FitAccidental(uint64_t& mask, int32_t position, int32_t accidental, int32_t acciSpace)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const bool flat = accidental < 0;
     const int32_t from = flat ? position - 3 : position - 2;
     const int32_t to = flat ? position + 1 : position + 2;

@@ -40,12 +40,14 @@ constexpr uint8_t kAutoChannel = 128;
 
 RynMidiPageDialogs& Dialogs()
 {
+    CVrxTraceScope trace(kFileId, 5);
     static RynMidiPageDialogs dialogs = RynDefaultMidiPageDialogs();
     return dialogs;
 }
 
 std::string WithoutBlank(std::string text)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (!text.empty() && text.front() == ' ')
         text.erase(0, 1);
     return text;
@@ -61,16 +63,19 @@ CRynMidiPage::CRynMidiPage(CRynMidiSettings* settings, uint32_t thruMode)
 
 void CRynMidiPage::SetDialogs(RynMidiPageDialogs dialogs)
 {
+    CVrxTraceScope trace(kFileId, 7);
     Dialogs() = std::move(dialogs);
 }
 
 QComboBox* CRynMidiPage::Combo(int id) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return qobject_cast<QComboBox*>(GetDlgItem(id));
 }
 
 QListWidget* CRynMidiPage::OutputList() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return qobject_cast<QListWidget*>(GetDlgItem(kOutput));
 }
 
@@ -103,6 +108,7 @@ bool CRynMidiPage::OnInitDialog()
 
 void CRynMidiPage::FillDevices()
 {
+    CVrxTraceScope trace(kFileId, 10);
     std::vector<uint32_t> ids;
     std::vector<std::string> names;
     if (QListWidget* outputs = OutputList()) {
@@ -125,6 +131,7 @@ void CRynMidiPage::FillDevices()
 
 void CRynMidiPage::FillChannelCombos()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int offset = numbering_ == 1 ? 1 : 0;
     if (QComboBox* sound = Combo(kSoundChannels)) {
         const intptr_t selected = ComboBoxGetSelData(sound, -1);
@@ -151,6 +158,7 @@ void CRynMidiPage::FillChannelCombos()
 
 void CRynMidiPage::UpdateNumbering()
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int numbering = SendToSheet(kAskNumbering, 0) != 0 ? 1 : 0;
     if (numbering == numbering_)
         return;
@@ -160,6 +168,7 @@ void CRynMidiPage::UpdateNumbering()
 
 bool CRynMidiPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (HasWindow())
         UpdateNumbering();
     return CKepPropertyPage::OnSetActive();
@@ -223,6 +232,7 @@ void CRynMidiPage::ReadControls()
 
 void CRynMidiPage::UpdateEnables()
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (!HasWindow() || settings_ == nullptr)
         return;
     const bool output = !settings_->outputDevice.empty();
@@ -235,18 +245,21 @@ void CRynMidiPage::UpdateEnables()
 
 bool CRynMidiPage::HasOpenOutput() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     CKepApp* app = KepGetApp();
     return app != nullptr && app->HasMidiOut(false);
 }
 
 void CRynMidiPage::PlayDeviceTest(uint16_t reverbPercent)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (CKepApp* app = KepGetApp())
         app->PlayTestSound(0x3000, reverbPercent, 24, 0);
 }
 
 void CRynMidiPage::OnTestDevice()
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (pending_) {
         RynUiMessage(kMsgPending, {}, kKepMbOk | kKepMbIconExclamation);
         return;
@@ -278,6 +291,7 @@ void CRynMidiPage::OnOutputDetails()
 
 void CRynMidiPage::OnInputDetails()
 {
+    CVrxTraceScope trace(kFileId, 18);
     const std::string& name = settings_->inputDevice;
     if (name.empty() || !Dialogs().inputDetails)
         return;
@@ -296,6 +310,7 @@ void CRynMidiPage::OnInputDetails()
 
 void CRynMidiPage::OnThru()
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (!Dialogs().thru)
         return;
     CRynMidiSettings copy;
@@ -316,6 +331,7 @@ void CRynMidiPage::OnThru()
 
 void CRynMidiPage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 20);
     const int32_t period = settings_->period;
     settings_->displayFrequency = 1;
     settings_->scroll = 1;
@@ -330,6 +346,7 @@ void CRynMidiPage::OnReset()
 
 bool CRynMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (settings_ == nullptr)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     switch (id) {
@@ -382,6 +399,7 @@ bool CRynMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynMidiPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 22);
     CKepPropertyPage::OnOK();
     // Always: the application reopens the devices the sheet's copy names.
     CVrxApp* app = VrxGetVrxApp();

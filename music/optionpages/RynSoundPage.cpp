@@ -69,12 +69,14 @@ constexpr Property kProperties[] = {
 
 uint16_t OwnedFields(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const RynSoundElementDefinition* def = RynGetSoundElementDef(id);
     return def != nullptr ? def->mask : 0;
 }
 
 int ValueOf(const CRynSoundElement& element, uint16_t field)
 {
+    CVrxTraceScope trace(kFileId, 5);
     switch (field) {
     case CRynSoundElement::kVoice:
         return element.voice;
@@ -101,6 +103,7 @@ CRynSoundPage::CRynSoundPage(CRynSoundSettings* settings, bool hideChordStyle)
 
 uint16_t CRynSoundPage::GetLinkedElement(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     switch (id) {
     case 102:
     case 103:
@@ -115,6 +118,7 @@ uint16_t CRynSoundPage::GetLinkedElement(uint16_t id)
 
 QComboBox* CRynSoundPage::Combo(int id) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return qobject_cast<QComboBox*>(GetDlgItem(id));
 }
 
@@ -179,6 +183,7 @@ bool CRynSoundPage::OnInitDialog()
 
 void CRynSoundPage::FillVoices()
 {
+    CVrxTraceScope trace(kFileId, 8);
     QComboBox* voices = Combo(kVoice);
     if (voices == nullptr)
         return;
@@ -204,6 +209,7 @@ void CRynSoundPage::FillVoices()
 
 void CRynSoundPage::FillPitches()
 {
+    CVrxTraceScope trace(kFileId, 9);
     QComboBox* pitches = Combo(kPitch);
     if (pitches == nullptr)
         return;
@@ -217,6 +223,7 @@ void CRynSoundPage::FillPitches()
 
 bool CRynSoundPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 10);
     pending_ = SendToSheet(kAskPending, 0) != 0;
     const int percent = SendToSheet(kAskPercent, 0) != 0 ? 1 : 0;
     const int numbering = SendToSheet(kAskNumbering, 0) != 0 ? 1 : 0;
@@ -289,6 +296,7 @@ void CRynSoundPage::ShowElement(uint16_t id)
 
 void CRynSoundPage::ShowLevel(int level)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (slider_ != nullptr)
         slider_->SetPos(level);
     const std::string text = percent_ == 1 ? std::to_string(VelocityToPercent(std::clamp(level, 0, 127))) + "%"
@@ -300,6 +308,7 @@ void CRynSoundPage::ShowLevel(int level)
 
 void CRynSoundPage::SaveElement(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 12);
     CRynSoundElement* element = settings_->GetElement(id);
     if (element == nullptr || !HasWindow())
         return;
@@ -321,6 +330,7 @@ void CRynSoundPage::SaveElement(uint16_t id)
 
 void CRynSoundPage::SaveControls()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (!HasWindow())
         return;
     settings_->action = qobject_cast<QAbstractButton*>(GetDlgItem(kAction))->isChecked();
@@ -331,6 +341,7 @@ void CRynSoundPage::SaveControls()
 
 void CRynSoundPage::RefreshAll()
 {
+    CVrxTraceScope trace(kFileId, 14);
     qobject_cast<QAbstractButton*>(GetDlgItem(kAction))->setChecked(settings_->action);
     Combo(kChordStyle)->setCurrentIndex(settings_->chordStyle);
     Combo(kReverb)->setCurrentIndex(settings_->globalReverb / 10);
@@ -339,12 +350,14 @@ void CRynSoundPage::RefreshAll()
 
 bool CRynSoundPage::HasOpenOutput(bool report) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     CKepApp* app = KepGetApp();
     return app != nullptr && app->HasMidiOut(report);
 }
 
 void CRynSoundPage::PlayTest(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return;
@@ -366,6 +379,7 @@ void CRynSoundPage::PlayTest(uint16_t id)
 
 bool CRynSoundPage::PlayTutorialSound(int level) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     CRynApp* app = GetRynApp();
     CKepTopicManager topics;
     auto stream = std::make_unique<CKepMidiStream>();
@@ -395,6 +409,7 @@ void CRynSoundPage::TestElement()
 
 bool CRynSoundPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 18);
     switch (id) {
     case kElements: {
         if (IsModified())
@@ -443,12 +458,14 @@ bool CRynSoundPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynSoundPage::OnKillActive()
 {
+    CVrxTraceScope trace(kFileId, 19);
     SaveControls();
     return CKepPropertyPage::OnKillActive();
 }
 
 void CRynSoundPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 20);
     CKepPropertyPage::OnOK();
     SaveControls();
     CVrxApp* app = VrxGetVrxApp();

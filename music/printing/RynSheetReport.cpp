@@ -70,6 +70,7 @@ const CRynStaffSettings& CRynSheetReport::StaffInForce() const
 // staff view shows, rather than chord names over nothing.
 const CRynStaffSettings& CRynSheetReport::StaffParts()
 {
+    CVrxTraceScope trace(kFileId, 9);
     const CRynSection& section = *source_.section;
     const auto isNotePart = [&section](uint16_t trackId) {
         const int kind = trackId >> 8;

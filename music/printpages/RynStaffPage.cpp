@@ -47,40 +47,47 @@ constexpr int kRowFixedBars = 9;
 
 QString Text(const std::string& cp1252)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return QString::fromStdString(Cp1252ToUtf8(cp1252));
 }
 
 QColor ToQColor(KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return QColor(int(KepRed(color)), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
 bool IsChecked(QWidget* item)
 {
+    CVrxTraceScope trace(kFileId, 4);
     auto* box = qobject_cast<QAbstractButton*>(item);
     return box != nullptr && box->isChecked();
 }
 
 void Check(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (auto* box = qobject_cast<QAbstractButton*>(item))
         box->setChecked(on);
 }
 
 void Show(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (item != nullptr)
         item->setVisible(on);
 }
 
 void Enable(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (item != nullptr)
         item->setEnabled(on);
 }
 
 void Fill(QWidget* item, const std::vector<std::string>& texts)
 {
+    CVrxTraceScope trace(kFileId, 8);
     auto* combo = qobject_cast<QComboBox*>(item);
     if (combo == nullptr)
         return;
@@ -91,12 +98,14 @@ void Fill(QWidget* item, const std::vector<std::string>& texts)
 
 void Select(QWidget* item, int index)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (auto* combo = qobject_cast<QComboBox*>(item))
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
 int Selected(QWidget* item)
 {
+    CVrxTraceScope trace(kFileId, 10);
     auto* combo = qobject_cast<QComboBox*>(item);
     return combo != nullptr ? combo->currentIndex() : -1;
 }
@@ -104,6 +113,7 @@ int Selected(QWidget* item)
 
 CRynStaffPage::CRynStaffPage() : CKepPropertyPage(kDialogId, 0)
 {
+    CVrxTraceScope trace(kFileId, 11);
     auto add = [](ValueList& list, int32_t value, std::string text) {
         list.values.push_back(value);
         list.texts.push_back(std::move(text));
@@ -146,6 +156,7 @@ CRynStaffPage::CRynStaffPage() : CKepPropertyPage(kDialogId, 0)
 
 CRynStaffPage::~CRynStaffPage()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (list_ != nullptr && list_->parent() == nullptr)
         delete list_;
     if (grid_ != nullptr && grid_->parent() == nullptr)
@@ -155,6 +166,7 @@ CRynStaffPage::~CRynStaffPage()
 uint16_t CRynStaffPage::Attach(CRynStaffSettings* settings, const CRynSongSettings* song,
                                const CKepDisplaySettings* display)
 {
+    CVrxTraceScope trace(kFileId, 13);
     settings_ = settings;
     song_ = song;
     display_ = display;
@@ -166,6 +178,7 @@ uint16_t CRynStaffPage::Attach(CRynStaffSettings* settings, const CRynSongSettin
 
 std::string CRynStaffPage::Expand(const std::string& text) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (const CKepApp* app = KepGetApp())
         return app->ExpandPlaceholders(text);
     std::string out = text;
@@ -236,6 +249,7 @@ bool CRynStaffPage::OnInitDialog()
 
 void CRynStaffPage::Refresh()
 {
+    CVrxTraceScope trace(kFileId, 15);
     loading_ = true;
     FillTrackList();
     ShowTrackOptions();
@@ -249,6 +263,7 @@ void CRynStaffPage::Refresh()
 
 void CRynStaffPage::FillTrackList()
 {
+    CVrxTraceScope trace(kFileId, 16);
     list_->clear();
     // Tracks only the song's layout knows stand in the small normal interface font.
     const QFont small = VrxGetAppFont(false, false);
@@ -289,6 +304,7 @@ void CRynStaffPage::FillTrackList()
 
 int CRynStaffPage::ItemOfEntry(int entry) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (entry < 0 || entry >= list_->count())
         return KEP_NONE;
     return settings_->FindItem(uint16_t(list_->GetItemData(entry)));
@@ -296,6 +312,7 @@ int CRynStaffPage::ItemOfEntry(int entry) const
 
 void CRynStaffPage::ShowTrackOptions()
 {
+    CVrxTraceScope trace(kFileId, 18);
     const int entry = list_->currentRow();
     const int index = ItemOfEntry(entry);
     const int kind = index != KEP_NONE ? RynTrackKind(settings_->GetItem(index).trackId) : 5;
@@ -337,6 +354,7 @@ void CRynStaffPage::ShowTrackOptions()
 
 int32_t CRynStaffPage::OptionValue(int id) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     const CRynStaffSettings& s = *settings_;
     switch (id) {
     case 2: return s.m_quant;
@@ -363,6 +381,7 @@ int32_t CRynStaffPage::OptionValue(int id) const
 
 void CRynStaffPage::SetOption(int id, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 20);
     CRynStaffSettings& s = *settings_;
     switch (id) {
     case 2: s.m_quant = value; break;
@@ -389,6 +408,7 @@ void CRynStaffPage::SetOption(int id, int32_t value)
 
 CKepPropRow CRynStaffPage::MakeRow(int id) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     CKepPropRow row;
     row.id = id;
     row.name = rowNames_.size() >= size_t(id) ? rowNames_[size_t(id - 1)] : std::string();
@@ -430,6 +450,7 @@ CKepPropRow CRynStaffPage::MakeRow(int id) const
 
 void CRynStaffPage::FillOptionsGrid()
 {
+    CVrxTraceScope trace(kFileId, 22);
     grid_->RemoveAllRows();
     for (int id = 1; id <= kRowCount; ++id) {
         if ((id == kRowFixedBars && !settings_->m_fixedBars) || (id == kRowKerning && settings_->m_fixedBars))
@@ -440,6 +461,7 @@ void CRynStaffPage::FillOptionsGrid()
 
 void CRynStaffPage::OnGridValueChanged()
 {
+    CVrxTraceScope trace(kFileId, 23);
     const int row = grid_->GetCurrentRow();
     if (row == KEP_NONE || row < 0 || grid_->IsValueUnset(row))
         return;
@@ -459,6 +481,7 @@ void CRynStaffPage::OnGridValueChanged()
 
 void CRynStaffPage::OnGridTab(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 24);
     bool backward = code == KEP_GN_UPOUT;
     if (code == KEP_GN_TABOUT)
         backward = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
@@ -474,6 +497,7 @@ void CRynStaffPage::OnGridTab(uint16_t code)
 
 void CRynStaffPage::UpdateEnabling()
 {
+    CVrxTraceScope trace(kFileId, 25);
     const bool locked = printMode_ && settings_->IsUsingSong();
     const int index = ItemOfEntry(list_->currentRow());
     const bool chord = index != KEP_NONE && RynTrackKind(settings_->GetItem(index).trackId) == 1;
@@ -490,11 +514,13 @@ void CRynStaffPage::UpdateEnabling()
 
 bool CRynStaffPage::IsCounted(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     return trackId == 0 || song_->GetParts().Lookup(trackId) != nullptr;
 }
 
 void CRynStaffPage::UpdateActiveCount()
 {
+    CVrxTraceScope trace(kFileId, 27);
     activeCount_ = 0;
     for (int entry = 0; entry < list_->count(); ++entry)
         if (list_->GetCheck(entry) != 0 && IsCounted(uint16_t(list_->GetItemData(entry))))
@@ -513,6 +539,7 @@ void CRynStaffPage::UpdateActiveCount()
 
 void CRynStaffPage::OnChecksChanged()
 {
+    CVrxTraceScope trace(kFileId, 28);
     for (int entry = 0; entry < list_->count(); ++entry) {
         const int index = ItemOfEntry(entry);
         if (index != KEP_NONE)
@@ -524,6 +551,7 @@ void CRynStaffPage::OnChecksChanged()
 
 void CRynStaffPage::MoveTrack(bool up)
 {
+    CVrxTraceScope trace(kFileId, 29);
     const int entry = list_->currentRow();
     const int index = ItemOfEntry(entry);
     const int neighbour = up ? entry - 1 : entry + 1;
@@ -550,6 +578,7 @@ void CRynStaffPage::MoveTrack(bool up)
 
 void CRynStaffPage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 30);
     settings_->SetDefaults();
     Refresh();
     SetModified(true);
@@ -557,6 +586,7 @@ void CRynStaffPage::OnReset()
 
 bool CRynStaffPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (loading_ || settings_ == nullptr)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     if (id == kTrackList && code == KEP_CLN_CHECKCHANGE) {
@@ -623,6 +653,7 @@ bool CRynStaffPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynStaffPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (settings_ != nullptr && grid_->GetRowCount() > 0 && grid_->FindRow(kRowResolution) != KEP_NONE)
         grid_->SetValueById(kRowResolution, settings_->m_quant);
     return true;
@@ -630,6 +661,7 @@ bool CRynStaffPage::OnSetActive()
 
 void CRynStaffPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 33);
     if (!IsModified() || !printMode_)
         return;
     if (CKepApp* app = KepGetApp())

@@ -53,11 +53,13 @@ constexpr uint32_t kNumberNameAndBank = 10417;
 
 std::string NumberAndName(int number, std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return VrxFormatText(KepLoadString(kNumberAndName), {number, name});
 }
 
 std::string HexByte(int value)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return "0x" + KepByteToHex(static_cast<uint8_t>(value));
 }
 
@@ -65,6 +67,7 @@ std::string HexByte(int value)
 
 std::string FormatBankName(std::string_view listName, int bank, bool numbered, bool force)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (numbered && (force || bank != 0))
         return NumberAndName(bank, listName);
     return std::string(listName);
@@ -72,6 +75,7 @@ std::string FormatBankName(std::string_view listName, int bank, bool numbered, b
 
 std::string FormatProgramName(std::string_view name, int program, bool numbered, bool fromOne)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (numbered || name.empty())
         return NumberAndName(program + (fromOne ? 1 : 0), name);
     return std::string(name);
@@ -79,6 +83,7 @@ std::string FormatProgramName(std::string_view name, int program, bool numbered,
 
 std::string FormatProgramBankName(std::string_view name, int program, int bank, bool force, bool fromOne)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const int shown = program + (fromOne ? 1 : 0);
     if (force || bank != 0)
         return VrxFormatText(KepLoadString(kNumberNameAndBank), {shown, name, bank});
@@ -87,6 +92,7 @@ std::string FormatProgramBankName(std::string_view name, int program, int bank, 
 
 std::string GetControllerName(int controller)
 {
+    CVrxTraceScope trace(kFileId, 7);
     for (const NamedRange& range : kControllers) {
         const int index = controller - range.first;
         if (index >= 0 && index < static_cast<int>(range.names.size()))
@@ -97,6 +103,7 @@ std::string GetControllerName(int controller)
 
 std::string GetMetaTypeName(int type)
 {
+    CVrxTraceScope trace(kFileId, 8);
     for (const MetaName& meta : kMetaNames) {
         if (meta.type == type)
             return meta.name;
@@ -106,6 +113,7 @@ std::string GetMetaTypeName(int type)
 
 std::string GetSysExName(uint32_t value)
 {
+    CVrxTraceScope trace(kFileId, 9);
     switch (value) {
     case 0x7E7F0901:
         return "genmidi_on";
@@ -173,11 +181,13 @@ std::string FormatChannelMessage(uint8_t status, uint8_t data1, uint8_t data2, i
 
 std::string FormatMetaEvent(uint8_t type, int width)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return KepLeftAlignText(KepLeftAlignText("Meta_Event", 11) + HexByte(type), width) + "{" + GetMetaTypeName(type) + "}";
 }
 
 std::string FormatSysExEvent(uint32_t value, int width)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const std::string name = GetSysExName(value);
     if (name.empty())
         return "Sys_Ex";

@@ -12,6 +12,7 @@ constexpr uint16_t kFileId = 2029;
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -23,6 +24,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 
 bool ParseArgument(uint16_t& value, std::string_view text, int max)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (text == "*") {
         value = kDefineWildcard;
         return true;
@@ -65,6 +67,7 @@ CRynDefineBuffer::~CRynDefineBuffer() = default;
 
 void CRynDefineBuffer::Clear()
 {
+    CVrxTraceScope trace(kFileId, 6);
     m_name.clear();
     m_basedOn.clear();
     m_instrument = false;
@@ -73,6 +76,7 @@ void CRynDefineBuffer::Clear()
 
 void CRynDefineBuffer::SetName(std::string_view name, bool instrument)
 {
+    CVrxTraceScope trace(kFileId, 7);
     Clear();
     m_name = name;
     m_instrument = instrument;
@@ -80,6 +84,7 @@ void CRynDefineBuffer::SetName(std::string_view name, bool instrument)
 
 void CRynDefineBuffer::AddEntry(uint16_t kind, uint16_t number, uint16_t program, std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 8);
     m_entries.push_back(DefineEntry{kind, number, program, std::string(text)});
 }
 
@@ -120,6 +125,7 @@ void CRynDefineBuffer::ParseLine(std::string_view line)
 
 void CRynDefineBuffer::CopyFrom(const CRynDefineBuffer& other)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (&other == this)
         return;
     m_name = other.m_name;

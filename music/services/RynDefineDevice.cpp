@@ -21,6 +21,7 @@ CRynDefineDevice::~CRynDefineDevice() = default;
 
 void CRynDefineDevice::Clear()
 {
+    CVrxTraceScope trace(kFileId, 8);
     m_drum = false;
     m_patches.clear();
     m_notes.clear();
@@ -30,6 +31,7 @@ void CRynDefineDevice::Clear()
 
 const DefineListMap* CRynDefineDevice::MapOf(int kind) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     switch (kind) {
     case 1:
         return &m_patches;
@@ -75,6 +77,7 @@ void CRynDefineDevice::Build(const CRynDefineBuffer& definition, const DefineLis
 
 const CRynDefineBuffer* CRynDefineDevice::FindList(std::string_view name, int kind) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const DefineListMap* map = MapOf(kind);
     if (!map)
         return nullptr;
@@ -84,6 +87,7 @@ const CRynDefineBuffer* CRynDefineDevice::FindList(std::string_view name, int ki
 
 void CRynDefineDevice::GetListChain(std::vector<std::string>& names, std::string_view start, int kind) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     std::string name(start);
     while (!name.empty()) {
         if (std::find(names.begin(), names.end(), name) != names.end())
@@ -140,6 +144,7 @@ void CRynDefineDevice::GetPatchNames(CRynMidiTextMap& names, uint32_t bank) cons
 
 void CRynDefineDevice::GetProgramNames(CRynMidiTextMap& names, uint32_t bank, uint32_t program, int kind) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     names.RemoveAll();
     const auto bank16 = static_cast<uint16_t>(bank);
     const auto program8 = static_cast<uint16_t>(program & 0xFF);
@@ -197,6 +202,7 @@ void CRynDefineDevice::ListBanks(DefineDisplayList& list, bool withAll, bool wit
 
 bool CRynDefineDevice::HasPatchName(uint32_t bank, uint32_t program, bool anyBank) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (program > 127 || bank > 16383)
         return false;
     if (!anyBank) {

@@ -19,6 +19,7 @@ enum Section { kPatchNames, kNoteNames, kDrumKits, kInstruments, kSectionCount, 
 
 int SectionOf(std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (name == "Patch Names")
         return kPatchNames;
     if (name == "Note Names")
@@ -32,6 +33,7 @@ int SectionOf(std::string_view name)
 
 std::string Lower(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 7);
     std::string lower(text);
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -40,12 +42,14 @@ std::string Lower(std::string_view text)
 
 std::string_view ExtensionOf(std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
 std::string_view Trim(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 9);
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -56,6 +60,7 @@ std::string_view Trim(std::string_view text)
 // Lines end at CR LF, a lone LF or a lone CR, so files from any system read.
 void SplitLineEnds(std::vector<std::string>& lines)
 {
+    CVrxTraceScope trace(kFileId, 10);
     std::vector<std::string> split;
     split.reserve(lines.size());
     for (const std::string& line : lines) {
@@ -74,6 +79,7 @@ void SplitLineEnds(std::vector<std::string>& lines)
 
 int DefineCompareNames(std::string_view a, std::string_view b)
 {
+    CVrxTraceScope trace(kFileId, 11);
     // Compared in place: a folder of thousands of definitions makes many comparisons.
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
@@ -91,17 +97,20 @@ int DefineCompareNames(std::string_view a, std::string_view b)
 
 CRynDefineManager::CRynDefineManager(std::string_view folder)
 {
+    CVrxTraceScope trace(kFileId, 12);
     LoadAll(folder);
     m_default = std::make_unique<CRynDefineDevice>();
 }
 
 CRynDefineManager::~CRynDefineManager()
 {
+    CVrxTraceScope trace(kFileId, 13);
     RemoveAll();
 }
 
 void CRynDefineManager::RemoveAll()
 {
+    CVrxTraceScope trace(kFileId, 14);
     m_names.clear();
     m_definitions.clear();
 }
@@ -186,6 +195,7 @@ bool CRynDefineManager::ParseFile(std::string_view path)
 
 void CRynDefineManager::MergeSorted(std::vector<Added>& added)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (added.empty())
         return;
     std::sort(added.begin(), added.end(),
@@ -244,6 +254,7 @@ bool CRynDefineManager::IsDrumDefinition(int index) const
 
 int CRynDefineManager::FindName(std::string_view name) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     for (size_t i = 0; i < m_names.size(); ++i) {
         if (m_names[i] == name)
             return static_cast<int>(i);
@@ -253,6 +264,7 @@ int CRynDefineManager::FindName(std::string_view name) const
 
 int CRynDefineManager::FindInsertPosition(std::string_view name) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     // The names are kept in this very order, so a binary search finds the place.
     const auto at = std::lower_bound(m_names.begin(), m_names.end(), name,
         [](const std::string& listed, std::string_view wanted) { return DefineCompareNames(listed, wanted) < 0; });

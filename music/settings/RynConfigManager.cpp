@@ -18,6 +18,7 @@ constexpr uint16_t kFileId = 2365;
 
 uint16_t CRynConfigManager::PageGroupOf(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     switch (reportKind) {
     case 5:
         return 252;
@@ -34,6 +35,7 @@ uint16_t CRynConfigManager::PageGroupOf(uint16_t reportKind) const
 
 uint16_t CRynConfigManager::FormatGroupOf(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     switch (reportKind) {
     case 5:
         return 253;
@@ -50,61 +52,73 @@ uint16_t CRynConfigManager::FormatGroupOf(uint16_t reportKind) const
 
 uint16_t CRynConfigManager::TitleGroupOf(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return reportKind == 9 ? 285 : CKepConfigManager::TitleGroupOf(reportKind);
 }
 
 uint16_t CRynConfigManager::SheetGroupOf(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return reportKind == 9 ? 281 : 0;
 }
 
 CRynFormulaSettings* CRynConfigManager::GetFormulaSettings(bool chords) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return GetTypedGroup<CRynFormulaSettings>(chords ? 201 : 202, 92);
 }
 
 CRynMidiSettings* CRynConfigManager::GetMidiSettings() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return GetTypedGroup<CRynMidiSettings>(203, 117);
 }
 
 CRynSoundSettings* CRynConfigManager::GetSoundSettings() const
 {
+    CVrxTraceScope trace(kFileId, 18);
     return GetTypedGroup<CRynSoundSettings>(204, 140);
 }
 
 CRynSegmentSettings* CRynConfigManager::GetSegmentSettings() const
 {
+    CVrxTraceScope trace(kFileId, 19);
     return GetTypedGroup<CRynSegmentSettings>(205, 163);
 }
 
 CRynExportSettings* CRynConfigManager::GetExportSettings() const
 {
+    CVrxTraceScope trace(kFileId, 20);
     return GetTypedGroup<CRynExportSettings>(206, 223);
 }
 
 CRynRecordSettings* CRynConfigManager::GetRecordSettings() const
 {
+    CVrxTraceScope trace(kFileId, 21);
     return GetTypedGroup<CRynRecordSettings>(207, 266);
 }
 
 CRynNetworkSettings* CRynConfigManager::GetNetworkSettings() const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return GetTypedGroup<CRynNetworkSettings>(208, 290);
 }
 
 CRynFrameSettings* CRynConfigManager::GetFrameSettings() const
 {
+    CVrxTraceScope trace(kFileId, 23);
     return GetTypedGroup<CRynFrameSettings>(251, 355);
 }
 
 CRynBriefSettings* CRynConfigManager::GetBriefSettings() const
 {
+    CVrxTraceScope trace(kFileId, 24);
     return GetTypedGroup<CRynBriefSettings>(261, 338);
 }
 
 CRynStaffSettings* CRynConfigManager::GetStaffSettings() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     return GetTypedGroup<CRynStaffSettings>(271, 362);
 }
 
@@ -205,6 +219,7 @@ void CRynConfigManager::SetStaffSettings(const CRynStaffSettings& settings)
 
 bool CRynConfigManager::PostLoadFix(CKepSettings& settings, uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (id == 208) {
         if (auto* network = dynamic_cast<CRynNetworkSettings*>(&settings))
             network->LoadPassword();
@@ -214,6 +229,7 @@ bool CRynConfigManager::PostLoadFix(CKepSettings& settings, uint16_t id)
 
 void CRynConfigManager::AfterSaveGroup(uint16_t id, const CKepSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 27);
     if (id == 208) {
         if (const auto* network = dynamic_cast<const CRynNetworkSettings*>(&settings))
             network->SavePassword();

@@ -14,14 +14,19 @@ namespace {
 constexpr uint16_t kFileId = 2204;
 
 void Fill(KepDC& dc, const KepRect& rect, KepColor color) {
+    CVrxTraceScope trace(kFileId, 62);
     KepColor bk = dc.GetBkColor();
     dc.FillSolidRect(rect, color);
     dc.SetBkColor(bk);
 }
 
-KepRect Shrunk(const KepRect& r, int32_t dx, int32_t dy) { return {r.left + dx, r.top + dy, r.right - dx, r.bottom - dy}; }
+KepRect Shrunk(const KepRect& r, int32_t dx, int32_t dy) {
+    CVrxTraceScope trace(kFileId, 63);
+    return {r.left + dx, r.top + dy, r.right - dx, r.bottom - dy};
+}
 
 void Line(KepDC& dc, KepColor color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    CVrxTraceScope trace(kFileId, 64);
     KepPen previous = dc.SelectPen(KepPen{PS_SOLID, 1, color});
     dc.MoveTo(x1, y1);
     dc.LineTo(x2, y2);
@@ -31,6 +36,7 @@ void Line(KepDC& dc, KepColor color, int32_t x1, int32_t y1, int32_t x2, int32_t
 // Text in an element's font at a height, in a colour, its top-left at a point.
 KepSize TextAt(KepDC& dc, const CKepDisplayElement& element, int32_t height, KepColor color, int32_t x, int32_t y,
                std::string_view text, uint32_t align = TA_LEFT | TA_TOP) {
+    CVrxTraceScope trace(kFileId, 65);
     KepLogFont font = CKepDisplaySettings::GetElementLogFont(element);
     font.height = height;
     KepLogFont previous = dc.SelectFont(font);
@@ -47,6 +53,7 @@ KepSize TextAt(KepDC& dc, const CKepDisplayElement& element, int32_t height, Kep
 }
 
 void DrawGlyphAt(KepDC& dc, uint32_t id, int32_t x, int32_t y, int32_t height, KepColor color) {
+    CVrxTraceScope trace(kFileId, 66);
     CKepGlyph glyph;
     if (!glyph.Load(id)) return;
     KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, color});
@@ -58,7 +65,10 @@ void DrawGlyphAt(KepDC& dc, uint32_t id, int32_t x, int32_t y, int32_t height, K
 
 }  // namespace
 
-std::string RepeatChar(char character, int count) { return count <= 0 ? std::string() : std::string(size_t(count), character); }
+std::string RepeatChar(char character, int count) {
+    CVrxTraceScope trace(kFileId, 67);
+    return count <= 0 ? std::string() : std::string(size_t(count), character);
+}
 
 bool CRynDisplaySettings::DrawSample(KepDC& dc, const KepRect& r, uint16_t id, uint16_t scheme,
                                      const CKepDisplayElement* text, const CKepDisplayElement* background) const {

@@ -12,11 +12,13 @@ constexpr uint16_t kFileId = 2208;
 
 bool IsWavFormat(uint16_t format)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return format != 0 && format <= 2048 && (format & (format - 1)) == 0;
 }
 
 const char* Extension(uint16_t type)
 {
+    CVrxTraceScope trace(kFileId, 5);
     switch (type) {
     case 1:
         return "mid";
@@ -33,6 +35,7 @@ const char* Extension(uint16_t type)
 void InitExportOptions(RynExportOptions& options, std::string_view songFileName, std::string_view folder, int32_t gain,
     int32_t countOff, bool metronome)
 {
+    CVrxTraceScope trace(kFileId, 6);
     options = RynExportOptions();
     options.countOff = countOff;
     options.metronome = metronome;
@@ -43,6 +46,7 @@ void InitExportOptions(RynExportOptions& options, std::string_view songFileName,
 
 std::string ExportOptionsText(const RynExportOptions& o)
 {
+    CVrxTraceScope trace(kFileId, 7);
     // The fields in the order of their stored positions 0-22.
     const std::string fields[] = {
         VrxWordToText(o.type),
@@ -80,6 +84,7 @@ std::string ExportOptionsText(const RynExportOptions& o)
 
 bool ReadExportOptions(RynExportOptions& o, std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::vector<std::string> fields;
     VrxSplitText(fields, text, ",");
     const auto field = [&fields](size_t index) -> const std::string* {
@@ -178,44 +183,52 @@ void CRynExportSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 const RynExportOptions* CRynExportSettings::Find(const std::string& key) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const auto found = m_options.find(key);
     return found == m_options.end() ? nullptr : &found->second;
 }
 
 void CRynExportSettings::Store(const std::string& key, const RynExportOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 10);
     m_options[key] = options;
 }
 
 std::string DefaultExportPath(const RynExportOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const char* extension = Extension(options.type);
     return extension == nullptr ? std::string() : VrxJoinPath(options.folder, options.fileName + "." + extension);
 }
 
 std::string TrackExportPath(const RynExportOptions& options, std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return VrxJoinPath(options.folder, std::string(name) + options.fileSuffix + ".mid");
 }
 
 std::string ExportTypeName(uint16_t type)
 {
+    CVrxTraceScope trace(kFileId, 13);
     static const char* const kNames[] = { "MID File", "WAV File", "MP3 File" };
     return type >= 1 && type <= 3 ? kNames[type - 1] : std::string();
 }
 
 uint32_t ExportFilterStringId(uint16_t type)
 {
+    CVrxTraceScope trace(kFileId, 14);
     return type == 1 ? 10304 : type == 2 ? 10394 : type == 3 ? 10540 : 0;
 }
 
 uint32_t ExportTypeIconId(uint16_t type)
 {
+    CVrxTraceScope trace(kFileId, 15);
     return type == 1 ? 9550 : type == 2 ? 9549 : type == 3 ? 9582 : 0;
 }
 
 const uint32_t* ExportCodecFormatTags(uint16_t type, int& count)
 {
+    CVrxTraceScope trace(kFileId, 16);
     static constexpr uint32_t kMp3[] = { 0x0055 };
     count = type == 3 ? 1 : 0;
     return type == 3 ? kMp3 : nullptr;

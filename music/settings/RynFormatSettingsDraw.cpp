@@ -12,12 +12,14 @@ constexpr uint16_t kFileId = 2203;
 constexpr KepColor kWhite = 0xFFFFFF;
 
 void Fill(KepDC& dc, const KepRect& rect, KepColor color) {
+    CVrxTraceScope trace(kFileId, 61);
     KepColor bk = dc.GetBkColor();
     dc.FillSolidRect(rect, color);
     dc.SetBkColor(bk);
 }
 
 void Line(KepDC& dc, KepColor color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    CVrxTraceScope trace(kFileId, 62);
     KepPen previous = dc.SelectPen(KepPen{PS_SOLID, 1, color});
     dc.MoveTo(x1, y1);
     dc.LineTo(x2, y2);
@@ -26,6 +28,7 @@ void Line(KepDC& dc, KepColor color, int32_t x1, int32_t y1, int32_t x2, int32_t
 
 // A glyph with its origin at a point, at a height, in a colour; answers its width.
 int32_t GlyphAt(KepDC& dc, uint32_t id, int32_t x, int32_t y, int32_t height, KepColor color) {
+    CVrxTraceScope trace(kFileId, 63);
     CKepGlyph glyph;
     if (!glyph.Load(id) || height <= 0) return 0;
     const int32_t width = glyph.GetSizeForHeight(height).cx;
@@ -38,6 +41,7 @@ int32_t GlyphAt(KepDC& dc, uint32_t id, int32_t x, int32_t y, int32_t height, Ke
 }
 
 int32_t GlyphWidth(uint32_t id, int32_t height) {
+    CVrxTraceScope trace(kFileId, 64);
     CKepGlyph glyph;
     return glyph.Load(id) ? glyph.GetSizeForHeight(height).cx : 0;
 }

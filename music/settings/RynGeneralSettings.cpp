@@ -38,6 +38,7 @@ constexpr KepItemDef kMusicItems[] = {
 template <size_t N>
 bool Differ(const CRynGeneralSettings& a, const CRynGeneralSettings& b, const uint16_t (&ids)[N])
 {
+    CVrxTraceScope trace(kFileId, 4);
     return a.AnyItemDiffers(int(N), ids, b);
 }
 } // namespace
@@ -69,6 +70,7 @@ void CRynGeneralSettings::ResetDefaults()
 
 uint32_t CRynGeneralSettings::GetQuestionText(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     switch (id) {
     case 232:
         return 10561;
@@ -89,36 +91,42 @@ uint32_t CRynGeneralSettings::GetQuestionText(uint16_t id) const
 
 bool CRynGeneralSettings::BarTermItemChanged(const CRynGeneralSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     static constexpr uint16_t kIds[] = { 210 };
     return Differ(*this, other, kIds);
 }
 
 bool CRynGeneralSettings::NoteNameItemsChanged(const CRynGeneralSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     static constexpr uint16_t kIds[] = { 202, 203, 212 };
     return Differ(*this, other, kIds);
 }
 
 bool CRynGeneralSettings::NoteOrderItemChanged(const CRynGeneralSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     static constexpr uint16_t kIds[] = { 201 };
     return Differ(*this, other, kIds);
 }
 
 bool CRynGeneralSettings::ViewItemsChanged(const CRynGeneralSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     static constexpr uint16_t kIds[] = { 204, 205, 101, 102, 206, 207, 215 };
     return Differ(*this, other, kIds);
 }
 
 bool CRynGeneralSettings::MidiValueItemsChanged(const CRynGeneralSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     static constexpr uint16_t kIds[] = { 208, 209 };
     return Differ(*this, other, kIds);
 }
 
 bool CRynGeneralSettings::UndoItemChanged(const CRynGeneralSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     static constexpr uint16_t kIds[] = { 211 };
     return Differ(*this, other, kIds);
 }

@@ -32,6 +32,7 @@ constexpr KepItemDef kMusicItems[] = {
 
 bool ValidateAccentPattern(int32_t& pattern, int32_t numerator)
 {
+    CVrxTraceScope trace(kFileId, 3);
     bool fits = false;
     switch (pattern) {
     case 0:

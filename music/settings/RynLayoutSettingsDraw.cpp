@@ -21,6 +21,7 @@ constexpr KepColor kPage = KepRgb(245, 245, 224);
 
 void Fill(KepDC& dc, const KepRect& rect, KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return;
     const KepColor back = dc.GetBkColor();
@@ -30,6 +31,7 @@ void Fill(KepDC& dc, const KepRect& rect, KepColor color)
 
 void Box(KepDC& dc, const KepRect& rect, KepColor fill)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return;
     const KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, kBlack});
@@ -41,6 +43,7 @@ void Box(KepDC& dc, const KepRect& rect, KepColor fill)
 
 void Line(KepDC& dc, KepColor color, int x1, int y1, int x2, int y2)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const KepPen old = dc.SelectPen(KepPen{PS_SOLID, 1, color});
     dc.MoveTo(x1, y1);
     dc.LineTo(x2, y2);
@@ -49,12 +52,14 @@ void Line(KepDC& dc, KepColor color, int x1, int y1, int x2, int y2)
 
 KepColor Element(const CKepDisplaySettings& display, uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const KepColor color = display.GetColor(id);
     return color == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : color;
 }
 
 KepRect Inset(const KepRect& r, int by)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return {r.left + by, r.top + by, std::max(r.left + by, r.right - by), std::max(r.top + by, r.bottom - by)};
 }
 
@@ -62,6 +67,7 @@ KepRect Inset(const KepRect& r, int by)
 // overlaps the strip by one pixel. The strip is empty for a hidden bar.
 KepRect TakeStrip(KepRect& area, uint32_t place, int height)
 {
+    CVrxTraceScope trace(kFileId, 8);
     KepRect strip{};
     if (place == kKepPlaceTop) {
         strip = {area.left, area.top, area.right, area.top + height};
@@ -78,6 +84,7 @@ KepRect TakeStrip(KepRect& area, uint32_t place, int height)
 // square, up to the strip's end.
 void TransportStrip(KepDC& dc, const KepRect& r)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (r.bottom <= r.top)
         return;
     Box(dc, r, KepGetSysColor(COLOR_BTNFACE));
@@ -102,6 +109,7 @@ void TransportStrip(KepDC& dc, const KepRect& r)
 void SongArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display, int rows, int bars, uint16_t scheme,
               int headerRight)
 {
+    CVrxTraceScope trace(kFileId, 10);
     static const CKepThemeXP theme;
     const KepRect header{area.left, area.top, headerRight, area.top + area.Height() * 2 / 10};
     Box(dc, header, Element(display, 228));
@@ -120,6 +128,7 @@ void SongArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display
 
 void StaffBlock(KepDC& dc, const KepRect& block, const CKepDisplaySettings& display, int bars)
 {
+    CVrxTraceScope trace(kFileId, 11);
     Fill(dc, block, Element(display, 213));
     const KepColor lines = Element(display, 212);
     for (int i = 0; i < 5; ++i) {
@@ -135,6 +144,7 @@ void StaffBlock(KepDC& dc, const KepRect& block, const CKepDisplaySettings& disp
 void MixerPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CKepDisplaySettings& display,
                   uint16_t scheme, int strip)
 {
+    CVrxTraceScope trace(kFileId, 12);
     TransportStrip(dc, TakeStrip(area, s.GetItem(20100), strip));
     const int width = MulDiv(area.Width(), static_cast<int>(s.GetItem(20102)), 100);
     KepRect panel = area;
@@ -167,6 +177,7 @@ void MixerPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
 void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CKepDisplaySettings& display,
                   uint16_t markedItem, uint16_t scheme, int strip)
 {
+    CVrxTraceScope trace(kFileId, 13);
     TransportStrip(dc, TakeStrip(area, s.GetItem(20200), strip));
     const int height = MulDiv(area.Height(), static_cast<int>(s.GetItem(20202)), 100);
     KepRect song = area;
@@ -211,6 +222,7 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
 
 void StaffPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CKepDisplaySettings& display, int strip)
 {
+    CVrxTraceScope trace(kFileId, 14);
     TransportStrip(dc, TakeStrip(area, s.GetItem(20300), strip));
     const KepRect bar = TakeStrip(area, s.GetItem(20301), strip);
     if (bar.bottom > bar.top)
@@ -225,6 +237,7 @@ void StaffPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
 
 void NetworkPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, int strip)
 {
+    CVrxTraceScope trace(kFileId, 15);
     const KepRect bar = TakeStrip(area, s.GetItem(20400), strip);
     if (bar.bottom > bar.top)
         CKepLayoutSettings::DrawBarSample(dc, bar, false);

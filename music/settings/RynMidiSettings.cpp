@@ -14,17 +14,20 @@ constexpr uint8_t kDrumChannel = 9;
 
 RynMidiDeviceHooks& Hooks()
 {
+    CVrxTraceScope trace(kFileId, 9);
     static RynMidiDeviceHooks hooks;
     return hooks;
 }
 
 bool IsSoftwareSynth(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return Hooks().offerSoftwareSynth && name == Hooks().softwareSynthName;
 }
 
 int CountBits(uint16_t mask)
 {
+    CVrxTraceScope trace(kFileId, 11);
     int count = 0;
     for (; mask != 0; mask &= uint16_t(mask - 1))
         ++count;
@@ -33,6 +36,7 @@ int CountBits(uint16_t mask)
 
 std::string OutputText(const std::string& name, const RynMidiOutputRecord& r)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return KepTextToHex(name) + "|" + VrxIntToText(r.latencyOut) + "," + VrxIntToText(r.monitorGain) + ","
         + VrxIntToText(r.monitorLine) + "," + KepTextToHex(r.defineVoices) + "," + KepTextToHex(r.defineDrums) + ","
         + VrxWordToText(r.masterVolume) + "," + VrxIntToText(r.monitorLevel) + "," + VrxIntToText(r.sendGmReset ? 1 : 0);
@@ -40,6 +44,7 @@ std::string OutputText(const std::string& name, const RynMidiOutputRecord& r)
 
 std::string InputText(const std::string& name, const RynMidiInputRecord& r)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return KepTextToHex(name) + "|" + VrxIntToText(r.latencyIn) + "," + VrxByteToText(r.fromChannel) + ","
         + VrxByteToText(r.toChannel);
 }
@@ -48,6 +53,7 @@ std::string InputText(const std::string& name, const RynMidiInputRecord& r)
 // not be written back).
 bool SplitRecord(const std::string& value, std::string& name, std::vector<std::string>& fields)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const size_t bar = value.find('|');
     name = KepHexToText(value.substr(0, bar));
     if (name.empty())
@@ -58,6 +64,7 @@ bool SplitRecord(const std::string& value, std::string& name, std::vector<std::s
 
 bool ReadOutputFields(RynMidiOutputRecord& r, const std::vector<std::string>& f)
 {
+    CVrxTraceScope trace(kFileId, 15);
     const auto at = [&f](size_t i) { return i < f.size() ? f[i] : std::string(); };
     if (!VrxTextToLong(r.latencyOut, at(0), 0, 2000) || !VrxTextToLong(r.monitorGain, at(1), 0, 1000)
         || !VrxTextToLong(r.monitorLine, at(2)))
@@ -72,6 +79,7 @@ bool ReadOutputFields(RynMidiOutputRecord& r, const std::vector<std::string>& f)
 
 bool ReadChannel(uint8_t& channel, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 16);
     uint8_t value = 0;
     if (!VrxTextToByte(value, text, 0, 128) || (value != kAuto && value >= 16))
         return false;
@@ -82,11 +90,13 @@ bool ReadChannel(uint8_t& channel, const std::string& text)
 
 const RynMidiDeviceHooks& RynGetMidiDeviceHooks()
 {
+    CVrxTraceScope trace(kFileId, 17);
     return Hooks();
 }
 
 void RynSetMidiDeviceHooks(RynMidiDeviceHooks hooks)
 {
+    CVrxTraceScope trace(kFileId, 18);
     Hooks() = std::move(hooks);
 }
 
@@ -114,6 +124,7 @@ int RynPositionRate(int index)
 
 void RynDefaultThruEvents(CKepEventState& state)
 {
+    CVrxTraceScope trace(kFileId, 19);
     static constexpr uint32_t kEvents[][3] = {
         { 0x20010B0A, 0x2000, 0 },
         { 0x20010C00, 0, 0 },
@@ -129,6 +140,7 @@ void RynDefaultThruEvents(CKepEventState& state)
 
 void RynDefaultThruOptions(CRynMidiSettings& s)
 {
+    CVrxTraceScope trace(kFileId, 20);
     s.workspaceThru = true;
     s.retainDeactivated = true;
     s.recordingThru = true;
@@ -141,6 +153,7 @@ void RynDefaultThruOptions(CRynMidiSettings& s)
 
 int32_t RynFindMonitorLine(bool hardware)
 {
+    CVrxTraceScope trace(kFileId, 21);
     const std::vector<std::string> sources = Hooks().recordingSources();
     static const char* const kHardware[] = { "MIDI Synth", "MIDI" };
     static const char* const kOther[] = { "Wave/MP3", "Wave", "Wave Out Mix", "\"What U Hear\"", "Stereo Mix", "Mono Mix" };
@@ -158,6 +171,7 @@ int32_t RynFindMonitorLine(bool hardware)
 
 RynMidiOutputRecord RynDefaultOutputRecord(const std::string& deviceName)
 {
+    CVrxTraceScope trace(kFileId, 22);
     RynMidiOutputRecord record;
     const bool soft = IsSoftwareSynth(deviceName);
     record.defineVoices = soft ? "Roland GS" : "General MIDI";
@@ -168,6 +182,7 @@ RynMidiOutputRecord RynDefaultOutputRecord(const std::string& deviceName)
 
 RynMidiInputRecord RynDefaultInputRecord()
 {
+    CVrxTraceScope trace(kFileId, 23);
     return {};
 }
 
@@ -184,6 +199,7 @@ void CRynMidiSettings::ResetDefaults()
 
 void CRynMidiSettings::ResetEngineOptions()
 {
+    CVrxTraceScope trace(kFileId, 24);
     period = 0;
     displayFrequency = 1;
     scroll = 1;
@@ -328,33 +344,39 @@ void CRynMidiSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 const RynMidiOutputRecord* CRynMidiSettings::FindOutputRecord(const std::string& name) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const auto found = m_outputs.find(name);
     return found == m_outputs.end() ? nullptr : &found->second;
 }
 
 const RynMidiInputRecord* CRynMidiSettings::FindInputRecord(const std::string& name) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const auto found = m_inputs.find(name);
     return found == m_inputs.end() ? nullptr : &found->second;
 }
 
 void CRynMidiSettings::SetOutputRecord(const std::string& name, const RynMidiOutputRecord& record)
 {
+    CVrxTraceScope trace(kFileId, 27);
     m_outputs[name] = record;
 }
 
 void CRynMidiSettings::SetInputRecord(const std::string& name, const RynMidiInputRecord& record)
 {
+    CVrxTraceScope trace(kFileId, 28);
     m_inputs[name] = record;
 }
 
 void CRynMidiSettings::AddDefaultOutputRecord(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 29);
     m_outputs[name] = RynDefaultOutputRecord(name);
 }
 
 void CRynMidiSettings::AddDefaultInputRecord(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 30);
     m_inputs[name] = RynDefaultInputRecord();
 }
 
@@ -375,42 +397,49 @@ void CRynMidiSettings::SelectDefaultOutput()
 
 int32_t CRynMidiSettings::GetOutputLatency() const
 {
+    CVrxTraceScope trace(kFileId, 31);
     const RynMidiOutputRecord* r = FindOutputRecord(outputDevice);
     return r != nullptr ? r->latencyOut : 0;
 }
 
 int32_t CRynMidiSettings::GetMonitorLine() const
 {
+    CVrxTraceScope trace(kFileId, 32);
     const RynMidiOutputRecord* r = FindOutputRecord(outputDevice);
     return r != nullptr ? r->monitorLine : 0;
 }
 
 int32_t CRynMidiSettings::GetMonitorLevel() const
 {
+    CVrxTraceScope trace(kFileId, 33);
     const RynMidiOutputRecord* r = FindOutputRecord(outputDevice);
     return r != nullptr ? r->monitorLevel : 100;
 }
 
 int32_t CRynMidiSettings::GetMonitorGain() const
 {
+    CVrxTraceScope trace(kFileId, 34);
     const RynMidiOutputRecord* r = FindOutputRecord(outputDevice);
     return r != nullptr ? r->monitorGain : 100;
 }
 
 uint16_t CRynMidiSettings::GetOutputMasterVolume() const
 {
+    CVrxTraceScope trace(kFileId, 35);
     const RynMidiOutputRecord* r = FindOutputRecord(outputDevice);
     return r != nullptr ? r->masterVolume : 0;
 }
 
 bool CRynMidiSettings::GetSendGmReset() const
 {
+    CVrxTraceScope trace(kFileId, 36);
     const RynMidiOutputRecord* r = FindOutputRecord(outputDevice);
     return r != nullptr && r->sendGmReset;
 }
 
 std::string CRynMidiSettings::GetDefinitionName(bool drums) const
 {
+    CVrxTraceScope trace(kFileId, 37);
     if (const RynMidiOutputRecord* r = FindOutputRecord(outputDevice))
         return drums ? r->defineDrums : r->defineVoices;
     if (outputDevice == Hooks().softwareSynthName)
@@ -420,12 +449,14 @@ std::string CRynMidiSettings::GetDefinitionName(bool drums) const
 
 int32_t CRynMidiSettings::GetInputLatency() const
 {
+    CVrxTraceScope trace(kFileId, 38);
     const RynMidiInputRecord* r = FindInputRecord(inputDevice);
     return r != nullptr ? r->latencyIn : 0;
 }
 
 uint16_t CRynMidiSettings::GetInputChannelMask() const
 {
+    CVrxTraceScope trace(kFileId, 39);
     const RynMidiInputRecord* r = FindInputRecord(inputDevice);
     if (r == nullptr)
         return 0xFFFF;
@@ -437,23 +468,27 @@ uint16_t CRynMidiSettings::GetInputChannelMask() const
 
 bool CRynMidiSettings::HasSeparateThruDevice() const
 {
+    CVrxTraceScope trace(kFileId, 40);
     return !thruDevice.empty() && thruDevice != outputDevice;
 }
 
 int32_t CRynMidiSettings::GetThruLatency() const
 {
+    CVrxTraceScope trace(kFileId, 41);
     const RynMidiOutputRecord* r = FindOutputRecord(HasSeparateThruDevice() ? thruDevice : outputDevice);
     return r != nullptr ? r->latencyOut : 0;
 }
 
 uint16_t CRynMidiSettings::GetThruMasterVolume() const
 {
+    CVrxTraceScope trace(kFileId, 42);
     const RynMidiOutputRecord* r = FindOutputRecord(HasSeparateThruDevice() ? thruDevice : outputDevice);
     return r != nullptr ? r->masterVolume : 0;
 }
 
 int32_t CRynMidiSettings::GetUsablePeriodIndex() const
 {
+    CVrxTraceScope trace(kFileId, 43);
     int high = -1;
     int low = 10;
     for (int index = 0; index <= 9; ++index) {
@@ -471,6 +506,7 @@ int32_t CRynMidiSettings::GetUsablePeriodIndex() const
 
 int CRynMidiSettings::GetTimerPeriod() const
 {
+    CVrxTraceScope trace(kFileId, 44);
     const int32_t index = GetUsablePeriodIndex();
     return index == INT32_MIN ? 0 : RynTimerPeriodMs(index);
 }
@@ -489,6 +525,7 @@ int CRynMidiSettings::GetDisplayStep(int resolution) const
 
 uint8_t CRynMidiSettings::FindFreeChannel(uint16_t mask, bool fromTop)
 {
+    CVrxTraceScope trace(kFileId, 45);
     for (int step = 0; step < 16; ++step) {
         const int channel = fromTop ? 15 - step : step;
         if (channel != kDrumChannel && (mask & (1u << channel)) == 0)
@@ -499,6 +536,7 @@ uint8_t CRynMidiSettings::FindFreeChannel(uint16_t mask, bool fromTop)
 
 uint8_t CRynMidiSettings::GetSoundChannel(uint16_t usedMask, bool second) const
 {
+    CVrxTraceScope trace(kFileId, 46);
     uint16_t pair = workspaceChannels;
     if (pair == 0) {
         // The lowest free channel and the next free one above it; fewer than two free
@@ -523,6 +561,7 @@ uint8_t CRynMidiSettings::GetSoundChannel(uint16_t usedMask, bool second) const
 
 uint8_t CRynMidiSettings::GetMetronomeChannel(uint16_t usedMask) const
 {
+    CVrxTraceScope trace(kFileId, 47);
     if (metronomeChannel != kAuto)
         return metronomeChannel;
     uint16_t mask = usedMask;
@@ -533,6 +572,7 @@ uint8_t CRynMidiSettings::GetMetronomeChannel(uint16_t usedMask) const
 
 uint8_t CRynMidiSettings::GetThruChannel(uint16_t usedMask, bool drums, bool deviceTest) const
 {
+    CVrxTraceScope trace(kFileId, 48);
     if (deviceTest && HasSeparateThruDevice())
         return kAuto;
     if (drums)
@@ -551,12 +591,14 @@ uint8_t CRynMidiSettings::GetThruChannel(uint16_t usedMask, bool drums, bool dev
 
 bool CRynMidiSettings::DefinitionsDiffer(const CRynMidiSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 49);
     return GetDefinitionName(false) != other.GetDefinitionName(false)
         || GetDefinitionName(true) != other.GetDefinitionName(true);
 }
 
 bool CRynMidiSettings::DeviceSetupDiffers(const CRynMidiSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 50);
     return outputDevice != other.outputDevice || GetOutputMasterVolume() != other.GetOutputMasterVolume()
         || GetOutputLatency() != other.GetOutputLatency() || inputDevice != other.inputDevice
         || GetInputChannelMask() != other.GetInputChannelMask() || thruDevice != other.thruDevice
@@ -565,6 +607,7 @@ bool CRynMidiSettings::DeviceSetupDiffers(const CRynMidiSettings& other) const
 
 bool CRynMidiSettings::SettingsDiffer(const CRynMidiSettings& other) const
 {
+    CVrxTraceScope trace(kFileId, 51);
     return DeviceSetupDiffers(other) || workspaceThru != other.workspaceThru || updateSetup != other.updateSetup
         || thruChannel != other.thruChannel || !thruEvents.IsEqual(other.thruEvents);
 }

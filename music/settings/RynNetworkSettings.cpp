@@ -13,12 +13,14 @@ constexpr uint16_t kFileId = 2205;
 
 std::function<std::string(uint32_t)>& HtmlLoader()
 {
+    CVrxTraceScope trace(kFileId, 8);
     static std::function<std::string(uint32_t)> loader = [](uint32_t) { return std::string(); };
     return loader;
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 {
+    CVrxTraceScope trace(kFileId, 9);
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
 }
@@ -26,6 +28,7 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 
 void RynSetHtmlResourceLoader(std::function<std::string(uint32_t)> loader)
 {
+    CVrxTraceScope trace(kFileId, 10);
     HtmlLoader() = loader ? std::move(loader) : [](uint32_t) { return std::string(); };
 }
 
@@ -98,6 +101,7 @@ void CRynNetworkSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 bool CRynNetworkSettings::HasStoredLogin() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     return ShouldKeepPassword() && !loginEmail.empty() && !password.empty();
 }
 
@@ -116,6 +120,7 @@ std::string CRynNetworkSettings::BuildLoginPage() const
 
 void CRynNetworkSettings::SetJoinedLogin(std::string_view email)
 {
+    CVrxTraceScope trace(kFileId, 12);
     loginEmail = email;
     password.clear();
     multiUser = false;
@@ -124,12 +129,14 @@ void CRynNetworkSettings::SetJoinedLogin(std::string_view email)
 
 void CRynNetworkSettings::SetUserName(uint32_t memberId, std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (memberId != 0 && !name.empty())
         m_userNames[memberId] = std::string(name);
 }
 
 std::string CRynNetworkSettings::GetUserName(uint32_t memberId) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const auto found = m_userNames.find(memberId);
     return found == m_userNames.end() ? std::string() : found->second;
 }

@@ -17,11 +17,13 @@ constexpr uint8_t kNone = 128;
 // Note 1-12 of a key, C = 1.
 int NoteOfKey(int key)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return key % 12 + 1;
 }
 
 bool IsWhiteNote(int note)
 {
+    CVrxTraceScope trace(kFileId, 8);
     switch (note) {
     case 2:
     case 4:
@@ -36,11 +38,13 @@ bool IsWhiteNote(int note)
 
 int WrapNote(int note)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return (note - 1 + 120) % 12 + 1;
 }
 
 bool MaskHasNote(uint16_t mask, int note)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return (mask & (0x8000 >> (note - 1))) != 0;
 }
 
@@ -48,6 +52,7 @@ bool MaskHasNote(uint16_t mask, int note)
 // key from; answers one above the last key that got a voice, or 128.
 int Walk(CKepMidiMap* map, int from, const std::vector<int>& steps, int count)
 {
+    CVrxTraceScope trace(kFileId, 11);
     int placed = 0;
     int end = 128;
     for (int base = from; placed < count && base <= 127; base += 24) {
@@ -69,6 +74,7 @@ int Walk(CKepMidiMap* map, int from, const std::vector<int>& steps, int count)
 void PlaceVoices(CKepMidiMap& map, int root, int startKey, int keyLeft, int keyRight, const std::vector<int>& steps,
     int count)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int lowest = startKey < 128 ? startKey : keyLeft;
     int start = -1;
     for (int key = lowest; key <= 127; ++key) {
@@ -262,6 +268,7 @@ void CRynRecordSettings::BuildMelodyMap(CKepMidiMap& map, int count, const CKepM
 
 uint16_t CRynRecordSettings::RotateMask(uint16_t mask, int t)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return RotateNoteMask(mask, (12 - t) % 12);
 }
 

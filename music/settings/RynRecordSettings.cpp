@@ -14,21 +14,25 @@ public:
 
     void Byte(const char* key, uint8_t& value, uint8_t max)
     {
+        CVrxTraceScope trace(kFileId, 6);
         if (const std::string* text = Find(key))
             ok = VrxTextToByte(value, *text, 0, max);
     }
     void Word(const char* key, uint16_t& value, uint16_t max)
     {
+        CVrxTraceScope trace(kFileId, 7);
         if (const std::string* text = Find(key))
             ok = VrxTextToWord(value, *text, 0, max);
     }
     void Long(const char* key, int32_t& value, int32_t min, int32_t max)
     {
+        CVrxTraceScope trace(kFileId, 8);
         if (const std::string* text = Find(key))
             ok = VrxTextToLong(value, *text, min, max);
     }
     void Flag(const char* key, bool& value)
     {
+        CVrxTraceScope trace(kFileId, 9);
         if (const std::string* text = Find(key))
             ok = VrxTextToBool(value, *text);
     }
@@ -36,6 +40,7 @@ public:
 private:
     const std::string* Find(const char* key) const
     {
+        CVrxTraceScope trace(kFileId, 10);
         if (!ok)
             return nullptr;
         const auto found = m_map.find(key);
@@ -47,17 +52,20 @@ private:
 
 int CaptureDelayMs(int step)
 {
+    CVrxTraceScope trace(kFileId, 11);
     static constexpr int kDelays[] = { 0, 100, 200, 300, 500, 1000, 2000, 3000, 5000 };
     return step >= 1 && step <= 8 ? kDelays[step] : 0;
 }
 
 int TempoAdjustPercent(int step)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return step >= -10 && step <= 10 ? 100 + 5 * step : 100;
 }
 
 bool IsGuitarRhythmMapping(int mode)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return mode >= 5 && mode <= 8;
 }
 

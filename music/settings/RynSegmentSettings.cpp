@@ -20,12 +20,14 @@ struct BuiltIns {
 
 BuiltIns& GetBuiltIns()
 {
+    CVrxTraceScope trace(kFileId, 7);
     static BuiltIns builtIns;
     return builtIns;
 }
 
 std::string ViewText(uint16_t trackId, const RynSegmentView& v)
 {
+    CVrxTraceScope trace(kFileId, 8);
     return VrxWordToText(trackId) + "|" + VrxIntToText(v.horizontalZoom) + "," + VrxIntToText(v.verticalZoom) + ","
         + VrxIntToText(v.grid) + "," + VrxWordToText(v.snap != 0) + "," + VrxWordToText(v.flag2 != 0) + ","
         + VrxWordToText(v.properties != 0) + "," + VrxIntToText(v.size);
@@ -33,6 +35,7 @@ std::string ViewText(uint16_t trackId, const RynSegmentView& v)
 
 bool ReadTrackId(std::string_view value, uint16_t& trackId, std::string_view& rest)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const size_t bar = value.find('|');
     if (bar == std::string_view::npos || !VrxTextToWord(trackId, value.substr(0, bar)))
         return false;
@@ -42,6 +45,7 @@ bool ReadTrackId(std::string_view value, uint16_t& trackId, std::string_view& re
 
 bool ReadView(std::string_view text, RynSegmentView& v)
 {
+    CVrxTraceScope trace(kFileId, 10);
     std::vector<std::string> f;
     if (VrxSplitText(f, text, ",") < 7)
         return false;
@@ -90,16 +94,19 @@ int GridDivisions(int index)
 
 const RynSegmentView& DefaultSegmentView()
 {
+    CVrxTraceScope trace(kFileId, 11);
     return GetBuiltIns().view;
 }
 
 const CKepEventKernel* BuiltInToolDefaults(int trackKind)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return trackKind >= 0 && trackKind < 8 ? GetBuiltIns().toolDefaults[size_t(trackKind)].get() : nullptr;
 }
 
 void PublishSegmentDefaults(const RynSegmentView& view, const std::array<const CKepEventKernel*, 8>& toolDefaults)
 {
+    CVrxTraceScope trace(kFileId, 13);
     BuiltIns& builtIns = GetBuiltIns();
     if (builtIns.published)
         return;
@@ -113,11 +120,13 @@ void PublishSegmentDefaults(const RynSegmentView& view, const std::array<const C
 
 bool SegmentDefaultsPublished()
 {
+    CVrxTraceScope trace(kFileId, 14);
     return GetBuiltIns().published;
 }
 
 void CRynSegmentSettings::Clear()
 {
+    CVrxTraceScope trace(kFileId, 15);
     m_views.clear();
     m_toolDefaults.clear();
 }
@@ -187,12 +196,14 @@ void CRynSegmentSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 const RynSegmentView& CRynSegmentSettings::GetView(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const auto found = m_views.find(trackId);
     return found == m_views.end() ? DefaultSegmentView() : found->second;
 }
 
 void CRynSegmentSettings::SetView(uint16_t trackId, const RynSegmentView* view)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (view == nullptr)
         m_views.erase(trackId);
     else
@@ -201,12 +212,14 @@ void CRynSegmentSettings::SetView(uint16_t trackId, const RynSegmentView* view)
 
 const CKepEventKernel* CRynSegmentSettings::GetToolDefaults(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     const auto found = m_toolDefaults.find(trackId);
     return found != m_toolDefaults.end() ? &found->second : BuiltInToolDefaults(trackId >> 8);
 }
 
 void CRynSegmentSettings::SetToolDefaults(uint16_t trackId, const CKepEventKernel* kernel)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (kernel == nullptr)
         m_toolDefaults.erase(trackId);
     else

@@ -27,12 +27,14 @@ struct Tables {
 
 Tables& GetTables()
 {
+    CVrxTraceScope trace(kFileId, 27);
     static Tables tables;
     return tables;
 }
 
 void RegisterDefs()
 {
+    CVrxTraceScope trace(kFileId, 28);
     // Level 83 is 100 x 5 / 6, rounded.
     const uint8_t soft = uint8_t(MulDiv(100, 5, 6));
     const Def defs[] = {
@@ -68,23 +70,27 @@ void RynDefineSoundElements(int count, const uint16_t* ids, const char* names)
 
 void RynResetSoundElementsForTest()
 {
+    CVrxTraceScope trace(kFileId, 29);
     GetTables().ids.clear();
     GetTables().names.clear();
 }
 
 int RynSoundElementCount()
 {
+    CVrxTraceScope trace(kFileId, 30);
     return int(GetTables().ids.size());
 }
 
 uint16_t RynSoundElementId(int index)
 {
+    CVrxTraceScope trace(kFileId, 31);
     const auto& ids = GetTables().ids;
     return index >= 0 && index < int(ids.size()) ? ids[size_t(index)] : 0;
 }
 
 std::string RynSoundElementName(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 32);
     const auto& ids = GetTables().ids;
     for (size_t index = 0; index < ids.size(); ++index) {
         if (ids[index] == id)
@@ -106,18 +112,21 @@ const RynSoundElementDefinition* RynGetSoundElementDef(uint16_t id)
 
 int RynDurationStepMs(int step)
 {
+    CVrxTraceScope trace(kFileId, 33);
     static constexpr int kLengths[] = { 100, 200, 400, 800, 1500, 3000, 6000 };
     return step >= 0 && step <= 6 ? kLengths[step] : 0;
 }
 
 int RynTimingStepRate(int step)
 {
+    CVrxTraceScope trace(kFileId, 34);
     static constexpr int kRates[] = { 60, 90, 120, 180, 240, 360, 480, 720, 1000, 1500, 2250, 3000, 4500, 6000 };
     return step >= 0 && step <= 13 ? kRates[step] : 0;
 }
 
 int RynTimingStepMs(int step)
 {
+    CVrxTraceScope trace(kFileId, 35);
     const int rate = RynTimingStepRate(step);
     return rate == 0 ? 0 : 60000 / rate;
 }
@@ -244,11 +253,13 @@ const CRynSoundElement* CRynSoundSettings::GetElement(uint16_t id) const
 
 CRynSoundElement* CRynSoundSettings::GetElement(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 36);
     return const_cast<CRynSoundElement*>(static_cast<const CRynSoundSettings*>(this)->GetElement(id));
 }
 
 void CRynSoundSettings::ResetElement(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 37);
     const auto found = m_elements.find(id);
     if (found != m_elements.end())
         found->second.SetFromDefinition(RynGetSoundElementDef(id));
@@ -280,6 +291,7 @@ int CRynSoundSettings::GetElementSpacing(uint16_t id) const
 
 uint32_t CRynSoundSettings::GetElementClick(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 38);
     const CRynSoundElement* element = GetElement(id);
     return element == nullptr ? 0 : uint32_t(element->pitch) << 8 | element->level;
 }
@@ -291,6 +303,7 @@ constexpr uint32_t kMajorScale = 0xAD500000;
 
 std::vector<int> SpellFromC(uint32_t mask, int octave, bool octaveRoot)
 {
+    CVrxTraceScope trace(kFileId, 39);
     CRynPitchArray spelled;
     CRynPattern(RynMakePattern(1, mask)).Spell(spelled, MakePitch(1, octave), octaveRoot);
     std::vector<int> pitches;

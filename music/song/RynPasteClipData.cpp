@@ -31,6 +31,7 @@ class LineReader {
 public:
     explicit LineReader(std::string_view text)
     {
+        CVrxTraceScope trace(kFileId, 10);
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
@@ -43,9 +44,13 @@ public:
             start = end + 1;
         }
     }
-    size_t Remaining() const { return m_lines.size() - m_next; }
+    size_t Remaining() const {
+        CVrxTraceScope trace(kFileId, 11);
+        return m_lines.size() - m_next;
+    }
     bool Next(std::string_view& line)
     {
+        CVrxTraceScope trace(kFileId, 12);
         if (m_next >= m_lines.size())
             return false;
         line = m_lines[m_next++];
@@ -59,6 +64,7 @@ private:
 
 bool ReadHex(std::string_view text, int32_t& value, int32_t minimum, int32_t maximum)
 {
+    CVrxTraceScope trace(kFileId, 13);
     int read = 0;
     if (!VrxHexTextToInt(read, text, minimum, maximum))
         return false;
@@ -70,6 +76,7 @@ bool ReadHex(std::string_view text, int32_t& value, int32_t minimum, int32_t max
 std::unique_ptr<CRynSegment> ReadCell(const CRynSegmentArray& array, std::string_view line, int32_t resolution,
                                       int32_t maxLength)
 {
+    CVrxTraceScope trace(kFileId, 14);
     std::unique_ptr<CRynSegment> cell = array.CreateSegment();
     cell->SetLength(0, resolution);
     int dropped = 0;
@@ -82,6 +89,7 @@ std::unique_ptr<CRynSegment> ReadCell(const CRynSegmentArray& array, std::string
 
 void RynSetPasteMessageHook(RynPasteMessageHook hook)
 {
+    CVrxTraceScope trace(kFileId, 15);
     g_messageHook = hook;
 }
 
@@ -132,6 +140,7 @@ int32_t CRynPasteClipData::Parse(std::string_view text, int32_t resolution)
 
 int32_t CRynPasteClipData::ParseBody(std::string_view text, int32_t target)
 {
+    CVrxTraceScope trace(kFileId, 16);
     LineReader reader(text);
     if (reader.Remaining() < 5)
         return kUnknownFormat;
@@ -368,6 +377,7 @@ void CRynPasteClipData::MatchTracks()
 
 bool CRynPasteClipData::CheckFailure(bool show) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (m_failure == 0)
         return true;
     if (show && g_messageHook != nullptr)
@@ -420,6 +430,7 @@ void CRynPasteClipData::SetPasteMode(uint16_t mode, bool resetChoice)
 
 bool CRynPasteClipData::NeedsMeterFit() const
 {
+    CVrxTraceScope trace(kFileId, 18);
     return (pasteMode == kReplace || pasteMode == kMerge) && m_meterDiffers && singleCell == 0;
 }
 
@@ -534,6 +545,7 @@ void CRynPasteClipData::ApplyFitChoice()
 
 bool CRynPasteClipData::NeedsFormulas(bool chords) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     const CRynFormulaSettings* set = chords ? m_chords.get() : m_scales.get();
     if (set == nullptr || set->GetCount() == 0)
         return false;

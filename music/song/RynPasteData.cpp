@@ -33,6 +33,7 @@ void CRynPasteData::Clear()
 
 int CRynPasteData::CountTracksOfKind(int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     int count = 0;
     for (const RynPasteTrack& track : tracks)
         count += RynTrackKind(track.partId) == kind ? 1 : 0;
@@ -41,5 +42,6 @@ int CRynPasteData::CountTracksOfKind(int32_t kind) const
 
 bool CRynPasteData::RefreshesWholeZone() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return pasteMode == kInsert || pasteMode == kAppend || extendsPastEnd != 0 || pasteBars != 0;
 }

@@ -34,6 +34,7 @@ CRynSection::CRynSection(CRynSectionRefex* refex, CRynUndoManager* undo)
 
 CRynSection::~CRynSection()
 {
+    CVrxTraceScope trace(kFileId, 60);
     ClearRenderings();
 }
 
@@ -50,26 +51,31 @@ void CRynSection::Attach(CRynSectionRefex* refex, CRynUndoManager* undo)
 
 int CRynSection::GetTrackCount() const
 {
+    CVrxTraceScope trace(kFileId, 61);
     return int(m_tracks.size());
 }
 
 int CRynSection::GetBarCount() const
 {
+    CVrxTraceScope trace(kFileId, 62);
     return m_bars->GetCount();
 }
 
 int32_t CRynSection::GetLength() const
 {
+    CVrxTraceScope trace(kFileId, 63);
     return m_bars->GetTotalLength();
 }
 
 RynCellRange CRynSection::GetWholeRange(bool withBars) const
 {
+    CVrxTraceScope trace(kFileId, 64);
     return {0, withBars ? -1 : 0, GetLength(), GetTrackCount() - 1};
 }
 
 int32_t CRynSection::GetBarTicks() const
 {
+    CVrxTraceScope trace(kFileId, 65);
     return ::GetBarTicks(m_meter, m_resolution);
 }
 
@@ -84,6 +90,7 @@ bool CRynSection::TrackOk(int track, uint16_t check) const
 
 CRynSegmentArray* CRynSection::TrackArray(int track) const
 {
+    CVrxTraceScope trace(kFileId, 66);
     if (track == -1)
         return m_bars.get();
     return TrackOk(track, 4526) ? m_tracks[size_t(track)].get() : nullptr;
@@ -91,11 +98,13 @@ CRynSegmentArray* CRynSection::TrackArray(int track) const
 
 const CRynSegmentArray* CRynSection::GetTrackArray(int track) const
 {
+    CVrxTraceScope trace(kFileId, 67);
     return TrackOk(track, 1576) ? m_tracks[size_t(track)].get() : nullptr;
 }
 
 const CRynSegmentArray* CRynSection::GetAutostyleArray(int track) const
 {
+    CVrxTraceScope trace(kFileId, 68);
     if (!TrackOk(track, 1587) || size_t(track) >= m_autostyles.size())
         return nullptr;
     return m_autostyles[size_t(track)].get();
@@ -103,6 +112,7 @@ const CRynSegmentArray* CRynSection::GetAutostyleArray(int track) const
 
 const CRynSegmentArray* CRynSection::GetRepeatArray(int track) const
 {
+    CVrxTraceScope trace(kFileId, 69);
     if (!TrackOk(track, 1601) || size_t(track) >= m_repeats.size())
         return nullptr;
     return m_repeats[size_t(track)].get();
@@ -110,6 +120,7 @@ const CRynSegmentArray* CRynSection::GetRepeatArray(int track) const
 
 int CRynSection::GetSegmentCount(int track) const
 {
+    CVrxTraceScope trace(kFileId, 70);
     return TrackOk(track, 1511) ? m_tracks[size_t(track)]->GetCount() : 0;
 }
 
@@ -127,6 +138,7 @@ const CRynSegment* CRynSection::GetSegment(int track, int segment) const
 
 const CRynSegment* CRynSection::GetAutostyleSegment(int track, int segment) const
 {
+    CVrxTraceScope trace(kFileId, 71);
     if (!TrackOk(track, 1536))
         return nullptr;
     const CRynSegmentArray* rendering = size_t(track) < m_autostyles.size() ? m_autostyles[size_t(track)].get() : nullptr;
@@ -135,6 +147,7 @@ const CRynSegment* CRynSection::GetAutostyleSegment(int track, int segment) cons
 
 const CRynSegment* CRynSection::GetRepeatSegment(int track, int segment) const
 {
+    CVrxTraceScope trace(kFileId, 72);
     if (!TrackOk(track, 1551))
         return nullptr;
     const CRynSegmentArray* rendering = size_t(track) < m_repeats.size() ? m_repeats[size_t(track)].get() : nullptr;
@@ -211,16 +224,19 @@ std::string CRynSection::GetMarkerLabel(int bar) const
 
 CRynFormulaSettings* CRynSection::GetFormulaSet(bool chords) const
 {
+    CVrxTraceScope trace(kFileId, 73);
     return m_refex ? m_refex->GetFormulaSet(chords ? 1 : 3) : nullptr;
 }
 
 int CRynSection::FindTrack(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 74);
     return m_parts->Find(trackId);
 }
 
 uint16_t CRynSection::GetTrackId(int track) const
 {
+    CVrxTraceScope trace(kFileId, 75);
     const RynPartRecord* part = track >= 0 && track < m_parts->GetCount() ? m_parts->GetAt(track) : nullptr;
     return part ? part->trackId : 0;
 }
@@ -252,6 +268,7 @@ void CRynSection::GetInitialState(CKepEventState& state) const
 
 void CRynSection::ClearRenderings()
 {
+    CVrxTraceScope trace(kFileId, 76);
     m_autostyles.clear();
     m_repeats.clear();
     m_repeatsPending.clear();
@@ -259,6 +276,7 @@ void CRynSection::ClearRenderings()
 
 void CRynSection::ResetDerived()
 {
+    CVrxTraceScope trace(kFileId, 77);
     UpdateDerivedData(true);
     m_derivedScale.reset();
     ClearRenderings();
@@ -378,6 +396,7 @@ void CRynSection::MillisecondsToPosition(int32_t ms, int& bar, int32_t& tick) co
 
 void CRynSection::RecordTrack(int track) const
 {
+    CVrxTraceScope trace(kFileId, 78);
     if (m_undo == nullptr)
         return;
     const CRynSegmentArray* array = track == -1 ? m_bars.get() : m_tracks[size_t(track)].get();
@@ -386,11 +405,13 @@ void CRynSection::RecordTrack(int track) const
 
 void CRynSection::RecordBars() const
 {
+    CVrxTraceScope trace(kFileId, 79);
     RecordTrack(-1);
 }
 
 void CRynSection::RecordSegment(int track, int segment) const
 {
+    CVrxTraceScope trace(kFileId, 80);
     if (m_undo == nullptr)
         return;
     const CRynSegmentArray* array = track == -1 ? m_bars.get() : m_tracks[size_t(track)].get();
@@ -399,6 +420,7 @@ void CRynSection::RecordSegment(int track, int segment) const
 
 const CRynSegmentArray* CRynSection::HarmonySource() const
 {
+    CVrxTraceScope trace(kFileId, 81);
     const int scale = FindTrack(kScaleTrack);
     if (scale != KEP_NONE)
         return m_tracks[size_t(scale)].get();
@@ -407,6 +429,7 @@ const CRynSegmentArray* CRynSection::HarmonySource() const
 
 bool CRynSection::IsHarmonyTrack(int track) const
 {
+    CVrxTraceScope trace(kFileId, 82);
     const int32_t kind = RynTrackKind(GetTrackId(track));
     return kind == 1 || kind == 3;
 }

@@ -19,12 +19,14 @@ constexpr uint16_t kFileId = 2167;
 
 uint32_t TickCount()
 {
+    CVrxTraceScope trace(kFileId, 3);
     using namespace std::chrono;
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 std::vector<uint16_t> EligibleTracks(const CRynSongParts& parts, uint16_t operation, uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 4);
     std::vector<uint16_t> ids;
     if (trackId != 0) {
         if (parts.Find(trackId) != KEP_NONE)

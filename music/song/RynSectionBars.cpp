@@ -94,6 +94,7 @@ RynCellRange CRynSection::SetBarArray(CRynSegmentArray&& bars)
 
 RynCellRange CRynSection::BarsReplaced()
 {
+    CVrxTraceScope trace(kFileId, 10);
     RynCellRange result = kRynNoneCellRange;
     if (!m_suspended) {
         UpdateDerivedData(false);
@@ -148,6 +149,7 @@ void CRynSection::InsertBars(int bar, int count, uint16_t timeSig)
 
 void CRynSection::DeleteSpan(int32_t first, int32_t end)
 {
+    CVrxTraceScope trace(kFileId, 11);
     EditScope scope;
     if (!m_batch && GetTrackCount() > 0) {
         SnapshotHarmony(scope.chords, scope.scales, 0, GetTrackCount() - 1);

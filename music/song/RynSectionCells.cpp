@@ -12,18 +12,21 @@ constexpr uint16_t kFileId = 2163;
 
 bool Overlaps(const KepRange& a, const KepRange& b)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return a.first < b.last && b.first < a.last;
 }
 } // namespace
 
 KepRange CRynSection::GetSegmentRange(int track, int segment) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const CRynSegmentArray* array = GetTrackArray(track);
     return array ? array->GetRange(segment) : KepNoneRange;
 }
 
 int CRynSection::SegmentIndexAt(int track, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const CRynSegmentArray* array = GetTrackArray(track);
     return array ? array->IndexAt(tick) : KEP_NONE;
 }
@@ -70,6 +73,7 @@ RynCell CRynSection::CellAtBar(int track, int bar, bool last) const
 
 KepRange CRynSection::GetCellRange(const RynCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!IsCellValid(cell.track, cell.segment, cell.bar))
         return KepNoneRange;
     KepRange range = m_tracks[size_t(cell.track)]->GetRange(cell.segment);
@@ -79,6 +83,7 @@ KepRange CRynSection::GetCellRange(const RynCell& cell) const
 
 RynCellRange CRynSection::CellToRange(const RynCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const KepRange range = GetCellRange(cell);
     if (range.IsNone())
         return kRynNoneCellRange;
@@ -87,6 +92,7 @@ RynCellRange CRynSection::CellToRange(const RynCell& cell) const
 
 bool CRynSection::IsCellValid(int track, int segment, int bar) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (track < 0 || track >= GetTrackCount() || bar < 0 || bar >= GetBarCount())
         return false;
     const CRynSegmentArray& array = *m_tracks[size_t(track)];
@@ -97,6 +103,7 @@ bool CRynSection::IsCellValid(int track, int segment, int bar) const
 
 bool CRynSection::IsBoundary(int track, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (track < 0 || track >= GetTrackCount())
         return false;
     return m_bars->IsBoundary(tick) || m_tracks[size_t(track)]->IsBoundary(tick);
@@ -182,6 +189,7 @@ RynCellRange CRynSection::AlignRange(const RynCellRange& range) const
 
 bool CRynSection::IsCellInRange(const RynCell& cell, const RynCellRange& range) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (cell.track < range.firstTrack || cell.track > range.lastTrack)
         return false;
     const KepRange ticks = GetCellRange(cell);

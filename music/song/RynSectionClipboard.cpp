@@ -29,6 +29,7 @@ std::optional<std::string> g_store;
 std::unique_ptr<CRynSegment> CutCell(const CRynSegmentArray& array, const CRynSegment& source, int32_t from,
                                      int32_t to, bool harmony)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::unique_ptr<CRynSegment> cut = array.CreateSegment();
     if (harmony || (from == 0 && to == source.GetLength())) {
         cut->Copy(source, true);
@@ -48,6 +49,7 @@ std::unique_ptr<CRynSegment> CutCell(const CRynSegmentArray& array, const CRynSe
 
 void RynSetSectionClipboardAccess(const RynClipboardAccess* access)
 {
+    CVrxTraceScope trace(kFileId, 7);
     g_access = access;
 }
 
@@ -62,6 +64,7 @@ bool RynPutSectionClipboardText(const std::string& text)
 
 bool IsSectionClipboardAvailable()
 {
+    CVrxTraceScope trace(kFileId, 8);
     return g_access != nullptr ? g_access->available() : g_store.has_value();
 }
 
@@ -78,6 +81,7 @@ bool GetSectionClipboardText(std::string& text)
 
 void RynClearSectionClipboard()
 {
+    CVrxTraceScope trace(kFileId, 9);
     g_store.reset();
 }
 

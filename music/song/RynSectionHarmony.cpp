@@ -17,6 +17,7 @@ constexpr uint16_t kScaleTrack = 0x0300;
 
 bool InRows(int index, int first, int last)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return index != KEP_NONE && index >= first && index <= last;
 }
 } // namespace
@@ -119,6 +120,7 @@ RynCellRange CRynSection::FollowHarmony(int32_t start, int32_t end, const CRynSe
 
 void CRynSection::BeginEdit(EditScope& scope, int firstRow, int lastRow)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (m_batch || GetTrackCount() == 0)
         return;
     firstRow = std::max(firstRow, 0);
@@ -130,6 +132,7 @@ void CRynSection::BeginEdit(EditScope& scope, int firstRow, int lastRow)
 
 void CRynSection::FinishFollowUp(EditScope& scope, int32_t start, int32_t end, RynCellRange& result)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (scope.HasSnapshot())
         UnionCellRect(result, FollowHarmony(start, end, scope.chords.get(), scope.scales.get(), scope.excluded));
     scope.chords.reset();
@@ -138,6 +141,7 @@ void CRynSection::FinishFollowUp(EditScope& scope, int32_t start, int32_t end, R
 
 void CRynSection::RebuildAfter(EditScope& scope, RynCellRange& result)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (m_suspended)
         return;
     if (scope.harmonyChanged) {

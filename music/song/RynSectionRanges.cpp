@@ -14,6 +14,7 @@ constexpr uint16_t kFileId = 2168;
 
 uint32_t Traits(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return GetKindTraits(RynTrackKind(trackId));
 }
 } // namespace
@@ -148,6 +149,7 @@ RynCellRange CRynSection::SplitRange(const RynCellRange& range, bool test)
 
 int32_t CRynSection::GetMiddleSplit(int track, int segment) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (track < 0 || track >= GetTrackCount() || segment < 0 || segment >= GetSegmentCount(track))
         return KEP_NONE;
     const int32_t grid = MulDiv(m_resolution, 1, 6);

@@ -8,11 +8,13 @@ constexpr uint16_t kFileId = 2342;
 
 CRynSectionRefex::CRynSectionRefex()
 {
+    CVrxTraceScope trace(kFileId, 5);
     Clear();
 }
 
 CRynSectionRefex::~CRynSectionRefex()
 {
+    CVrxTraceScope trace(kFileId, 6);
     Clear();
 }
 

@@ -21,6 +21,7 @@ constexpr uint16_t kFileId = 2162;
 // Until the style layer installs its renderer, no style is known: one empty cell per cell.
 void RenderNoStyle(CRynStyleManager*, CRynSegmentArray& rendering, const RynStyleContext& context, int32_t)
 {
+    CVrxTraceScope trace(kFileId, 8);
     rendering.RemoveAll();
     if (context.track == nullptr)
         return;
@@ -35,11 +36,13 @@ RynAutostyleRenderer g_renderer = RenderNoStyle;
 
 uint32_t Traits(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return GetKindTraits(RynTrackKind(trackId));
 }
 
 uint16_t PartSetting(const RynPartRecord& part, uint32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const CKepEventKernel* event = part.controllerState.Find(kind);
     return event != nullptr ? event->GetWord(0) : 0;
 }
@@ -50,6 +53,7 @@ std::unique_ptr<CRynSegment> Reharmonized(const CRynSegment& filled, const CRynS
                                           const RynPartRecord& part, const CRynSegmentArray& harmony,
                                           const KepRange& sourceSpan, const KepRange& targetSpan)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const auto* source = dynamic_cast<const CRynHarmonyArray*>(&harmony);
     if (source == nullptr || part.rangeSetting.GetType() != RYN_SEG_NOTE_RANGE)
         return nullptr;
@@ -75,12 +79,14 @@ std::unique_ptr<CRynSegment> Reharmonized(const CRynSegment& filled, const CRynS
 
 void RynSetAutostyleRenderer(RynAutostyleRenderer renderer)
 {
+    CVrxTraceScope trace(kFileId, 12);
     g_renderer = renderer ? renderer : RenderNoStyle;
 }
 
 void RynRenderAutostyles(CRynStyleManager* manager, CRynSegmentArray& rendering, const RynStyleContext& context,
                          int32_t pickupBars)
 {
+    CVrxTraceScope trace(kFileId, 13);
     g_renderer(manager, rendering, context, pickupBars);
 }
 
@@ -241,6 +247,7 @@ void CRynSection::FillStyleContext(RynStyleContext& context, int track) const
 
 const CRynSegment* CRynSection::ResolveSegment(int track, int segment) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (!TrackOk(track, 3997))
         return nullptr;
     return m_tracks[size_t(track)]->ResolveSegment(segment, GetRepeatArray(track), GetAutostyleArray(track));
@@ -248,6 +255,7 @@ const CRynSegment* CRynSection::ResolveSegment(int track, int segment) const
 
 std::unique_ptr<CRynSegment> CRynSection::RenderTrack(int track) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!TrackOk(track, 4011))
         return nullptr;
     return m_tracks[size_t(track)]->RenderWhole(m_resolution, GetRepeatArray(track), GetAutostyleArray(track));

@@ -51,6 +51,7 @@ namespace {
 // Whether the two segments hold the same events from offset from to offset to, flags aside.
 bool SameEvents(const CRynSegment& a, const CRynSegment& b, int32_t from, int32_t to)
 {
+    CVrxTraceScope trace(kFileId, 8);
     int i = a.FindTime(from);
     int j = b.FindTime(from);
     for (;; ++i, ++j) {

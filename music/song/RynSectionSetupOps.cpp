@@ -22,12 +22,14 @@ constexpr uint16_t kScaleTrack = 0x0300;
 
 bool ScaleFollowsChords(const CRynSongParts& parts)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const RynPartRecord* scale = parts.Lookup(kScaleTrack);
     return scale != nullptr && scale->firstLink == kChordTrack && (scale->linkFlags & RYN_LINK_HARMONY) != 0;
 }
 
 bool IsHarmonyKind(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int32_t kind = RynTrackKind(trackId);
     return kind == 1 || kind == 3;
 }
@@ -36,6 +38,7 @@ bool IsHarmonyKind(uint16_t trackId)
 std::unique_ptr<CRynSegmentArray> CRynSection::NewTrackArray(const RynPartRecord& part, const CRynSegmentArray& layout,
                                                              int32_t length, bool styled) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::unique_ptr<CRynSegmentArray> array = RynCreateKindArray(RynTrackKind(part.trackId));
     if (!array || length <= 0)
         return array;

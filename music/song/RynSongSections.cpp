@@ -15,6 +15,7 @@ constexpr uint16_t kFileId = 2151;
 // Name text: pairs of hexadecimal digits; an odd length or a bad digit gives "".
 std::string DecodeName(std::string_view hex)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (hex.size() % 2 != 0)
         return {};
     for (char c : hex) {
@@ -26,6 +27,7 @@ std::string DecodeName(std::string_view hex)
 
 bool ReadHexWord(uint16_t& value, std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 13);
     uint32_t read = 0;
     if (!ScanHex32(text, read) || read > 0xFFFF)
         return false;

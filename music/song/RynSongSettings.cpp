@@ -27,17 +27,20 @@ constexpr int32_t kMaxMasterVolume = 0x3FFF;
 
 const std::string* FindKey(const KepStringMap& map, const std::string& key)
 {
+    CVrxTraceScope trace(kFileId, 17);
     const auto found = map.find(key);
     return found == map.end() ? nullptr : &found->second;
 }
 
 bool Problem(int32_t code)
 {
+    CVrxTraceScope trace(kFileId, 18);
     return RynRecordLoadProblem(code, -1, -1, 0xFFFF);
 }
 
 void SetSongEvent(CKepEventState& events, const CKepEventKernel* record)
 {
+    CVrxTraceScope trace(kFileId, 19);
     events.SetEvent(record);
 }
 } // namespace
@@ -87,6 +90,7 @@ CRynSongSettings::CRynSongSettings()
     : m_plan(std::make_unique<CRynSongPlan>()), m_sections(std::make_unique<CRynSongSections>()),
       m_parts(std::make_unique<CRynSongParts>()), m_songEvents(std::make_unique<CKepEventState>())
 {
+    CVrxTraceScope trace(kFileId, 20);
     streamPrefix = MakeFraction(1, 12);
     controlTiming = MakeFraction(1, 24);
 }
@@ -95,11 +99,13 @@ CRynSongSettings::~CRynSongSettings() = default;
 
 uint16_t CRynSongSettings::GetLayoutEntry(int, RynPartRecord*) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     return 0;
 }
 
 const RynLinkEntry* CRynSongSettings::GetLinkTable(int& count) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     count = 0;
     return nullptr;
 }
@@ -267,6 +273,7 @@ bool CRynSongSettings::SongEventsInRange() const
 
 bool CRynSongSettings::PartsAreInLayout() const
 {
+    CVrxTraceScope trace(kFileId, 23);
     // Any order: songs saved with their parts out of the layout's order open in it (the
     // song document sorts them, SortPartsByLayout).
     for (int i = 0; i < m_parts->GetCount(); ++i) {
@@ -341,24 +348,28 @@ void CRynSongSettings::ResetDefaults()
 
 int32_t CRynSongSettings::GetTempo() const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const CKepEventKernel* tempo = m_songEvents->Find(RYN_MUSIC_TEMPO);
     return tempo ? tempo->GetWord(0) : 0;
 }
 
 uint16_t CRynSongSettings::GetVolume() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const CKepEventKernel* volume = m_songEvents->Find(RYN_MUSIC_MASTER_VOLUME);
     return volume ? volume->GetWord(0) : 0;
 }
 
 uint16_t CRynSongSettings::GetMeter() const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const CKepEventKernel* meter = m_songEvents->Find(RYN_MUSIC_TIME_SIG);
     return meter ? meter->GetWord(0) : 0;
 }
 
 uint16_t CRynSongSettings::GetKeySignature() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const CKepEventKernel* key = m_songEvents->Find(RYN_MUSIC_KEY_SIG);
     return key ? key->GetWord(0) : 0;
 }
@@ -402,16 +413,19 @@ int32_t CRynSongSettings::GetTimingTicks(bool prefix) const
 
 bool CRynSongSettings::HasProtection(uint32_t mask, bool any) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     return any ? (protectionFlags & mask) != 0 : (protectionFlags & mask) == mask;
 }
 
 void CRynSongSettings::SetStyleFlag(uint16_t bits, bool on)
 {
+    CVrxTraceScope trace(kFileId, 29);
     styleFlags = on ? uint16_t(styleFlags | bits) : uint16_t(styleFlags & ~bits);
 }
 
 bool CRynSongSettings::TestStyleFlag(uint16_t bits) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     return (styleFlags & bits) != 0;
 }
 

@@ -20,16 +20,19 @@ constexpr uint16_t kFileId = 2159;
 
 bool HasNotes(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 31);
     return KindHasNotes(GetKindTraits(RynTrackKind(trackId))) != 0;
 }
 
 bool HasAutostyle(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 32);
     return KindHasAutostyle(GetKindTraits(RynTrackKind(trackId))) != 0;
 }
 
 uint8_t HoldPitch(int32_t pitch, int32_t low, int32_t high)
 {
+    CVrxTraceScope trace(kFileId, 33);
     return uint8_t(std::clamp(pitch, low, high));
 }
 } // namespace
@@ -48,6 +51,7 @@ uint16_t CRynSongSettings::GetUsedChannelMask() const
 
 bool CRynSongSettings::HasLyricTrack() const
 {
+    CVrxTraceScope trace(kFileId, 34);
     return m_parts->FindKind(RYN_PART_LYRIC) != KEP_NONE;
 }
 
@@ -289,6 +293,7 @@ int32_t CRynSongSettings::GetLayoutKind(int index) const
 
 int CRynSongSettings::FindLayoutTrack(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 35);
     for (int i = 0; i < GetLayoutCount(); ++i) {
         if (GetLayoutEntry(i, nullptr) == trackId)
             return i;
@@ -298,6 +303,7 @@ int CRynSongSettings::FindLayoutTrack(uint16_t trackId) const
 
 int CRynSongSettings::FindLayoutKind(int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 36);
     for (int i = 0; i < GetLayoutCount(); ++i) {
         if (RynTrackKind(GetLayoutEntry(i, nullptr)) == kind)
             return i;
@@ -307,6 +313,7 @@ int CRynSongSettings::FindLayoutKind(int32_t kind) const
 
 int CRynSongSettings::CountLayoutKind(int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 37);
     int count = 0;
     for (int i = 0; i < GetLayoutCount(); ++i)
         count += RynTrackKind(GetLayoutEntry(i, nullptr)) == kind ? 1 : 0;
@@ -339,6 +346,7 @@ void CRynSongSettings::CreateLayoutParts(const std::vector<uint16_t>& trackIds)
 
 bool CRynSongSettings::SortPartsByLayout()
 {
+    CVrxTraceScope trace(kFileId, 38);
     const auto rank = [this](int part) {
         const int index = FindLayoutTrack(m_parts->GetAt(part)->trackId);
         return index == KEP_NONE ? GetLayoutCount() : index;

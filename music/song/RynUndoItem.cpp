@@ -11,6 +11,7 @@ constexpr uint16_t kFileId = 2152;
 
 CRynUndoItem::CRynUndoItem()
 {
+    CVrxTraceScope trace(kFileId, 21);
     Reset();
 }
 

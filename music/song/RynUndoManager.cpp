@@ -21,6 +21,7 @@ constexpr const char* kRedoMenuFormat = "&Redo%s\tCtrl+Y";
 
 std::string ExpandBarTerm(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 22);
     std::string out = text;
     for (size_t at = out.find("#Bar#"); at != std::string::npos; at = out.find("#Bar#", at + 3))
         out.replace(at, 5, "Bar");
@@ -31,6 +32,7 @@ RynUndoPlaceholderExpander g_expander = ExpandBarTerm;
 
 bool MenuText(const CRynUndoTransact* top, const char* format, std::string* text)
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (text != nullptr) {
         const std::string name = top ? RynUndoActionName(top->GetCode()) : std::string();
         std::string result = format;
@@ -52,6 +54,7 @@ std::string RynUndoActionName(uint16_t code)
 
 void RynSetUndoPlaceholderExpander(RynUndoPlaceholderExpander expander)
 {
+    CVrxTraceScope trace(kFileId, 24);
     g_expander = expander ? expander : ExpandBarTerm;
 }
 
@@ -59,6 +62,7 @@ CRynUndoManager::CRynUndoManager() = default;
 
 CRynUndoManager::~CRynUndoManager()
 {
+    CVrxTraceScope trace(kFileId, 25);
     Clear();
 }
 
@@ -102,6 +106,7 @@ void CRynUndoManager::EndTransaction(uint16_t zoneId, const RynCell& cell, const
 
 CRynUndoItem* CRynUndoManager::NewItem()
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (!m_open)
         return nullptr;
     auto item = std::make_unique<CRynUndoItem>();
@@ -281,11 +286,13 @@ void CRynUndoManager::Clear()
 
 int CRynUndoManager::GetCount(bool undo) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     return int(undo ? m_undo.size() : m_redo.size());
 }
 
 const CRynUndoTransact* CRynUndoManager::GetTop(bool undo) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const Stack& stack = undo ? m_undo : m_redo;
     return stack.empty() ? nullptr : stack.back().get();
 }

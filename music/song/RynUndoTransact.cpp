@@ -12,21 +12,25 @@ CRynUndoTransact::~CRynUndoTransact() = default;
 
 uint16_t CRynUndoTransact::GetZoneId(bool after) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return Side(after).zoneId;
 }
 
 const RynCell& CRynUndoTransact::GetCell(bool after) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return Side(after).cell;
 }
 
 const RynCellRange& CRynUndoTransact::GetRange(bool after) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     return Side(after).range;
 }
 
 const std::vector<int32_t>* CRynUndoTransact::GetEvents(bool after) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     return Side(after).events.get();
 }
 
@@ -69,16 +73,19 @@ void CRynUndoTransact::RemoveItem(int index)
 
 bool CRynUndoTransact::IsMergeable() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return (m_code >= 114 && m_code <= 117) || m_code == 140;
 }
 
 bool CRynUndoTransact::RestoresSelection() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return !(m_code >= 111 && m_code <= 117) && m_code != 139;
 }
 
 bool CRynUndoTransact::ChangesStructure() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return (m_code >= 104 && m_code <= 108) || m_code == 141;
 }
 

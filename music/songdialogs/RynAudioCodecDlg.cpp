@@ -16,11 +16,13 @@ constexpr uint16_t kFileId = 2331;
 
 QString Text(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 void FillCombo(QComboBox* combo, const std::vector<RynCodecItem>& items, uint32_t selected)
 {
+    CVrxTraceScope trace(kFileId, 8);
     combo->clear();
     for (const RynCodecItem& item : items) {
         combo->addItem(Text(item.text), QVariant::fromValue(item.data));
@@ -94,12 +96,14 @@ bool CRynAudioCodecDlg::OnInitDialog()
 
 void CRynAudioCodecDlg::FillTypes()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (auto* types = qobject_cast<QComboBox*>(GetDlgItem(kType)))
         FillCombo(types, m_codec->TypeItems(m_driverId), m_formatTag);
 }
 
 void CRynAudioCodecDlg::FillQualities()
 {
+    CVrxTraceScope trace(kFileId, 10);
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kQuality));
     if (list == nullptr)
         return;
@@ -115,6 +119,7 @@ void CRynAudioCodecDlg::FillQualities()
 
 bool CRynAudioCodecDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (id == kCodec && code == CBN_SELCHANGE) {
         OnCodecChanged();
         return true;

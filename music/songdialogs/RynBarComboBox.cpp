@@ -25,6 +25,7 @@ constexpr int kIndentPercent = 20;
 
 QColor Rgb(KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
@@ -39,6 +40,7 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        CVrxTraceScope trace(kFileId, 10);
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         painter->save();
         painter->fillRect(option.rect, Rgb(KepGetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW)));
@@ -50,6 +52,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        CVrxTraceScope trace(kFileId, 11);
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(MulDiv(QFontInfo(m_box->font()).pixelSize(), 4, 3));
         return size;

@@ -374,6 +374,7 @@ bool CRynChordRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynChordRangePage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynPartRangePage::paintEvent(event);
     if (m_sampleCtrl == nullptr || !isAncestorOf(m_sampleCtrl))
         return;

@@ -40,11 +40,13 @@ constexpr int kToHeading = 11810;
 
 QColor Rgb(KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
 void SetTextColour(QWidget* item, const QColor& colour)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (item == nullptr)
         return;
     QPalette colours = item->palette();
@@ -210,6 +212,7 @@ void CRynConvertMeterDlg::OnOK()
 
 void CRynConvertMeterDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepDialog::paintEvent(event);
     KepPainterDC dc(*static_cast<QPaintDevice*>(this));
     for (const int id : {kOldTempo, kNewTempo}) {

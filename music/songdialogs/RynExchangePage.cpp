@@ -36,11 +36,13 @@ constexpr int32_t kRhythmKind = 2;
 // The destination list a kind chooses from: rhythms and melodies share one.
 int ListOf(int32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return kind == 2 || kind == 4 ? 4 : kind;
 }
 
 KepColor ElementColour(uint16_t element, const QColor& fallback)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const QColor colour = RynElementColor(element, fallback);
     return KepColor(uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16);
 }
@@ -50,6 +52,7 @@ KepColor ElementColour(uint16_t element, const QColor& fallback)
 CRynExchangePage::CRynExchangePage()
     : CKepPropertyPage(kDialogId, 0)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const std::string names = RynDialogText(kOriginalNames);
     for (int v = kPreserve; v <= kRemove; ++v)
         m_originalTexts.push_back(RynTextField(names, v - 1));
@@ -146,6 +149,7 @@ bool CRynExchangePage::OnInitDialog()
 
 void CRynExchangePage::UpdateOriginalContent()
 {
+    CVrxTraceScope trace(kFileId, 8);
     for (Row& row : m_rows) {
         const bool free = std::none_of(m_rows.begin(), m_rows.end(),
                                        [&row](const Row& other) { return (other.destination & 0xFFFF) == (row.key & 0xFFFF); });
@@ -162,6 +166,7 @@ void CRynExchangePage::UpdateOriginalContent()
 
 void CRynExchangePage::UpdateChordPage()
 {
+    CVrxTraceScope trace(kFileId, 9);
     bool rhythm = false;
     for (const Row& row : m_rows)
         rhythm = rhythm
@@ -171,6 +176,7 @@ void CRynExchangePage::UpdateChordPage()
 
 bool CRynExchangePage::SetDestination(int row, uint32_t key)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (row < 0 || row >= int(m_rows.size()))
         return false;
     Row& r = m_rows[size_t(row)];
@@ -188,6 +194,7 @@ bool CRynExchangePage::SetDestination(int row, uint32_t key)
 
 bool CRynExchangePage::SetOriginal(int row, int value)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].originalEnabled || value < kPreserve
         || value > kRemove)
         return false;
@@ -200,6 +207,7 @@ bool CRynExchangePage::SetOriginal(int row, int value)
 
 int CRynExchangePage::GetSetup(CRynImportRequest& setup) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     setup.settings = m_settings;
     setup.options = nullptr;
     setup.section = nullptr;
@@ -221,6 +229,7 @@ int CRynExchangePage::GetSetup(CRynImportRequest& setup) const
 
 LRESULT CRynExchangePage::OnWizardNext()
 {
+    CVrxTraceScope trace(kFileId, 13);
     const bool moves = std::any_of(m_rows.begin(), m_rows.end(),
                                    [](const Row& row) { return (row.destination & 0xFFFF) != (row.key & 0xFFFF); });
     if (!moves) {
@@ -232,6 +241,7 @@ LRESULT CRynExchangePage::OnWizardNext()
 
 void CRynExchangePage::ShowRows()
 {
+    CVrxTraceScope trace(kFileId, 14);
     m_showing = true;
     if (m_sources != nullptr) {
         m_sources->RemoveAllRows();
@@ -264,6 +274,7 @@ void CRynExchangePage::ShowRows()
 // Shows each row's destination and original content as the page holds them.
 void CRynExchangePage::ShowOriginals()
 {
+    CVrxTraceScope trace(kFileId, 15);
     m_showing = true;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const int index = int(r);
@@ -286,6 +297,7 @@ void CRynExchangePage::ShowOriginals()
 
 bool CRynExchangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (id != kRows && id != kOriginals)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     CKepPropGridCtrl* grid = id == kRows ? m_sources : m_originals;
@@ -307,6 +319,7 @@ bool CRynExchangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynExchangePage::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (message == WM_DRAWITEM && int(wParam) == kRows) {
         if (const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam); item != nullptr && item->dc != nullptr)
             DrawDestination(*item);
@@ -318,6 +331,7 @@ LRESULT CRynExchangePage::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPa
 // A destination track by its name, bold, in the song's colours of that track.
 void CRynExchangePage::DrawDestination(const KepDrawItemStruct& item) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     const auto trackId = uint16_t(uint32_t(item.itemData) & 0xFFFF);
     const RynPartRecord* part = m_settings != nullptr && trackId != 0 ? m_settings->GetParts().Lookup(trackId) : nullptr;
     std::string text = part != nullptr ? part->name : std::string();

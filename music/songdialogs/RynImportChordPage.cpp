@@ -50,6 +50,7 @@ CRynImportChordPage::CRynImportChordPage(int mode)
     , m_refex(std::make_unique<CRynSectionRefex>())
     , m_undo(std::make_unique<CRynUndoManager>())
 {
+    CVrxTraceScope trace(kFileId, 5);
     m_refex->SetFormulaSet(1, &RynWizardFormulas(true));
     m_refex->SetFormulaSet(3, &RynWizardFormulas(false));
     m_result = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
@@ -68,11 +69,13 @@ CRynImportChordPage::CRynImportChordPage(int mode)
 
 CRynImportChordPage::~CRynImportChordPage()
 {
+    CVrxTraceScope trace(kFileId, 6);
     m_player.Stop();
 }
 
 int CRynImportChordPage::GetResult(CRynImportRequest& result)
 {
+    CVrxTraceScope trace(kFileId, 7);
     result.settings = nullptr;
     result.options = &m_options;
     result.section = m_result.get();
@@ -83,6 +86,7 @@ int CRynImportChordPage::GetResult(CRynImportRequest& result)
 
 bool CRynImportChordPage::FetchSetup()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int counter = int(SendToSheet(kRynAskRequest, reinterpret_cast<LPARAM>(&m_setup)));
     if (counter == m_setupCounter && m_changes > 0)
         return false;
@@ -120,6 +124,7 @@ bool CRynImportChordPage::OnInitDialog()
 
 bool CRynImportChordPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (HasWindow() && FetchSetup()) {
         ShowResult(false);
         Schedule();
@@ -131,6 +136,7 @@ bool CRynImportChordPage::OnSetActive()
 
 void CRynImportChordPage::Schedule()
 {
+    CVrxTraceScope trace(kFileId, 10);
     m_busy = true;
     if (m_timer == 0)
         m_timer = startTimer(1);
@@ -139,6 +145,7 @@ void CRynImportChordPage::Schedule()
 
 void CRynImportChordPage::timerEvent(QTimerEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (event->timerId() == m_timer) {
         RunScheduled();
         return;
@@ -155,6 +162,7 @@ void CRynImportChordPage::timerEvent(QTimerEvent* event)
 
 void CRynImportChordPage::StopPolling(bool cancelled)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (m_pollTimer != 0) {
         killTimer(m_pollTimer);
         m_pollTimer = 0;
@@ -166,6 +174,7 @@ void CRynImportChordPage::StopPolling(bool cancelled)
 
 void CRynImportChordPage::RunScheduled()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (!m_busy)
         return;
     m_busy = false;
@@ -178,6 +187,7 @@ void CRynImportChordPage::RunScheduled()
 
 int CRynImportChordPage::RunExtraction(CRynSection& into)
 {
+    CVrxTraceScope trace(kFileId, 14);
     auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
     const CRynSectionImporter::Progress step = [progress](int at) {
         if (progress != nullptr)
@@ -204,6 +214,7 @@ void CRynImportChordPage::Extract()
 
 void CRynImportChordPage::ShowResult(bool shown)
 {
+    CVrxTraceScope trace(kFileId, 15);
     m_shown = shown;
     auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
     if (!shown) {
@@ -236,6 +247,7 @@ void CRynImportChordPage::ShowResult(bool shown)
 
 void CRynImportChordPage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (!HasWindow())
         return;
     const bool has = m_shown && !m_busy;
@@ -251,6 +263,7 @@ void CRynImportChordPage::UpdateControls()
 
 bool CRynImportChordPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 17);
     // A click on a cell, or Enter, auditions it.
     if (id == kGrid && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
         if (m_grid != nullptr && m_shown) {
@@ -287,6 +300,7 @@ bool CRynImportChordPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynImportChordPage::Play(bool sources)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (m_pollTimer != 0) {
         const bool same = m_playSources == sources;
         m_player.Stop();
@@ -333,6 +347,7 @@ void CRynImportChordPage::ShowLog()
 
 void CRynImportChordPage::EditOptions()
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynImportOptionsDlg dialog(&m_options, this);
     if (dialog.DoModal() != IDOK)
         return;
@@ -343,6 +358,7 @@ void CRynImportChordPage::EditOptions()
 
 LRESULT CRynImportChordPage::OnWizardBack()
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (m_busy)
         return -1;
     m_player.Stop();
@@ -351,6 +367,7 @@ LRESULT CRynImportChordPage::OnWizardBack()
 
 LRESULT CRynImportChordPage::OnWizardNext()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (m_busy)
         return -1;
     m_player.Stop();
@@ -361,12 +378,14 @@ LRESULT CRynImportChordPage::OnWizardNext()
 // the first) or the two extracted ones, the last two.
 uint16_t CRynImportChordPage::MarkerRows() const
 {
+    CVrxTraceScope trace(kFileId, 22);
     const int extracted = std::max(0, m_result->GetTrackCount() - 2);
     return uint16_t(m_playSources ? extracted << 8 : 0x200 | extracted);
 }
 
 void CRynImportChordPage::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 23);
     m_player.Stop();
     // A cell still sounding from its audition stops with the wizard.
     if (CKepApp* app = KepGetApp(); app != nullptr && app->IsStreamActive(true))
@@ -390,6 +409,7 @@ void CRynImportChordPage::keyPressEvent(QKeyEvent* event)
 
 void CRynImportChordPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 24);
     CKepPropertyPage::paintEvent(event);
     if (m_statusRect.isEmpty())
         return;

@@ -322,6 +322,7 @@ int CRynImportMidiPage::GetSelection(RynSourceSelection& selection) const
 
 void CRynImportMidiPage::SetColumnWidths(QTreeWidget& list)
 {
+    CVrxTraceScope trace(kFileId, 63);
     const int width = list.viewport()->width() > 0 ? list.width() : 400;
     list.setColumnWidth(0, width * 57 / 100);
     list.setColumnWidth(1, width * 14 / 100);
@@ -444,6 +445,7 @@ void CRynImportMidiPage::Autoselect()
 
 void CRynImportMidiPage::ShowFileName()
 {
+    CVrxTraceScope trace(kFileId, 64);
     if (auto* name = qobject_cast<QLabel*>(GetDlgItem(kFileName))) {
         const QString path = m_path.empty() ? QString() : QStringLiteral(" %1 ").arg(Text(m_path));
         name->setText(name->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(0, name->width() - 8)));

@@ -33,6 +33,7 @@ constexpr int kResolutionCount = 21;
 
 std::vector<std::string> Fields(int stringId)
 {
+    CVrxTraceScope trace(kFileId, 9);
     std::vector<std::string> fields;
     const std::string text = RynDialogText(stringId);
     for (int i = 0;; ++i) {
@@ -46,6 +47,7 @@ std::vector<std::string> Fields(int stringId)
 
 uint32_t Fraction(int numerator, int denominator)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return uint32_t(numerator) << 16 | uint32_t(denominator);
 }
 
@@ -58,6 +60,7 @@ CRynImportOptionsDlg::CRynImportOptionsDlg(const ChordExtractOptions* options, Q
     : CKepDialog(kDialogId, parent)
     , m_grid(new CKepPropGridCtrl)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (options != nullptr)
         m_options = *options;
 }
@@ -67,12 +70,14 @@ CRynImportOptionsDlg::CRynImportOptionsDlg(const MidiImportOptions* options, QWi
     , m_importMode(true)
     , m_grid(new CKepPropGridCtrl)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (options != nullptr)
         m_import = *options;
 }
 
 CRynImportOptionsDlg::~CRynImportOptionsDlg()
 {
+    CVrxTraceScope trace(kFileId, 13);
     // A grid that never took its item's place has no parent to delete it.
     if (m_grid != nullptr && m_grid->parent() == nullptr)
         delete m_grid;

@@ -357,6 +357,7 @@ void CRynImportPreviewPage::keyPressEvent(QKeyEvent* event)
 
 void CRynImportPreviewPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 20);
     CKepPropertyPage::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);

@@ -259,6 +259,7 @@ bool CRynMelodyRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynMelodyRangePage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CRynPartRangePage::paintEvent(event);
     // The range text sits in a frame like a read-only edit box.
     KepPainterDC dc(*static_cast<QPaintDevice*>(this));

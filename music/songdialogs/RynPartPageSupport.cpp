@@ -150,6 +150,7 @@ void FillChoices(const std::string& items, int32_t first, std::vector<int32_t>& 
 
 void ColourControl(QWidget* control, KepColor text, KepColor back)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const auto Rgb = [](KepColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
     if (control == nullptr)
         return;

@@ -50,6 +50,7 @@ constexpr int kTimerWrite = 5;
 
 int Ask(int stringId, const std::vector<KepMessageField>& fields, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return RynAsk(stringId, fields, style);
 }
 
@@ -62,6 +63,7 @@ CRynRenderWaveDlg::CRynRenderWaveDlg(QWidget* parent)
 
 CRynRenderWaveDlg::~CRynRenderWaveDlg()
 {
+    CVrxTraceScope trace(kFileId, 10);
     StopAll();
 }
 
@@ -168,6 +170,7 @@ void CRynRenderWaveDlg::OnCancel()
 
 void CRynRenderWaveDlg::ShowTime(bool total, int32_t ms)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const std::string text = VrxFormatText(KepLoadString(kTimeFormat), {ms / 60000, ms % 60000 / 1000, ms % 1000 / 10});
     if (total) {
         if (m_totalDisplay)
@@ -189,6 +192,7 @@ int32_t CRynRenderWaveDlg::MeterLevel(int32_t peak, int32_t optionsGain, int32_t
 
 void CRynRenderWaveDlg::SetStatus(int stringId)
 {
+    CVrxTraceScope trace(kFileId, 12);
     SetDlgItemText(kStatus, KepLoadString(uint32_t(stringId)));
 }
 
@@ -320,6 +324,7 @@ void CRynRenderWaveDlg::WriteCompressed()
 
 bool CRynRenderWaveDlg::OpenOutputFailed()
 {
+    CVrxTraceScope trace(kFileId, 13);
     m_writer.reset();
     Ask(kMsgCannotWrite, {m_path}, kKepMbOk | kKepMbIconExclamation);
     Fail();
@@ -328,6 +333,7 @@ bool CRynRenderWaveDlg::OpenOutputFailed()
 
 void CRynRenderWaveDlg::Fail()
 {
+    CVrxTraceScope trace(kFileId, 14);
     StopAll();
     EndDialog(IDCANCEL);
 }
@@ -348,6 +354,7 @@ void CRynRenderWaveDlg::StopAll()
 
 void CRynRenderWaveDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 15);
     CKepDialog::paintEvent(event);
     if (m_pathRect.isEmpty())
         return;

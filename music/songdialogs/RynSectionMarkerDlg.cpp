@@ -67,6 +67,7 @@ QFont FontOfHeight(const QFont& base, uint16_t element, int height)
 
 QColor Rgb(KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 } // namespace

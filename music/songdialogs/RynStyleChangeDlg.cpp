@@ -245,6 +245,7 @@ bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynStyleChangeDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepDialog::paintEvent(event);
     // The style chooser sits in an edit box's frame.
     KepPainterDC dc(*static_cast<QPaintDevice*>(this));

@@ -58,6 +58,7 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        CVrxTraceScope trace(kFileId, 5);
         const auto code = uint16_t(index.data(Qt::UserRole).toUInt());
         const QRect row = option.rect;
         const int height = row.height();
@@ -79,6 +80,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
+        CVrxTraceScope trace(kFileId, 6);
         return { 0, m_dialog.GetRowHeight() };
     }
 

@@ -30,6 +30,7 @@ constexpr std::string_view kBullet = "\x95 "; // Windows-1252, like every text s
 
 int Show(const std::string& text, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepDocHost* host = KepGetDocHost();
     return host ? host->ShowMessage(0, {text}, style) : kKepIdCancel;
 }
@@ -37,6 +38,7 @@ int Show(const std::string& text, unsigned style)
 // The options stored for the song's file, or new ones for it.
 RynExportOptions OptionsFor(const CRynSong& song, const RynExportEnvironment& environment)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const std::string& path = song.GetPath();
     if (environment.exportSettings != nullptr && !path.empty()) {
         if (const RynExportOptions* stored = environment.exportSettings->Find(path))
@@ -62,6 +64,7 @@ const RynExportEnvironment* g_environment = nullptr;
 
 void CRynSongExport::Install(const RynExportEnvironment* environment)
 {
+    CVrxTraceScope trace(kFileId, 4);
     g_environment = environment;
     if (environment == nullptr) {
         CRynSong::SetSongExporter(nullptr);

@@ -22,17 +22,20 @@ constexpr uint16_t kFileId = 2184;
 CRynSongCreditPage::CRynSongCreditPage()
     : CKepPropertyPage(kDialogId, 0)
 {
+    CVrxTraceScope trace(kFileId, 5);
     m_grid = new CKepPropGridCtrl;
 }
 
 CRynSongCreditPage::~CRynSongCreditPage()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (m_grid->parent() == nullptr)
         delete m_grid;
 }
 
 void CRynSongCreditPage::SetCredits(CRynCreditSettings* credits, const std::string& fileName, bool isProtected)
 {
+    CVrxTraceScope trace(kFileId, 7);
     m_credits = credits;
     m_fileName = fileName;
     m_protected = isProtected;
@@ -60,6 +63,7 @@ bool CRynSongCreditPage::OnInitDialog()
 
 void CRynSongCreditPage::BuildRows()
 {
+    CVrxTraceScope trace(kFileId, 8);
     m_grid->RemoveAllRows();
     if (m_credits == nullptr)
         return;
@@ -119,6 +123,7 @@ void CRynSongCreditPage::OnUseFilename()
 
 void CRynSongCreditPage::TakeTitle()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (m_credits == nullptr || m_title == nullptr || !m_title->IsModified())
         return;
     m_credits->SetTitle(m_title->GetTextCp());
@@ -127,6 +132,7 @@ void CRynSongCreditPage::TakeTitle()
 
 void CRynSongCreditPage::TakeComments()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (m_credits == nullptr || m_comments == nullptr || !m_comments->document()->isModified())
         return;
     m_credits->SetComments(RynWidgetText(m_comments));
@@ -136,6 +142,7 @@ void CRynSongCreditPage::TakeComments()
 
 bool CRynSongCreditPage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (event->type() == QEvent::FocusOut) {
         if (watched == m_title)
             TakeTitle();
@@ -159,6 +166,7 @@ bool CRynSongCreditPage::OnKillActive()
 
 void CRynSongCreditPage::OnGridLeave(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int last = m_grid->GetRowCount() - 1;
     if (code == KEP_GN_TABOUT) {
         m_grid->BeginEdit(KEP_NONE);
@@ -174,6 +182,7 @@ void CRynSongCreditPage::OnGridLeave(uint16_t code)
 
 bool CRynSongCreditPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 13);
     switch (id) {
     case kUseFilename:
         if (code == BN_CLICKED)
@@ -196,6 +205,7 @@ bool CRynSongCreditPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynSongCreditPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (message == KEP_GRID_FORMAT) {
         m_formatted = m_credits != nullptr ? m_credits->GetCreditText(static_cast<uint16_t>(wParam)) : std::string();
         return reinterpret_cast<LRESULT>(m_formatted.c_str());

@@ -89,6 +89,7 @@ constexpr std::pair<int32_t, uint16_t> kStyleFlagRows[] = {
 
 std::string FormatNumber(const std::string& format, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::string text = format;
     if (const size_t at = text.find("%d"); at != std::string::npos)
         text.replace(at, 2, std::to_string(value));
@@ -97,6 +98,7 @@ std::string FormatNumber(const std::string& format, int32_t value)
 
 std::string FormatName(const std::string& format, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::string text = format;
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, name);
@@ -105,6 +107,7 @@ std::string FormatName(const std::string& format, const std::string& name)
 
 QColor ToQColor(KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
@@ -112,6 +115,7 @@ QColor ToQColor(KepColor color)
 // stopping once 30 are reached.
 int32_t LineLengthForMeter(uint16_t meter)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int32_t eighths = GetBarTicks(meter, 2);
     if (eighths <= 0)
         return 16;
@@ -126,6 +130,7 @@ CRynSongSectionPage::CRynSongSectionPage(bool base24)
     : CKepPropertyPage(kDialogId, 0)
     , m_base24(base24)
 {
+    CVrxTraceScope trace(kFileId, 9);
     m_grid = new CKepPropGridCtrl;
     m_volume = new CKepSliderCtrl;
     m_tempo = new CKepSliderCtrl;
@@ -134,6 +139,7 @@ CRynSongSectionPage::CRynSongSectionPage(bool base24)
 
 CRynSongSectionPage::~CRynSongSectionPage()
 {
+    CVrxTraceScope trace(kFileId, 10);
     for (QWidget* control : std::initializer_list<QWidget*> { m_grid, m_volume, m_tempo })
         if (control->parent() == nullptr)
             delete control;
@@ -141,12 +147,14 @@ CRynSongSectionPage::~CRynSongSectionPage()
 
 void CRynSongSectionPage::SetSettings(CRynSongSettings* settings, bool isProtected)
 {
+    CVrxTraceScope trace(kFileId, 11);
     m_settings = settings;
     m_protected = isProtected;
 }
 
 void CRynSongSectionPage::BuildLists()
 {
+    CVrxTraceScope trace(kFileId, 12);
     m_resolutionValues.clear();
     m_resolutionTexts.clear();
     for (int32_t i = 0; i < kRynResolutionCount; ++i) {
@@ -216,6 +224,7 @@ bool CRynSongSectionPage::OnInitDialog()
 
 void CRynSongSectionPage::AddRow(int32_t id, uint32_t type, int label)
 {
+    CVrxTraceScope trace(kFileId, 13);
     CKepPropRow row;
     row.id = id;
     row.type = type;
@@ -278,6 +287,7 @@ void CRynSongSectionPage::AddRow(int32_t id, uint32_t type, int label)
 
 void CRynSongSectionPage::BuildRows()
 {
+    CVrxTraceScope trace(kFileId, 14);
     m_grid->RemoveAllRows();
     int label = 0;
     for (const RowDef& def : kRows)
@@ -286,6 +296,7 @@ void CRynSongSectionPage::BuildRows()
 
 int32_t CRynSongSectionPage::TimingBase() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (m_base24 || m_settings == nullptr)
         return 24;
     return m_settings->resolution;
@@ -293,6 +304,7 @@ int32_t CRynSongSectionPage::TimingBase() const
 
 void CRynSongSectionPage::ShowVolume(int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 16);
     m_volume->SetPos(value);
     const std::string text = rynpart::GeneralItem(kItemPercent, 1) != 0 ? std::to_string(VelocityToPercent(value)) + "%"
                                                                         : "[" + std::to_string(value) + "]";
@@ -302,6 +314,7 @@ void CRynSongSectionPage::ShowVolume(int32_t value)
 
 int32_t CRynSongSectionPage::SyncTempo(bool fromSlider)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (fromSlider) {
         const int32_t value = m_tempo->GetPos();
         m_tempoBox->SetTextCp(std::to_string(value / 10));
@@ -324,6 +337,7 @@ int32_t CRynSongSectionPage::SyncTempo(bool fromSlider)
 
 void CRynSongSectionPage::LoadSliders()
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (m_settings == nullptr || !HasWindow())
         return;
     ShowVolume((m_settings->GetVolume() >> 7) & 0x7F);
@@ -401,6 +415,7 @@ void CRynSongSectionPage::SaveValues()
 
 void CRynSongSectionPage::TakeTypedTempo()
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (!m_tempoTextChanged)
         return;
     m_tempoTextChanged = false;
@@ -410,12 +425,14 @@ void CRynSongSectionPage::TakeTypedTempo()
 
 void CRynSongSectionPage::MarkChanged()
 {
+    CVrxTraceScope trace(kFileId, 20);
     m_unsaved = true;
     SetModified(true);
 }
 
 void CRynSongSectionPage::CommitChanges()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (!HasWindow())
         return;
     if (m_tempoBox != nullptr && m_tempoBox->hasFocus())
@@ -431,6 +448,7 @@ void CRynSongSectionPage::CommitChanges()
 // The bases only tell the sheet that the page came or went; they reload nothing.
 bool CRynSongSectionPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 22);
     LoadSliders();
     CKepPropertyPage::OnSetActive();
     return true;
@@ -438,6 +456,7 @@ bool CRynSongSectionPage::OnSetActive()
 
 bool CRynSongSectionPage::OnKillActive()
 {
+    CVrxTraceScope trace(kFileId, 23);
     CommitChanges();
     CKepPropertyPage::OnKillActive();
     return true;
@@ -445,12 +464,14 @@ bool CRynSongSectionPage::OnKillActive()
 
 void CRynSongSectionPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 24);
     CommitChanges();
     CKepPropertyPage::OnOK();
 }
 
 void CRynSongSectionPage::SetTimingBase(int32_t id, int32_t base)
 {
+    CVrxTraceScope trace(kFileId, 25);
     const int index = m_grid->FindRow(id);
     CKepPropRow row = m_grid->GetRow(index);
     const int32_t value = std::clamp(MulDiv(m_grid->GetValue(index), base, row.parameter), row.minimum, base);
@@ -491,6 +512,7 @@ void CRynSongSectionPage::OnGridChange()
 
 bool CRynSongSectionPage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (watched == m_tempoBox) {
         if (event->type() == QEvent::FocusIn)
             m_tempoTextChanged = false;
@@ -502,6 +524,7 @@ bool CRynSongSectionPage::eventFilter(QObject* watched, QEvent* event)
 
 bool CRynSongSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 27);
     switch (id) {
     case kVolume:
         if (code == KEP_SN_CHANGING) {
@@ -528,6 +551,7 @@ bool CRynSongSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynSongSectionPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (message == WM_DRAWITEM && int(wParam) == kGrid) {
         const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam);
         if (item != nullptr && item->itemId == kRowMeter)
@@ -539,6 +563,7 @@ LRESULT CRynSongSectionPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM l
 
 void CRynSongSectionPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 29);
     CKepPropertyPage::paintEvent(event);
     if (m_noteRect.isEmpty())
         return;

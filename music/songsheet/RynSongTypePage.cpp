@@ -42,6 +42,7 @@ constexpr int32_t kNewStyleRows[] = { 104, 101, 105, 106, 107, 108, 109, 110, 11
 
 std::string DefaultStyleOption()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     const CKepGeneralSettings* general = store != nullptr ? store->GetGeneralSettings() : nullptr;
@@ -50,6 +51,7 @@ std::string DefaultStyleOption()
 
 CKepIconListBox* MakeTypeList()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (KepIconProvider* icons = CKepCtrl::Icons())
         return new CKepIconListBox(icons);
     return new CKepIconListBox([](uint32_t id) { return KepIconFromResource(id); });
@@ -72,6 +74,7 @@ CRynSongTypePage::CRynSongTypePage(CRynStyleManager* styles)
 
 CRynSongTypePage::~CRynSongTypePage()
 {
+    CVrxTraceScope trace(kFileId, 13);
     StopPreview();
     for (QWidget* control : std::initializer_list<QWidget*> { m_types, m_grid })
         if (control->parent() == nullptr)
@@ -80,6 +83,7 @@ CRynSongTypePage::~CRynSongTypePage()
 
 void CRynSongTypePage::BuildLists()
 {
+    CVrxTraceScope trace(kFileId, 14);
     rynsong::FillMeters(false, m_meterValues, m_meterTexts);
     rynsong::FillMeters(true, m_optionalMeterValues, m_optionalMeterTexts);
     rynpart::FillChoices(RynDialogText(kSubstyleNames), 1, m_substyleValues, m_substyleTexts);
@@ -133,6 +137,7 @@ bool CRynSongTypePage::OnInitDialog()
 
 void CRynSongTypePage::PlaceGrid()
 {
+    CVrxTraceScope trace(kFileId, 15);
     const bool autostyle = m_choices.songType == kAutostyle;
     if (QWidget* button = GetDlgItem(kTestStyle))
         button->setVisible(autostyle);
@@ -145,11 +150,13 @@ void CRynSongTypePage::PlaceGrid()
 
 std::string CRynSongTypePage::RowLabel(int32_t id) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return RynTextField(RynDialogText(kRowLabels), id - kRowMeter);
 }
 
 void CRynSongTypePage::AddRow(int32_t id, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepPropRow row;
     row.id = id;
     row.name = RowLabel(id);
@@ -333,6 +340,7 @@ void CRynSongTypePage::OnTestStyle()
 
 void CRynSongTypePage::StopPreview()
 {
+    CVrxTraceScope trace(kFileId, 18);
     CRynApp* app = GetRynApp();
     if (app != nullptr && app->IsStreamActive(true))
         app->CancelStream();
@@ -340,6 +348,7 @@ void CRynSongTypePage::StopPreview()
 
 void CRynSongTypePage::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 19);
     StopPreview();
     CKepPropertyPage::OnCancel();
 }
@@ -377,6 +386,7 @@ LRESULT CRynSongTypePage::OnWizardNext()
 
 bool CRynSongTypePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 20);
     switch (id) {
     case kGrid:
         if (code == KEP_GN_CHANGED)
@@ -395,6 +405,7 @@ bool CRynSongTypePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynSongTypePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (message == WM_DRAWITEM && static_cast<int>(wParam) == kGrid) {
         const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam);
         if (item != nullptr
@@ -407,6 +418,7 @@ LRESULT CRynSongTypePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPar
 
 void CRynSongTypePage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 22);
     CKepPropertyPage::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);

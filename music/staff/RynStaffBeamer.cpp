@@ -16,6 +16,7 @@ constexpr uint16_t kFileId = 3113;
 
 void Fill(CRynStaffDC& dc, const KepRect& rect, KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const KepColor bk = dc.SetBkColor(color);
     dc.FillRect(rect, color);
     dc.SetBkColor(bk);
@@ -33,6 +34,7 @@ CRynStaffBeamer::~CRynStaffBeamer() = default;
 
 void CRynStaffBeamer::Clear()
 {
+    CVrxTraceScope trace(kFileId, 11);
     m_entries.clear();
     m_groups.clear();
 }
@@ -141,6 +143,7 @@ int CRynStaffBeamer::FindGroup(int column) const
 
 int CRynStaffBeamer::GroupEnd(int group) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return group + 1 < int(m_groups.size()) ? m_groups[size_t(group + 1)].first : int(m_entries.size());
 }
 
@@ -165,6 +168,7 @@ bool CRynStaffBeamer::IsStemDown(int column) const
 KepRect CRynStaffBeamer::GetStemRect(const Entry& entry, bool down, int flags, int32_t barLeft,
                                      int32_t staffTop) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const StaffMetrics& m = m_graphics->GetMetrics();
     const int32_t s = m.space;
     const int32_t w = m.stemThickness;
@@ -207,6 +211,7 @@ void CRynStaffBeamer::Draw(CRynStaffDC& dc, int32_t barLeft, int32_t staffTop, K
 void CRynStaffBeamer::DrawTripletMark(CRynStaffDC& dc, const Entry& entry, int32_t barLeft, int32_t staffTop,
                                       KepColor color) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const StaffMetrics& m = m_graphics->GetMetrics();
     const KepSize size = m_graphics->GetTripletSize();
     const CKepGlyph* glyph = m_graphics->GetGlyph(CRynStaffGraphics::kTriplet);
@@ -225,6 +230,7 @@ void CRynStaffBeamer::DrawTripletMark(CRynStaffDC& dc, const Entry& entry, int32
 void CRynStaffBeamer::DrawSingle(CRynStaffDC& dc, int index, int32_t barLeft, int32_t staffTop,
                                  KepColor color) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const Entry& entry = m_entries[size_t(index)];
     if (entry.column == nullptr || !entry.column->hasNotes) return;
     if (entry.triplet) DrawTripletMark(dc, entry, barLeft, staffTop, color);

@@ -13,6 +13,7 @@ constexpr uint16_t kFileId = 2260;
 // The beam's corners within its bounding rectangle, rising to the right or not.
 std::array<KepPoint, 4> CornersIn(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t t, bool rising)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (rising)
         return {KepPoint {left, bottom - t - 1}, KepPoint {right - 1, top}, KepPoint {right - 1, top + t},
                 KepPoint {left, bottom - 1}};

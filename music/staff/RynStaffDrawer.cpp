@@ -21,11 +21,13 @@ constexpr uint16_t kFileId = 3114;
 
 CRynStaffDrawer::CRynStaffDrawer()
 {
+    CVrxTraceScope trace(kFileId, 24);
     Reset(true);
 }
 
 CRynStaffDrawer::~CRynStaffDrawer()
 {
+    CVrxTraceScope trace(kFileId, 25);
     Reset(true);
 }
 
@@ -204,6 +206,7 @@ void CRynStaffDrawer::BuildTracks(KepDC&, const CRynSection& section, const CRyn
 
 void CRynStaffDrawer::PlaceLyricsUnderTheirNotes(const CRynSongParts& parts)
 {
+    CVrxTraceScope trace(kFileId, 26);
     // A singer reads the words under the notes they are sung to: a lyric line whose part
     // follows a shown melody or rhythm (link flag 0x80) goes right below that staff.
     constexpr uint16_t kLinkNotes = 0x80;
@@ -238,6 +241,7 @@ void CRynStaffDrawer::PlaceLyricsUnderTheirNotes(const CRynSongParts& parts)
 
 void CRynStaffDrawer::BuildBarRecords(const CRynSection& section)
 {
+    CVrxTraceScope trace(kFileId, 27);
     const CRynControlArray& bars = section.GetBarArray();
     const int barCount = section.GetBarCount();
     uint16_t meter = 0;
@@ -297,6 +301,7 @@ int CRynStaffDrawer::GetSystemBar(int system, bool first) const
 
 bool CRynStaffDrawer::IsSystemEdgeBar(int bar, bool last) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const int system = FindSystem(bar);
     return system != KEP_NONE && GetSystemBar(system, !last) == bar;
 }
@@ -348,6 +353,7 @@ uint16_t CRynStaffDrawer::GetShownKey(int bar) const
 
 int32_t CRynStaffDrawer::GetBarStart(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 29);
     const int index = bar - m_firstBar;
     if (m_firstBar == INT32_MIN || index < 0 || index >= int(m_barStarts.size())) return KEP_NONE;
     return m_barStarts[size_t(index)];
@@ -355,6 +361,7 @@ int32_t CRynStaffDrawer::GetBarStart(int bar) const
 
 const StaffColumnPlace* CRynStaffDrawer::FindColumn(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     int index = 0;
     if (!m_columnIndex.Find(tick, index) || index >= int(m_columns.size())) return nullptr;
     return &m_columns[size_t(index)];
@@ -362,6 +369,7 @@ const StaffColumnPlace* CRynStaffDrawer::FindColumn(int32_t tick) const
 
 int32_t CRynStaffDrawer::GetColumnX(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 31);
     int index = 0;
     if (!m_columnIndex.Find(tick, index)) --index;
     if (index < 0 || index >= int(m_columns.size())) return 0;
@@ -390,6 +398,7 @@ uint16_t CRynStaffDrawer::GetTrackId(int index) const
 
 int CRynStaffDrawer::FindTrack(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     for (size_t i = 0; i < m_tracks.size(); ++i)
         if (m_tracks[i]->GetTrackId() == trackId) return int(i);
     return INT32_MIN;
@@ -397,5 +406,6 @@ int CRynStaffDrawer::FindTrack(uint16_t trackId) const
 
 KepRect CRynStaffDrawer::GetBannerIconRect(bool right) const
 {
+    CVrxTraceScope trace(kFileId, 33);
     return m_bannerDrawer.GetIconRect(m_banner.left, m_banner.top, right);
 }

@@ -21,6 +21,7 @@ constexpr uint16_t kFileId = 3116;
 
 void Fill(CRynStaffDC& dc, const KepRect& rect, KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const KepColor bk = dc.SetBkColor(color);
     dc.FillRect(rect, color);
     dc.SetBkColor(bk);
@@ -30,6 +31,7 @@ void Fill(CRynStaffDC& dc, const KepRect& rect, KepColor color)
 void CRynStaffDrawer::DrawBanner(KepDC& dc, int32_t offsetX, int32_t offsetY, const std::string& title,
                                  bool leftIcon, bool rightIcon, const std::vector<std::string>& credits) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!m_bannerDrawer.IsLaidOut()) return;
     m_bannerDrawer.Draw(dc, m_banner.left - offsetX, m_banner.top - offsetY, title, leftIcon, rightIcon, credits);
 }
@@ -294,6 +296,7 @@ void CRynStaffDrawer::DrawNoteRow(CRynStaffDC& dc, const CRynStaffTrack& track, 
 void CRynStaffDrawer::DrawSymbolRow(CRynStaffDC& dc, const CRynStaffTrack& track, int bar, int32_t barLeft,
                                     int32_t lineTop, KepColor background) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const uint16_t id = track.GetTrackId();
     const bool chord = RynTrackKind(id) == 1;
     const uint16_t element = chord ? 212 : 214;
@@ -349,6 +352,7 @@ void CRynStaffDrawer::DrawSymbolRow(CRynStaffDC& dc, const CRynStaffTrack& track
 void CRynStaffDrawer::DrawLyricRow(CRynStaffDC& dc, const CRynStaffTrack& track, int bar, int32_t barLeft,
                                    int32_t lineTop) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const uint16_t id = track.GetTrackId();
     const CKepCompressFonts* fonts = m_graphics.GetSymbolFont(id, false);
     if (fonts == nullptr || fonts->GetFont() == nullptr) return;
@@ -396,6 +400,7 @@ void CRynStaffDrawer::DrawLyricRow(CRynStaffDC& dc, const CRynStaffTrack& track,
 void CRynStaffDrawer::DrawControlRow(CRynStaffDC& dc, const CRynStaffTrack& track, int system, int32_t lineTop,
                                      int32_t offsetX, int32_t offsetY) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     (void)offsetY;
     const StaffMetrics& m = m_graphics.GetMetrics();
     const int32_t height = track.GetHeight(m.space);
@@ -480,6 +485,7 @@ void CRynStaffDrawer::DrawFirstPage(KepDC& dc, const StaffPage& page, const CRyn
                                     int32_t left, int32_t top, int32_t right, int32_t bottom, const std::string& title,
                                     const std::vector<std::string>& credits) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (m_bannerDrawer.IsLaidOut()) m_bannerDrawer.Draw(dc, left + m_banner.left, top + m_banner.top, title, false, false, credits);
     DrawPage(dc, page, settings, left, top, right, bottom);
 }

@@ -15,6 +15,7 @@ constexpr uint16_t kFileId = 3115;
 
 int32_t CRynStaffDrawer::GetTrackGap(int index) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (index <= 0 || index >= int(m_tracks.size())) return 0;
     const StaffMetrics& m = m_graphics.GetMetrics();
     const bool staved = m_tracks[size_t(index)]->HasNotation() && m_tracks[size_t(index - 1)]->HasNotation();
@@ -127,6 +128,7 @@ void CRynStaffDrawer::LayoutSystems(KepDC& dc, const std::vector<uint16_t>& colo
 
 int32_t CRynStaffDrawer::FixedWidth(int bar, bool sectionEndRoom) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const int index = bar - m_firstBar;
     int32_t width = m_graphics.GetClefKeyWidth(m_shownKeys[size_t(index)]);
     const StaffBarRecord& record = m_bars[size_t(index)];
@@ -137,6 +139,7 @@ int32_t CRynStaffDrawer::FixedWidth(int bar, bool sectionEndRoom) const
 
 int CRynStaffDrawer::ColumnCountIn(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int index = bar - m_firstBar;
     const int32_t from = m_barStarts[size_t(index)];
     const int32_t to = m_barStarts[size_t(index + 1)];
@@ -148,6 +151,7 @@ int CRynStaffDrawer::ColumnCountIn(int bar) const
 
 void CRynStaffDrawer::AddSystem(int firstBar, int lastBar, int32_t top)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const KepRect first = m_barRects.GetAt(firstBar - m_firstBar);
     const KepRect last = m_barRects.GetAt(lastBar - m_firstBar);
     m_systemRects.Add({first.left, top, last.right, top + m_systemHeight});
@@ -158,6 +162,7 @@ void CRynStaffDrawer::AddSystem(int firstBar, int lastBar, int32_t top)
 
 void CRynStaffDrawer::LayoutSingleLine(int32_t usable)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const StaffMetrics& m = m_graphics.GetMetrics();
     int32_t n = m.staffHeight > 0 ? std::min(m_staveBars, usable / (3 * m.staffHeight)) : m_staveBars;
     n = std::max<int32_t>(n, 1);
@@ -182,6 +187,7 @@ void CRynStaffDrawer::LayoutSingleLine(int32_t usable)
 
 void CRynStaffDrawer::LayoutFixedBars(int32_t usable)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const StaffMetrics& m = m_graphics.GetMetrics();
     int32_t n = m.staffHeight > 0 ? std::min(m_staveBars, usable / (3 * m.staffHeight)) : m_staveBars;
     n = std::max<int32_t>(n, 1);
@@ -218,6 +224,7 @@ void CRynStaffDrawer::LayoutFixedBars(int32_t usable)
 
 void CRynStaffDrawer::LayoutJustified(int32_t usable)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const StaffMetrics& m = m_graphics.GetMetrics();
     const int32_t spacing = 2 * m_kerning;
     uint16_t keyInForce = 0;
@@ -307,6 +314,7 @@ void CRynStaffDrawer::PlaceColumns()
 
 int32_t CRynStaffDrawer::AddPages(std::vector<StaffPage>& pages, int32_t flag) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const int32_t height = m_page.Height();
     int32_t room = height - m_bannerReserve;
     const int32_t step = m_systemHeight + GetLineGap();
@@ -327,6 +335,7 @@ int32_t CRynStaffDrawer::AddPages(std::vector<StaffPage>& pages, int32_t flag) c
 
 int32_t CRynStaffDrawer::GetSystemHeightFor(int32_t staveSize, int32_t partGap) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int32_t s = CRynStaffGraphics::StaffSpaceFor(staveSize, m_page.Width(), m_page.Height(), m_mode);
     const int32_t staffHeight = 4 * s;
     const int32_t a = MulDiv(staffHeight, partGap, 100);
@@ -342,6 +351,7 @@ int32_t CRynStaffDrawer::GetSystemHeightFor(int32_t staveSize, int32_t partGap) 
 
 int32_t CRynStaffDrawer::FitStaveSize(int32_t height, int32_t partGap) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     int32_t low = 25;
     int32_t high = 400;
     while (high > 25 && high != low) {
@@ -357,6 +367,7 @@ int32_t CRynStaffDrawer::FitStaveSize(int32_t height, int32_t partGap) const
 
 int CRynStaffDrawer::GetDefaultStaveBars() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const int32_t staffHeight = m_graphics.GetMetrics().staffHeight;
     if (staffHeight <= 0) return 1;
     return std::clamp<int32_t>((m_page.Width() - 2 * m_marginX) / (8 * staffHeight), 1, 8);

@@ -10,7 +10,10 @@ constexpr uint16_t kFileId = 3123;
 constexpr int kStep = 0;
 constexpr int kConstant = 2;
 
-int32_t Div(int32_t a, int32_t b) { return b != 0 ? a / b : 0; }
+int32_t Div(int32_t a, int32_t b) {
+    CVrxTraceScope trace(kFileId, 2);
+    return b != 0 ? a / b : 0;
+}
 } // namespace
 
 KepPoint RynStaffFollowScroll(const RynStaffFollowInput& in)

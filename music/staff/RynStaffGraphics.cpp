@@ -19,9 +19,15 @@ namespace {
 constexpr uint16_t kFileId = 3111;
 constexpr uint16_t kMuteElement = 242;
 
-uint32_t ColorKey(uint16_t element, uint16_t trackId) { return uint32_t(element) << 16 | trackId; }
+uint32_t ColorKey(uint16_t element, uint16_t trackId) {
+    CVrxTraceScope trace(kFileId, 5);
+    return uint32_t(element) << 16 | trackId;
+}
 
-int32_t AtLeastOne(int32_t value) { return std::max<int32_t>(1, value); }
+int32_t AtLeastOne(int32_t value) {
+    CVrxTraceScope trace(kFileId, 6);
+    return std::max<int32_t>(1, value);
+}
 } // namespace
 
 CRynStaffGraphics::CRynStaffGraphics()
@@ -40,6 +46,7 @@ CRynStaffGraphics::~CRynStaffGraphics() = default;
 
 uint16_t CRynStaffGraphics::StaffElementDisplayId(uint16_t element)
 {
+    CVrxTraceScope trace(kFileId, 7);
     switch (element) {
     case 212: return 236;
     case 213: return 235;
@@ -61,11 +68,13 @@ uint16_t CRynStaffGraphics::StaffElementDisplayId(uint16_t element)
 
 int32_t CRynStaffGraphics::StaffSpaceFor(int32_t staveSize, int32_t pageWidth, int32_t pageHeight, uint16_t mode)
 {
+    CVrxTraceScope trace(kFileId, 8);
     return MulDiv(staveSize, MulDiv(pageWidth + pageHeight, 100, 170), mode == 0 ? 12000 : 14000);
 }
 
 void CRynStaffGraphics::Clear()
 {
+    CVrxTraceScope trace(kFileId, 9);
     m_metrics = StaffMetrics {};
     m_mode = 0;
     m_ready = false;
@@ -94,6 +103,7 @@ void CRynStaffGraphics::Prepare(KepDC& dc, uint16_t mode, const CRynSongParts* p
 
 int32_t CRynStaffGraphics::ElementSize(uint16_t element, int32_t value, const CKepFormatSettings* format) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (m_mode == 0 || format == nullptr || format->GetElement(element) == nullptr) return value;
     return format->ScaleHeight(element, value, 50);
 }
@@ -101,6 +111,7 @@ int32_t CRynStaffGraphics::ElementSize(uint16_t element, int32_t value, const CK
 KepColor CRynStaffGraphics::ElementColor(uint16_t element, const CKepDisplaySettings* display,
                                          const CKepFormatSettings* format) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (m_mode != 0) {
         const CKepPrintElement* printed = format != nullptr ? format->GetElement(element) : nullptr;
         return printed != nullptr ? printed->GetTextColor() : 0;
@@ -112,6 +123,7 @@ KepColor CRynStaffGraphics::ElementColor(uint16_t element, const CKepDisplaySett
 KepLogFont CRynStaffGraphics::ElementFont(uint16_t element, const CKepDisplaySettings* display,
                                           const CKepFormatSettings* format) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (m_mode != 0) {
         if (format != nullptr && format->GetElement(element) != nullptr) return format->GetFont(element);
         KepLogFont font;
@@ -125,7 +137,10 @@ KepLogFont CRynStaffGraphics::ElementFont(uint16_t element, const CKepDisplaySet
     return CKepDisplaySettings::GetElementLogFont(*own);
 }
 
-int32_t CRynStaffGraphics::TextLineHeight(int tenths) const { return MulDiv(m_metrics.space, tenths, 10); }
+int32_t CRynStaffGraphics::TextLineHeight(int tenths) const {
+    CVrxTraceScope trace(kFileId, 13);
+    return MulDiv(m_metrics.space, tenths, 10);
+}
 
 void CRynStaffGraphics::ComputeMetrics(int32_t pageWidth, int32_t pageHeight, const CRynStaffSettings& settings,
                                        const CKepFormatSettings* format)
@@ -180,6 +195,7 @@ void CRynStaffGraphics::ComputeMetrics(int32_t pageWidth, int32_t pageHeight, co
 
 void CRynStaffGraphics::StoreColor(uint16_t element, uint16_t trackId, KepColor color, bool withPen)
 {
+    CVrxTraceScope trace(kFileId, 14);
     m_colors[ColorKey(element, trackId)] = color;
     if (!withPen) return;
     if (m_pens.find(color) == m_pens.end()) m_pens[color] = KepPen {PS_SOLID, 1, color};
@@ -256,12 +272,14 @@ void CRynStaffGraphics::BuildFontsAndColors(KepDC& dc, const CRynSongParts* part
 
 KepColor CRynStaffGraphics::GetColor(uint16_t trackId, uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const auto it = m_colors.find(ColorKey(element, trackId));
     return it != m_colors.end() ? it->second : 0;
 }
 
 const KepPen* CRynStaffGraphics::GetPen(uint16_t trackId, uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const auto it = m_colors.find(ColorKey(element, trackId));
     if (it == m_colors.end()) return nullptr;
     const auto pen = m_pens.find(it->second);
@@ -270,6 +288,7 @@ const KepPen* CRynStaffGraphics::GetPen(uint16_t trackId, uint16_t element) cons
 
 const KepBrush* CRynStaffGraphics::GetBrush(uint16_t trackId, uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     const auto it = m_colors.find(ColorKey(element, trackId));
     if (it == m_colors.end()) return nullptr;
     const auto brush = m_brushes.find(it->second);
@@ -278,6 +297,7 @@ const KepBrush* CRynStaffGraphics::GetBrush(uint16_t trackId, uint16_t element) 
 
 const CKepCompressFonts* CRynStaffGraphics::GetSymbolFont(uint16_t trackId, bool small) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     switch (RynTrackKind(trackId)) {
     case 1: return m_series[small ? 3 : 2].get();
     case 3: return m_series[small ? 5 : 4].get();
@@ -288,12 +308,14 @@ const CKepCompressFonts* CRynStaffGraphics::GetSymbolFont(uint16_t trackId, bool
 
 const CKepGlyph* CRynStaffGraphics::GetGlyph(uint32_t id) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     const auto it = m_glyphs.find(id);
     return it != m_glyphs.end() ? it->second.get() : nullptr;
 }
 
 KepSize CRynStaffGraphics::GlyphSize(uint32_t id, int32_t height) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const CKepGlyph* glyph = GetGlyph(id);
     if (glyph == nullptr || height <= 0) return {0, 0};
     return glyph->GetSizeForHeight(height);
@@ -301,6 +323,7 @@ KepSize CRynStaffGraphics::GlyphSize(uint32_t id, int32_t height) const
 
 uint32_t CRynStaffGraphics::GetHeadGlyph(int32_t value) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     switch (value) {
     case 0x20001: case 0x30001: case 0x40003: return kOpenHead;
     case 0x40001: case 0x60001: return kWholeHead;
@@ -310,6 +333,7 @@ uint32_t CRynStaffGraphics::GetHeadGlyph(int32_t value) const
 
 uint32_t CRynStaffGraphics::GetRestGlyph(int32_t value, int32_t& height) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     const auto& h = m_metrics.restHeights;
     switch (value) {
     case 0x40001: height = h[0]; return kWholeRest;
@@ -325,6 +349,7 @@ uint32_t CRynStaffGraphics::GetRestGlyph(int32_t value, int32_t& height) const
 
 uint32_t CRynStaffGraphics::GetAccidentalGlyph(int32_t accidental) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (accidental == RYN_STAFF_NATURAL) return kNatural;
     if (accidental < 0) return kFlat;
     if (accidental > 0) return kSharp;
@@ -333,6 +358,7 @@ uint32_t CRynStaffGraphics::GetAccidentalGlyph(int32_t accidental) const
 
 KepSize CRynStaffGraphics::GetAccidentalSize(int32_t accidental) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const uint32_t glyph = GetAccidentalGlyph(accidental);
     if (glyph == kNatural) return GlyphSize(glyph, m_metrics.naturalHeight);
     if (glyph == kFlat) return GlyphSize(glyph, m_metrics.flatHeight);
@@ -340,9 +366,13 @@ KepSize CRynStaffGraphics::GetAccidentalSize(int32_t accidental) const
     return {0, 0};
 }
 
-KepSize CRynStaffGraphics::GetTripletSize() const { return GlyphSize(kTriplet, m_metrics.tripletHeight); }
+KepSize CRynStaffGraphics::GetTripletSize() const {
+    CVrxTraceScope trace(kFileId, 25);
+    return GlyphSize(kTriplet, m_metrics.tripletHeight);
+}
 
 KepSize CRynStaffGraphics::GetClefSize(bool treble) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     return treble ? GlyphSize(kTrebleClef, m_metrics.trebleHeight) : GlyphSize(kBassClef, m_metrics.bassHeight);
 }

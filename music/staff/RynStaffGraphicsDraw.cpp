@@ -20,6 +20,7 @@ public:
     ElementInk(CRynStaffDC& dc, const CRynStaffGraphics& graphics, uint16_t trackId, uint16_t element)
         : dc_(dc)
     {
+        CVrxTraceScope trace(kFileId, 2);
         const KepColor color = graphics.GetColor(trackId, element);
         const KepPen* pen = graphics.GetPen(trackId, element);
         const KepBrush* brush = graphics.GetBrush(trackId, element);
@@ -28,6 +29,7 @@ public:
     }
     ~ElementInk()
     {
+        CVrxTraceScope trace(kFileId, 3);
         dc_.SelectBrush(oldBrush_);
         dc_.SelectPen(oldPen_);
     }
@@ -42,6 +44,7 @@ private:
 
 void Fill(CRynStaffDC& dc, const KepRect& rect, KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const KepColor bk = dc.SetBkColor(color);
     dc.FillRect(rect, color);
     dc.SetBkColor(bk);
@@ -51,6 +54,7 @@ void Fill(CRynStaffDC& dc, const KepRect& rect, KepColor color)
 void CRynStaffGraphics::DrawGlyphAt(CRynStaffDC& dc, uint32_t id, int32_t x, int32_t y, int32_t width,
                                     int32_t height, uint16_t trackId, uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const CKepGlyph* glyph = GetGlyph(id);
     if (glyph == nullptr || width <= 0 || height <= 0) return;
     ElementInk ink(dc, *this, trackId, element);
@@ -59,6 +63,7 @@ void CRynStaffGraphics::DrawGlyphAt(CRynStaffDC& dc, uint32_t id, int32_t x, int
 
 void CRynStaffGraphics::DrawStaffLines(CRynStaffDC& dc, int32_t x, int32_t top, int32_t width) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const int32_t t = m_metrics.lineThickness;
     const KepColor color = GetColor(0, 215);
     for (int line = 0; line < 5; ++line) {
@@ -70,6 +75,7 @@ void CRynStaffGraphics::DrawStaffLines(CRynStaffDC& dc, int32_t x, int32_t top, 
 void CRynStaffGraphics::DrawBarLine(CRynStaffDC& dc, int32_t x, int32_t y,
                                     const std::vector<std::pair<int32_t, int32_t>>& bands) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int32_t c = m_metrics.lineThickness;
     const int32_t d = m_metrics.barLineWidth;
     const KepColor color = GetColor(0, 215);
@@ -83,6 +89,7 @@ void CRynStaffGraphics::DrawBarLine(CRynStaffDC& dc, int32_t x, int32_t y,
 void CRynStaffGraphics::DrawBarNumber(CRynStaffDC& dc, int32_t x, int32_t centre, int32_t bandHeight,
                                       const std::string& text, uint16_t placement) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (text.empty() || placement == 0) return;
     const KepLogFont oldFont = dc.SelectFont(m_barNumberFont);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
@@ -100,6 +107,7 @@ void CRynStaffGraphics::DrawBarNumber(CRynStaffDC& dc, int32_t x, int32_t centre
 
 int32_t CRynStaffGraphics::GetClefKeyWidth(uint16_t key) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (key == 0) return 0;
     const int32_t s = m_metrics.space;
     int32_t width = m_metrics.clefWidth;
@@ -143,6 +151,7 @@ int32_t CRynStaffGraphics::DrawClefAndKey(CRynStaffDC& dc, uint16_t trackId, boo
 
 int32_t CRynStaffGraphics::GetTimeSigWidth(uint16_t timeSig) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const int32_t s = m_metrics.space;
     const int32_t h = MulDiv(170, s, 100);
     const int32_t numerator = TimeSigNumerator(timeSig);
@@ -159,6 +168,7 @@ int32_t CRynStaffGraphics::GetTimeSigWidth(uint16_t timeSig) const
 int32_t CRynStaffGraphics::DrawTimeSig(CRynStaffDC& dc, uint16_t trackId, int32_t x, int32_t top,
                                        uint16_t timeSig) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int32_t s = m_metrics.space;
     const int32_t h = MulDiv(170, s, 100);
     const int32_t g = MulDiv(60, s, 100);
@@ -181,6 +191,7 @@ int32_t CRynStaffGraphics::DrawTimeSig(CRynStaffDC& dc, uint16_t trackId, int32_
 
 void CRynStaffGraphics::DrawBrace(CRynStaffDC& dc, int32_t x, int32_t top, int32_t height) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int32_t s = m_metrics.space;
     const int32_t w = MulDiv(MulDiv(s, 4, 3), 3, 4);
     DrawGlyphAt(dc, kBrace, x - MulDiv(s, 4, 3) + w / 2, top + height / 2, w, height, 0, 215);
@@ -189,6 +200,7 @@ void CRynStaffGraphics::DrawBrace(CRynStaffDC& dc, int32_t x, int32_t top, int32
 void CRynStaffGraphics::DrawTrackTitle(CRynStaffDC& dc, uint16_t trackId, int32_t x, int32_t top, bool above,
                                        const std::string& text, uint16_t key) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const KepLogFont oldFont = dc.SelectFont(m_titleFont);
     const KepColor oldColor = dc.SetTextColor(GetColor(trackId, 217));
     const uint32_t oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
@@ -203,6 +215,7 @@ void CRynStaffGraphics::DrawTrackTitle(CRynStaffDC& dc, uint16_t trackId, int32_
 
 int32_t CRynStaffGraphics::DrawDynamics(CRynStaffDC& dc, const KepRect& rect, const std::string& mark) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const bool measureOnly = rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
     const int32_t h = m_metrics.dynamicsHeight;
     int32_t w = 0;
@@ -226,6 +239,7 @@ int32_t CRynStaffGraphics::DrawDynamics(CRynStaffDC& dc, const KepRect& rect, co
 
 int32_t CRynStaffGraphics::DrawTempo(CRynStaffDC& dc, const KepRect& rect, const std::string& text, bool dotted) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const bool measureOnly = rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
     const int32_t b = MulDiv(m_metrics.tempoFont, 1, 2);
     const int32_t gap = std::max<int32_t>(b / 5, 1);
@@ -264,6 +278,7 @@ int32_t CRynStaffGraphics::DrawTempo(CRynStaffDC& dc, const KepRect& rect, const
 
 int32_t CRynStaffGraphics::DrawMarker(CRynStaffDC& dc, const KepRect& rect, const std::string& label) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const bool measureOnly = rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
     const CKepCompressFonts& fonts = GetMarkerFonts();
     KepLogFont oldFont;

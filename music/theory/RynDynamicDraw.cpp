@@ -25,6 +25,7 @@ void CRynDynamic::BuildColors(uint32_t hueSaturation, int luminanceOffset) {
 }
 
 KepColor CRynDynamic::GetColor(int item) const {
+    CVrxTraceScope trace(kFileId, 65);
     if (m_colors.empty() || item < 0 || item >= int(m_map.size())) return 0;
     return m_colors[size_t(m_map[size_t(item)])];
 }

@@ -27,11 +27,13 @@ constexpr const char* kAmbiguousName = "This %s name cannot be used. Names of %s
 
 uint32_t Bit(int semitones)
 {
+    CVrxTraceScope trace(kFileId, 28);
     return 0x80000000u >> semitones;
 }
 
 std::string FormatWithWord(const char* format, const std::string& word)
 {
+    CVrxTraceScope trace(kFileId, 29);
     std::string text;
     for (const char* p = format; *p; ++p) {
         if (p[0] == '%' && p[1] == 's') {
@@ -47,6 +49,7 @@ std::string FormatWithWord(const char* format, const std::string& word)
 // The index-th field between separators; false when the text has fewer fields.
 bool ExtractField(const std::string& text, int index, char separator, std::string& field)
 {
+    CVrxTraceScope trace(kFileId, 30);
     size_t start = 0;
     for (int i = 0; i < index; ++i) {
         size_t next = text.find(separator, start);
@@ -61,6 +64,7 @@ bool ExtractField(const std::string& text, int index, char separator, std::strin
 
 std::string HexToText(const std::string& hex)
 {
+    CVrxTraceScope trace(kFileId, 31);
     std::string text;
     if (hex.size() % 2 != 0)
         return text;
@@ -76,6 +80,7 @@ std::string HexToText(const std::string& hex)
 
 bool ParseMask(const std::string& field, uint32_t allowed, uint32_t& value)
 {
+    CVrxTraceScope trace(kFileId, 32);
     return ScanHex32(field, value) && (value & ~allowed) == 0;
 }
 } // namespace

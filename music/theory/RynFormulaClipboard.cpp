@@ -13,11 +13,13 @@ bool g_hasLocal[2] = {false, false};
 
 void RynSetFormulaClipboardAccess(const RynFormulaClipboardAccess* access)
 {
+    CVrxTraceScope trace(kFileId, 5);
     g_access = access;
 }
 
 bool RynPutFormulaClipboardText(const std::string& text, bool chord)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (g_access != nullptr)
         return g_access->put(text, chord);
     // Like the system clipboard, one format put replaces the other.
@@ -29,6 +31,7 @@ bool RynPutFormulaClipboardText(const std::string& text, bool chord)
 
 static bool Available(bool chord)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return g_access != nullptr ? g_access->available(chord) : g_hasLocal[chord ? 1 : 0];
 }
 

@@ -20,6 +20,7 @@ constexpr const char* kNameInUse = "This %s name is in use. A %s with this name 
 
 std::string FillTypeWord(const char* format, const std::string& word)
 {
+    CVrxTraceScope trace(kFileId, 13);
     std::string text = format;
     for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + word.size()))
         text.replace(at, 2, word);
@@ -28,6 +29,7 @@ std::string FillTypeWord(const char* format, const std::string& word)
 
 std::unique_ptr<CRynFormula> CopyOf(const CRynFormula& formula, bool activate)
 {
+    CVrxTraceScope trace(kFileId, 14);
     auto copy = std::make_unique<CRynFormula>();
     copy->Copy(formula);
     if (activate)
@@ -55,6 +57,7 @@ void CRynFormulaSettings::CopyFrom(const CKepSettings& other, bool copyIdentity)
 
 bool CRynFormulaSettings::SameKind(const CRynFormulaSettings* other) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return other != nullptr && (other->m_kindWord & 1) == (m_kindWord & 1);
 }
 

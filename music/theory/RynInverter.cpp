@@ -22,11 +22,13 @@ constexpr int kMaxVoices = 128;
 
 bool InSet(uint16_t tones, int pitch)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return pitch >= 0 && pitch <= 127 && (tones & (0x8000u >> (pitch % 12))) != 0;
 }
 
 bool HasPitch(const CRynPitchArray& voicing)
 {
+    CVrxTraceScope trace(kFileId, 14);
     return voicing.GetLowest() != kEmpty;
 }
 } // namespace

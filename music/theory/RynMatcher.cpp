@@ -17,11 +17,13 @@ constexpr uint16_t kFileId = 2107;
 
 int CountSet(unsigned bits)
 {
+    CVrxTraceScope trace(kFileId, 23);
     return std::popcount(bits);
 }
 
 std::string Percent(int value)
 {
+    CVrxTraceScope trace(kFileId, 24);
     return std::to_string(value) + "%";
 }
 } // namespace

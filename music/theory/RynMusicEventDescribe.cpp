@@ -15,6 +15,7 @@ constexpr const char* kChangeModes[3] = { "Continue", "Truncate", "Retrigger" };
 
 std::string Format(const char* format, int a, int b = 0, int c = 0)
 {
+    CVrxTraceScope trace(kFileId, 2);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, a, b, c);
     return buffer;
@@ -22,6 +23,7 @@ std::string Format(const char* format, int a, int b = 0, int c = 0)
 
 void Pad(std::string& text, int width)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (int(text.size()) < width)
         text.append(size_t(width) - text.size(), ' ');
 }

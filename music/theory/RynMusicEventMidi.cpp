@@ -19,6 +19,7 @@ constexpr uint8_t kEmptySlot = 128;
 
 bool IsFourteenBitController(uint32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 7);
     switch (kind) {
     case RYN_MUSIC_VOICE_BANK:
     case RYN_MUSIC_MOD_WHEEL:
@@ -36,6 +37,7 @@ bool IsFourteenBitController(uint32_t kind)
 // The 14-bit music kind whose most significant controller is c, 0 for another controller.
 uint32_t FourteenBitKindOf(int controller)
 {
+    CVrxTraceScope trace(kFileId, 8);
     switch (controller) {
     case 0:
         return RYN_MUSIC_VOICE_BANK;
@@ -58,22 +60,26 @@ uint32_t FourteenBitKindOf(int controller)
 
 bool IsController(const CKepEventKernel* record)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return record != nullptr && record->GetType() == KEP_MIDI_CONTROLLER;
 }
 
 int Controller(const CKepEventKernel* record)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return record->GetByte(1);
 }
 
 int ControllerValue(const CKepEventKernel* record)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return record->GetByte(2) & 0x7F;
 }
 
 // Four controllers in the order 100, 101, 6, 38.
 int WriteParameter(const RynMidiOut& out, int lsb, int msb, int dataMsb, int dataLsb)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int controllers[4] = { 100, 101, 6, 38 };
     const int values[4] = { lsb, msb, dataMsb, dataLsb };
     if (out.message > 3)

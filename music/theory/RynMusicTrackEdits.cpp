@@ -16,16 +16,19 @@ namespace {
 constexpr uint16_t kFileId = 2057;
 
 bool IsNote(const CKepEventKernel& event) {
+    CVrxTraceScope trace(kFileId, 10);
     return event.GetType() == RYN_MUSIC_NOTE;
 }
 
 int64_t NoteEnd(int32_t tick, const CKepEventKernel& note) {
+    CVrxTraceScope trace(kFileId, 11);
     return int64_t(tick) + note.GetInt(0);
 }
 
 // Appends the chosen event of each kind to the state in the order of the kind list.
 void FillState(CKepEventState& state, const std::vector<uint32_t>& kinds,
                const std::unordered_map<uint32_t, const CKepEventKernel*>& chosen) {
+    CVrxTraceScope trace(kFileId, 12);
     for (uint32_t kind : kinds) {
         const auto it = chosen.find(kind);
         if (it != chosen.end())
@@ -34,6 +37,7 @@ void FillState(CKepEventState& state, const std::vector<uint32_t>& kinds,
 }
 
 const std::vector<uint32_t>& KindsOrDefault(const std::vector<uint32_t>* kinds, std::vector<uint32_t>& fallback) {
+    CVrxTraceScope trace(kFileId, 13);
     if (kinds != nullptr)
         return *kinds;
     RynListMusicEventTypes(&fallback, false);
@@ -85,6 +89,7 @@ void CRynMusicTrack::InsertState(int32_t tick, const CKepEventState* state) {
 }
 
 void CRynMusicTrack::InsertResetState(int32_t tick) {
+    CVrxTraceScope trace(kFileId, 14);
     CKepEventKernel e;
     e.SetType(RYN_MUSIC_SUSTAIN);
     e.SetByte(0, 0);
@@ -94,12 +99,14 @@ void CRynMusicTrack::InsertResetState(int32_t tick) {
 }
 
 void CRynMusicTrack::Clear(bool keepState) {
+    CVrxTraceScope trace(kFileId, 15);
     RemoveAll();
     if (!keepState)
         m_initialState.reset();
 }
 
 int CRynMusicTrack::FindValidTimeSig(int start, bool knownOnly) const {
+    CVrxTraceScope trace(kFileId, 16);
     for (int i = std::max(0, start); i < GetCount(); ++i) {
         if (GetTypeAt(i) != RYN_MUSIC_TIME_SIG)
             continue;

@@ -157,6 +157,7 @@ void RynOutputState(CKepMidiBatch& batch, const CKepEventState& state, uint8_t c
 }
 
 void RynDumpHeader(std::string& text, const char* title) {
+    CVrxTraceScope trace(kFileId, 4);
     const std::string rule(60, '=');
     text += rule + "\r\n";
     if (title != nullptr) {
@@ -168,6 +169,7 @@ void RynDumpHeader(std::string& text, const char* title) {
 }
 
 void CRynMusicTrack::Dump(std::string& text, uint16_t preference, bool lowerOctave) const {
+    CVrxTraceScope trace(kFileId, 5);
     CRynMusicEvent music;
     int32_t previous = KEP_NONE;
     for (int i = 0; i < GetCount(); ++i) {

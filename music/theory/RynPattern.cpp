@@ -12,11 +12,13 @@ constexpr uint16_t kFileId = 2101;
 // Roots are notes 1-12; the four root bits can hold 13-15, which name no note.
 bool IsNoteRoot(uint32_t root)
 {
+    CVrxTraceScope trace(kFileId, 23);
     return root >= 1 && root <= 12;
 }
 
 uint32_t FoldToOctave(uint32_t mask)
 {
+    CVrxTraceScope trace(kFileId, 24);
     return (mask | (mask << 12)) & 0xFFF00000u;
 }
 

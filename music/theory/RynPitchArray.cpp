@@ -16,6 +16,7 @@ constexpr uint8_t kEmpty = 128;
 
 bool NoteInSet(uint16_t pitchClasses, int pitch)
 {
+    CVrxTraceScope trace(kFileId, 35);
     return (pitchClasses & (0x8000u >> (pitch % 12))) != 0;
 }
 } // namespace

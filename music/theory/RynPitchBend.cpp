@@ -14,6 +14,7 @@ constexpr int32_t kLimit = 8191;
 
 int32_t Limit(int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 15);
     return value < -kLimit ? -kLimit : value > kLimit ? kLimit : value;
 }
 
@@ -23,23 +24,27 @@ struct Vec {
 
 Vec Mid(Vec a, Vec b)
 {
+    CVrxTraceScope trace(kFileId, 16);
     return { (a.x + b.x) / 2, (a.y + b.y) / 2 };
 }
 
 double Distance(Vec a, Vec b)
 {
+    CVrxTraceScope trace(kFileId, 17);
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
 // 2 * point - neighbour, held inside 32 bits for notes of any stored length.
 int32_t Reflect(int32_t point, int32_t neighbour)
 {
+    CVrxTraceScope trace(kFileId, 18);
     int64_t value = 2 * int64_t(point) - neighbour;
     return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 }
 
 double Weight(double a, double b)
 {
+    CVrxTraceScope trace(kFileId, 19);
     // Coinciding points give no direction; weigh both sides alike.
     return a + b > 0 ? a / (a + b) : 0.5;
 }

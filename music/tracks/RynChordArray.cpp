@@ -11,10 +11,12 @@ constexpr uint32_t kVoicingSetting = 0x31050000;
 }  // namespace
 
 std::unique_ptr<CRynMusicTrack> CRynChordArray::Render(const RynRenderRequest& request) const {
+    CVrxTraceScope trace(kFileId, 5);
     return RenderEmpty(request);
 }
 
 KepRange CRynChordArray::ApplyPartChange(const CKepEventKernel* setting, bool, const CRynFormulaSettings* formulas) {
+    CVrxTraceScope trace(kFileId, 6);
     if (formulas == nullptr || setting == nullptr || setting->GetType() != kVoicingSetting)
         return KepNoneRange;
     return Revoice(false, *formulas, setting);

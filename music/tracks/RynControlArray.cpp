@@ -21,6 +21,7 @@ constexpr uint16_t kFileId = 2142;
 
 // The factor a change leaves in force: its end factor, else its start factor.
 int32_t FactorLeft(const CKepEventKernel& change) {
+    CVrxTraceScope trace(kFileId, 15);
     const int32_t end = change.GetLong(2);
     return end == KEP_NONE ? change.GetLong(1) : end;
 }
@@ -28,6 +29,7 @@ int32_t FactorLeft(const CKepEventKernel& change) {
 // A section marker with these values.
 CKepEventKernel RemakeMarker(uint8_t substyle, uint16_t key, int32_t newLine,
                              const std::string& label) {
+    CVrxTraceScope trace(kFileId, 16);
     CRynSegmentEvent builder;
     return *builder.MakeSectionMarker(substyle, key, newLine, label);
 }
@@ -54,30 +56,36 @@ void CRynControlArray::InsertSegments(int32_t tick, bool, int32_t count, uint16_
 }
 
 CRynControlSegment* CRynControlArray::GetControlSegment(int bar) const {
+    CVrxTraceScope trace(kFileId, 17);
     return dynamic_cast<CRynControlSegment*>(GetAt(bar));
 }
 
 namespace {
 const CKepEventKernel* FindKind(const CRynSegment& cell, uint32_t kind) {
+    CVrxTraceScope trace(kFileId, 18);
     const int index = cell.FindType(kind, 0, true);
     return index == KEP_NONE ? nullptr : cell.GetEvent(index);
 }
 }  // namespace
 
 uint16_t CRynControlArray::GetTimeSig(int bar) const {
+    CVrxTraceScope trace(kFileId, 19);
     const CKepEventKernel* event = FindKind(*GetAt(bar), CRynControlSegment::kTimeSig);
     return event != nullptr ? event->GetWord(0) : 0;
 }
 
 int32_t CRynControlArray::GetEighthCount(int bar) const {
+    CVrxTraceScope trace(kFileId, 20);
     return GetAt(bar)->GetEighthCount();
 }
 
 const CKepEventKernel* CRynControlArray::GetFactorEvent(bool tempo, int bar) const {
+    CVrxTraceScope trace(kFileId, 21);
     return FindKind(*GetAt(bar), tempo ? CRynControlSegment::kTempoChange : CRynControlSegment::kVolumeChange);
 }
 
 int32_t CRynControlArray::GetFactorAt(bool tempo, int bar) const {
+    CVrxTraceScope trace(kFileId, 22);
     for (int i = std::min(bar, GetCount()) - 1; i >= 0; --i) {
         if (const CKepEventKernel* change = GetFactorEvent(tempo, i))
             return FactorLeft(*change);
@@ -86,6 +94,7 @@ int32_t CRynControlArray::GetFactorAt(bool tempo, int bar) const {
 }
 
 bool CRynControlArray::HasFactorChanges(bool tempo, bool volume) const {
+    CVrxTraceScope trace(kFileId, 23);
     uint32_t kinds[2];
     int count = 0;
     if (tempo)
@@ -96,25 +105,30 @@ bool CRynControlArray::HasFactorChanges(bool tempo, bool volume) const {
 }
 
 const CKepEventKernel* CRynControlArray::GetMarkerEvent(int bar) const {
+    CVrxTraceScope trace(kFileId, 24);
     return FindKind(*GetAt(bar), CRynControlSegment::kSectionMarker);
 }
 
 uint8_t CRynControlArray::GetMarkerSubstyle(int bar) const {
+    CVrxTraceScope trace(kFileId, 25);
     const CKepEventKernel* marker = GetMarkerEvent(bar);
     return marker != nullptr ? marker->GetByte(0) : 0;
 }
 
 uint16_t CRynControlArray::GetMarkerKey(int bar) const {
+    CVrxTraceScope trace(kFileId, 26);
     const CKepEventKernel* marker = GetMarkerEvent(bar);
     return marker != nullptr ? marker->GetWord(1) : 0;
 }
 
 int32_t CRynControlArray::GetMarkerNewLine(int bar) const {
+    CVrxTraceScope trace(kFileId, 27);
     const CKepEventKernel* marker = GetMarkerEvent(bar);
     return marker != nullptr ? marker->GetLong(2) : 0;
 }
 
 std::string CRynControlArray::GetMarkerLabel(int bar) const {
+    CVrxTraceScope trace(kFileId, 28);
     const CKepEventKernel* marker = GetMarkerEvent(bar);
     return marker != nullptr ? marker->GetDataString() : std::string();
 }
@@ -218,6 +232,7 @@ void CRynControlArray::TransposeKeys(int first, int last, int32_t semitones, uin
 }
 
 int32_t CRynControlArray::PickAlignedTick(int32_t tick, int32_t length, int32_t offset, int32_t beat) const {
+    CVrxTraceScope trace(kFileId, 29);
     const int32_t e = tick + offset;
     const int32_t f = tick - offset + length;
     for (const int32_t grid : {2 * beat, beat, beat / 2, beat / 4, beat / 8, beat / 16, beat / 32}) {
@@ -247,6 +262,7 @@ void CRynControlArray::SetTimeSigs(const CRynTimeSigArray& timeline) {
 }
 
 void CRynControlArray::FillTimeSigArray(CRynTimeSigArray& timeline, int32_t resolution) const {
+    CVrxTraceScope trace(kFileId, 30);
     timeline.Reset(resolution);
     for (int bar = 0; bar < GetCount(); ++bar)
         timeline.AppendBars(GetTimeSig(bar), 1);

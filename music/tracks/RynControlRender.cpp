@@ -17,6 +17,7 @@ namespace {
 constexpr uint16_t kFileId = 2150;
 
 uint16_t ToWord(int64_t value) {
+    CVrxTraceScope trace(kFileId, 7);
     return uint16_t(std::clamp<int64_t>(value, 0, 0xFFFF));
 }
 
@@ -53,6 +54,7 @@ void RenderChange(CRynTrackWriter& out, const CKepEventKernel& change, uint32_t 
 
 void RenderEvent(CRynTrackWriter& out, const CKepEventKernel& event, const ControlState& s, int32_t t, int32_t length,
                  int32_t step) {
+    CVrxTraceScope trace(kFileId, 8);
     const uint32_t kind = event.GetType();
     const uint32_t family = KepEventFamily(kind);
     if (family == 0x10 || family == 0x20) {
@@ -75,6 +77,7 @@ void RenderEvent(CRynTrackWriter& out, const CKepEventKernel& event, const Contr
 }
 
 void ApplyToState(ControlState& s, const CKepEventKernel& event) {
+    CVrxTraceScope trace(kFileId, 9);
     const uint32_t kind = event.GetType();
     CKepEventKernel record;
     if (kind == CRynControlSegment::kTimeSig) {
@@ -170,6 +173,7 @@ void CRynControlArray::AddPositionMarks(CRynMusicTrack& track, uint16_t sectionI
 
 void CRynControlArray::AddMetronomeBar(CRynMusicTrack& track, uint16_t timeSig, uint16_t groupMask, int32_t barStart,
                                        int32_t from, int32_t to, int32_t resolution, const RynMetronomeClicks& clicks) {
+    CVrxTraceScope trace(kFileId, 10);
     const int32_t barLength = GetBarTicks(timeSig, resolution);
     const int32_t denominator = TimeSigDenominator(timeSig);
     const int32_t beat = denominator > 0 ? MulDiv(resolution, 4, denominator) : 0;

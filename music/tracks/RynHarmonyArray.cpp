@@ -22,12 +22,14 @@ CRynHarmonyArray::CRynHarmonyArray() = default;
 CRynHarmonyArray::~CRynHarmonyArray() = default;
 
 int32_t CRynHarmonyArray::GetGrid(int32_t resolution) const {
+    CVrxTraceScope trace(kFileId, 9);
     if (resolution <= 0)
         resolution = IsEmpty() ? 0 : GetAt(0)->GetResolution();
     return std::max(1, MulDiv(resolution, 1, 6));
 }
 
 uint16_t CRynHarmonyArray::GetPrecedence(int index) const {
+    CVrxTraceScope trace(kFileId, 10);
     const CRynSegment& cell = *GetAt(index);
     return cell.IsEmpty() ? cell.GetFillMode() : uint16_t(3);
 }
@@ -220,6 +222,7 @@ KepRange CRynHarmonyArray::TransposeRange(int32_t first, int32_t end, int32_t se
 }
 
 void CRynHarmonyArray::CollectHarmonyMasks(CKepValueMap& map) const {
+    CVrxTraceScope trace(kFileId, 11);
     for (int i = 0; i < GetCount(); ++i) {
         const uint32_t pattern = GetAt(i)->GetPattern();
         if (pattern != 0)
@@ -228,6 +231,7 @@ void CRynHarmonyArray::CollectHarmonyMasks(CKepValueMap& map) const {
 }
 
 void CRynHarmonyArray::CollectHarmonyUse(CKepValueMap& map, const KepRange& range) const {
+    CVrxTraceScope trace(kFileId, 12);
     const KepRange span = ResolveRange(range.first, range.last);
     if (span.first >= span.last)
         return;

@@ -13,10 +13,12 @@ namespace {
 constexpr uint16_t kFileId = 2345;
 
 int32_t RoundDownToGrid(int32_t value, int32_t grid) {
+    CVrxTraceScope trace(kFileId, 6);
     return value - ((value % grid) + grid) % grid;
 }
 
 std::vector<int32_t> BoundaryList(const CRynSegmentArray& array) {
+    CVrxTraceScope trace(kFileId, 7);
     std::vector<int32_t> list(array.GetStartArray());
     list.push_back(array.GetTotalLength());
     return list;

@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t kFileId = 4115;
 
 bool IsHarmonyKind(uint16_t trackId) {
+    CVrxTraceScope trace(kFileId, 4);
     const int kind = trackId >> 8;
     return kind == 1 || kind == 3;
 }
@@ -23,6 +24,7 @@ bool IsHarmonyKind(uint16_t trackId) {
 // The chord the voicing follows: a stored chord whose pattern names no root and that keeps no
 // voicing of its own (a damaged file can hold one) has no tones to place, as no chord.
 const CKepEventKernel* Voiceable(const CKepEventKernel* chord) {
+    CVrxTraceScope trace(kFileId, 5);
     if (chord == nullptr || chord->GetDataSize() > 0 || CRynPattern(chord->GetDword(0)).IsValid())
         return chord;
     return nullptr;
@@ -34,6 +36,7 @@ CRynLinkContext::CRynLinkContext() : m_start(KEP_NONE), m_length(KEP_NONE) {}
 CRynLinkContext::~CRynLinkContext() = default;
 
 void CRynLinkContext::Reset() {
+    CVrxTraceScope trace(kFileId, 6);
     m_trackId = 0;
     m_rangeEvent.reset();
     m_start = KEP_NONE;
@@ -112,6 +115,7 @@ void CRynLinkContext::Link(uint16_t trackId, const CKepEventKernel* rangeEvent, 
 
 void CRynLinkContext::LinkSegment(uint16_t trackId, int32_t start, int32_t length, const CRynSegment* segment,
                                   const CRynPitchArray* pitches) {
+    CVrxTraceScope trace(kFileId, 7);
     Reset();
     m_trackId = trackId;
     m_start = start;
@@ -121,6 +125,7 @@ void CRynLinkContext::LinkSegment(uint16_t trackId, int32_t start, int32_t lengt
 }
 
 void CRynLinkContext::CopyFrom(const CRynLinkContext& other) {
+    CVrxTraceScope trace(kFileId, 8);
     if (&other == this)
         return;
     Reset();
@@ -146,6 +151,7 @@ void CRynLinkContext::CopyFrom(const CRynLinkContext& other) {
 }
 
 void CRynLinkContext::AddItem(int32_t start, int32_t cell, const CRynSegment* segment, const CRynPitchArray* pitches) {
+    CVrxTraceScope trace(kFileId, 9);
     Item item;
     item.start = start;
     item.cell = cell;
@@ -156,6 +162,7 @@ void CRynLinkContext::AddItem(int32_t start, int32_t cell, const CRynSegment* se
 }
 
 void CRynLinkContext::ClearItems() {
+    CVrxTraceScope trace(kFileId, 10);
     m_items.clear();
 }
 
@@ -170,6 +177,7 @@ const CRynLinkContext::Item& CRynLinkContext::GetItem(int index) const {
 }
 
 int32_t CRynLinkContext::GetItemStart(int index) const {
+    CVrxTraceScope trace(kFileId, 11);
     return GetItem(index).start;
 }
 
@@ -183,6 +191,7 @@ int32_t CRynLinkContext::GetItemEnd(int index) const {
 }
 
 int CRynLinkContext::FindItem(int32_t offset) const {
+    CVrxTraceScope trace(kFileId, 12);
     if (offset < 0 || m_length == KEP_NONE || offset >= m_length || m_items.empty())
         return KEP_NONE;
     const auto after = std::upper_bound(m_items.begin(), m_items.end(), offset,
@@ -193,6 +202,7 @@ int CRynLinkContext::FindItem(int32_t offset) const {
 }
 
 int32_t CRynLinkContext::GetEndAt(int32_t offset) const {
+    CVrxTraceScope trace(kFileId, 13);
     if (offset < 0)
         return 0;
     const int item = FindItem(offset);
@@ -200,6 +210,7 @@ int32_t CRynLinkContext::GetEndAt(int32_t offset) const {
 }
 
 int CRynLinkContext::FindFirstVoiced() const {
+    CVrxTraceScope trace(kFileId, 14);
     for (int i = 0; i < GetItemCount(); ++i) {
         if (!m_items[size_t(i)].pitches.IsEmpty())
             return i;
@@ -208,6 +219,7 @@ int CRynLinkContext::FindFirstVoiced() const {
 }
 
 int CRynLinkContext::GetPatterns(std::vector<uint32_t>& patterns) const {
+    CVrxTraceScope trace(kFileId, 15);
     patterns.clear();
     if (!m_harmony)
         return 0;
@@ -220,6 +232,7 @@ int CRynLinkContext::GetPatterns(std::vector<uint32_t>& patterns) const {
 }
 
 int CRynLinkContext::GetPatternMasks(std::vector<uint32_t>& masks) const {
+    CVrxTraceScope trace(kFileId, 16);
     std::vector<uint32_t> patterns;
     GetPatterns(patterns);
     masks.clear();
@@ -229,6 +242,7 @@ int CRynLinkContext::GetPatternMasks(std::vector<uint32_t>& masks) const {
 }
 
 const CRynSegment* CRynLinkContext::GetSingleHarmony() const {
+    CVrxTraceScope trace(kFileId, 17);
     const CRynSegment* single = nullptr;
     for (const Item& item : m_items) {
         if (item.segment == nullptr || item.segment->GetPattern() == 0)
@@ -242,6 +256,7 @@ const CRynSegment* CRynLinkContext::GetSingleHarmony() const {
 
 const CRynFormula* CRynLinkContext::GetSingleFormula(uint16_t& rootSpelling, uint16_t preference,
                                                      const CRynFormulaSettings& formulas) const {
+    CVrxTraceScope trace(kFileId, 18);
     rootSpelling = 0;
     const CRynSegment* single = m_harmony ? GetSingleHarmony() : nullptr;
     if (single == nullptr)
@@ -257,6 +272,7 @@ const CRynFormula* CRynLinkContext::GetSingleFormula(uint16_t& rootSpelling, uin
 }
 
 uint16_t CRynLinkContext::GetCombinedClasses() const {
+    CVrxTraceScope trace(kFileId, 19);
     if (!m_harmony)
         return 0;
     std::vector<uint32_t> patterns;
@@ -277,6 +293,7 @@ uint16_t CRynLinkContext::GetCombinedClasses() const {
 }
 
 void CRynLinkContext::GetPitchWindow(CRynPitchArray& pitches, const CRynLinkContext* other) const {
+    CVrxTraceScope trace(kFileId, 20);
     pitches.RemoveAll();
     for (const Item& item : m_items)
         pitches.MergeSorted(item.pitches, true);
@@ -306,6 +323,7 @@ void CRynLinkContext::GetPitchWindow(CRynPitchArray& pitches, const CRynLinkCont
 }
 
 void CRynLinkContext::SetLinkValues(uint16_t value1, uint16_t value2) {
+    CVrxTraceScope trace(kFileId, 21);
     m_linkValue1 = value1;
     m_linkValue2 = value2;
 }

@@ -28,6 +28,7 @@ constexpr uint32_t kBendNote = 0x34940006;
 constexpr uint32_t kSustainNote = 0x34130007;
 
 int Shape(int32_t value) {
+    CVrxTraceScope trace(kFileId, 7);
     return std::clamp(value, 0, 5);
 }
 }  // namespace

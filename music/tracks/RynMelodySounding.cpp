@@ -12,6 +12,7 @@ namespace {
 constexpr uint16_t kFileId = 2340;
 
 void RemovePitch(CRynPitchArray& pitches, uint8_t pitch) {
+    CVrxTraceScope trace(kFileId, 2);
     for (int32_t at = pitches.Find(pitch); at != KEP_NONE && at >= 0; at = pitches.Find(pitch))
         pitches.RemoveAt(at);
 }

@@ -15,6 +15,7 @@ constexpr uint16_t kFileId = 2149;
 }  // namespace
 
 std::string_view RynGetResourceText(int type, int id) {
+    CVrxTraceScope trace(kFileId, 4);
     if (type == kRynResourceData && id == kRynInstrumentNamesId)
         return {reinterpret_cast<const char*>(kRynInstrumentNames), kRynInstrumentNamesSize};
     return {};
@@ -25,6 +26,7 @@ CRynMidiTextMap::CRynMidiTextMap() = default;
 CRynMidiTextMap::~CRynMidiTextMap() = default;
 
 void CRynMidiTextMap::RemoveAll() {
+    CVrxTraceScope trace(kFileId, 5);
     for (auto& name : m_names)
         name.reset();
     m_count = 0;
@@ -58,11 +60,13 @@ const std::string* CRynMidiTextMap::GetName(int number) const {
 }
 
 std::string CRynMidiTextMap::GetNameOrEmpty(int number) const {
+    CVrxTraceScope trace(kFileId, 6);
     const std::string* name = GetName(number);
     return name != nullptr ? *name : std::string();
 }
 
 void CRynMidiTextMap::Load(int type, int id) {
+    CVrxTraceScope trace(kFileId, 7);
     LoadText(RynGetResourceText(type, id));
 }
 

@@ -33,6 +33,7 @@ constexpr uint32_t kSustainChord = 0x32160007;
 
 // Tone i of a voicing, or 128 when it has none.
 uint8_t ToneOf(const CRynPitchArray& pitches, int i) {
+    CVrxTraceScope trace(kFileId, 7);
     return i >= 0 && i < pitches.GetCount() ? pitches.GetAt(i) : uint8_t(128);
 }
 
@@ -40,6 +41,7 @@ uint8_t ToneOf(const CRynPitchArray& pitches, int i) {
 // sounds on as the same tone of each following chord.
 void HoldTone(CRynTrackWriter& out, const CRynLinkContext& link, int item, int tone, uint8_t velocity, int32_t a,
               int32_t d, int32_t o, bool isLong, int mode, int32_t resolution) {
+    CVrxTraceScope trace(kFileId, 8);
     const int64_t end = int64_t(a) + d + (isLong ? o : 0);
     bool firstTest = mode == 2;
     const int32_t c = a + o;

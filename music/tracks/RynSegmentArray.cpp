@@ -25,10 +25,12 @@ int CRynSegmentArray::Reset(CKepEventKernel* setting, const CKepEventArray* even
 }
 
 KepRange CRynSegmentArray::RefreshFromContext(const RynHarmonyChange&) {
+    CVrxTraceScope trace(kFileId, 16);
     return KepNoneRange;
 }
 
 KepRange CRynSegmentArray::ApplyPartChange(const CKepEventKernel*, bool, const CRynFormulaSettings*) {
+    CVrxTraceScope trace(kFileId, 17);
     return KepNoneRange;
 }
 
@@ -37,6 +39,7 @@ void CRynSegmentArray::CollectHarmonyMasks(CKepValueMap&) const {}
 void CRynSegmentArray::CollectHarmonyUse(CKepValueMap&, const KepRange&) const {}
 
 void CRynSegmentArray::CollectConflicts(std::vector<int32_t>& ticks, bool, const CRynSegmentArray&) const {
+    CVrxTraceScope trace(kFileId, 18);
     ticks.clear();
 }
 
@@ -59,6 +62,7 @@ int32_t CRynSegmentArray::GetStart(int index) const {
 }
 
 int32_t CRynSegmentArray::GetLength(int index) const {
+    CVrxTraceScope trace(kFileId, 19);
     const CRynSegment* segment = GetAt(index);
     return segment != nullptr ? segment->GetLength() : 0;
 }
@@ -93,6 +97,7 @@ KepRange CRynSegmentArray::GetSpan(int first, int last) const {
 }
 
 int CRynSegmentArray::IndexAt(int32_t tick, bool exact) const {
+    CVrxTraceScope trace(kFileId, 20);
     if (tick < 0 || tick >= m_total || m_segments.empty())
         return KEP_NONE;
     int index = 0;
@@ -102,22 +107,27 @@ int CRynSegmentArray::IndexAt(int32_t tick, bool exact) const {
 }
 
 bool CRynSegmentArray::IsBoundary(int32_t tick) const {
+    CVrxTraceScope trace(kFileId, 21);
     return tick == m_total || m_starts.Contains(tick);
 }
 
 std::unique_ptr<CRynSegment> CRynSegmentArray::CreateSegment() const {
+    CVrxTraceScope trace(kFileId, 22);
     return std::unique_ptr<CRynSegment>(GetSegmentClass().create());
 }
 
 bool CRynSegmentArray::IsOfSegmentClass(const CRynSegment* segment) const {
+    CVrxTraceScope trace(kFileId, 23);
     return segment != nullptr && typeid(*segment) == *GetSegmentClass().type;
 }
 
 uint32_t CRynSegmentArray::GetTraits() const {
+    CVrxTraceScope trace(kFileId, 24);
     return GetKindTraits(GetKind());
 }
 
 uint16_t CRynSegmentArray::GetDefaultFillMode(bool autostyle, bool style) const {
+    CVrxTraceScope trace(kFileId, 25);
     if (style)
         return CRynSegment::kFillEvents;
     const uint32_t traits = GetTraits();
@@ -168,6 +178,7 @@ void CRynSegmentArray::InsertAt(int index, const CRynSegment& segment) {
 }
 
 void CRynSegmentArray::InsertOwned(int index, std::unique_ptr<CRynSegment> segment) {
+    CVrxTraceScope trace(kFileId, 26);
     const int32_t length = segment->GetLength();
     const int32_t start = index == GetCount() ? m_total : m_starts.GetAt(index);
     m_segments.insert(m_segments.begin() + index, std::move(segment));
@@ -197,6 +208,7 @@ void CRynSegmentArray::SetAt(int index, const CRynSegment& segment) {
 }
 
 void CRynSegmentArray::StoreAt(int index, std::unique_ptr<CRynSegment> segment) {
+    CVrxTraceScope trace(kFileId, 27);
     const int32_t delta = segment->GetLength() - m_segments[size_t(index)]->GetLength();
     m_segments[size_t(index)] = std::move(segment);
     if (delta != 0) {
@@ -219,12 +231,14 @@ void CRynSegmentArray::RemoveAt(int index) {
 }
 
 void CRynSegmentArray::RemoveAll() {
+    CVrxTraceScope trace(kFileId, 28);
     m_segments.clear();
     m_starts.RemoveAll();
     m_total = 0;
 }
 
 void CRynSegmentArray::RebuildStarts() {
+    CVrxTraceScope trace(kFileId, 29);
     std::vector<int32_t> starts;
     starts.reserve(m_segments.size());
     int32_t position = 0;
@@ -318,6 +332,7 @@ void CRynSegmentArray::ResetLike(const CRynSegmentArray& model, bool autostyle, 
 }
 
 KepRange CRynSegmentArray::ResolveRange(int32_t first, int32_t end) const {
+    CVrxTraceScope trace(kFileId, 30);
     int32_t from = first == KEP_NONE ? 0 : first;
     int32_t to = end == KEP_NONE ? m_total : end;
     from = std::max(from, 0);

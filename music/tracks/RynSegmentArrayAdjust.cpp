@@ -11,11 +11,13 @@ constexpr uint16_t kFileId = 3121;
 
 // The events of [from, to) of a cell, in cell ticks.
 void SelectOverlap(std::vector<int>& indices, const CRynSegment& cell, int32_t from, int32_t to) {
+    CVrxTraceScope trace(kFileId, 6);
     cell.GetIndicesStarting(indices, std::max(0, from), std::min(cell.GetLength(), to));
 }
 
 // Replaces the selected events of the cell by the scratch events that lie inside it.
 void MergeBack(CRynSegment& cell, const std::vector<int>& selected, const CRynSegment& scratch) {
+    CVrxTraceScope trace(kFileId, 7);
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         cell.RemoveAt(*it);
     for (int k = 0; k < scratch.GetCount(); ++k) {
@@ -83,6 +85,7 @@ KepRange CRynSegmentArray::SwingizeRange(int32_t first, int32_t end, bool apply,
 
 KepRange CRynSegmentArray::QuantizeRange(int32_t first, int32_t end, const RynAdjustParams& params,
                                          const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles) {
+    CVrxTraceScope trace(kFileId, 8);
     RynAdjustParams p = params;
     p.operation = RYN_ADJUST_QUANTIZE;
     return AdjustRange(first, end, p, repeats, autostyles, nullptr);
@@ -91,12 +94,14 @@ KepRange CRynSegmentArray::QuantizeRange(int32_t first, int32_t end, const RynAd
 KepRange CRynSegmentArray::HumanizeRange(int32_t first, int32_t end, const RynAdjustParams& params,
                                          const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles,
                                          const CKepSortIndex* linkedStarts) {
+    CVrxTraceScope trace(kFileId, 9);
     RynAdjustParams p = params;
     p.operation = RYN_ADJUST_HUMANIZE;
     return AdjustRange(first, end, p, repeats, autostyles, linkedStarts);
 }
 
 KepRange CRynSegmentArray::NormalizeRange(int32_t first, int32_t end, const RynAdjustParams& params) {
+    CVrxTraceScope trace(kFileId, 10);
     RynAdjustParams p = params;
     p.operation = RYN_ADJUST_NORMALIZE;
     return AdjustRange(first, end, p, nullptr, nullptr, nullptr);
@@ -104,6 +109,7 @@ KepRange CRynSegmentArray::NormalizeRange(int32_t first, int32_t end, const RynA
 
 KepRange CRynSegmentArray::ShiftRange(int32_t first, int32_t end, const RynAdjustParams& params,
                                       const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles) {
+    CVrxTraceScope trace(kFileId, 11);
     RynAdjustParams p = params;
     p.operation = RYN_ADJUST_SHIFT;
     return AdjustRange(first, end, p, repeats, autostyles, nullptr);

@@ -13,6 +13,7 @@ constexpr uint16_t kFileId = 3120;
 
 // Events of the source in [from, to), moved back by from, durations cut to the length.
 void CopyPiece(CRynSegment& target, const CRynSegment& source, int32_t from, int32_t to) {
+    CVrxTraceScope trace(kFileId, 15);
     const int32_t length = target.GetLength();
     for (int k = source.FindTime(from); k < source.GetCount() && source.GetTime(k) < to; ++k) {
         CKepEventKernel event = *source.GetEvent(k);
@@ -23,6 +24,7 @@ void CopyPiece(CRynSegment& target, const CRynSegment& source, int32_t from, int
 }
 
 void ClampAllDurations(CRynSegment& segment) {
+    CVrxTraceScope trace(kFileId, 16);
     if (segment.GetLength() >= 1)
         segment.LimitDurations(segment.GetLength());
 }

@@ -18,6 +18,7 @@ struct Incoming {
 
 void CRynSegmentArray::MergeFrom(const CRynSegmentArray& source, int32_t first, int32_t end, int32_t shift)
 {
+    CVrxTraceScope trace(kFileId, 2);
     MergeFrom(std::vector<const CRynSegmentArray*> {&source}, first, end, shift);
 }
 

@@ -14,6 +14,7 @@ constexpr uint16_t kFileId = 3119;
 
 // The cells from the one holding the range's first tick to the one holding its last.
 bool CellSpan(const CRynSegmentArray& array, const KepRange& range, int& first, int& last) {
+    CVrxTraceScope trace(kFileId, 13);
     if (array.IsEmpty())
         return false;
     const int32_t from = range.first == KEP_NONE ? 0 : std::max(range.first, 0);
@@ -101,6 +102,7 @@ void CRynSegmentArray::GetBoundaries(CKepSortIndex& index) const {
 }
 
 int CRynSegmentArray::FindFirstWithKinds(const uint32_t* kinds, int count) const {
+    CVrxTraceScope trace(kFileId, 14);
     for (int i = 0; i < GetCount(); ++i) {
         const CRynSegment& cell = *m_segments[size_t(i)];
         for (int e = 0; e < cell.GetCount(); ++e) {
@@ -112,12 +114,14 @@ int CRynSegmentArray::FindFirstWithKinds(const uint32_t* kinds, int count) const
 }
 
 int CRynSegmentArray::CountEmptyOfMode(uint16_t fillMode) const {
+    CVrxTraceScope trace(kFileId, 15);
     return int(std::count_if(m_segments.begin(), m_segments.end(), [fillMode](const auto& cell) {
         return cell->GetFillMode() == fillMode && cell->IsEmpty();
     }));
 }
 
 bool CRynSegmentArray::GetUniformFillMode(const KepRange& range, uint16_t& mode) const {
+    CVrxTraceScope trace(kFileId, 16);
     int first = 0;
     int last = 0;
     if (!CellSpan(*this, range, first, last))
@@ -131,6 +135,7 @@ bool CRynSegmentArray::GetUniformFillMode(const KepRange& range, uint16_t& mode)
 }
 
 bool CRynSegmentArray::HasFillMode(uint16_t mode, const KepRange& range) const {
+    CVrxTraceScope trace(kFileId, 17);
     int first = 0;
     int last = 0;
     if (!CellSpan(*this, range, first, last))

@@ -18,12 +18,14 @@ namespace {
 constexpr uint16_t kFileId = 2349;
 
 void NotTaken(int& count, CKepEventArray* sink, int32_t tick, const CKepEventKernel& event) {
+    CVrxTraceScope trace(kFileId, 4);
     ++count;
     if (sink != nullptr)
         sink->Insert(tick, &event, false);
 }
 
 std::string Trim(std::string_view text) {
+    CVrxTraceScope trace(kFileId, 5);
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t first = 0;
     size_t last = text.size();

@@ -17,6 +17,7 @@ namespace {
 constexpr uint16_t kFileId = 4116;
 
 uint32_t PatternAt(const CRynSegmentArray& array, int index) {
+    CVrxTraceScope trace(kFileId, 5);
     const CRynSegment* sounding = array.ResolveSegment(index, nullptr, nullptr);
     return sounding != nullptr ? sounding->GetPattern() : 0;
 }
@@ -32,6 +33,7 @@ struct Line {
     uint32_t nextValue = 0;
 
     void FindRunEnd(int32_t end) {
+        CVrxTraceScope trace(kFileId, 6);
         runEnd = array.GetRange(cell).last;
         int k = cell + 1;
         for (; runEnd < end && k < array.GetCount(); ++k) {
@@ -53,6 +55,7 @@ CRynTranslator::CRynTranslator() = default;
 CRynTranslator::~CRynTranslator() = default;
 
 void CRynTranslator::Clear() {
+    CVrxTraceScope trace(kFileId, 7);
     m_slots.clear();
     m_index.RemoveAll();
     m_range = KepNoneRange;
@@ -111,6 +114,7 @@ void CRynTranslator::Build(int32_t start, int32_t end, const CRynSegmentArray& s
 
 void CRynTranslator::AddSlot(int32_t start, int32_t end, uint32_t sourceValue, uint32_t targetValue,
                              const CKepMidiMap& map) {
+    CVrxTraceScope trace(kFileId, 8);
     m_slots.push_back(Slot{start, end, sourceValue, targetValue, map});
     m_index.Append(start);
 }
@@ -126,6 +130,7 @@ const CRynTranslator::Slot& CRynTranslator::GetSlot(int index) const {
 }
 
 int CRynTranslator::SlotAt(int32_t tick) const {
+    CVrxTraceScope trace(kFileId, 9);
     if (m_slots.empty() || tick < m_slots.front().start || tick >= m_slots.back().end)
         return KEP_NONE;
     int32_t lower = 0;
@@ -137,6 +142,7 @@ int CRynTranslator::SlotAt(int32_t tick) const {
 }
 
 int32_t CRynTranslator::MapPitch(int slot, int32_t pitch, bool drop) const {
+    CVrxTraceScope trace(kFileId, 10);
     if (slot < 0 || slot >= GetSlotCount())
         return pitch;
     const Slot& s = m_slots[size_t(slot)];
@@ -150,6 +156,7 @@ int32_t CRynTranslator::MapPitch(int slot, int32_t pitch, bool drop) const {
 }
 
 bool CRynTranslator::IsNeutral() const {
+    CVrxTraceScope trace(kFileId, 11);
     return std::none_of(m_slots.begin(), m_slots.end(), [](const Slot& slot) {
         return slot.sourceValue != 0 && slot.targetValue != 0 && slot.sourceValue != slot.targetValue;
     });

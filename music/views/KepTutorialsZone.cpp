@@ -63,18 +63,21 @@ constexpr KepZoneReport kReport{1, kStrTutorials, 5406};
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 8);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
 }
 
 CKepConfigManager* Store()
 {
+    CVrxTraceScope trace(kFileId, 9);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetSettingsStore() : nullptr;
 }
 
 uint32_t LayoutItem(uint16_t id, uint32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 10);
     CKepConfigManager* store = Store();
     return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(id) : fallback;
 }
@@ -93,12 +96,14 @@ CKepTutorialsZone::~CKepTutorialsZone() = default;
 
 CKepTopicManager* CKepTutorialsZone::GetTopicManager()
 {
+    CVrxTraceScope trace(kFileId, 11);
     static std::unique_ptr<CKepTopicManager> manager = std::make_unique<CKepTopicManager>();
     return manager.get();
 }
 
 CKepTopicDrawer* CKepTutorialsZone::GetTopicDrawer() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return page_->GetDrawer();
 }
 
@@ -125,6 +130,7 @@ void CKepTutorialsZone::Setup(bool focus, int32_t startTopic)
 
 void CKepTutorialsZone::ShowTopic(int32_t number)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (tree_->SelectTopic(number))
         page_->ShowTopic(number);
 }
@@ -153,6 +159,7 @@ void CKepTutorialsZone::Search()
 
 void CKepTutorialsZone::UpdateBar()
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (bar_ == nullptr || !bar_->HasPreview())
         return;
     const CKepTopicDrawer* drawer = GetTopicDrawer();
@@ -180,6 +187,7 @@ void CKepTutorialsZone::CreateLayouts()
 
 void CKepTutorialsZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
 {
+    CVrxTraceScope trace(kFileId, 15);
     char position[64];
     std::snprintf(position, sizeof position, KepLoadString(kStrTopicOf).c_str(), tree_->GetSelectedPosition(),
                   tree_->GetTopicCount());
@@ -189,11 +197,13 @@ void CKepTutorialsZone::GetStatusPanes(std::vector<std::string>& texts, std::vec
 
 void CKepTutorialsZone::OnViewFocus(QWidget*)
 {
+    CVrxTraceScope trace(kFileId, 16);
     tree_->setFocus();
 }
 
 bool CKepTutorialsZone::CanActivate(int, int)
 {
+    CVrxTraceScope trace(kFileId, 17);
     // Leaving the zone silences the sound it started.
     CKepApp* app = KepGetApp();
     if (app != nullptr && app->IsStreamActive(true))
@@ -203,12 +213,14 @@ bool CKepTutorialsZone::CanActivate(int, int)
 
 void CKepTutorialsZone::OnActivate(int group, int entry)
 {
+    CVrxTraceScope trace(kFileId, 18);
     CKepViewZone::OnActivate(group, entry);
     tree_->setFocus();
 }
 
 bool CKepTutorialsZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (layoutId != kLayoutId || item != 0)
         return CKepViewZone::GetDividerLimits(limits, layoutId, item);
     const KepLayoutItemDef* def = CKepLayoutSettings::GetItemDef(kItemPageWidth);
@@ -220,6 +232,7 @@ bool CKepTutorialsZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId, in
 
 void CKepTutorialsZone::OnDividerMoved(uint16_t layoutId, int item, int percent)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (layoutId == kLayoutId && item == 0) {
         if (CKepConfigManager* store = Store())
             store->SetLayoutItem(kItemPageWidth, static_cast<uint32_t>(100 - percent));
@@ -229,6 +242,7 @@ void CKepTutorialsZone::OnDividerMoved(uint16_t layoutId, int item, int percent)
 
 bool CKepTutorialsZone::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (id == kTreeId) {
         OnTreeNotify(code);
         return true;
@@ -242,6 +256,7 @@ bool CKepTutorialsZone::OnControlCommand(int id, uint16_t code)
 
 const void* CKepTutorialsZone::GetReportInfo(int& count, uint16_t& flags)
 {
+    CVrxTraceScope trace(kFileId, 22);
     count = 1;
     flags = 3;
     return &kReport;
@@ -249,6 +264,7 @@ const void* CKepTutorialsZone::GetReportInfo(int& count, uint16_t& flags)
 
 void CKepTutorialsZone::OnTreeNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (code != CKepTopicTreeCtrl::kNotifySelection)
         return;
     const int32_t topic = tree_->GetSelectedTopic();
@@ -260,6 +276,7 @@ void CKepTutorialsZone::OnTreeNotify(uint16_t code)
 
 void CKepTutorialsZone::OnPageNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (code == CKepTopicCtrl::kNotifyNextTopic)
         tree_->MoveSelection(true);
     else if (code == CKepTopicCtrl::kNotifyHotSpot)
@@ -323,6 +340,7 @@ bool CKepTutorialsZone::OnCmdMsg(int id)
 
 bool CKepTutorialsZone::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 25);
     const int id = ui.m_nID;
     if (id == kCmdPrint) {
         ui.Enable(GetTopicDrawer()->IsTopicSet());
@@ -354,11 +372,13 @@ bool CKepTutorialsZone::OnUpdateCmdUI(CKepCmdUI& ui)
 
 bool CKepTutorialsZone::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 26);
     return (id >= kCmdPriorTopic && id <= kCmdSearch) || id == kCmdPrint;
 }
 
 KepTopicPrintOptions CKepTutorialsZone::GetPrintOptions() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     KepTopicPrintOptions options;
     CKepConfigManager* store = Store();
     if (const CKepTopicSettings* settings = store != nullptr ? store->GetTopicSettings() : nullptr) {
@@ -373,6 +393,7 @@ KepTopicPrintOptions CKepTutorialsZone::GetPrintOptions() const
 
 void CKepTutorialsZone::SyncPrintScope()
 {
+    CVrxTraceScope trace(kFileId, 28);
     // All tutorials from the cover, a tutorial from its heading, else the topic.
     CKepConfigManager* store = Store();
     const CKepTopicSettings* settings = store != nullptr ? store->GetTopicSettings() : nullptr;

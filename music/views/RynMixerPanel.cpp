@@ -54,6 +54,7 @@ constexpr uint16_t kTempoElement = 221;
 
 uint16_t ControllerValue(const RynPartRecord& part, uint32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CKepEventKernel* event = part.controllerState.Find(kind);
     return event != nullptr ? event->GetWord(0) : 0;
 }
@@ -63,6 +64,7 @@ constexpr double kSmallestTextPixels = 9.0;
 
 KepLogFont Font(int height, int weight)
 {
+    CVrxTraceScope trace(kFileId, 5);
     KepLogFont font;
     font.faceName = VrxGetAppFont(false, false).family().toStdString();
     font.height = -std::max(height, 6);
@@ -78,6 +80,7 @@ struct FitLabel {
 
 std::string LoadOr(uint32_t id, const char* fallback)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const std::string text = KepLoadString(id);
     return text.empty() ? std::string(fallback) : text;
 }
@@ -85,6 +88,7 @@ std::string LoadOr(uint32_t id, const char* fallback)
 // "Setup %s"-style tips: the string's form with the name.
 QString TipText(uint32_t id, const char* fallback, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const std::string form = LoadOr(id, fallback);
     std::string text = form;
     if (const size_t at = form.find("%s"); at != std::string::npos)
@@ -92,16 +96,23 @@ QString TipText(uint32_t id, const char* fallback, const std::string& name)
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
-QString SetupTip(const std::string& name) { return TipText(10290, "Setup %s", name); }
+QString SetupTip(const std::string& name) {
+    CVrxTraceScope trace(kFileId, 8);
+    return TipText(10290, "Setup %s", name);
+}
 
 // "Song" or "Chords", the items of "Chords|Song".
-std::string SongOrChords(bool song) { return VrxListField(LoadOr(10331, "Chords|Song"), song ? 1 : 0); }
+std::string SongOrChords(bool song) {
+    CVrxTraceScope trace(kFileId, 9);
+    return VrxListField(LoadOr(10331, "Chords|Song"), song ? 1 : 0);
+}
 
 // One font for labels of one look, in which every one of them fits its width: the font itself
 // when they do, else a smaller one down to the smallest height, then narrower letters at that
 // height, as narrow as the widest label needs. A label is never cut.
 KepLogFont FittingFont(KepDC& dc, const std::vector<FitLabel>& labels, KepLogFont font, int32_t smallest)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const auto fitsAll = [&] {
         dc.SelectFont(font);
         return std::all_of(labels.begin(), labels.end(),
@@ -126,6 +137,7 @@ CRynMixerPanel::CRynMixerPanel(uint16_t layoutItem, bool setupButtons, QWidget* 
     , layoutItem_(layoutItem)
     , setupButtons_(setupButtons)
 {
+    CVrxTraceScope trace(kFileId, 11);
     SetKeepsReadable(true);
 }
 
@@ -172,6 +184,7 @@ bool CRynMixerPanel::Create(QWidget* parent, int id)
 
 void CRynMixerPanel::OnSchemeChanged()
 {
+    CVrxTraceScope trace(kFileId, 12);
     CKepApp* app = KepGetApp();
     const auto scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kItemColorScheme, 1) : 1);
     SetColorScheme(scheme);
@@ -184,6 +197,7 @@ void CRynMixerPanel::OnSchemeChanged()
 
 void CRynMixerPanel::RefreshAll()
 {
+    CVrxTraceScope trace(kFileId, 13);
     Refresh();
     UpdateMaster();
     UpdateBackground();
@@ -196,6 +210,7 @@ void CRynMixerPanel::RefreshAll()
 
 bool CRynMixerPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     // The tips of the buttons and lamps are written in the interface font.
     if (event->type() == QEvent::ToolTip)
         QToolTip::setFont(VrxGetAppFont(false, false));
@@ -204,6 +219,7 @@ bool CRynMixerPanel::eventFilter(QObject* watched, QEvent* event)
 
 int32_t CRynMixerPanel::AreaTop(bool strips) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (strips)
         return stripsOnTop_ ? 0 : kMasterHeight + 20;
     return stripsOnTop_ ? kStripHeight + 20 : 0;
@@ -212,6 +228,7 @@ int32_t CRynMixerPanel::AreaTop(bool strips) const
 // The design places of every window, as the strips and the master area now lie.
 void CRynMixerPanel::Register()
 {
+    CVrxTraceScope trace(kFileId, 16);
     ClearItems();
     const int32_t t = AreaTop(true);
     for (size_t i = 0; i < levels_.size(); ++i) {
@@ -240,6 +257,7 @@ void CRynMixerPanel::Register()
 
 void CRynMixerPanel::MatchMeterWidths()
 {
+    CVrxTraceScope trace(kFileId, 17);
     // Scaled places may round the two meters to different widths; the right one takes the left's.
     if (leftMeter_ != nullptr && rightMeter_ != nullptr)
         rightMeter_->resize(leftMeter_->width(), rightMeter_->height());
@@ -247,6 +265,7 @@ void CRynMixerPanel::MatchMeterWidths()
 
 KepRect CRynMixerPanel::MasterArea() const
 {
+    CVrxTraceScope trace(kFileId, 18);
     const int32_t m = AreaTop(false);
     return DesignToPixelRect({0, m, 380, m + 400});
 }
@@ -256,6 +275,7 @@ KepRect CRynMixerPanel::MasterArea() const
 // of that run at their height; otherwise all of them take the plain colour 24.
 void CRynMixerPanel::UpdateGradients()
 {
+    CVrxTraceScope trace(kFileId, 19);
     masterGradient_.clear();
     stripGradient_.clear();
     if (volumeSlider_ == nullptr)
@@ -294,6 +314,7 @@ void CRynMixerPanel::UpdateGradients()
 
 void CRynMixerPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (!masterGradient_.empty() && rect.Height() == int(masterGradient_.size()))
         DrawGradient(dc, rect, &masterGradient_, 0, true);
     else if (!stripGradient_.empty() && rect.Height() == int(stripGradient_.size()))
@@ -304,6 +325,7 @@ void CRynMixerPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
 
 void CRynMixerPanel::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 21);
     CKepForm::OnSize();
     MatchMeterWidths();
     UpdateLetterFont();
@@ -312,6 +334,7 @@ void CRynMixerPanel::OnSize()
 
 void CRynMixerPanel::UpdateLetterFont()
 {
+    CVrxTraceScope trace(kFileId, 22);
     const int h = DesignToPixelSize({0, 1000}).cy;
     KepLogFont letter = Font(h / 35, FW_NORMAL);
     letter.width = std::max(1, h / 70);
@@ -321,6 +344,7 @@ void CRynMixerPanel::UpdateLetterFont()
 
 void CRynMixerPanel::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 23);
     {
         // The pixels per point of what is painted on: a window's screen, or a picture's image.
         QPainter probe(this);
@@ -348,6 +372,7 @@ void CRynMixerPanel::paintEvent(QPaintEvent* event)
 
 uint32_t CRynMixerPanel::Color(uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
@@ -356,12 +381,14 @@ uint32_t CRynMixerPanel::Color(uint16_t element) const
 
 bool CRynMixerPanel::LevelsAsPercent() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     CKepApp* app = KepGetApp();
     return app != nullptr && app->GetGeneralItem(kItemPercent, 0) != 0;
 }
 
 std::string CRynMixerPanel::LevelText(int32_t position, bool percent)
 {
+    CVrxTraceScope trace(kFileId, 26);
     char text[16];
     if (percent)
         std::snprintf(text, sizeof text, "%d%%", VelocityToPercent(position));
@@ -433,6 +460,7 @@ void CRynMixerPanel::Refresh()
 
 void CRynMixerPanel::BuildStrips()
 {
+    CVrxTraceScope trace(kFileId, 27);
     for (CKepSliderCtrl* w : levels_)
         delete w;
     for (CKepKnobCtrl* w : pans_)
@@ -474,6 +502,7 @@ void CRynMixerPanel::BuildStrips()
 
 void CRynMixerPanel::UpdateStrip(int index)
 {
+    CVrxTraceScope trace(kFileId, 28);
     const RynMixerStrip& strip = strips_[size_t(index)];
     const uint32_t background = strip.muted ? Color(kMutedElement) : strip.background;
     if (song_ != nullptr)
@@ -491,6 +520,7 @@ void CRynMixerPanel::UpdateStrip(int index)
 
 void CRynMixerPanel::UpdateMaster()
 {
+    CVrxTraceScope trace(kFileId, 29);
     volumeSlider_->SetLook(72, 600, Color(kVolumeElement), 10, 80, 0xFFFFFFFF, true);
     tempoSlider_->SetLook(72, 600, Color(kTempoElement), 20, 80, 0xFFFFFFFF, true);
     volumeSlider_->SetPos(ValueToPosition(masterVolume_));
@@ -500,6 +530,7 @@ void CRynMixerPanel::UpdateMaster()
 
 void CRynMixerPanel::SetLevels(int left, int right)
 {
+    CVrxTraceScope trace(kFileId, 30);
     if (leftMeter_ != nullptr) {
         leftMeter_->SetLevel(left);
         rightMeter_->SetLevel(right);
@@ -508,6 +539,7 @@ void CRynMixerPanel::SetLevels(int left, int right)
 
 void CRynMixerPanel::SetFactor(int which, int32_t millionths)
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (which == 1) {
         // The tempo's value shows the tempo that plays, so it follows the factor.
         if (millionths != tempoFactor_)
@@ -532,6 +564,7 @@ const RynMixerStrip* CRynMixerPanel::GetCurrentStrip() const
 
 void CRynMixerPanel::SendStripNotice(int index, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 32);
     currentStrip_ = index;
     NotifyParent(code);
     currentStrip_ = -1;
@@ -539,6 +572,7 @@ void CRynMixerPanel::SendStripNotice(int index, uint16_t code)
 
 void CRynMixerPanel::SendPendingChanges()
 {
+    CVrxTraceScope trace(kFileId, 33);
     // Taken before sending: each change makes the song refresh the panel, which drops
     // whatever is still pending.
     const bool volume = pendingVolume_;
@@ -577,12 +611,14 @@ void CRynMixerPanel::SendPendingChanges()
 
 void CRynMixerPanel::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (id == kTimer)
         SendPendingChanges();
 }
 
 bool CRynMixerPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 35);
     const auto startTimer = [this] {
         if (!timerRunning_) {
             timerRunning_ = true;
@@ -642,6 +678,7 @@ bool CRynMixerPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynMixerPanel::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 36);
     CKepForm::OnDraw(dc);
     const int h = DesignToPixelSize({0, 1000}).cy;
     const bool percent = LevelsAsPercent();

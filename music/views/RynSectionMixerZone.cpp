@@ -35,12 +35,14 @@ constexpr int kStrMixer = 10567;
 
 CRynConfigManager* Store()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetMusicConfig() : nullptr;
 }
 
 uint32_t LayoutItem(uint16_t id, uint32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 4);
     CRynConfigManager* store = Store();
     return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(id) : fallback;
 }
@@ -57,6 +59,7 @@ CRynSectionMixerZone::~CRynSectionMixerZone() = default;
 
 void CRynSectionMixerZone::CreateLayouts()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepApp* app = KepGetApp();
     const bool wide = (app != nullptr ? app->GetGeneralItem(kItemFlatFrames, 0) : 0) == 0;
     auto* layout = new CKepViewLayout(wide);
@@ -83,6 +86,7 @@ void CRynSectionMixerZone::Initialize(bool focus)
 
 void CRynSectionMixerZone::OnActivate(int group, int entry)
 {
+    CVrxTraceScope trace(kFileId, 6);
     CRynSectionZone::OnActivate(group, entry);
     panel_->Refresh();
     UpdateFactors();
@@ -92,6 +96,7 @@ void CRynSectionMixerZone::OnActivate(int group, int entry)
 
 void CRynSectionMixerZone::UpdateFactors()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CRynSongView* view = GetSongView();
     const CRynSection* section = Section();
     if (IsPlaying() && section != nullptr && view->GetPositionSection() == GetCurrentSection() &&
@@ -107,6 +112,7 @@ void CRynSectionMixerZone::UpdateFactors()
 
 bool CRynSectionMixerZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (layoutId != kLayoutId)
         return CRynSectionZone::GetDividerLimits(limits, layoutId, item);
     const KepLayoutItemDef* def = CKepLayoutSettings::GetItemDef(kItemPanelWidth);
@@ -116,6 +122,7 @@ bool CRynSectionMixerZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId,
 
 void CRynSectionMixerZone::OnDividerMoved(uint16_t layoutId, int item, int percent)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (layoutId == kLayoutId) {
         if (CRynConfigManager* store = Store())
             store->SetLayoutItem(kItemPanelWidth, uint32_t(percent));
@@ -125,6 +132,7 @@ void CRynSectionMixerZone::OnDividerMoved(uint16_t layoutId, int item, int perce
 
 void CRynSectionMixerZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
 {
+    CVrxTraceScope trace(kFileId, 10);
     std::vector<std::string> songTexts;
     std::vector<uint32_t> songIds;
     CRynSectionZone::GetStatusPanes(songTexts, songIds);
@@ -144,17 +152,20 @@ void CRynSectionMixerZone::GetStatusPanes(std::vector<std::string>& texts, std::
 
 void CRynSectionMixerZone::OnPlayPosition()
 {
+    CVrxTraceScope trace(kFileId, 11);
     CRynSectionZone::OnPlayPosition();
     UpdateFactors();
 }
 
 void CRynSectionMixerZone::OnPlayLevels(int left, int right)
 {
+    CVrxTraceScope trace(kFileId, 12);
     panel_->SetLevels(left, right);
 }
 
 void CRynSectionMixerZone::OnPlayStopped(int reason, int command)
 {
+    CVrxTraceScope trace(kFileId, 13);
     CRynSectionZone::OnPlayStopped(reason, command);
     panel_->SetLevels(0, 0);
     UpdateFactors();
@@ -162,6 +173,7 @@ void CRynSectionMixerZone::OnPlayStopped(int reason, int command)
 
 bool CRynSectionMixerZone::UpdateCommand(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (ui.m_nID == 60005 || ui.m_nID == 60016) {
         ui.Enable(false);
         return true;
@@ -171,6 +183,7 @@ bool CRynSectionMixerZone::UpdateCommand(CKepCmdUI& ui)
 
 bool CRynSectionMixerZone::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (CRynSectionZone::OnControlCommand(id, code))
         return true;
     return id == panel_->GetDlgCtrlID() && OnPanelNotify(code);

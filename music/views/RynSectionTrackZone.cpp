@@ -94,12 +94,14 @@ constexpr int kLastEditorCommand = 60031;
 
 CRynConfigManager* Store()
 {
+    CVrxTraceScope trace(kFileId, 62);
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetMusicConfig() : nullptr;
 }
 
 uint32_t LayoutItem(uint16_t id, uint32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 63);
     CRynConfigManager* store = Store();
     return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(id)
                                                                       : fallback;
@@ -107,6 +109,7 @@ uint32_t LayoutItem(uint16_t id, uint32_t fallback)
 
 std::string Format(uint32_t id, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 64);
     std::string format = KepLoadString(id);
     const size_t at = format.find("%s");
     return at == std::string::npos ? format : format.replace(at, 2, text);
@@ -114,6 +117,7 @@ std::string Format(uint32_t id, const std::string& text)
 
 std::string FormatNumber(uint32_t id, int value)
 {
+    CVrxTraceScope trace(kFileId, 65);
     std::string format = KepLoadString(id);
     const size_t at = format.find("%d");
     return at == std::string::npos ? format : format.replace(at, 2, std::to_string(value));
@@ -140,17 +144,20 @@ CRynSectionTrackZone::~CRynSectionTrackZone() = default;
 // song command or Undo changes it.
 void CRynSectionTrackZone::CommitEdits()
 {
+    CVrxTraceScope trace(kFileId, 66);
     if (CRynSegmentCtrl* editor = GetCurrentEditor())
         editor->CommitPendingEdit();
 }
 
 int CRynSectionTrackZone::CurrentKind() const
 {
+    CVrxTraceScope trace(kFileId, 67);
     return currentTrack_ == 0 ? -1 : RynTrackKind(currentTrack_);
 }
 
 CRynSegmentCtrl* CRynSectionTrackZone::GetCurrentEditor() const
 {
+    CVrxTraceScope trace(kFileId, 68);
     switch (CurrentKind()) {
     case 2:
         return rhythmEditor_;
@@ -167,6 +174,7 @@ CRynSegmentCtrl* CRynSectionTrackZone::GetCurrentEditor() const
 
 CRynMatrixCtrl* CRynSectionTrackZone::GetCurrentChooser() const
 {
+    CVrxTraceScope trace(kFileId, 69);
     switch (CurrentKind()) {
     case 1:
         return chordChooser_;
@@ -179,11 +187,13 @@ CRynMatrixCtrl* CRynSectionTrackZone::GetCurrentChooser() const
 
 void CRynSectionTrackZone::SetCurrentTrack(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 70);
     currentTrack_ = trackId;
 }
 
 void CRynSectionTrackZone::CreateLayouts()
 {
+    CVrxTraceScope trace(kFileId, 71);
     CKepApp* app = KepGetApp();
     const bool wide = (app != nullptr ? app->GetGeneralItem(kItemFlatFrames, 0) : 0) == 0;
     auto* layout = new CKepViewLayout(wide);
@@ -220,6 +230,7 @@ void CRynSectionTrackZone::CreateLayouts()
 
 bool CRynSectionTrackZone::CanActivate(int group, int entry)
 {
+    CVrxTraceScope trace(kFileId, 72);
     currentTrack_ = 0;
     shownHarmonyCell_ = KEP_NONE;
     return CRynSectionZone::CanActivate(group, entry);
@@ -240,6 +251,7 @@ void CRynSectionTrackZone::OnActivate(int group, int entry)
 
 void CRynSectionTrackZone::ClearEditors()
 {
+    CVrxTraceScope trace(kFileId, 73);
     for (CRynSegmentCtrl* editor : {lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_})
         if (editor != nullptr)
             editor->ClearSegment();
@@ -247,6 +259,7 @@ void CRynSectionTrackZone::ClearEditors()
 
 uint16_t CRynSectionTrackZone::DividerSetting(int item) const
 {
+    CVrxTraceScope trace(kFileId, 74);
     // The grid's divider keeps its height, the relation panel's its width.
     const CKepViewLayout* layout = GetView()->GetLayout(kLayoutId);
     const KepLayoutItem* entry = layout != nullptr ? layout->GetItem(item) : nullptr;
@@ -261,6 +274,7 @@ uint16_t CRynSectionTrackZone::DividerSetting(int item) const
 
 bool CRynSectionTrackZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item)
 {
+    CVrxTraceScope trace(kFileId, 75);
     const uint16_t setting = layoutId == kLayoutId ? DividerSetting(item) : 0;
     if (setting == 0)
         return CRynSectionZone::GetDividerLimits(limits, layoutId, item);
@@ -271,6 +285,7 @@ bool CRynSectionTrackZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId,
 
 void CRynSectionTrackZone::OnDividerMoved(uint16_t layoutId, int item, int percent)
 {
+    CVrxTraceScope trace(kFileId, 76);
     const uint16_t setting = layoutId == kLayoutId ? DividerSetting(item) : 0;
     if (setting == 0) {
         CRynSectionZone::OnDividerMoved(layoutId, item, percent);
@@ -282,6 +297,7 @@ void CRynSectionTrackZone::OnDividerMoved(uint16_t layoutId, int item, int perce
 
 void CRynSectionTrackZone::ApplySegmentView(const uint32_t* tool)
 {
+    CVrxTraceScope trace(kFileId, 77);
     CRynSegmentCtrl* editor = GetCurrentEditor();
     if (editor == nullptr || !editor->HasSegment())
         return;
@@ -428,6 +444,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
 
 void CRynSectionTrackZone::MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell)
 {
+    CVrxTraceScope trace(kFileId, 78);
     // The chords or scales that fit the linked harmony track over the cell are marked.
     const CRynSection* section = Section();
     CRynApp* app = GetRynApp();
@@ -444,6 +461,7 @@ void CRynSectionTrackZone::MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t 
 
 CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
 {
+    CVrxTraceScope trace(kFileId, 79);
     if (patternBar_ == nullptr) {
         // The view owns it through its parent.
         patternBar_ = new CRynPatternBar(GetSongView());
@@ -455,6 +473,7 @@ CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
 
 bool CRynSectionTrackZone::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 80);
     switch (id) {
     case 0xD000: // display colours and fonts
     case 0xD004: // staff labels and matrix headings
@@ -494,6 +513,7 @@ bool CRynSectionTrackZone::OnCmdMsg(int id)
 
 CRynPatrelPanel* CRynSectionTrackZone::GetRelationPanel()
 {
+    CVrxTraceScope trace(kFileId, 81);
     if (relationPanel_ == nullptr) {
         relationPanel_ = new CRynPatrelPanel(GetSongView());
         relationPanel_->Create(GetSongView(), kRelationPanelId);
@@ -504,6 +524,7 @@ CRynPatrelPanel* CRynSectionTrackZone::GetRelationPanel()
 
 void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
 {
+    CVrxTraceScope trace(kFileId, 82);
     CRynSection* section = Section();
     const RynCell cell = GetGrid()->GetCursor();
     if (section == nullptr || cell.track == KEP_NONE || shownCell == KEP_NONE) {
@@ -538,6 +559,7 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
 // not show a harmony cell anew they let go, and nothing reads them while they are hidden.
 void CRynSectionTrackZone::ForgetHarmonyCell()
 {
+    CVrxTraceScope trace(kFileId, 83);
     if (patternBar_ != nullptr)
         patternBar_->SetEvent(nullptr, currentTrack_, false, true, nullptr);
     if (relationPanel_ != nullptr)
@@ -547,6 +569,7 @@ void CRynSectionTrackZone::ForgetHarmonyCell()
 
 bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 84);
     CRynSong* song = Song();
     CRynSection* section = Section();
     if (patternBar_ == nullptr || song == nullptr || section == nullptr)
@@ -601,6 +624,7 @@ bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
 
 bool CRynSectionTrackZone::OnGridNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 85);
     if (code == RYN_SCN_HSCROLL) {
         if (CRynSegmentCtrl* editor = GetCurrentEditor())
             editor->ScrollToTick(GetGrid()->GetCentreTick());
@@ -621,6 +645,7 @@ bool CRynSectionTrackZone::OnGridNotify(uint16_t code)
 
 bool CRynSectionTrackZone::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 86);
     if (CRynSectionZone::OnControlCommand(id, code))
         return true;
     CRynSegmentCtrl* editor = GetCurrentEditor();
@@ -750,6 +775,7 @@ void CRynSectionTrackZone::FollowStripClick(CRynSegmentCtrl& editor)
 
 bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 87);
     CRynMatrixCtrl* chooser = GetCurrentChooser();
     CRynSong* song = Song();
     CRynSection* section = Section();
@@ -783,6 +809,7 @@ bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
 
 void CRynSectionTrackZone::StoreRecordView(uint16_t trackId, const RynSegmentView& view)
 {
+    CVrxTraceScope trace(kFileId, 88);
     if (trackId == currentTrack_)
         StoreView(view);
     else
@@ -791,6 +818,7 @@ void CRynSectionTrackZone::StoreRecordView(uint16_t trackId, const RynSegmentVie
 
 void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
 {
+    CVrxTraceScope trace(kFileId, 89);
     if (CRynApp* app = GetRynApp())
         app->SetSegmentView(currentTrack_, &view);
     else if (CRynConfigManager* store = Store())
@@ -804,6 +832,7 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
 
 void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 104);
     if (GetCurrentEditor() == nullptr)
         return;
     // The editor's tools and its event menu, refilled each time they open.
@@ -849,6 +878,7 @@ void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
 
 void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 91);
     const bool placeholder = menu != nullptr && position >= 0 && position < menu->actions().size() &&
                              KepMenuCommandId(menu->actions()[position]) == kViewPlaceholder;
     if (menu != nullptr && position >= 0 && position < menu->actions().size() &&
@@ -877,6 +907,7 @@ void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
 
 bool CRynSectionTrackZone::OnSpaceKey()
 {
+    CVrxTraceScope trace(kFileId, 92);
     // While syllables are typed the space ends a syllable instead of starting playback.
     if (CurrentKind() == 6 && lyricEditor_ != nullptr && lyricEditor_->HasSegment() &&
         lyricEditor_->GetCurrentTool() != 0)
@@ -886,6 +917,7 @@ bool CRynSectionTrackZone::OnSpaceKey()
 
 bool CRynSectionTrackZone::GetSelectedBars(int& first, int& last, bool special) const
 {
+    CVrxTraceScope trace(kFileId, 93);
     CRynSegmentCtrl* editor = GetCurrentEditor();
     if (special && editor != nullptr && editor->HasSegment()) {
         const SegmentPlacement* placement = editor->GetLayout().GetPlacement();
@@ -900,6 +932,7 @@ bool CRynSectionTrackZone::GetSelectedBars(int& first, int& last, bool special) 
 
 void CRynSectionTrackZone::GetSelection(RynSongSelection& selection) const
 {
+    CVrxTraceScope trace(kFileId, 94);
     CRynSectionZone::GetSelection(selection);
     CRynSegmentCtrl* editor = GetCurrentEditor();
     if (editor != nullptr && editor->HasSegment()) {
@@ -910,6 +943,7 @@ void CRynSectionTrackZone::GetSelection(RynSongSelection& selection) const
 
 void CRynSectionTrackZone::SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection)
 {
+    CVrxTraceScope trace(kFileId, 95);
     CRynSectionZone::SetSelection(level, redraw, selection);
     const uint16_t track = GetGrid()->HasSection() ? GetGrid()->GetCursorTrack() : 0;
     if (track == currentTrack_) {
@@ -924,6 +958,7 @@ void CRynSectionTrackZone::SetSelection(uint16_t level, const RynCellRange& redr
 
 int32_t CRynSectionTrackZone::PlayedCell()
 {
+    CVrxTraceScope trace(kFileId, 96);
     const CRynSection* section = Section();
     const CRynSongView* view = GetSongView();
     // Until the first position arrives the play has no cell yet.
@@ -939,6 +974,7 @@ int32_t CRynSectionTrackZone::PlayedCell()
 
 void CRynSectionTrackZone::OnPlayStarted(bool restart)
 {
+    CVrxTraceScope trace(kFileId, 97);
     CRynSectionZone::OnPlayStarted(restart);
     if (!restart) {
         // The pattern bar stands aside while the song plays.
@@ -957,6 +993,7 @@ void CRynSectionTrackZone::OnPlayStarted(bool restart)
 
 void CRynSectionTrackZone::OnPlayPosition()
 {
+    CVrxTraceScope trace(kFileId, 98);
     CRynSectionZone::OnPlayPosition();
     CRynSegmentCtrl* editor = GetCurrentEditor();
     const CRynSongView* view = GetSongView();
@@ -974,6 +1011,7 @@ void CRynSectionTrackZone::OnPlayPosition()
 
 void CRynSectionTrackZone::OnPlayStopped(int reason, int command)
 {
+    CVrxTraceScope trace(kFileId, 99);
     CRynSectionZone::OnPlayStopped(reason, command);
     CreateLayouts();
     if (FollowsPlay(command)) {
@@ -986,6 +1024,7 @@ void CRynSectionTrackZone::OnPlayStopped(int reason, int command)
 
 void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
 {
+    CVrxTraceScope trace(kFileId, 100);
     std::vector<std::string> songTexts;
     std::vector<uint32_t> songIds;
     CRynSectionZone::GetStatusPanes(songTexts, songIds);
@@ -1010,6 +1049,7 @@ void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::
 
 bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 102);
     const int id = ui.m_nID;
     CRynSegmentCtrl* editor = GetCurrentEditor();
     const bool shown = editor != nullptr && editor->HasSegment();
@@ -1069,6 +1109,7 @@ bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
 
 bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
 {
+    CVrxTraceScope trace(kFileId, 103);
     CRynSegmentCtrl* editor = GetCurrentEditor();
     const bool shown = editor != nullptr && editor->HasSegment();
     if (!skipCheck) {

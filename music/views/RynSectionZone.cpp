@@ -32,6 +32,7 @@ constexpr int kMsgInvalidType = 10241;
 
 bool IsAllCells(const RynCellRange& range)
 {
+    CVrxTraceScope trace(kFileId, 14);
     return range.firstPosition == KEP_NONE + 1 && range.firstTrack == KEP_NONE + 1 &&
            range.lastPosition == INT32_MAX && range.lastTrack == INT32_MAX;
 }
@@ -48,11 +49,13 @@ CRynSectionZone::~CRynSectionZone() = default;
 
 bool CRynSectionZone::IsTrackView() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return false;
 }
 
 uint16_t CRynSectionZone::SoloHighlight() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const CRynSongView* view = GetSongView();
     const CRynSection* section = Section();
     if (!view->IsPlaying() || view->GetSoloTrack() == 0 || section == nullptr)
@@ -63,6 +66,7 @@ uint16_t CRynSectionZone::SoloHighlight() const
 
 void CRynSectionZone::OnViewFocus(QWidget*)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (grid_ != nullptr && grid_->isVisible())
         grid_->setFocus();
 }
@@ -80,6 +84,7 @@ void CRynSectionZone::OnActivate(int group, int entry)
 
 bool CRynSectionZone::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (CRynSongZone::OnControlCommand(id, code))
         return true;
     if (id == grid_->GetDlgCtrlID())
@@ -140,6 +145,7 @@ bool CRynSectionZone::OnGridNotify(uint16_t code)
 
 bool CRynSectionZone::OnBarNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (code != CRynTransportBar::kStyleChosen)
         return false;
     ChangeStyleTo(transportBar_->GetPickedStyle());
@@ -149,12 +155,14 @@ bool CRynSectionZone::OnBarNotify(uint16_t code)
 
 void CRynSectionZone::UpdateTransport()
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (transportBar_ != nullptr)
         transportBar_->OnUpdateControls();
 }
 
 void CRynSectionZone::OnPlayStarted(bool restart)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (!restart)
         grid_->Refresh(IsTrackView(), true, 1, SoloHighlight());
     UpdateTransport();
@@ -162,6 +170,7 @@ void CRynSectionZone::OnPlayStarted(bool restart)
 
 void CRynSectionZone::OnPlayPosition()
 {
+    CVrxTraceScope trace(kFileId, 22);
     const CRynSongView* view = GetSongView();
     grid_->SetPlayPosition(view->GetPositionBar(), view->GetPositionTick());
     // The location follows the marker, not the idle passes.
@@ -171,27 +180,32 @@ void CRynSectionZone::OnPlayPosition()
 
 void CRynSectionZone::OnPlayStopped(int reason, int)
 {
+    CVrxTraceScope trace(kFileId, 23);
     grid_->Refresh(IsTrackView(), true, reason != 0 ? 2 : 0, 0);
     UpdateTransport();
 }
 
 uint16_t CRynSectionZone::GetCurrentSection() const
 {
+    CVrxTraceScope trace(kFileId, 24);
     return grid_->HasSection() ? grid_->GetSectionId() : 0;
 }
 
 uint16_t CRynSectionZone::GetCurrentTrack() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     return grid_->HasSection() ? grid_->GetCursorTrack() : 0;
 }
 
 bool CRynSectionZone::GetSelectedBars(int& first, int& last, bool) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     return grid_->GetSelectedBars(first, last);
 }
 
 void CRynSectionZone::GetSelection(RynSongSelection& selection) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     selection.cursor = grid_->GetCursor();
     selection.range = grid_->GetSelection();
     selection.list = nullptr;
@@ -329,6 +343,7 @@ void CRynSectionZone::PasteFormula()
 
 bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 28);
     const bool idle = !IsPlaying();
     const CRynSection* section = Section();
     const auto set = [&ui](bool enabled, int check = 0) {
@@ -444,6 +459,7 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
 
 void CRynSectionZone::StepCell(bool forward)
 {
+    CVrxTraceScope trace(kFileId, 29);
     const CRynSection* section = Section();
     const RynCell cursor = grid_->GetCursor();
     const RynCell next = section->StepCell(cursor.track, cursor.segment, cursor.bar, forward);
@@ -453,6 +469,7 @@ void CRynSectionZone::StepCell(bool forward)
 
 void CRynSectionZone::SplitOrJoin(bool split)
 {
+    CVrxTraceScope trace(kFileId, 30);
     CRynSection* section = Section();
     const RynCell cursor = grid_->GetCursor();
     const int32_t tick = section->GetCellRange(cursor).first;
@@ -472,6 +489,7 @@ void CRynSectionZone::SplitOrJoin(bool split)
 
 RynFillMode CRynSectionZone::SegmentModeOf(int command)
 {
+    CVrxTraceScope trace(kFileId, 31);
     // Render makes the special cells plain, keeping what they played.
     return command == kRepeat ? RynFillMode::kRepeat : command == kAutostyle ? RynFillMode::kAutostyle : RynFillMode::kClear;
 }

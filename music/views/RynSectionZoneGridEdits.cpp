@@ -106,6 +106,7 @@ void CRynSectionZone::PreviewValue(uint32_t value)
 
 void CRynSectionZone::WarnIfAutostyleIdle(const RynCellRange& range)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepApp* app = KepGetApp();
     const CRynSection* section = Section();
     if (app == nullptr || section == nullptr || app->GetGeneralItem(kItemAutostyleWarning, 1) == 0)
@@ -120,6 +121,7 @@ void CRynSectionZone::WarnIfAutostyleIdle(const RynCellRange& range)
 
 void CRynSectionZone::UpdateCommandIcons()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CRynSongZone::UpdateCommandIcons();
     CRynApp* app = GetRynApp();
     CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;
@@ -157,6 +159,7 @@ void CRynSectionZone::UpdateCommandIcons()
 
 std::string CRynSectionZone::SelectionStatus() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const RynCellRange range = GetGrid()->GetRange();
     if (!GetGrid()->HasSection() || !GetGrid()->HasFocusWithin() || IsNoneRange(range))
         return {};

@@ -26,6 +26,7 @@ constexpr uint32_t kChordFirst = 0x20000;
 
 uint32_t PanelSide()
 {
+    CVrxTraceScope trace(kFileId, 12);
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr && store->GetLayoutSettings() != nullptr

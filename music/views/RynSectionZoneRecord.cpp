@@ -23,7 +23,7 @@
 #include "common/VrxTraceScope.h"
 
 namespace {
-constexpr uint16_t kFileId = 3155;
+constexpr uint16_t kFileId = 2089;
 }  // namespace
 
 namespace {

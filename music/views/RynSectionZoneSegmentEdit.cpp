@@ -34,6 +34,7 @@ constexpr uint16_t kMutedBackground = 231;
 
 void CRynSectionZone::SetHarmonyColours(CRynLinkContext& harmony, uint16_t linkedId) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     const CRynSong* song = Song();
     const bool muted = linkedId != 0 && song != nullptr &&
                        song->GetSongSettings().GetParts().Lookup(linkedId) != nullptr && song->IsPartMuted(linkedId);
@@ -43,6 +44,7 @@ void CRynSectionZone::SetHarmonyColours(CRynLinkContext& harmony, uint16_t linke
 
 bool CRynSectionZone::CanEditSegment() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     const CRynSection* section = Section();
     if (section == nullptr || IsPlaying())
         return false;

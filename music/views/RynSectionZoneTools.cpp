@@ -43,6 +43,7 @@ constexpr int kMsgMouseInputOnly = 10602;
 // The record options for a chord or scale track: the capture delay and the keyboard range.
 bool RunRecordOptions(QWidget* parent, CRynRecordSettings& settings, int kind, KepColor pressed, CRynQwertyMap* qwerty)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
@@ -117,6 +118,7 @@ void CRynSectionZone::InsertHarmonyEvent(int operation, const CKepEventKernel& e
 
 RynCell CRynSectionZone::MoveToChordTrack()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const CRynSection* section = Section();
     RynCell cursor = grid_->GetCursor();
     if (section == nullptr)
@@ -203,6 +205,7 @@ void CRynSectionZone::OpenNotesTool(bool chords)
 
 bool CRynSectionZone::CanRecordPattern() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const CRynSection* section = Section();
     const RynCell cursor = grid_->GetCursor();
     if (IsPlaying() || section == nullptr || cursor.track == KEP_NONE || cursor.segment == KEP_NONE ||

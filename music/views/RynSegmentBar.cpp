@@ -190,6 +190,7 @@ void CRynSegmentBar::RefreshToolTips()
 
 bool CRynSegmentBar::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 26);
     // The tips are written in the bar's own font.
     if (event->type() == QEvent::ToolTip)
         QToolTip::setFont(font());

@@ -32,6 +32,7 @@ constexpr int kLastEnabledTool = 60040;
 
 CRynSongView::PlaySpecialChooser& Chooser()
 {
+    CVrxTraceScope trace(kFileId, 4);
     static CRynSongView::PlaySpecialChooser chooser;
     return chooser;
 }
@@ -39,12 +40,14 @@ CRynSongView::PlaySpecialChooser& Chooser()
 // Operations that carry no selection: song-level values.
 bool CarriesNoSelection(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return (code >= 111 && code <= 117) || code == 139;
 }
 
 // Operations that change bars, markers or the track structure.
 bool ChangesBars(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return (code >= 104 && code <= 108) || code == 141;
 }
 } // namespace
@@ -60,6 +63,7 @@ CRynSongView::CRynSongView(CKepDoc* document, QWidget* parent)
 
 CRynSongView::~CRynSongView()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (CKepApp* app = KepGetApp())
         app->ReleaseStream(loopStream_.get());
 }
@@ -76,16 +80,19 @@ CRynSection* CRynSongView::GetSection(uint16_t sectionId) const
 
 CRynUndoManager* CRynSongView::GetUndoManager() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return song_ != nullptr ? &song_->GetUndoManager() : nullptr;
 }
 
 CRynSongZone* CRynSongView::GetSongZone() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return dynamic_cast<CRynSongZone*>(GetCurrentZoneObject());
 }
 
 bool CRynSongView::ShowSection(uint16_t)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return false;
 }
 
@@ -93,30 +100,35 @@ void CRynSongView::OnSongChanged(bool) {}
 
 void CRynSongView::OnPlayStarted(bool restart)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (CRynSongZone* zone = GetSongZone())
         zone->OnPlayStarted(restart);
 }
 
 void CRynSongView::OnPlayPosition()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (CRynSongZone* zone = GetSongZone())
         zone->OnPlayPosition();
 }
 
 void CRynSongView::OnPlayLevels(int left, int right)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (CRynSongZone* zone = GetSongZone())
         zone->OnPlayLevels(left, right);
 }
 
 void CRynSongView::OnPlayStopped(int reason, int command)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (CRynSongZone* zone = GetSongZone())
         zone->OnPlayStopped(reason, command);
 }
 
 void CRynSongView::ResetPlayState()
 {
+    CVrxTraceScope trace(kFileId, 15);
     loopStream_->Reset();
     renderedTrack_.reset();
     renderedTrackId_ = 0;
@@ -138,21 +150,25 @@ void CRynSongView::ResetPlayState()
 
 void CRynSongView::SetPlaySpecialChooser(PlaySpecialChooser chooser)
 {
+    CVrxTraceScope trace(kFileId, 16);
     Chooser() = std::move(chooser);
 }
 
 bool CRynSongView::HasPlaySpecialChooser()
 {
+    CVrxTraceScope trace(kFileId, 17);
     return static_cast<bool>(Chooser());
 }
 
 bool CRynSongView::ChoosePlaySpecial(const RynPlaySpecialRequest& request, RynPlaySpecialChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 18);
     return Chooser() && Chooser()(request, choice);
 }
 
 bool CRynSongView::TakeSavedSelection(RynSongSelection& selection)
 {
+    CVrxTraceScope trace(kFileId, 19);
     selection = savedSelection_;
     savedSelection_.Clear();
     return !selection.IsEmpty();
@@ -160,6 +176,7 @@ bool CRynSongView::TakeSavedSelection(RynSongSelection& selection)
 
 uint32_t CRynSongView::TickCount() const
 {
+    CVrxTraceScope trace(kFileId, 20);
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
@@ -168,6 +185,7 @@ uint32_t CRynSongView::TickCount() const
 
 bool CRynSongView::CanActivate(int group, int entry)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (!CKepView::CanActivate(group, entry))
         return false;
     if (CRynSongZone* zone = GetSongZone())
@@ -233,6 +251,7 @@ void CRynSongView::UndoRedo(bool undo)
 
 bool CRynSongView::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (id == kNoticeSongStructure)
         OnSongChanged(false);
     else if (id == kNoticeContentsReplaced)
@@ -260,6 +279,7 @@ bool CRynSongView::OnCmdMsg(int id)
 
 bool CRynSongView::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (CKepView::OnUpdateCmdUI(ui))
         return true;
     switch (ui.m_nID) {
@@ -291,11 +311,13 @@ bool CRynSongView::OnUpdateCmdUI(CKepCmdUI& ui)
 
 bool CRynSongView::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 24);
     return id == kUndo || id == kRedo || (id >= kFirstTool && id <= kLastEnabledTool) || CKepView::HasCommandHandler(id);
 }
 
 LRESULT CRynSongView::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 25);
     switch (message) {
     case kMsgStreamStarted:
         OnStreamStarted();
@@ -332,6 +354,7 @@ LRESULT CRynSongView::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 
 std::string CRynSongView::GetStatusText() const
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (!playing_)
         return {};
     CKepApp* app = KepGetApp();

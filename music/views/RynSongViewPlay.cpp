@@ -54,12 +54,14 @@ constexpr int kMsgNoSoundFont = 6269;
 
 CRynConfigManager* Store()
 {
+    CVrxTraceScope trace(kFileId, 12);
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetMusicConfig() : nullptr;
 }
 
 int32_t HiddenItem(int id, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 13);
     CRynConfigManager* store = Store();
     return store != nullptr && store->GetHiddenSettings() != nullptr ? store->GetHiddenSettings()->GetItem(uint16_t(id))
                                                                      : fallback;
@@ -67,6 +69,7 @@ int32_t HiddenItem(int id, int32_t fallback)
 
 void SetHiddenItem(int id, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (CRynConfigManager* store = Store())
         store->SetHiddenItem(uint16_t(id), value);
 }
@@ -74,6 +77,7 @@ void SetHiddenItem(int id, int32_t value)
 // Every MIDI message of the event on the channel, into the batch.
 void AddToBatch(CKepMidiBatch& batch, CKepEventKernel* event, uint8_t channel)
 {
+    CVrxTraceScope trace(kFileId, 15);
     CRynMusicEvent music;
     music.AttachKernel(event);
     CKepMidiEvent midi;
@@ -87,6 +91,7 @@ void AddToBatch(CKepMidiBatch& batch, CKepEventKernel* event, uint8_t channel)
 
 std::string Format(int stringId, auto... values)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CKepApp* app = KepGetApp();
     const std::string format = app != nullptr ? app->LoadExpandedString(stringId) : std::string();
     char text[160];
@@ -297,6 +302,7 @@ void CRynSongView::PlayChordCell(const CRynSection& section, uint16_t trackId, i
 
 bool CRynSongView::CheckOutput() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepApp* app = KepGetApp();
     if (app == nullptr || !app->HasMidiOut(true))
         return false;
@@ -393,6 +399,7 @@ void CRynSongView::OnStreamStarted()
 
 void CRynSongView::OnStreamPosition(uint16_t sectionId, int64_t packed)
 {
+    CVrxTraceScope trace(kFileId, 18);
     const auto word = static_cast<int32_t>(packed);
     UpdatePlayPosition(sectionId, word >> 16, static_cast<int16_t>(word & 0xFFFF));
     OnPlayPosition();
@@ -433,6 +440,7 @@ void CRynSongView::UpdatePlayPosition(uint16_t sectionId, int bar, int32_t tick)
 
 void CRynSongView::OnStreamNotice(uint64_t value)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (playing_ && value == 1)
         SendTrackLevels(kMetronomeTrack, true);
 }
@@ -467,6 +475,7 @@ void CRynSongView::OnStreamEnded(int64_t reason)
 
 void CRynSongView::OnAudioLevels(uint64_t levels)
 {
+    CVrxTraceScope trace(kFileId, 20);
     const int32_t percent = MeterPercent();
     if (percent == 0)
         return;
@@ -475,12 +484,14 @@ void CRynSongView::OnAudioLevels(uint64_t levels)
 
 int32_t CRynSongView::OutputLatency() const
 {
+    CVrxTraceScope trace(kFileId, 21);
     CRynConfigManager* store = Store();
     return store != nullptr && store->GetMidiSettings() != nullptr ? store->GetMidiSettings()->GetOutputLatency() : 0;
 }
 
 int32_t CRynSongView::MeterPercent() const
 {
+    CVrxTraceScope trace(kFileId, 22);
     // Only an output device whose record names a line to monitor has meters; the software
     // synthesizer's levels are read from what it renders, whatever line the mixer offers.
     CRynConfigManager* store = Store();

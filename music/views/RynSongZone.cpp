@@ -35,6 +35,7 @@ constexpr uint16_t kSheetFlags = 3;
 
 bool RangeFits(const CRynSection& section, const RynCellRange& range)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return range.firstTrack >= 0 && range.firstTrack <= range.lastTrack && range.lastTrack < section.GetTrackCount() &&
            range.firstPosition >= 0 && range.firstPosition < range.lastPosition &&
            range.lastPosition <= section.GetLength();
@@ -54,6 +55,7 @@ CRynSongZone::~CRynSongZone() = default;
 
 const void* CRynSongZone::GetReportInfo(int& count, uint16_t& flags)
 {
+    CVrxTraceScope trace(kFileId, 4);
     count = static_cast<int>(std::size(kSheets));
     flags = kSheetFlags;
     return kSheets;
@@ -66,11 +68,13 @@ void CRynSongZone::OnPlayStopped(int, int) {}
 
 int32_t CRynSongZone::OnZoneQuery(int32_t, uint32_t)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return KEP_NONE;
 }
 
 bool CRynSongZone::HasTrackWhilePlaying() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return false;
 }
 
@@ -78,12 +82,14 @@ void CRynSongZone::CommitEdits() {}
 
 void CRynSongZone::SetSelection(uint16_t level, const RynCellRange&, const RynSongSelection&)
 {
+    CVrxTraceScope trace(kFileId, 7);
     RaiseOtherRefreshLevels(level);
     UpdateCommandIcons();
 }
 
 uint16_t CRynSongZone::TakeRefreshLevel(uint16_t level)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const uint16_t joined = std::max(level, refreshLevel_);
     refreshLevel_ = 0;
     return joined;
@@ -128,6 +134,7 @@ QMenu* CRynSongZone::AddCommandSubmenu(QMenu* menu, int position, const std::str
 
 void CRynSongZone::RestoreSelection()
 {
+    CVrxTraceScope trace(kFileId, 9);
     RynSongSelection selection;
     if (!songView_->TakeSavedSelection(selection))
         return;
@@ -144,6 +151,7 @@ void CRynSongZone::RestoreSelection()
 
 void CRynSongZone::RaiseOtherRefreshLevels(uint16_t level)
 {
+    CVrxTraceScope trace(kFileId, 10);
     for (int group = 0; group < songView_->GetGroupCount(); ++group) {
         for (int entry = 0; entry < songView_->GetEntryCount(group); ++entry) {
             auto* zone = dynamic_cast<CRynSongZone*>(songView_->GetEntry(group, entry)->zone);
@@ -155,40 +163,46 @@ void CRynSongZone::RaiseOtherRefreshLevels(uint16_t level)
 
 bool CRynSongZone::IsSongCommand(int id)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return (id >= kClear && id <= kSelectAll) || id == kEscape || (id >= kLocation && id <= 59183) ||
            (id >= kSelectNone && id <= kLastTool);
 }
 
 CRynSong* CRynSongZone::Song() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return songView_->GetSong();
 }
 
 CRynSection* CRynSongZone::Section() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     CRynSong* song = Song();
     return song != nullptr ? song->FindSection(GetCurrentSection()) : nullptr;
 }
 
 bool CRynSongZone::IsPlaying() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return songView_->IsPlaying();
 }
 
 bool CRynSongZone::PreventsEditing() const
 {
-    CVrxTraceScope trace(kFileId, 3);
+    CVrxTraceScope trace(kFileId, 25);
     const CRynSong* song = Song();
     return song != nullptr && song->GetSongSettings().HasProtection(RYN_PROTECT_PREVENT_EDITING, true);
 }
 
 uint16_t CRynSongZone::RuleTrack() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return IsPlaying() && !HasTrackWhilePlaying() ? 0 : GetCurrentTrack();
 }
 
 bool CRynSongZone::OnSpaceKey()
 {
+    CVrxTraceScope trace(kFileId, 16);
     CKepApp* app = KepGetApp();
     if (app == nullptr)
         return true;
@@ -203,6 +217,7 @@ bool CRynSongZone::OnSpaceKey()
 
 void CRynSongZone::FillDynamicMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (menu == nullptr)
         return;
     const QList<QAction*> actions = menu->actions();
@@ -220,6 +235,7 @@ void CRynSongZone::FillDynamicMenu(QMenu* menu, int position)
 
 void CRynSongZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
 {
+    CVrxTraceScope trace(kFileId, 18);
     texts.clear();
     ids.clear();
     uint16_t sectionId = GetCurrentSection();
@@ -260,16 +276,19 @@ void CRynSongZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<u
 
 bool CRynSongZone::OnControlCommand(int, uint16_t)
 {
+    CVrxTraceScope trace(kFileId, 19);
     return false;
 }
 
 bool CRynSongZone::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 20);
     return IsSongCommand(id) && ExecuteCommand(id, false);
 }
 
 bool CRynSongZone::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (!IsSongCommand(ui.m_nID))
         return false;
     UpdateCommand(ui);
@@ -278,11 +297,13 @@ bool CRynSongZone::OnUpdateCmdUI(CKepCmdUI& ui)
 
 bool CRynSongZone::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 22);
     return IsSongCommand(id);
 }
 
 void CRynSongZone::BeginEdit(uint16_t code, bool songLevel)
 {
+    CVrxTraceScope trace(kFileId, 23);
     CommitEdits();
     RynSongSelection before;
     if (!songLevel)
@@ -293,5 +314,6 @@ void CRynSongZone::BeginEdit(uint16_t code, bool songLevel)
 
 void CRynSongZone::EndEdit(bool songLevel, const RynSongSelection& after)
 {
+    CVrxTraceScope trace(kFileId, 24);
     Song()->GetUndoManager().EndTransaction(songLevel ? 0 : GetCurrentSection(), after.cursor, after.range, nullptr);
 }

@@ -37,6 +37,7 @@ constexpr uint16_t kMetronomeTrack = 0xFF00;
 
 int32_t HiddenItem(int id)
 {
+    CVrxTraceScope trace(kFileId, 34);
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr && store->GetHiddenSettings() != nullptr ? store->GetHiddenSettings()->GetItem(uint16_t(id))
@@ -46,6 +47,7 @@ int32_t HiddenItem(int id)
 
 void CRynSongZone::UpdateStyleIndicator(CKepCmdUI& ui, uint16_t track, uint32_t traits)
 {
+    CVrxTraceScope trace(kFileId, 35);
     const CRynSong* song = Song();
     const CRynSongSettings& settings = song->GetSongSettings();
     bool enabled = !IsPlaying() && !settings.isStyle && !PreventsEditing();
@@ -404,6 +406,7 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
 
 void CRynSongZone::Play(bool special)
 {
+    CVrxTraceScope trace(kFileId, 36);
     CRynSongView* view = GetSongView();
     int first = KEP_NONE;
     int last = KEP_NONE;
@@ -423,6 +426,7 @@ void CRynSongZone::Play(bool special)
 
 void CRynSongZone::PlaySolo()
 {
+    CVrxTraceScope trace(kFileId, 37);
     CRynSongView* view = GetSongView();
     CKepApp* app = KepGetApp();
     RynSongSelection selection;
@@ -440,6 +444,7 @@ void CRynSongZone::PlaySolo()
 
 void CRynSongZone::PlayBarCommand(int command)
 {
+    CVrxTraceScope trace(kFileId, 38);
     CRynSongView* view = GetSongView();
     CKepApp* app = KepGetApp();
     RynSongSelection selection;
@@ -453,6 +458,7 @@ void CRynSongZone::PlayBarCommand(int command)
 
 void CRynSongZone::ClearRange(bool cut)
 {
+    CVrxTraceScope trace(kFileId, 39);
     CRynSong* song = Song();
     CRynSection* section = Section();
     RynSongSelection selection;
@@ -473,6 +479,7 @@ void CRynSongZone::ClearRange(bool cut)
 
 void CRynSongZone::Select(bool bars, bool tracks)
 {
+    CVrxTraceScope trace(kFileId, 40);
     CRynSection* section = Section();
     int first = KEP_NONE;
     int last = KEP_NONE;

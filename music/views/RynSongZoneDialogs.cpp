@@ -42,6 +42,7 @@ constexpr int kItemRepeatSegments = 212;
 
 int32_t HiddenSetting(int item)
 {
+    CVrxTraceScope trace(kFileId, 41);
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr && store->GetHiddenSettings() != nullptr
@@ -51,6 +52,7 @@ int32_t HiddenSetting(int item)
 
 void SetHiddenSetting(int item, int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 42);
     if (CRynApp* app = GetRynApp(); app != nullptr && app->GetMusicConfig() != nullptr)
         app->GetMusicConfig()->SetHiddenItem(item, value);
 }
@@ -59,6 +61,7 @@ void SetHiddenSetting(int item, int32_t value)
 // cannot be loaded or no track has one.
 uint16_t CommonSubstyles(const CRynSection& section)
 {
+    CVrxTraceScope trace(kFileId, 43);
     std::vector<std::string> names;
     section.GetParts().GetStyleNames(names);
     CRynApp* app = GetRynApp();
@@ -68,6 +71,7 @@ uint16_t CommonSubstyles(const CRynSection& section)
 
 std::string PartName(const CRynSection& section, int track)
 {
+    CVrxTraceScope trace(kFileId, 44);
     const RynPartRecord* part = track >= 0 ? section.GetParts().Lookup(section.GetTrackId(track)) : nullptr;
     return part != nullptr ? part->name : std::string();
 }
@@ -75,6 +79,7 @@ std::string PartName(const CRynSection& section, int track)
 
 bool CRynSongZone::HasDialog(int id)
 {
+    CVrxTraceScope trace(kFileId, 45);
     const CRynSongDialogs* dialogs = CRynSong::GetDialogs();
     return dialogs != nullptr && dialogs->HasDialog(id);
 }
@@ -227,6 +232,7 @@ void CRynSongZone::GoToCommand(int id)
 
 void CRynSongZone::GetSpanSetup(RynBarSpanSetup& span) const
 {
+    CVrxTraceScope trace(kFileId, 46);
     CRynSection* section = Section();
     RynSongSelection selection;
     GetSelection(selection);
@@ -297,6 +303,7 @@ void CRynSongZone::AdjustCommand(int id)
 
 void CRynSongZone::ChangeStyleTo(const std::string& styleName)
 {
+    CVrxTraceScope trace(kFileId, 47);
     ChangeStyleCommand(0, &styleName);
 }
 
@@ -348,6 +355,7 @@ void CRynSongZone::ChangeStyleCommand(int id, const std::string* styleName)
 
 RynCellRange CRynSongZone::SelectedArea() const
 {
+    CVrxTraceScope trace(kFileId, 48);
     RynSongSelection selection;
     GetSelection(selection);
     if (!IsNoneRange(selection.range))

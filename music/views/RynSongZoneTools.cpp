@@ -34,6 +34,7 @@ constexpr int kScaleSynonyms = 60039;
 
 std::vector<uint32_t> Keys(const CKepValueMap& map)
 {
+    CVrxTraceScope trace(kFileId, 49);
     std::vector<uint32_t> keys;
     for (int i = 0; i < map.GetCount(); ++i)
         keys.push_back(map.GetKeyAt(i));
@@ -43,6 +44,7 @@ std::vector<uint32_t> Keys(const CKepValueMap& map)
 
 void CRynSongZone::UpdateCommandIcons()
 {
+    CVrxTraceScope trace(kFileId, 50);
     CRynApp* app = GetRynApp();
     CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;
     const CRynSongSettings* song = app != nullptr ? app->GetCurrentSongSettings() : nullptr;

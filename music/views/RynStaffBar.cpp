@@ -59,6 +59,7 @@ constexpr std::array<ButtonDef, 16> kButtons {{
 
 int ZoomIndex(int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (int i = 0; i < 13; ++i)
         if (kZoomSteps[i] == value) return i;
     return -1;
@@ -66,6 +67,7 @@ int ZoomIndex(int32_t value)
 
 std::string Expand(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->ExpandPlaceholders(text) : text;
 }
@@ -74,6 +76,7 @@ std::string Expand(const std::string& text)
 CRynStaffBar::CRynStaffBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
+    CVrxTraceScope trace(kFileId, 4);
     SetHelp(8524, 0);
 }
 
@@ -123,6 +126,7 @@ bool CRynStaffBar::Create(QWidget* parent, int id)
 
 void CRynStaffBar::FillKerning(bool fixedBars)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (fixedBars)
         kerning_->FillRange(1, 8, "%d/Line");
     else
@@ -132,6 +136,7 @@ void CRynStaffBar::FillKerning(bool fixedBars)
 
 void CRynStaffBar::SetPart(uint16_t trackId, const std::string& name, uint32_t image, uint16_t colourElement)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (trackId == 0 || trackId == trackId_) return;
     colourElement_ = colourElement;
     for (CKepButton* b : buttons_)
@@ -144,6 +149,7 @@ void CRynStaffBar::SetPart(uint16_t trackId, const std::string& name, uint32_t i
 
 KepColor CRynStaffBar::GetTrackColour() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepApp* app = KepGetApp();
     const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
     const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
@@ -152,6 +158,7 @@ KepColor CRynStaffBar::GetTrackColour() const
 
 void CRynStaffBar::RefreshColors()
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (clef_ == nullptr) return;
     // The clef list reads in the current part's colour.
     clef_->SetColors(false, GetTrackColour(), KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_HIGHLIGHTTEXT),
@@ -164,6 +171,7 @@ void CRynStaffBar::RefreshColors()
 
 void CRynStaffBar::GetSeparatorPositions(std::vector<int>& positions) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     positions.clear();
     // Between the groups: before the kerning, resolution, part, wrap, play and clef groups.
     for (QWidget* child : order_) {
@@ -175,6 +183,7 @@ void CRynStaffBar::GetSeparatorPositions(std::vector<int>& positions) const
 
 void CRynStaffBar::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 10);
     CKepDialogBar::OnDraw(dc);
     // Themed edit frames around the four lists, in the workspace colours.
     CKepApp* app = KepGetApp();
@@ -185,6 +194,7 @@ void CRynStaffBar::OnDraw(KepDC& dc)
 
 void CRynStaffBar::RefreshToolTips()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const char* tips[7] = {"Stave Size", fixedBars_ ? "Stave #Bar#s" : "Kerning",
                            fixedBars_ ? "Reset Stave #Bar#s" : "Reset Kerning",
                            fixedBars_ ? "Less Stave #Bar#s" : "More Kerning",
@@ -208,6 +218,7 @@ void CRynStaffBar::RefreshToolTips()
 
 bool CRynStaffBar::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     // The tips are written in the bar's own font.
     if (event->type() == QEvent::ToolTip)
         QToolTip::setFont(font());
@@ -216,6 +227,7 @@ bool CRynStaffBar::eventFilter(QObject* watched, QEvent* event)
 
 int CRynStaffBar::CommandFor(int controlId, bool forward) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     auto zoomCommand = [](int base, int32_t value) { return ZoomIndex(value) >= 0 ? base + ZoomIndex(value) : 0; };
     switch (controlId) {
     case kStaveSizeId:
@@ -269,6 +281,7 @@ int CRynStaffBar::CommandFor(int controlId, bool forward) const
 
 bool CRynStaffBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const bool list = id == kStaveSizeId || id == kKerningId || id == kResolutionId || id == kClefId;
     if ((list && code != kSelectionChanged) || (!list && code != 0)) return CKepDialogBar::OnCommand(id, code, lParam);
     const int command = CommandFor(id);
@@ -280,6 +293,7 @@ bool CRynStaffBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynStaffBar::OnUpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 15);
     CKepFrame* frame = KepGetMainFrame();
     if (frame == nullptr) return;
     struct State {
@@ -331,6 +345,7 @@ void CRynStaffBar::OnUpdateControls()
 
 bool CRynStaffBar::CloseDropLists()
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (!isVisible()) return false;
     for (CKepDropComboCtrl* list : {static_cast<CKepDropComboCtrl*>(staveSize_), static_cast<CKepDropComboCtrl*>(kerning_),
                                     resolution_, clef_}) {
@@ -344,6 +359,7 @@ bool CRynStaffBar::CloseDropLists()
 
 KepSize CRynStaffBar::CalcFixedLayout(bool stretch, bool horizontal) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     int width = kGap;
     for (QWidget* child : order_) {
         const bool list = dynamic_cast<CKepDropComboCtrl*>(child) != nullptr;
@@ -356,6 +372,7 @@ KepSize CRynStaffBar::CalcFixedLayout(bool stretch, bool horizontal) const
 
 void CRynStaffBar::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 18);
     CKepDialogBar::OnSize();
     int x = kGap / 2;
     const int y = (height() - kButtonSize) / 2;
@@ -373,6 +390,7 @@ void CRynStaffBar::OnSize()
 
 LRESULT CRynStaffBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (message == kKepWmIdleUpdateCmdUI) {
         OnUpdateControls();
         return 0;

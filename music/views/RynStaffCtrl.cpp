@@ -44,6 +44,7 @@ constexpr int kSmoothSymbolsItem = 215;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
 }
@@ -51,6 +52,7 @@ int32_t GeneralItem(int item, int32_t fallback)
 // The settings every layout falls back on when the song has none.
 const CRynStaffSettings& DefaultStaffSettings()
 {
+    CVrxTraceScope trace(kFileId, 5);
     static CRynStaffSettings* settings = [] {
         auto* s = new CRynStaffSettings;
         s->SetDefaults();
@@ -63,6 +65,7 @@ const CRynStaffSettings& DefaultStaffSettings()
 CRynStaffCtrl::CRynStaffCtrl(QWidget* parent)
     : CKepScrollCtrl(true, parent)
 {
+    CVrxTraceScope trace(kFileId, 6);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -80,6 +83,7 @@ CRynStaffCtrl::~CRynStaffCtrl() = default;
 
 bool CRynStaffCtrl::Create(uint32_t, const KepRect& rect, QWidget* parent, int id)
 {
+    CVrxTraceScope trace(kFileId, 7);
     setParent(parent);
     KepSetControlId(this, id);
     setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
@@ -89,12 +93,14 @@ bool CRynStaffCtrl::Create(uint32_t, const KepRect& rect, QWidget* parent, int i
 
 void CRynStaffCtrl::SetDisplaySettings(const CKepDisplaySettings* display)
 {
+    CVrxTraceScope trace(kFileId, 8);
     display_ = display;
     RefreshColors();
 }
 
 const CKepDisplaySettings* CRynStaffCtrl::Display() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (display_ != nullptr) return display_;
     if (CKepApp* app = KepGetApp())
         if (const CKepConfigManager* store = app->GetSettingsStore())
@@ -107,7 +113,10 @@ const CKepDisplaySettings* CRynStaffCtrl::Display() const
     return ownDisplay_.get();
 }
 
-void CRynStaffCtrl::Notify(uint16_t code) { KepPostNotify(this, code); }
+void CRynStaffCtrl::Notify(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 10);
+    KepPostNotify(this, code);
+}
 
 void CRynStaffCtrl::SetSection(const CRynSection* section, const std::vector<uint16_t>& colours,
                                const std::vector<uint16_t>& shades, bool isProtected, bool reset)
@@ -137,6 +146,7 @@ void CRynStaffCtrl::SetSection(const CRynSection* section, const std::vector<uin
 
 void CRynStaffCtrl::ClearSection()
 {
+    CVrxTraceScope trace(kFileId, 11);
     section_ = nullptr;
     drawer_.Reset(true);
     cursor_ = StaffCell {};
@@ -146,16 +156,21 @@ void CRynStaffCtrl::ClearSection()
 
 void CRynStaffCtrl::SetTitle(const std::string& caption, bool published, const std::vector<std::string>& credits)
 {
+    CVrxTraceScope trace(kFileId, 12);
     caption_ = caption;
     published_ = published;
     credits_ = credits;
     update();
 }
 
-uint16_t CRynStaffCtrl::GetSectionId() const { return section_ != nullptr ? section_->GetDescriptor().id : 0; }
+uint16_t CRynStaffCtrl::GetSectionId() const {
+    CVrxTraceScope trace(kFileId, 13);
+    return section_ != nullptr ? section_->GetDescriptor().id : 0;
+}
 
 StaffRange CRynStaffCtrl::GetSelection() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (section_ == nullptr) return {};
     if (!selection_.IsNone()) return selection_;
     return {cursor_.bar, cursor_.track, cursor_.bar, cursor_.track};
@@ -163,6 +178,7 @@ StaffRange CRynStaffCtrl::GetSelection() const
 
 bool CRynStaffCtrl::GetBarSpan(int& first, int& last) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!selection_.IsNone()) {
         first = selection_.firstBar;
         last = selection_.lastBar;
@@ -178,12 +194,14 @@ bool CRynStaffCtrl::GetBarSpan(int& first, int& last) const
 
 uint16_t CRynStaffCtrl::GetCurrentTrackId() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (section_ == nullptr || cursor_.track < 0 || cursor_.track >= section_->GetParts().GetCount()) return 0;
     return section_->GetParts().GetAt(cursor_.track)->trackId;
 }
 
 int CRynStaffCtrl::LineToTrack(int line) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (section_ == nullptr || line < 0 || line >= drawer_.GetTrackCount()) return KEP_NONE;
     const uint16_t id = drawer_.GetTrackId(line);
     if (id == 0) return -1;
@@ -193,6 +211,7 @@ int CRynStaffCtrl::LineToTrack(int line) const
 
 int CRynStaffCtrl::TrackToLine(int track) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (section_ == nullptr) return KEP_NONE;
     if (track == -1) {
         const int line = drawer_.FindTrack(0);
@@ -203,10 +222,14 @@ int CRynStaffCtrl::TrackToLine(int track) const
     return line != INT32_MIN ? line : KEP_NONE;
 }
 
-KepRect CRynStaffCtrl::PageRect() const { return GetAvailableClientRect(); }
+KepRect CRynStaffCtrl::PageRect() const {
+    CVrxTraceScope trace(kFileId, 19);
+    return GetAvailableClientRect();
+}
 
 int32_t CRynStaffCtrl::GetFitStaveSize() const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const KepRect page = PageRect();
     const int32_t margin = MulDiv(page.Width(), 5, 100);
     const bool multi = staffSettings_ != nullptr ? staffSettings_->m_multiLine : true;
@@ -218,6 +241,7 @@ int32_t CRynStaffCtrl::GetFitStaveSize() const
 
 std::string CRynStaffCtrl::GetLayoutStatusText() const
 {
+    CVrxTraceScope trace(kFileId, 21);
     std::string format = KepLoadString(10372);
     if (format.empty()) format = "%d ignored events, %d octaved events";
     char text[160];
@@ -228,7 +252,7 @@ std::string CRynStaffCtrl::GetLayoutStatusText() const
 
 int32_t CRynStaffCtrl::ReadableScale(const KepRect& page)
 {
-    CVrxTraceScope trace(kFileId, 4);
+    CVrxTraceScope trace(kFileId, 44);
     // Staves fitted to a small window would shrink below the interface text on a scaled
     // screen: at the standard size a staff space keeps two thirds of the text's height, and
     // the view scrolls.
@@ -241,6 +265,7 @@ int32_t CRynStaffCtrl::ReadableScale(const KepRect& page)
 
 const CRynStaffSettings& CRynStaffCtrl::ReadableSettings(const KepRect& page)
 {
+    CVrxTraceScope trace(kFileId, 22);
     const CRynStaffSettings& settings = staffSettings_ != nullptr ? *staffSettings_ : DefaultStaffSettings();
     // Every chosen size is shown by the same scale, so each zoom step still changes the staves.
     const int32_t scale = ReadableScale(page);
@@ -298,6 +323,7 @@ void CRynStaffCtrl::Relayout(bool full)
 
 void CRynStaffCtrl::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 23);
     CKepScrollCtrl::OnSize();
     work_.Create(std::max(width(), 1), std::max(height(), 1));
     if (!IsUpdatingScrollBars() && section_ != nullptr && drawer_.HasSong()) Relayout(false);
@@ -305,6 +331,7 @@ void CRynStaffCtrl::OnSize()
 
 void CRynStaffCtrl::EnsureLayout()
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (section_ != nullptr) {
         if (!drawer_.HasSong())
             Relayout(true);
@@ -316,6 +343,7 @@ void CRynStaffCtrl::EnsureLayout()
 
 void CRynStaffCtrl::RefreshColors()
 {
+    CVrxTraceScope trace(kFileId, 25);
     const CKepDisplaySettings* display = Display();
     const CKepDisplayElement* element = display != nullptr ? display->GetElement(kMarkerElement) : nullptr;
     marker_->SetMarkerColor(display != nullptr ? display->GetColor(kMarkerElement) : 0xFF0000,
@@ -327,12 +355,14 @@ void CRynStaffCtrl::RefreshColors()
 
 void CRynStaffCtrl::RefreshTiles()
 {
+    CVrxTraceScope trace(kFileId, 26);
     ClearTileCache();
     update();
 }
 
 void CRynStaffCtrl::RefreshBannerIcons()
 {
+    CVrxTraceScope trace(kFileId, 27);
     ClearTileCache();
     if (section_ == nullptr || !drawer_.IsLaidOut()) return;
     for (const bool right : {false, true}) {
@@ -344,20 +374,26 @@ void CRynStaffCtrl::RefreshBannerIcons()
 
 void CRynStaffCtrl::RefreshAll()
 {
+    CVrxTraceScope trace(kFileId, 28);
     ClearTileCache();
     Relayout(true);
 }
 
-void CRynStaffCtrl::RefreshLayout() { Relayout(true); }
+void CRynStaffCtrl::RefreshLayout() {
+    CVrxTraceScope trace(kFileId, 29);
+    Relayout(true);
+}
 
 void CRynStaffCtrl::RefreshArrangement()
 {
+    CVrxTraceScope trace(kFileId, 30);
     ClearTileCache();
     Relayout(false);
 }
 
 void CRynStaffCtrl::ResetPlayAndLayout()
 {
+    CVrxTraceScope trace(kFileId, 31);
     ClearTileCache();
     playBar_ = KEP_NONE;
     playTick_ = KEP_NONE;
@@ -367,6 +403,7 @@ void CRynStaffCtrl::ResetPlayAndLayout()
 
 void CRynStaffCtrl::ResetPlayAndArrangement()
 {
+    CVrxTraceScope trace(kFileId, 32);
     ClearTileCache();
     playBar_ = KEP_NONE;
     playTick_ = KEP_NONE;
@@ -377,6 +414,7 @@ void CRynStaffCtrl::ResetPlayAndArrangement()
 
 void CRynStaffCtrl::ValidateCurrentCell(bool reset)
 {
+    CVrxTraceScope trace(kFileId, 33);
     if (section_ == nullptr) return;
     StaffCell cell = cursor_;
     const int parts = section_->GetParts().GetCount();
@@ -398,6 +436,7 @@ void CRynStaffCtrl::ValidateCurrentCell(bool reset)
 
 KepRect CRynStaffCtrl::ClientCellRect(const StaffCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (section_ == nullptr || !drawer_.IsLaidOut() || cell.bar < 0 || cell.bar >= section_->GetBarCount()) return {};
     const int line = TrackToLine(cell.track);
     if (line == KEP_NONE) return {};
@@ -412,6 +451,7 @@ KepRect CRynStaffCtrl::ClientCellRect(const StaffCell& cell) const
 
 void CRynStaffCtrl::EnsureVisible(int line, int bar)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (section_ == nullptr || !drawer_.IsLaidOut() || bar < 0 || bar >= section_->GetBarCount()) return;
     const int32_t u = drawer_.GetStaffSpace();
     const KepRect client = PageRect();
@@ -443,6 +483,7 @@ void CRynStaffCtrl::EnsureVisible(int line, int bar)
 
 void CRynStaffCtrl::ScrollToCurrentCell()
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (section_ == nullptr) return;
     const int line = TrackToLine(cursor_.track);
     if (line != KEP_NONE) EnsureVisible(line, cursor_.bar);
@@ -450,6 +491,7 @@ void CRynStaffCtrl::ScrollToCurrentCell()
 
 void CRynStaffCtrl::SetPlayState(int state, uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 37);
     EnsureLayout();
     if (state == 2 && playBar_ >= 0 && section_ != nullptr) {
         SetCurrentCell({cursor_.track, playBar_}, false, true);
@@ -470,12 +512,14 @@ void CRynStaffCtrl::SetPlayState(int state, uint16_t trackId)
 
 void CRynStaffCtrl::FindMarkerLine()
 {
+    CVrxTraceScope trace(kFileId, 38);
     const int line = markerTrackId_ != 0 ? drawer_.FindTrack(markerTrackId_) : INT32_MIN;
     markerLine_ = line != INT32_MIN ? line : KEP_NONE;
 }
 
 void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 39);
     if (section_ == nullptr || !drawer_.IsLaidOut()) return;
     if (bar >= section_->GetBarCount()) {
         playBar_ = KEP_NONE;
@@ -500,6 +544,7 @@ void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)
 
 int CRynStaffCtrl::MagnifyFactor(int32_t staffSpace)
 {
+    CVrxTraceScope trace(kFileId, 40);
     // "Smooth Staff Symbols": symbols of small staves are drawn larger and averaged down.
     CKepApp* app = KepGetApp();
     const bool smooth = app != nullptr && app->GetGeneralItem(kSmoothSymbolsItem, 0) != 0;
@@ -509,6 +554,7 @@ int CRynStaffCtrl::MagnifyFactor(int32_t staffSpace)
 
 KepPoint CRynStaffCtrl::GetFollowScroll(int bar, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 41);
     RynStaffFollowInput in;
     const CRynMidiSettings* midi = nullptr;
     if (CRynApp* app = GetRynApp())
@@ -546,6 +592,7 @@ KepPoint CRynStaffCtrl::GetFollowScroll(int bar, int32_t tick) const
 
 void CRynStaffCtrl::UpdateMarker()
 {
+    CVrxTraceScope trace(kFileId, 42);
     if (playBar_ < 0 || playTick_ < 0) {
         marker_->MoveMarker({});
         return;
@@ -559,6 +606,7 @@ void CRynStaffCtrl::UpdateMarker()
 
 KepColor CRynStaffCtrl::TrackColor(int track) const
 {
+    CVrxTraceScope trace(kFileId, 43);
     const CKepDisplaySettings* display = Display();
     if (display == nullptr || track < 0 || track >= int(colours_.size())) return 0xC0C0C0;
     return display->GetColor(colours_[size_t(track)]);

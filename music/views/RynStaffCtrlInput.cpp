@@ -33,6 +33,7 @@ constexpr const char* kMenuText = "Cu&t|&Copy|&Paste|&Insert #Bar#s...|&Delete #
 
 bool CRynStaffCtrl::HitCell(StaffCell& cell, int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     cell = StaffCell {};
     if (section_ == nullptr) return false;
     int line = KEP_NONE, bar = KEP_NONE;
@@ -64,6 +65,7 @@ StaffRange CRynStaffCtrl::MakeRange(const StaffCell& a, const StaffCell& b) cons
 
 void CRynStaffCtrl::InvalidateRange(const StaffRange& range)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (range.IsNone() || section_ == nullptr || !drawer_.IsLaidOut()) {
         update();
         return;
@@ -152,6 +154,7 @@ void CRynStaffCtrl::SetCursorAndSelection(const StaffCell& cell, const StaffRang
 
 void CRynStaffCtrl::ResetCursorAndSelection(const StaffCell& cell, const StaffRange& range)
 {
+    CVrxTraceScope trace(kFileId, 9);
     bool changed = false;
     if (section_ != nullptr && (!cell.IsNone() || !range.IsNone())) {
         cursor_ = cell;
@@ -165,6 +168,7 @@ void CRynStaffCtrl::ResetCursorAndSelection(const StaffCell& cell, const StaffRa
 
 bool CRynStaffCtrl::DropSelection()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!isVisible() || section_ == nullptr || !hasFocus() || selection_.IsNone()) return false;
     SetSelection(StaffRange {});
     return true;
@@ -172,6 +176,7 @@ bool CRynStaffCtrl::DropSelection()
 
 void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (section_ == nullptr || playing_ || dragMode_ != 0) return;
     const int32_t x = int32_t(event->position().x());
     const int32_t y = int32_t(event->position().y());
@@ -217,6 +222,7 @@ void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     lastPointer_ = event->position().toPoint();
     UpdatePointer(lastPointer_.x(), lastPointer_.y(), (event->modifiers() & Qt::ControlModifier) != 0);
     if (section_ == nullptr || dragMode_ == 0) return;
@@ -248,6 +254,7 @@ void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynStaffCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (dragMode_ == 0) return;
     releaseMouse();
     dragMode_ = 0;
@@ -258,6 +265,7 @@ void CRynStaffCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CRynStaffCtrl::UpdatePointer(int32_t x, int32_t y, bool control)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (section_ == nullptr || playing_) {
         unsetCursor();
         return;
@@ -301,6 +309,7 @@ void CRynStaffCtrl::UpdatePointer(int32_t x, int32_t y, bool control)
 
 void CRynStaffCtrl::CheckAutoScroll(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 15);
     const int32_t half = style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
     const KepRect client = PageRect();
     const bool inside = x >= client.left + half && x < client.right - half && y >= client.top + half &&
@@ -313,12 +322,14 @@ void CRynStaffCtrl::CheckAutoScroll(int32_t x, int32_t y)
 
 void CRynStaffCtrl::StopAutoScroll()
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (autoScrollTimer_ != 0) killTimer(autoScrollTimer_);
     autoScrollTimer_ = 0;
 }
 
 void CRynStaffCtrl::timerEvent(QTimerEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (event->timerId() != autoScrollTimer_) {
         CKepScrollCtrl::timerEvent(event);
         return;
@@ -352,6 +363,7 @@ void CRynStaffCtrl::timerEvent(QTimerEvent* event)
 
 std::string CRynStaffCtrl::GetTipText(const QPoint& at) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (playing_ || section_ == nullptr)
         return {};
     const int32_t vx = at.x() + GetScrollX();
@@ -367,11 +379,13 @@ std::string CRynStaffCtrl::GetTipText(const QPoint& at) const
 
 bool CRynStaffCtrl::event(QEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 19);
     return CKepScrollCtrl::event(e);
 }
 
 bool CRynStaffCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
 {
+    CVrxTraceScope trace(kFileId, 20);
     // While a song plays the staff follows the played bar on its own.
     if (fromUser && (playing_ || section_ == nullptr))
         return false;
@@ -380,6 +394,7 @@ bool CRynStaffCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
 
 void CRynStaffCtrl::keyReleaseEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 21);
     CKepScrollCtrl::keyReleaseEvent(event);
     const QPoint p = mapFromGlobal(QCursor::pos());
     UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0);
@@ -387,6 +402,7 @@ void CRynStaffCtrl::keyReleaseEvent(QKeyEvent* event)
 
 void CRynStaffCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (section_ == nullptr || protected_ || event->button() != Qt::LeftButton) return;
     StaffCell cell;
     if (HitCell(cell, int32_t(event->position().x()), int32_t(event->position().y())) && cell.track == -1 &&
@@ -396,6 +412,7 @@ void CRynStaffCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (section_ == nullptr || playing_) return;
     StaffCell cell;
     if (HitCell(cell, event->pos().x(), event->pos().y())) {
@@ -443,6 +460,7 @@ void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
 
 bool CRynStaffCtrl::MoveCursorByKey(int key, bool control, StaffCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const int bars = section_->GetBarCount();
     const int parts = section_->GetParts().GetCount();
     StaffCell next = cell;
@@ -497,6 +515,7 @@ bool CRynStaffCtrl::MoveCursorByKey(int key, bool control, StaffCell& cell) cons
 
 void CRynStaffCtrl::ExtendByKey(int key, bool control)
 {
+    CVrxTraceScope trace(kFileId, 25);
     const StaffRange r = GetSelection();
     StaffCell anchor;
     StaffCell moving;
@@ -560,6 +579,7 @@ void CRynStaffCtrl::ExtendByKey(int key, bool control)
 
 void CRynStaffCtrl::TabStep(bool forward)
 {
+    CVrxTraceScope trace(kFileId, 26);
     const StaffRange r = selection_.IsNone()
                              ? StaffRange {0, 0, section_->GetBarCount() - 1, section_->GetParts().GetCount() - 1}
                              : selection_;
@@ -584,6 +604,7 @@ void CRynStaffCtrl::TabStep(bool forward)
 
 void CRynStaffCtrl::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 27);
     {
         const QPoint p = mapFromGlobal(QCursor::pos());
         UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0 || event->key() == Qt::Key_Control);
@@ -631,6 +652,7 @@ void CRynStaffCtrl::keyPressEvent(QKeyEvent* event)
 
 void CRynStaffCtrl::focusInEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 28);
     CKepScrollCtrl::focusInEvent(event);
     if (section_ != nullptr && !drawer_.IsLaidOut()) Relayout(false);
     update();
@@ -638,6 +660,7 @@ void CRynStaffCtrl::focusInEvent(QFocusEvent* event)
 
 void CRynStaffCtrl::focusOutEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 29);
     CKepScrollCtrl::focusOutEvent(event);
     update();
 }

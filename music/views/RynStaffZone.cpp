@@ -61,6 +61,7 @@ constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 
 // Auto 59884, Treble 59885, Bass 59886, Grand 59887.
 uint16_t ClefOfCommand(int id)
 {
+    CVrxTraceScope trace(kFileId, 5);
     switch (id) {
     case 59885: return 2;
     case 59886: return 3;
@@ -80,12 +81,14 @@ CRynStaffZone::~CRynStaffZone() = default;
 
 const CRynStaffSettings* CRynStaffZone::Settings() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynSong* song = Song();
     return song != nullptr ? &song->GetStaffSettings() : nullptr;
 }
 
 int CRynStaffZone::ClefItem() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CRynStaffSettings* settings = Settings();
     const uint16_t track = staff_->GetCurrentTrackId();
     const int kind = RynTrackKind(track);
@@ -95,6 +98,7 @@ int CRynStaffZone::ClefItem() const
 
 template <typename Change> void CRynStaffZone::ChangeSettings(Change change)
 {
+    CVrxTraceScope trace(kFileId, 8);
     CRynSong* song = Song();
     if (song == nullptr) return;
     CRynStaffSettings copy;
@@ -108,6 +112,7 @@ template <typename Change> void CRynStaffZone::ChangeSettings(Change change)
 
 void CRynStaffZone::OnViewFocus(QWidget*)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (staff_ != nullptr && staff_->isVisible()) staff_->setFocus();
 }
 
@@ -125,6 +130,7 @@ void CRynStaffZone::OnActivate(int group, int entry)
 
 bool CRynStaffZone::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (CRynSongZone::OnControlCommand(id, code)) return true;
     if (id == staff_->GetDlgCtrlID()) return OnStaffNotify(code);
     return false;
@@ -172,6 +178,7 @@ bool CRynStaffZone::OnStaffNotify(uint16_t code)
 
 void CRynStaffZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CRynSongZone::GetStatusPanes(texts, ids);
     if (texts.empty()) {
         texts.emplace_back();
@@ -194,6 +201,7 @@ void CRynStaffZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<
 
 bool CRynStaffZone::GetSelectionText(std::string& text) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     const StaffRange range = staff_->GetSelection();
     if (range.IsNone()) return false;
     const int bars = range.lastBar - range.firstBar + 1;
@@ -211,6 +219,7 @@ bool CRynStaffZone::GetSelectionText(std::string& text) const
 
 int CRynStaffZone::AutoResolution() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const CRynStaffSettings* settings = Settings();
     const CRynSection* section = Section();
     if (settings == nullptr || section == nullptr) return 4;
@@ -229,12 +238,14 @@ int CRynStaffZone::AutoResolution() const
 
 void CRynStaffZone::OnPlayStarted(bool restart)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CRynSongZone::OnPlayStarted(restart);
     if (!restart) staff_->SetPlayState(1, GetSongView()->GetSoloTrack());
 }
 
 void CRynStaffZone::OnPlayPosition()
 {
+    CVrxTraceScope trace(kFileId, 15);
     const CRynSongView* view = GetSongView();
     staff_->SetPlayPosition(view->GetPositionBar(), view->GetPositionTick());
     CRynSongZone::OnPlayPosition();
@@ -242,18 +253,29 @@ void CRynStaffZone::OnPlayPosition()
 
 void CRynStaffZone::OnPlayStopped(int reason, int command)
 {
+    CVrxTraceScope trace(kFileId, 16);
     staff_->SetPlayState(reason != 0 ? 2 : 0, 0);
     CRynSongZone::OnPlayStopped(reason, command);
 }
 
-uint16_t CRynStaffZone::GetCurrentSection() const { return staff_->GetSectionId(); }
+uint16_t CRynStaffZone::GetCurrentSection() const {
+    CVrxTraceScope trace(kFileId, 17);
+    return staff_->GetSectionId();
+}
 
-uint16_t CRynStaffZone::GetCurrentTrack() const { return staff_->GetCurrentTrackId(); }
+uint16_t CRynStaffZone::GetCurrentTrack() const {
+    CVrxTraceScope trace(kFileId, 18);
+    return staff_->GetCurrentTrackId();
+}
 
-bool CRynStaffZone::GetSelectedBars(int& first, int& last, bool) const { return staff_->GetBarSpan(first, last); }
+bool CRynStaffZone::GetSelectedBars(int& first, int& last, bool) const {
+    CVrxTraceScope trace(kFileId, 19);
+    return staff_->GetBarSpan(first, last);
+}
 
 void CRynStaffZone::GetSelection(RynSongSelection& selection) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     selection = RynSongSelection {};
     const CRynSection* section = Section();
     if (section == nullptr || !staff_->HasSection()) return;
@@ -304,6 +326,7 @@ void CRynStaffZone::SetSelection(uint16_t level, const RynCellRange& redraw, con
 
 bool CRynStaffZone::StaffCommandState(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 21);
     const CRynStaffSettings* settings = Settings();
     if (settings == nullptr) return false;
     const int id = ui.m_nID;
@@ -358,6 +381,7 @@ bool CRynStaffZone::StaffCommandState(CKepCmdUI& ui)
 
 bool CRynStaffZone::UpdateCommand(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (StaffCommandState(ui)) return true;
     return CRynSongZone::UpdateCommand(ui);
 }
@@ -451,6 +475,7 @@ bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
 
 void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 23);
     const CRynStaffSettings* settings = Settings();
     if (menu == nullptr || settings == nullptr) {
         CRynSongZone::FillDynamicMenu(menu, position);
@@ -512,12 +537,14 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
 
 bool CRynStaffZone::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (id == rynsongcmd::kNoticeSongStructure) OnSettingsNotify(id);
     return CRynSongZone::OnCmdMsg(id);
 }
 
 int CRynStaffZone::OnSettingsNotify(int code)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (code != rynsongcmd::kNoticeSongStructure) return 0;
     const CRynStaffSettings* settings = Settings();
     if (settings == nullptr || menuFixedBars_ == (settings->m_fixedBars ? 1 : 0)) return 0;
@@ -527,6 +554,7 @@ int CRynStaffZone::OnSettingsNotify(int code)
 
 void CRynStaffZone::UpdateCommandIcons()
 {
+    CVrxTraceScope trace(kFileId, 26);
     CRynSongZone::UpdateCommandIcons();
     CRynApp* app = GetRynApp();
     CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;

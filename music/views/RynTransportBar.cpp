@@ -38,6 +38,7 @@ constexpr int kWorkspaceColorsItem = 108;
 
 std::string TipEntry(int index)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const std::string all = KepLoadString(kStrTips);
     size_t start = 0;
     for (int i = 0; i < index && start != std::string::npos; ++i) {
@@ -53,6 +54,7 @@ std::string TipEntry(int index)
 // Separators stand before the buttons that open a group, and before the location display.
 bool OpensGroup(int id)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return id == CRynTransportBar::kGoToStartId || id == CRynTransportBar::kPlayId ||
            id == CRynTransportBar::kRecordId || id == CRynTransportBar::kPriorCellId ||
            id == CRynTransportBar::kLocationId;
@@ -86,6 +88,7 @@ constexpr std::array<ButtonDef, 11> kButtons{{
 CRynTransportBar::CRynTransportBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
+    CVrxTraceScope trace(kFileId, 4);
     SetHelp(8468, 0);
 }
 
@@ -125,6 +128,7 @@ bool CRynTransportBar::Create(QWidget* parent, int id)
 
 bool CRynTransportBar::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 5);
     // The tips are written in the bar's own font.
     if (event->type() == QEvent::ToolTip)
         QToolTip::setFont(font());
@@ -133,6 +137,7 @@ bool CRynTransportBar::eventFilter(QObject* watched, QEvent* event)
 
 int CRynTransportBar::CommandOf(int buttonId)
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (const ButtonDef& def : kButtons) {
         if (def.id == buttonId)
             return def.command;
@@ -142,6 +147,7 @@ int CRynTransportBar::CommandOf(int buttonId)
 
 CKepButton* CRynTransportBar::GetButton(int buttonId) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     for (size_t i = 0; i < kButtons.size() && i < buttons_.size(); ++i) {
         if (kButtons[i].id == buttonId)
             return buttons_[i];
@@ -151,11 +157,13 @@ CKepButton* CRynTransportBar::GetButton(int buttonId) const
 
 std::string CRynTransportBar::GetStyleText() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return styles_ != nullptr ? styles_->GetText() : std::string();
 }
 
 bool CRynTransportBar::CloseDropLists()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (!isVisible() || styles_ == nullptr || !styles_->IsDroppedDown())
         return false;
     styles_->ShowDropDown(false);
@@ -164,6 +172,7 @@ bool CRynTransportBar::CloseDropLists()
 
 void CRynTransportBar::SetLocationText(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (text == location_)
         return;
     location_ = text;
@@ -173,6 +182,7 @@ void CRynTransportBar::SetLocationText(const std::string& text)
 
 KepSize CRynTransportBar::CalcFixedLayout(bool stretch, bool horizontal) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     int width = kGap + kStyleWidth + kGap;
     for (const ButtonDef& def : kButtons)
         width += kButtonSize + (def.gapBefore ? kGap : 0);
@@ -185,6 +195,7 @@ KepSize CRynTransportBar::CalcFixedLayout(bool stretch, bool horizontal) const
 
 void CRynTransportBar::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 12);
     CKepDialogBar::OnSize();
     int x = kGap / 2;
     const int y = (height() - kButtonSize) / 2;
@@ -207,6 +218,7 @@ void CRynTransportBar::OnSize()
 
 void CRynTransportBar::GetSeparatorPositions(std::vector<int>& positions) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     positions.clear();
     for (const QObject* object : children()) {
         const auto* child = qobject_cast<const QWidget*>(object);
@@ -218,6 +230,7 @@ void CRynTransportBar::GetSeparatorPositions(std::vector<int>& positions) const
 
 void CRynTransportBar::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepDialogBar::OnDraw(dc);
     CKepApp* app = KepGetApp();
     const uint16_t scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kWorkspaceColorsItem, 1) : 1);
@@ -226,6 +239,7 @@ void CRynTransportBar::OnDraw(KepDC& dc)
 
 bool CRynTransportBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (id == kStyleListId) {
         // Only a pick of another style tells the view: a list closed with Escape, or on the
         // style it showed, reports a change as well.
@@ -247,6 +261,7 @@ bool CRynTransportBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynTransportBar::OnUpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 16);
     CKepFrame* frame = KepGetMainFrame();
     if (frame == nullptr)
         return;
@@ -265,6 +280,7 @@ void CRynTransportBar::OnUpdateControls()
 
 void CRynTransportBar::UpdateStyleList(CKepFrame& frame)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (styles_ == nullptr)
         return;
     CKepCmdUI ui(kStyleIndicator);
@@ -287,6 +303,7 @@ void CRynTransportBar::UpdateStyleList(CKepFrame& frame)
 
 LRESULT CRynTransportBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (message == kKepWmIdleUpdateCmdUI) {
         OnUpdateControls();
         return 0;

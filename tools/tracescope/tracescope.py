@@ -2,20 +2,29 @@
 """Keeps the program's call trace whole.
 
 Every own function opens a trace scope, so that a failed internal check or a crash is
-reported with the code of the function it happened in, not that of a caller.
+reported with the code of the function it happened in and the chain of calls that led to it.
 
-  tracescope.py --check        lists the functions that fail an internal check without a
-                               scope of their own, the source files that open none, and the
+  tracescope.py --check        lists the function bodies without a scope of their own and the
                                trace codes that name more than one function (a code opened
                                in two files or twice in one, a file id written as a
                                number); exits 1 when there are any
-  tracescope.py --fix          opens a scope in each of them (numbers continue the file's
-                               own numbering; a file without a number gets a free one) and
-                               gives each code one function: a file that shares its id with
-                               another class's file takes a free id of its own
+  tracescope.py --fix          opens a scope first in each of those bodies (numbers continue
+                               the file's own numbering; a file without a number gets a free
+                               one) and gives each code one function: a file that shares its
+                               id with another class's file takes a free id of its own
 
-Only framework/, music/ (less the browser's module) and app/ are read: the common library and Setup keep their own
-scopes, and platform/ is the layer underneath the trace.
+Only the sources (.cpp) of framework/, music/ (less the browser's module) and app/ are read:
+the common library and Setup keep their own scopes, and platform/ is the layer underneath the
+trace. A function is each body defined at namespace level or in a class defined in the source
+file, constructors and destructors included (a constructor's scope opens first in its body,
+once its members are built). Not counted as functions of their own:
+  - constexpr and consteval functions: a scope is not a literal type;
+  - empty bodies: nothing runs while their scope would be open, so it could never show;
+  - lambdas and the members of classes declared inside a function: they run as part of the
+    function that holds them and have no name to number;
+  - inline functions of headers, nearly all one-line accessors of shared value types, which
+    have no file id of their own; a header that opens scopes declares its own kTraceFileId,
+    and its codes are checked with the rest.
 """
 import argparse
 import os
@@ -60,6 +69,12 @@ ANY_FILE_ID = re.compile(r'(constexpr\s+uint16_t\s+k(?:Trace)?FileId\s*=\s*)(\d+
 ANY_SCOPE = re.compile(r'(CVrxTraceScope\s+\w+\s*\(\s*)(\w+)(\s*,\s*)(\d+)(\s*\))')
 NAMED_NUMBER = re.compile(r'constexpr\s+(?:uint16_t|int)\s+(\w+)\s*=\s*(\d+)\s*;')
 OWN_IDS = ('kFileId', 'kTraceFileId')
+# A class, struct or union whose body follows (its base list may hold template arguments).
+CLASS_BODY = re.compile(r'^\s*(template\s*<.*>\s*)?(class|struct|union)\b[^;()=]*$', re.S)
+# What a class body may hold before a member that is no part of it: access labels, Qt's class macros.
+ACCESS = re.compile(r'\s*(?:(?:(?:public|protected|private|signals|Q_SIGNALS|(?:public|protected|private)\s+(?:slots|Q_SLOTS))\s*:(?!:)|Q_OBJECT\b|Q_GADGET\b)\s*)+')
+# An operator's name, which may hold '=' ("operator==", "operator+=").
+OPERATOR = re.compile(r'\boperator\b\s*(?:\(\s*\)|[^\s(]+)')
 NOT_FUNCTION = re.compile(r'^\s*(template\s*<.*>\s*)?(class|struct|union|enum|namespace|extern)\b')
 
 
@@ -134,15 +149,22 @@ def functions(code):
         if c != '{':
             i += 1
             continue
+        access = ACCESS.match(code, start, i)
+        if access:
+            start = access.end()  # a class's access label belongs to no member
         header = code[start:i]
         if re.search(r'\bnamespace\b[^;]*$', header) or re.search(r'extern\s*"\s*"\s*$', header) \
                 or re.match(r'^\s*extern\s+"', code[start:i + 1]):
             start = i + 1  # a namespace: its functions are at namespace level too
             i += 1
             continue
+        if CLASS_BODY.match(header):
+            start = i + 1  # a class defined in the source file: its members are functions of the file too
+            i += 1
+            continue
         close = matching(code, i, '{', '}')
         paren = header.find('(')
-        if paren < 0 or NOT_FUNCTION.match(header) or '=' in header[:paren].replace('operator=', '') \
+        if paren < 0 or NOT_FUNCTION.match(header) or '=' in OPERATOR.sub('operator', header[:paren]) \
                 or re.search(r'\b(constexpr|consteval)\b', header):
             i = close + 1
             start = i
@@ -167,13 +189,13 @@ def body_after_initialisers(code, start, brace):
     """The body's brace of a constructor whose initialiser list holds braces, else None."""
     header = code[start:brace]
     paren = header.find('(')
-    if paren < 0 or NOT_FUNCTION.match(header) or '=' in header[:paren].replace('operator=', ''):
+    if paren < 0 or NOT_FUNCTION.match(header) or '=' in OPERATOR.sub('operator', header[:paren]):
         return None
     end = matching(code, start + paren, '(', ')')
     rest = code[end + 1:brace]
     if not re.match(r'\s*(noexcept\s*)?:(?!:)', rest):
         return None
-    i = brace
+    i = end + 1  # from the parameters on, so that a lambda inside an initialiser is skipped whole
     while i < len(code):
         prev = code[:i].rstrip()
         if code[i] == '{':
@@ -212,15 +234,14 @@ class Source:
     def layer(self):
         return os.path.relpath(self.path, ROOT).split(os.sep)[0]
 
-    def needs(self, every):
+    def needs(self):
         """The functions without a scope that need one."""
         result = []
         for f in self.funcs:
             body = self.code[f[1] + 1:f[2]]
             if not body.strip() or SCOPE in body:
-                continue
-            if every or 'AssertFail' in body:
-                result.append(f)
+                continue  # an empty body runs nothing that a scope could show
+            result.append(f)
         return result
 
 
@@ -245,8 +266,7 @@ def plan(all_sources):
     used = set(by_id) | set(FIXED.values())
     work = []
     for s in all_sources:
-        every = not s.numbers
-        todo = s.needs(every)
+        todo = s.needs()
         if not todo:
             continue
         file_id = s.file_id
@@ -280,10 +300,13 @@ def apply(work, by_id):
             next_number[file_id] += 1
             body = s.code[open_at + 1:close]
             line = f'CVrxTraceScope {scope_name(header, body)}(kFileId, {number});'
-            inserts.append((open_at, close, line))
-        for open_at, close, line in reversed(inserts):
-            line_start = text.rfind('\n', 0, open_at) + 1
-            indent = re.match(r'\s*', text[line_start:]).group(0)
+            first = start + len(s.code[start:open_at]) - len(s.code[start:open_at].lstrip())
+            inserts.append((open_at, close, line, first))
+        for open_at, close, line, first in reversed(inserts):
+            # The body is indented from the line the function's name starts on, not from a
+            # constructor's initialiser line.
+            line_start = text.rfind('\n', 0, first) + 1
+            indent = re.match(r'[ \t]*', text[line_start:]).group(0)
             inner = indent + '    '
             if '\n' in text[open_at:close]:
                 text = text[:open_at + 1] + '\n' + inner + line + text[open_at + 1:]

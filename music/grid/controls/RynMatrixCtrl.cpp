@@ -42,6 +42,7 @@ constexpr int kHotTimer = 1;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 10);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
 }
@@ -49,6 +50,7 @@ int32_t GeneralItem(int item, int32_t fallback)
 // The modifiers after the key: a Ctrl key's own event may or may not count it yet.
 Qt::KeyboardModifiers ModifiersAfter(const QKeyEvent& e)
 {
+    CVrxTraceScope trace(kFileId, 11);
     Qt::KeyboardModifiers modifiers = e.modifiers();
     if (e.key() == Qt::Key_Control)
         modifiers.setFlag(Qt::ControlModifier, e.type() == QEvent::KeyPress);
@@ -58,6 +60,7 @@ Qt::KeyboardModifiers ModifiersAfter(const QKeyEvent& e)
 
 CRynMatrixCtrl::CRynMatrixCtrl(QWidget* parent) : CKepCtrl(parent)
 {
+    CVrxTraceScope trace(kFileId, 12);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     bar_ = new QScrollBar(Qt::Vertical, this);
@@ -79,10 +82,14 @@ CRynMatrixCtrl::CRynMatrixCtrl(QWidget* parent) : CKepCtrl(parent)
     Relayout();
 }
 
-bool CRynMatrixCtrl::HeadingsLeft() const { return GeneralItem(204, 1) != 0; }
+bool CRynMatrixCtrl::HeadingsLeft() const {
+    CVrxTraceScope trace(kFileId, 13);
+    return GeneralItem(204, 1) != 0;
+}
 
 int CRynMatrixCtrl::FirstNote() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (firstNote_ == 0)
         firstNote_ = std::clamp<int>(GeneralItem(201, 1), 1, 12);
     return firstNote_;
@@ -90,6 +97,7 @@ int CRynMatrixCtrl::FirstNote() const
 
 void CRynMatrixCtrl::RefreshNoteOrder()
 {
+    CVrxTraceScope trace(kFileId, 15);
     const int previous = FirstNote();
     firstNote_ = 0;
     const int shift = (FirstNote() - previous + 12) % 12;
@@ -106,11 +114,13 @@ void CRynMatrixCtrl::RefreshNoteOrder()
 
 int CRynMatrixCtrl::PitchClassOfColumn(int column) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return column < 1 || column > 12 ? 0 : (FirstNote() - 1 + column - 1) % 12 + 1;
 }
 
 int CRynMatrixCtrl::GridRight() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     // The client area loses the bar's width while the bar shows; with the space kept, the
     // cells do not move when it appears.
     const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -120,6 +130,7 @@ int CRynMatrixCtrl::GridRight() const
 
 int CRynMatrixCtrl::Unit() const
 {
+    CVrxTraceScope trace(kFileId, 18);
     int divisor = scales_ ? 32 : 30;
     if (fitFonts_)
         divisor = scales_ ? 34 : 33;
@@ -131,6 +142,7 @@ int CRynMatrixCtrl::Unit() const
 
 int CRynMatrixCtrl::LastTopRow() const
 {
+    CVrxTraceScope trace(kFileId, 19);
     const int n = int(rows_.size());
     const int visible = VisibleRows();
     return n > visible - 1 ? n - visible + 2 : 1;
@@ -138,6 +150,7 @@ int CRynMatrixCtrl::LastTopRow() const
 
 KepColor CRynMatrixCtrl::Element(uint16_t chordId, uint16_t scaleId) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (display_ == nullptr)
         if (CKepApp* app = KepGetApp())
             if (const auto* store = app->GetSettingsStore())
@@ -188,6 +201,7 @@ void CRynMatrixCtrl::SetData(bool multiple, bool headings, bool fitFonts, const 
 
 void CRynMatrixCtrl::RebuildFonts()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (!fitFonts_)
         return;
     Element(202, 206); // finds the display settings
@@ -216,6 +230,7 @@ void CRynMatrixCtrl::RebuildFonts()
 
 void CRynMatrixCtrl::OnSettingsChanged()
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (fitFonts_) {
         RebuildFonts();
         Relayout();
@@ -225,6 +240,7 @@ void CRynMatrixCtrl::OnSettingsChanged()
 
 void CRynMatrixCtrl::SetCellStyle(bool boxStyle, bool crosshair, bool readOnly)
 {
+    CVrxTraceScope trace(kFileId, 23);
     boxStyle_ = boxStyle;
     crosshair_ = crosshair;
     readOnly_ = readOnly;
@@ -233,6 +249,7 @@ void CRynMatrixCtrl::SetCellStyle(bool boxStyle, bool crosshair, bool readOnly)
 
 void CRynMatrixCtrl::SetLabelOptions(bool keepScrollBarSpace, bool showToneCount)
 {
+    CVrxTraceScope trace(kFileId, 24);
     keepScrollBarSpace_ = keepScrollBarSpace;
     showToneCount_ = showToneCount;
     update();
@@ -240,6 +257,7 @@ void CRynMatrixCtrl::SetLabelOptions(bool keepScrollBarSpace, bool showToneCount
 
 void CRynMatrixCtrl::Relayout()
 {
+    CVrxTraceScope trace(kFileId, 25);
     // The rows are half again the height of a font given in pixels, a quarter more of one
     // given in cells.
     const int fontHeight = fitFonts_ && textFont_.height != 0 ? textFont_.height : KepLogFontOf(font()).height;
@@ -260,6 +278,7 @@ void CRynMatrixCtrl::Relayout()
 
 void CRynMatrixCtrl::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (!fitFonts_) {
         Relayout();
         return;
@@ -272,10 +291,14 @@ void CRynMatrixCtrl::OnSize()
     update();
 }
 
-int CRynMatrixCtrl::GetIdealHeight() const { return (int(rows_.size()) + 1) * rowHeight_ + 1; }
+int CRynMatrixCtrl::GetIdealHeight() const {
+    CVrxTraceScope trace(kFileId, 27);
+    return (int(rows_.size()) + 1) * rowHeight_ + 1;
+}
 
 KepRect CRynMatrixCtrl::GetCellRect(const RynMatrixCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const int u = Unit();
     const int r = GridRight();
     const int h = rowHeight_;
@@ -309,6 +332,7 @@ KepRect CRynMatrixCtrl::GetCellRect(const RynMatrixCell& cell) const
 
 RynMatrixCell CRynMatrixCtrl::HitTest(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 29);
     const int u = Unit();
     const int r = GridRight();
     if (x < 0 || x >= r || y < 0 || y >= height())
@@ -326,6 +350,7 @@ RynMatrixCell CRynMatrixCtrl::HitTest(int32_t x, int32_t y) const
 
 uint32_t CRynMatrixCtrl::CellToPattern(const RynMatrixCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     const int root = PitchClassOfColumn(cell.column);
     if (cell.row >= 1 && cell.row <= int(rows_.size()))
         return RynMakePattern(uint8_t(root), rows_[size_t(cell.row - 1)].key);
@@ -352,6 +377,7 @@ void CRynMatrixCtrl::SelectPattern(uint32_t pattern)
 
 bool CRynMatrixCtrl::IsRowFull(int row) const
 {
+    CVrxTraceScope trace(kFileId, 31);
     for (int column = 1; column <= 12; ++column)
         if (selection_.count({column, row}) == 0)
             return false;
@@ -360,6 +386,7 @@ bool CRynMatrixCtrl::IsRowFull(int row) const
 
 bool CRynMatrixCtrl::IsColumnFull(int column) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     for (int row = 1; row <= int(rows_.size()); ++row)
         if (selection_.count({column, row}) == 0)
             return false;
@@ -368,6 +395,7 @@ bool CRynMatrixCtrl::IsColumnFull(int column) const
 
 int CRynMatrixCtrl::GetSelectedPatterns(std::vector<uint32_t>& patterns) const
 {
+    CVrxTraceScope trace(kFileId, 33);
     patterns.clear();
     std::set<std::pair<int, int>> covered;
     if (headings_) {
@@ -392,6 +420,7 @@ int CRynMatrixCtrl::GetSelectedPatterns(std::vector<uint32_t>& patterns) const
 
 void CRynMatrixCtrl::SetSelectedPatterns(const std::vector<uint32_t>& patterns)
 {
+    CVrxTraceScope trace(kFileId, 34);
     const auto rowOf = [this](uint32_t pattern) {
         const uint32_t mask = pattern & 0xFFFFFF00u;
         for (size_t i = 0; i < rows_.size(); ++i)
@@ -430,6 +459,7 @@ void CRynMatrixCtrl::SetSelectedPatterns(const std::vector<uint32_t>& patterns)
 
 void CRynMatrixCtrl::ScrollToRow(int row)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (row < 1)
         return;
     const int visible = VisibleRows();
@@ -484,6 +514,7 @@ bool CRynMatrixCtrl::SelectCell(const RynMatrixCell& cell, bool notify, bool byR
 
 void CRynMatrixCtrl::Report(uint16_t code, uint16_t dropCode, bool send)
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (dropMode_ && dropOwner_ != nullptr) {
         const WPARAM wParam = MakeWParam(uint16_t(KepControlId(this)), dropCode);
         if (send)
@@ -528,6 +559,7 @@ LRESULT CRynMatrixCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPara
 
 bool CRynMatrixCtrl::event(QEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 37);
     // In a drop-down the list keeps Tab for itself.
     if (dropMode_ && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -541,11 +573,13 @@ bool CRynMatrixCtrl::event(QEvent* e)
 
 bool CRynMatrixCtrl::DialogTakesKeys() const
 {
+    CVrxTraceScope trace(kFileId, 38);
     return !dropMode_ && !wantAllKeys_ && qobject_cast<const QDialog*>(window()) != nullptr;
 }
 
 void CRynMatrixCtrl::keyPressEvent(QKeyEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 39);
     if (readOnly_) {
         e->ignore();
         return;
@@ -617,6 +651,7 @@ void CRynMatrixCtrl::keyPressEvent(QKeyEvent* e)
 
 void CRynMatrixCtrl::Audition(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 40);
     const RynMatrixCell cell = HitTest(x, y);
     if (cell.row < 0)
         return;
@@ -633,6 +668,7 @@ void CRynMatrixCtrl::Audition(int32_t x, int32_t y)
 
 void CRynMatrixCtrl::UpdateCursorShape(Qt::KeyboardModifiers modifiers)
 {
+    CVrxTraceScope trace(kFileId, 41);
     // The hand while a drag auditions, or while Ctrl would start one inside the chooser.
     const bool inside = underMouse() || rect().contains(mapFromGlobal(QCursor::pos()));
     const bool hand = auditioning_ || ((modifiers & Qt::ControlModifier) != 0 && inside);
@@ -641,12 +677,14 @@ void CRynMatrixCtrl::UpdateCursorShape(Qt::KeyboardModifiers modifiers)
 
 void CRynMatrixCtrl::keyReleaseEvent(QKeyEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 42);
     UpdateCursorShape(ModifiersAfter(*e));
     CKepCtrl::keyReleaseEvent(e);
 }
 
 void CRynMatrixCtrl::mousePressEvent(QMouseEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 43);
     if (readOnly_ || auditioning_)
         return;
     const QPoint p = e->position().toPoint();
@@ -668,6 +706,7 @@ void CRynMatrixCtrl::mousePressEvent(QMouseEvent* e)
 
 void CRynMatrixCtrl::mouseMoveEvent(QMouseEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 44);
     const QPoint p = e->position().toPoint();
     UpdateCursorShape(e->modifiers());
     if (auditioning_)
@@ -677,6 +716,7 @@ void CRynMatrixCtrl::mouseMoveEvent(QMouseEvent* e)
 
 void CRynMatrixCtrl::TrackHotCell(const QPoint& p)
 {
+    CVrxTraceScope trace(kFileId, 45);
     const RynMatrixCell cell = HitTest(p.x(), p.y());
     const RynMatrixCell hot = cell.row >= 1 && cell.column >= 1 ? cell : RynMatrixCell {};
     if (!(hot == hot_)) {
@@ -692,6 +732,7 @@ void CRynMatrixCtrl::TrackHotCell(const QPoint& p)
 
 void CRynMatrixCtrl::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 46);
     if (id != kHotTimer) {
         CKepCtrl::OnTimer(id);
         return;
@@ -701,6 +742,7 @@ void CRynMatrixCtrl::OnTimer(int id)
 
 void CRynMatrixCtrl::changeEvent(QEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 47);
     CKepCtrl::changeEvent(e);
     if (e->type() == QEvent::FontChange && !fitFonts_) {
         Relayout();
@@ -714,6 +756,7 @@ void CRynMatrixCtrl::changeEvent(QEvent* e)
 
 void CRynMatrixCtrl::ShowChosenCell()
 {
+    CVrxTraceScope trace(kFileId, 48);
     // Disabled, the chooser shows what was chosen: its row centred when it is not in view.
     const int visible = VisibleRows();
     if (chosen_.row == 0 || (multiple_ && selection_.size() > 1)) {
@@ -729,6 +772,7 @@ void CRynMatrixCtrl::ShowChosenCell()
 
 void CRynMatrixCtrl::mouseReleaseEvent(QMouseEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 49);
     if (auditioning_ && (e->button() == Qt::MiddleButton || e->button() == Qt::LeftButton)) {
         auditioning_ = false;
         audition_ = 0;
@@ -738,6 +782,7 @@ void CRynMatrixCtrl::mouseReleaseEvent(QMouseEvent* e)
 
 void CRynMatrixCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 50);
     // Only the left button confirms with a second click; the others press again.
     if (e->button() != Qt::LeftButton) {
         mousePressEvent(e);
@@ -749,6 +794,7 @@ void CRynMatrixCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 
 void CRynMatrixCtrl::wheelEvent(QWheelEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 51);
     const int rows = e->angleDelta().y() / 120;
     top_ = std::clamp(top_ - rows, 1, LastTopRow());
     {
@@ -765,6 +811,7 @@ void CRynMatrixCtrl::wheelEvent(QWheelEvent* e)
 
 void CRynMatrixCtrl::focusInEvent(QFocusEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 52);
     CKepCtrl::focusInEvent(e);
     focus_ = chosen_;
     update();
@@ -772,6 +819,7 @@ void CRynMatrixCtrl::focusInEvent(QFocusEvent* e)
 
 void CRynMatrixCtrl::focusOutEvent(QFocusEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 53);
     CKepCtrl::focusOutEvent(e);
     update();
     if (parentWidget() != nullptr)

@@ -48,6 +48,7 @@ constexpr uint32_t kEditImage = 9522;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
 }
@@ -56,6 +57,7 @@ int32_t GeneralItem(int item, int32_t fallback)
 // others are drawn grey. All four when there is no style library to ask.
 uint16_t OfferedSubstyles(const CRynSection& section)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CRynApp* app = GetRynApp();
     CRynStyleManager* styles = app != nullptr ? app->GetStyleManager() : nullptr;
     if (styles == nullptr)
@@ -68,6 +70,7 @@ uint16_t OfferedSubstyles(const CRynSection& section)
 
 CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
 {
+    CVrxTraceScope trace(kFileId, 8);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -97,12 +100,14 @@ CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
 
 CRynSectionCtrl::~CRynSectionCtrl()
 {
+    CVrxTraceScope trace(kFileId, 9);
     // The holder lives in the main window while a list is open; it goes with the grid.
     delete holder_;
 }
 
 bool CRynSectionCtrl::Create(uint32_t, const KepRect& rect, QWidget* parent, int id)
 {
+    CVrxTraceScope trace(kFileId, 10);
     setParent(parent);
     KepSetControlId(this, id);
     setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
@@ -113,6 +118,7 @@ bool CRynSectionCtrl::Create(uint32_t, const KepRect& rect, QWidget* parent, int
 
 bool CRynSectionCtrl::CreateFromItem(uint32_t, QWidget* parent, int itemId)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!ReplaceItem(parent, itemId))
         return false;
     show();
@@ -122,12 +128,14 @@ bool CRynSectionCtrl::CreateFromItem(uint32_t, QWidget* parent, int itemId)
 
 void CRynSectionCtrl::SetDisplaySettings(const CKepDisplaySettings* display)
 {
+    CVrxTraceScope trace(kFileId, 12);
     display_ = display;
     OnColorsChanged();
 }
 
 const CKepDisplaySettings* CRynSectionCtrl::Display() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (display_ != nullptr)
         return display_;
     if (CKepApp* app = KepGetApp())
@@ -145,6 +153,7 @@ const CKepDisplaySettings* CRynSectionCtrl::Display() const
 
 const CRynFormulaSettings* CRynSectionCtrl::Formulas(bool chords) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (section_ != nullptr)
         if (const CRynFormulaSettings* set = section_->GetFormulaSet(chords))
             return set;
@@ -152,16 +161,21 @@ const CRynFormulaSettings* CRynSectionCtrl::Formulas(bool chords) const
     return app != nullptr ? app->GetActiveFormulas(chords) : nullptr;
 }
 
-void CRynSectionCtrl::Notify(uint16_t code) { KepPostNotify(this, code); }
+void CRynSectionCtrl::Notify(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 15);
+    KepPostNotify(this, code);
+}
 
 void CRynSectionCtrl::NotifyValue(const RynCell& cell)
 {
+    CVrxTraceScope trace(kFileId, 16);
     values_.push_back({cell, chosenValue_, typedValid_, typed_, typedValid_ && secondValid_, second_});
     Notify(RYN_SCN_VALUE);
 }
 
 bool CRynSectionCtrl::TakeValue(RynGridValue& value)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (values_.empty())
         return false;
     value = values_.front();
@@ -231,6 +245,7 @@ void CRynSectionCtrl::SetSection(const CRynSection* section, const std::vector<u
 
 void CRynSectionCtrl::ClearSection()
 {
+    CVrxTraceScope trace(kFileId, 18);
     CancelTyping();
     values_.clear();
     section_ = nullptr;
@@ -299,6 +314,7 @@ void CRynSectionCtrl::SetSelection(const RynCell& cell, const RynCellRange& rang
 
 void CRynSectionCtrl::RestoreSelection(const RynCell& cell, const RynCellRange& range)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (section_ == nullptr || (cell.IsNone() && IsNoneRange(range)))
         return;
     cursor_ = cell;
@@ -312,6 +328,7 @@ void CRynSectionCtrl::RestoreSelection(const RynCell& cell, const RynCellRange& 
 
 bool CRynSectionCtrl::CancelOrClear()
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (!isVisible() || section_ == nullptr)
         return false;
     if (!typing_.empty()) {
@@ -332,6 +349,7 @@ bool CRynSectionCtrl::CancelOrClear()
 void CRynSectionCtrl::SetTitle(const std::string& caption, bool isProtected, bool published,
                                const std::vector<std::string>& credits)
 {
+    CVrxTraceScope trace(kFileId, 21);
     caption_ = caption;
     captionProtected_ = isProtected;
     captionPublished_ = published;
@@ -341,10 +359,14 @@ void CRynSectionCtrl::SetTitle(const std::string& caption, bool isProtected, boo
 
 // Queries ---------------------------------------------------------------------------------
 
-uint16_t CRynSectionCtrl::GetSectionId() const { return section_ != nullptr ? section_->GetDescriptor().id : 0; }
+uint16_t CRynSectionCtrl::GetSectionId() const {
+    CVrxTraceScope trace(kFileId, 22);
+    return section_ != nullptr ? section_->GetDescriptor().id : 0;
+}
 
 uint16_t CRynSectionCtrl::GetCursorTrack() const
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (section_ == nullptr || cursor_.track < 0 || cursor_.track >= section_->GetTrackCount())
         return 0;
     return section_->GetTrackId(cursor_.track);
@@ -352,11 +374,13 @@ uint16_t CRynSectionCtrl::GetCursorTrack() const
 
 RynCellRange CRynSectionCtrl::OneCellRange(const RynCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     return section_ != nullptr ? section_->CellToRange(cell) : kRynNoneCellRange;
 }
 
 RynCellRange CRynSectionCtrl::GetSelection() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (section_ == nullptr)
         return kRynNoneCellRange;
     return IsNoneRange(range_) ? OneCellRange(cursor_) : range_;
@@ -364,6 +388,7 @@ RynCellRange CRynSectionCtrl::GetSelection() const
 
 bool CRynSectionCtrl::GetSelectedBars(int& first, int& last) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (IsNoneRange(range_) || section_ == nullptr) {
         first = cursor_.bar;
         last = KEP_NONE;
@@ -380,12 +405,14 @@ bool CRynSectionCtrl::GetSelectedBars(int& first, int& last) const
 
 bool CRynSectionCtrl::HasFocusWithin() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const QWidget* focus = QApplication::focusWidget();
     return focus != nullptr && (focus == this || isAncestorOf(focus));
 }
 
 uint16_t CRynSectionCtrl::GetTrackElement(uint16_t trackId, bool colour) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (section_ == nullptr)
         return 0;
     const int track = section_->FindTrack(trackId);
@@ -396,6 +423,7 @@ uint16_t CRynSectionCtrl::GetTrackElement(uint16_t trackId, bool colour) const
 
 int32_t CRynSectionCtrl::GetRowsTop() const
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (drawer_.IsMultiLine() || drawer_.GetBarCount() == 0)
         return 0;
     return drawer_.GetBarRect(0, 0).top;
@@ -403,6 +431,7 @@ int32_t CRynSectionCtrl::GetRowsTop() const
 
 int CRynSectionCtrl::GetFirstVisibleBar() const
 {
+    CVrxTraceScope trace(kFileId, 30);
     if (section_ == nullptr)
         return KEP_NONE;
     const KepRect view = gridrect::Offset(ViewRect(), GetScrollX(), GetScrollY());
@@ -419,6 +448,7 @@ int CRynSectionCtrl::GetFirstVisibleBar() const
 
 int32_t CRynSectionCtrl::GetCentreTick() const
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (section_ == nullptr || drawer_.IsMultiLine() || RangeX() <= 0 || drawer_.GetBarCount() == 0)
         return KEP_NONE;
     const int32_t x = GetScrollX() + ViewRect().Width() / 2;
@@ -433,6 +463,7 @@ int32_t CRynSectionCtrl::GetCentreTick() const
 
 void CRynSectionCtrl::ScrollToTick(int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (section_ == nullptr || drawer_.IsMultiLine() || RangeX() <= 0 || drawer_.GetBarCount() == 0)
         return;
     const int32_t x = drawer_.GetTickX(tick, drawer_.GetBarRect(0, 1).top + 1);
@@ -443,20 +474,26 @@ void CRynSectionCtrl::ScrollToTick(int32_t tick)
 
 // Layout, painting and scrolling ----------------------------------------------------------
 
-KepRect CRynSectionCtrl::ViewRect() const { return GetAvailableClientRect(); }
+KepRect CRynSectionCtrl::ViewRect() const {
+    CVrxTraceScope trace(kFileId, 33);
+    return GetAvailableClientRect();
+}
 
 KepRect CRynSectionCtrl::ToView(const KepRect& rect) const
 {
+    CVrxTraceScope trace(kFileId, 34);
     return gridrect::Offset(rect, -GetScrollX(), -GetScrollY());
 }
 
 bool CRynSectionCtrl::IsCursorValid() const
 {
+    CVrxTraceScope trace(kFileId, 35);
     return section_ != nullptr && section_->IsCellValid(cursor_.track, cursor_.segment, cursor_.bar);
 }
 
 bool CRynSectionCtrl::IsHarmonyCell(const RynCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (section_ == nullptr || cell.track < 0 || cell.track >= section_->GetTrackCount())
         return false;
     const CRynSegmentArray* array = section_->GetTrackArray(cell.track);
@@ -465,6 +502,7 @@ bool CRynSectionCtrl::IsHarmonyCell(const RynCell& cell) const
 
 void CRynSectionCtrl::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 37);
     CKepScrollCtrl::OnSize();
     if (IsUpdatingScrollBars())
         return;
@@ -478,6 +516,7 @@ void CRynSectionCtrl::OnSize()
 
 void CRynSectionCtrl::moveEvent(QMoveEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 38);
     CKepScrollCtrl::moveEvent(event);
     // An open chord or scale list stays where the cell was: it closes, keeping what it chose.
     CancelChooser(true);
@@ -555,6 +594,7 @@ void CRynSectionCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offse
 
 void CRynSectionCtrl::PaintOverlay(KepDC& dc, const KepRect&, int32_t scrollX, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 39);
     if (dragMode_ == 2 && lastDrawnTick_ != KEP_NONE) {
         // The boundary being dragged: a line over the tracks it moves on.
         const KepRect limits = drawer_.GetRangeRect(boundaryLimits_);
@@ -583,6 +623,7 @@ void CRynSectionCtrl::PaintOverlay(KepDC& dc, const KepRect&, int32_t scrollX, i
 
 bool CRynSectionCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
 {
+    CVrxTraceScope trace(kFileId, 40);
     if (playing_ && fromUser)
         return false;
     const int32_t oldX = GetScrollX();
@@ -600,6 +641,7 @@ bool CRynSectionCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
 
 void CRynSectionCtrl::EnsureBarVisible(int bar)
 {
+    CVrxTraceScope trace(kFileId, 41);
     if (section_ == nullptr || bar < 0 || bar >= drawer_.GetBarCount())
         return;
     if (RangeX() <= 0 && PageY() <= 0 && drawer_.GetExtent().cy <= ViewRect().Height())
@@ -625,12 +667,14 @@ void CRynSectionCtrl::EnsureBarVisible(int bar)
 
 void CRynSectionCtrl::EnsureCursorVisible()
 {
+    CVrxTraceScope trace(kFileId, 42);
     if (section_ != nullptr)
         EnsureBarVisible(cursor_.bar);
 }
 
 void CRynSectionCtrl::PlaceButtons()
 {
+    CVrxTraceScope trace(kFileId, 43);
     editButton_->hide();
     chooser_->hide();
     if (section_ == nullptr || !IsCursorValid() || playing_ || !chooserEnabled_ || !IsNoneRange(range_) || protected_
@@ -650,22 +694,36 @@ void CRynSectionCtrl::PlaceButtons()
     editButton_->show();
 }
 
-void CRynSectionCtrl::InvalidateRange(const RynCellRange&) { update(); }
+void CRynSectionCtrl::InvalidateRange(const RynCellRange&) {
+    CVrxTraceScope trace(kFileId, 44);
+    update();
+}
 
-void CRynSectionCtrl::InvalidateCellRange(const RynCellRange&) { update(); }
+void CRynSectionCtrl::InvalidateCellRange(const RynCellRange&) {
+    CVrxTraceScope trace(kFileId, 45);
+    update();
+}
 
-void CRynSectionCtrl::Repaint() { update(); }
+void CRynSectionCtrl::Repaint() {
+    CVrxTraceScope trace(kFileId, 46);
+    update();
+}
 
 void CRynSectionCtrl::RepaintAll()
 {
+    CVrxTraceScope trace(kFileId, 47);
     ClearTileCache();
     update();
 }
 
-void CRynSectionCtrl::RepaintBars() { RepaintAll(); }
+void CRynSectionCtrl::RepaintBars() {
+    CVrxTraceScope trace(kFileId, 48);
+    RepaintAll();
+}
 
 void CRynSectionCtrl::RepaintFactorBars()
 {
+    CVrxTraceScope trace(kFileId, 49);
     ClearTileCache();
     if (section_ != nullptr && section_->GetBarArray().HasFactorChanges(true, true))
         update();
@@ -673,6 +731,7 @@ void CRynSectionCtrl::RepaintFactorBars()
 
 void CRynSectionCtrl::OnColorsChanged()
 {
+    CVrxTraceScope trace(kFileId, 50);
     ClearTileCache();
     const CKepDisplaySettings* display = Display();
     const CKepDisplayElement* element = display->GetElement(kMarkerElement);
@@ -683,6 +742,7 @@ void CRynSectionCtrl::OnColorsChanged()
 
 void CRynSectionCtrl::OnSchemeChanged()
 {
+    CVrxTraceScope trace(kFileId, 51);
     ClearTileCache();
     const uint16_t scheme = uint16_t(GeneralItem(kSchemeItem, 0));
     chooser_->SetColorScheme(scheme);

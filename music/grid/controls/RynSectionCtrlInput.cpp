@@ -71,12 +71,14 @@ constexpr const char* kTooShortText = "The cell is too short to take the two nam
 
 int32_t GeneralItem(int item)
 {
+    CVrxTraceScope trace(kFileId, 9);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(item, 0) : 0;
 }
 
 std::string TypedNameMessage(int stringId, const char* fallback, const std::string& typed)
 {
+    CVrxTraceScope trace(kFileId, 10);
     std::string text;
     if (CKepApp* app = KepGetApp())
         text = app->LoadExpandedString(stringId);
@@ -90,16 +92,19 @@ std::string TypedNameMessage(int stringId, const char* fallback, const std::stri
 
 std::string BadNameMessage(const std::string& typed)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return TypedNameMessage(kBadNameString, kBadNameText, typed);
 }
 
 std::string TooShortMessage(const std::string& typed)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return TypedNameMessage(kTooShortString, kTooShortText, typed);
 }
 
 bool IsNameCharacter(char c)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#' || c == '/'
            || c == '+' || c == '(' || c == ')' || c == ' ' || c == '-';
 }
@@ -107,6 +112,7 @@ bool IsNameCharacter(char c)
 // The keys that move the cursor out of the cell a name is typed into.
 bool LeavesCell(int key)
 {
+    CVrxTraceScope trace(kFileId, 14);
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -197,6 +203,7 @@ void CRynSectionCtrl::SelectTrack(int track, bool notify)
 
 bool CRynSectionCtrl::event(QEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 15);
     // A name being typed takes its characters (a scale name's spaces too) before any key of
     // the window can: Space then types instead of playing.
     if (e->type() == QEvent::ShortcutOverride && !typing_.empty()) {
@@ -229,6 +236,7 @@ bool CRynSectionCtrl::event(QEvent* e)
 
 std::string CRynSectionCtrl::ToolTipAt(const QPoint& pos) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (playing_ || section_ == nullptr)
         return {};
     CKepApp* app = KepGetApp();
@@ -277,6 +285,7 @@ std::string CRynSectionCtrl::ToolTipAt(const QPoint& pos) const
 
 RynCell CRynSectionCtrl::KeyTarget(const RynCell& from, int key, bool ctrl) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (section_ == nullptr || from.IsNone())
         return kRynNoneCell;
     switch (key) {
@@ -301,6 +310,7 @@ RynCell CRynSectionCtrl::KeyTarget(const RynCell& from, int key, bool ctrl) cons
 
 void CRynSectionCtrl::MoveCursorByKey(int key, bool ctrl)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         Notify(RYN_SCN_ENTER);
         return;
@@ -316,6 +326,7 @@ void CRynSectionCtrl::MoveCursorByKey(int key, bool ctrl)
 
 void CRynSectionCtrl::ExtendRangeByKey(int key, bool ctrl)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         Notify(RYN_SCN_ENTER);
         return;
@@ -392,6 +403,7 @@ void CRynSectionCtrl::ExtendRangeByKey(int key, bool ctrl)
 
 void CRynSectionCtrl::StepTab(bool backward)
 {
+    CVrxTraceScope trace(kFileId, 20);
     const RynCellRange within = IsNoneRange(range_) ? section_->GetWholeRange(false) : range_;
     const RynCell next = section_->NextCellInRange(within, cursor_, !backward);
     if (!next.IsNone() && next != cursor_)
@@ -464,6 +476,7 @@ void CRynSectionCtrl::keyPressEvent(QKeyEvent* e)
 
 void CRynSectionCtrl::keyReleaseEvent(QKeyEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 21);
     // Ctrl let go ends the audition look of the pointer, without a mouse move.
     UpdateCursorShapeForKey(e->key(), false, e->modifiers());
     CKepScrollCtrl::keyReleaseEvent(e);
@@ -471,6 +484,7 @@ void CRynSectionCtrl::keyReleaseEvent(QKeyEvent* e)
 
 void CRynSectionCtrl::UpdateCursorShapeForKey(int key, bool down, Qt::KeyboardModifiers modifiers)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (section_ == nullptr || dragMode_ != 0)
         return;
     // The key's own modifier counts as it will be once the key has acted.
@@ -486,6 +500,7 @@ void CRynSectionCtrl::UpdateCursorShapeForKey(int key, bool down, Qt::KeyboardMo
 
 void CRynSectionCtrl::StartTyping(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 23);
     typing_ = text;
     PlaceButtons();
     update();
@@ -493,6 +508,7 @@ void CRynSectionCtrl::StartTyping(const std::string& text)
 
 void CRynSectionCtrl::CancelTyping()
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (typing_.empty())
         return;
     typing_.clear();
@@ -548,6 +564,7 @@ void CRynSectionCtrl::CommitTyping(bool reportBadName)
 
 void CRynSectionCtrl::ShowBadName(const std::string& message)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (CKepApp* app = KepGetApp())
         app->DoMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -634,6 +651,7 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
 
 void CRynSectionCtrl::mouseMoveEvent(QMouseEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (section_ == nullptr)
         return;
     const int32_t x = int32_t(e->position().x()) + GetScrollX();
@@ -657,6 +675,7 @@ void CRynSectionCtrl::mouseMoveEvent(QMouseEvent* e)
 
 KepRect CRynSectionCtrl::InnerView() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const int32_t inset = style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
     const KepRect view = ViewRect();
     return {view.left + inset, view.top + inset, view.right - inset, view.bottom - inset};
@@ -664,6 +683,7 @@ KepRect CRynSectionCtrl::InnerView() const
 
 void CRynSectionCtrl::DragStep(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 28);
     RynCell cell;
     const bool hit = drawer_.HitTestCell(cell, x, y);
     // A range dragged from a cell spans cells only: over a bar header or a track label it waits.
@@ -687,6 +707,7 @@ void CRynSectionCtrl::DragStep(int32_t x, int32_t y)
 
 void CRynSectionCtrl::mouseReleaseEvent(QMouseEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 29);
     KillTimer(kAutoScrollTimer);
     if (dragMode_ == 2 && e->button() == Qt::LeftButton) {
         StepBoundary(int32_t(e->position().x()) + GetScrollX(), int32_t(e->position().y()) + GetScrollY());
@@ -697,6 +718,7 @@ void CRynSectionCtrl::mouseReleaseEvent(QMouseEvent* e)
 
 void CRynSectionCtrl::StepBoundary(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 30);
     const int32_t snap = std::max<int32_t>(1, section_->GetTicksPerQuarter() / 6);
     int32_t tick = drawer_.TickAtPoint(x, y);
     if (tick == KEP_NONE) {
@@ -727,6 +749,7 @@ void CRynSectionCtrl::StepBoundary(int32_t x, int32_t y)
 
 void CRynSectionCtrl::FinishBoundary()
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (lastDrawnTick_ != KEP_NONE && lastDrawnTick_ != grabTick_) {
         boundaryMove_ = {boundaryLimits_.firstTrack, boundaryLimits_.lastTrack, grabTick_, lastDrawnTick_ - grabTick_};
         Notify(RYN_SCN_BOUNDARY);
@@ -738,6 +761,7 @@ void CRynSectionCtrl::FinishBoundary()
 
 void CRynSectionCtrl::UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (playing_ || section_ == nullptr) {
         unsetCursor();
         return;
@@ -776,12 +800,14 @@ void CRynSectionCtrl::UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifi
 
 int CRynSectionCtrl::ChooseFromMenu(QMenu& menu, const QPoint& globalPos)
 {
+    CVrxTraceScope trace(kFileId, 33);
     const QAction* chosen = menu.exec(globalPos);
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
 void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (protected_)
         return;
     const int32_t x = mapFromGlobal(globalPos).x() + GetScrollX();
@@ -840,6 +866,7 @@ void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
 
 void CRynSectionCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (section_ == nullptr || playing_ || protected_ || e->button() != Qt::LeftButton)
         return;
     const int32_t x = int32_t(e->position().x()) + GetScrollX();
@@ -860,6 +887,7 @@ void CRynSectionCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 
 void CRynSectionCtrl::wheelEvent(QWheelEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (section_ == nullptr || playing_) {
         e->ignore();
         return;
@@ -869,6 +897,7 @@ void CRynSectionCtrl::wheelEvent(QWheelEvent* e)
 
 void CRynSectionCtrl::focusInEvent(QFocusEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 37);
     CKepScrollCtrl::focusInEvent(e);
     PlaceButtons();
     update();
@@ -876,6 +905,7 @@ void CRynSectionCtrl::focusInEvent(QFocusEvent* e)
 
 void CRynSectionCtrl::focusOutEvent(QFocusEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 38);
     // A name typed into a cell goes into it when the focus moves elsewhere; one that names
     // nothing stays typed (a message now would take the focus again).
     CommitTyping(false);
@@ -886,6 +916,7 @@ void CRynSectionCtrl::focusOutEvent(QFocusEvent* e)
 
 void CRynSectionCtrl::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 39);
     if (id != kAutoScrollTimer) {
         CKepScrollCtrl::OnTimer(id);
         return;
@@ -919,6 +950,7 @@ void CRynSectionCtrl::OnTimer(int id)
 
 bool CRynSectionCtrl::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 40);
     if (id == kEditButtonId) {
         Notify(RYN_SCN_EDIT);
         return true;
@@ -968,6 +1000,7 @@ bool CRynSectionCtrl::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSectionCtrl::SetPlayPosition(int bar, int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 41);
     if (section_ == nullptr)
         return;
     if (bar >= drawer_.GetBarCount()) {
@@ -997,6 +1030,7 @@ void CRynSectionCtrl::SetPlayPosition(int bar, int32_t tick)
 
 KepRect CRynSectionCtrl::MarkerRect() const
 {
+    CVrxTraceScope trace(kFileId, 42);
     if (playBar_ == KEP_NONE || playTick_ == KEP_NONE || section_ == nullptr)
         return {};
     const int tracks = section_->GetTrackCount();
@@ -1010,10 +1044,14 @@ KepRect CRynSectionCtrl::MarkerRect() const
     return {x, rect.top + 1, x + markerWidth_, rect.bottom};
 }
 
-void CRynSectionCtrl::MoveMarker() { marker_->MoveMarker(MarkerRect()); }
+void CRynSectionCtrl::MoveMarker() {
+    CVrxTraceScope trace(kFileId, 43);
+    marker_->MoveMarker(MarkerRect());
+}
 
 void CRynSectionCtrl::GetFollowScroll(int bar, int32_t tick, int32_t& dx, int32_t& dy) const
 {
+    CVrxTraceScope trace(kFileId, 44);
     dx = dy = 0;
     int mode = 1;
     int32_t step = std::max<int32_t>(1, section_->GetTicksPerQuarter() / 4);
@@ -1092,11 +1130,13 @@ void CRynSectionCtrl::GetFollowScroll(int bar, int32_t tick, int32_t& dx, int32_
 
 QWidget* CRynSectionCtrl::GetChooserList() const
 {
+    CVrxTraceScope trace(kFileId, 45);
     return (holder_ && holder_->IsOpen()) && holder_->GetOwnerId() == kChooserId ? holder_->GetList() : nullptr;
 }
 
 bool CRynSectionCtrl::InChooserStrip(const RynCell& cell, int32_t x) const
 {
+    CVrxTraceScope trace(kFileId, 46);
     const int32_t b = chooser_->GetButtonWidth(drawer_.GetRowHeight());
     const KepRect rect = drawer_.GetSegmentCellRect(cell);
     return rect.Width() > 2 * b && x >= rect.right - b;
@@ -1104,6 +1144,7 @@ bool CRynSectionCtrl::InChooserStrip(const RynCell& cell, int32_t x) const
 
 void CRynSectionCtrl::CancelChooser(bool committed)
 {
+    CVrxTraceScope trace(kFileId, 47);
     if ((holder_ && holder_->IsOpen()) && holder_->GetOwnerId() == kChooserId)
         holder_->CancelDrop(committed);
 }
@@ -1179,6 +1220,7 @@ void CRynSectionCtrl::OpenChooser(bool open)
 
 QImage CRynSectionCtrl::RenderImage(double pixelRatio)
 {
+    CVrxTraceScope trace(kFileId, 48);
     EnsureLayout();
     QImage image(int(width() * pixelRatio), int(height() * pixelRatio), QImage::Format_RGB32);
     {
@@ -1198,6 +1240,7 @@ QImage CRynSectionCtrl::RenderImage(double pixelRatio)
 
 void CRynSectionCtrl::paintEvent(QPaintEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 49);
     // Painted at the screen's pixel ratio so that lines and text stay crisp when scaled.
     const QImage image = RenderImage(devicePixelRatioF());
     QPainter painter(this);

@@ -21,6 +21,7 @@ constexpr uint32_t kTextFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPR
 // The display element's font, or that of the element it takes its face from.
 KepLogFont DisplayFont(const CKepDisplaySettings& display, uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CKepDisplayElement* own = display.GetElement(id);
     if (own == nullptr)
         return {};
@@ -31,7 +32,10 @@ KepLogFont DisplayFont(const CKepDisplaySettings& display, uint16_t id)
     return CKepDisplaySettings::GetElementLogFont(*own);
 }
 
-KepRect Shrink(KepRect r, int32_t by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+KepRect Shrink(KepRect r, int32_t by) {
+    CVrxTraceScope trace(kFileId, 5);
+    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
 
 
 } // namespace
@@ -39,11 +43,13 @@ KepRect Shrink(KepRect r, int32_t by) { return {r.left + by, r.top + by, r.right
 CRynBannerDrawer::CRynBannerDrawer()
     : titleFonts_(new CKepCompressFonts(kFontSteps)), creditFonts_(new CKepCompressFonts(kFontSteps))
 {
+    CVrxTraceScope trace(kFileId, 6);
     Reset();
 }
 
 CRynBannerDrawer::~CRynBannerDrawer()
 {
+    CVrxTraceScope trace(kFileId, 7);
     Reset();
     delete titleFonts_;
     delete creditFonts_;
@@ -51,6 +57,7 @@ CRynBannerDrawer::~CRynBannerDrawer()
 
 void CRynBannerDrawer::Reset()
 {
+    CVrxTraceScope trace(kFileId, 8);
     laidOut_ = 0;
     mode_ = kScreen;
     width_ = 0;
@@ -126,6 +133,7 @@ bool CRynBannerDrawer::Layout(KepDC& dc, uint16_t mode, int32_t width, int32_t h
 
 void CRynBannerDrawer::GetArea(int32_t x, int32_t y, KepRect& titleArea, KepRect& creditArea) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const int32_t b = border_;
     const int32_t split = y + MulDiv(height_, 66, 100);
     titleArea = {x + 6 * b, y + 2 * b, x + width_ - 6 * b, split - b};
@@ -168,6 +176,7 @@ void CRynBannerDrawer::DrawFrame(KepDC& dc, int32_t x, int32_t y) const
 
 KepRect CRynBannerDrawer::GetIconRect(int32_t x, int32_t y, bool right) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (mode_ != kScreen || laidOut_ == 0 || height_ <= 0)
         return {};
     const int32_t c = MulDiv(height_, 66, 100);
@@ -240,6 +249,7 @@ void CRynBannerDrawer::Draw(KepDC& dc, int32_t x, int32_t y, const std::string& 
 
 void CRynBannerDrawer::DrawCredits(KepDC& dc, const KepRect& area, const std::vector<std::string>& credits) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const KepLogFont* font = creditFonts_->GetFont();
     if (font == nullptr)
         return;

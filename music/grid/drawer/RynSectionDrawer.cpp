@@ -16,12 +16,19 @@ constexpr uint16_t kFileId = 3130;
 constexpr uint16_t kSongFramePrint = 201;
 } // namespace
 
-CRynSectionDrawer::CRynSectionDrawer() { Reset(); }
+CRynSectionDrawer::CRynSectionDrawer() {
+    CVrxTraceScope trace(kFileId, 5);
+    Reset();
+}
 
-CRynSectionDrawer::~CRynSectionDrawer() { Reset(); }
+CRynSectionDrawer::~CRynSectionDrawer() {
+    CVrxTraceScope trace(kFileId, 6);
+    Reset();
+}
 
 void CRynSectionDrawer::Reset()
 {
+    CVrxTraceScope trace(kFileId, 7);
     section_ = nullptr;
     kind_ = kScreen;
     display_ = nullptr;
@@ -125,6 +132,7 @@ void CRynSectionDrawer::Layout(KepDC& dc, uint16_t gridKind, const CRynSection* 
 
 KepRect CRynSectionDrawer::GetBannerIconRect(bool right) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (gridrect::IsEmpty(banner_) || !bannerDrawer_.IsLaidOut())
         return {};
     return bannerDrawer_.GetIconRect(banner_.left, banner_.top, right);
@@ -132,6 +140,7 @@ KepRect CRynSectionDrawer::GetBannerIconRect(bool right) const
 
 void CRynSectionDrawer::CloseLine(int firstBar, int lastBar)
 {
+    CVrxTraceScope trace(kFileId, 9);
     lineFirstBars_.Append(firstBar);
     const KepRect rect = gridrect::Union(barRects_.GetAt(firstBar), barRects_.GetAt(lastBar));
     lineRects_.Add(rect);
@@ -141,6 +150,7 @@ void CRynSectionDrawer::CloseLine(int firstBar, int lastBar)
 
 void CRynSectionDrawer::LayoutWrapped(int32_t gridWidth, int32_t centring, bool bannerShown)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const int32_t lineHeight = (trackCount_ + 1) * rowHeight_;
     gridLeft_ = centring;
     gridTop_ = vMargin_;
@@ -185,6 +195,7 @@ void CRynSectionDrawer::LayoutWrapped(int32_t gridWidth, int32_t centring, bool 
 
 void CRynSectionDrawer::LayoutSingleLine(int32_t gridWidth, int32_t centring, bool bannerShown)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int32_t height = layout_.bottom - layout_.top;
     rowHeight_ = std::max<int32_t>(RowFloor(), std::min(rowHeight_, height / (trackCount_ + 4)));
     const int32_t lineHeight = (trackCount_ + 1) * rowHeight_;
@@ -260,6 +271,7 @@ int32_t CRynSectionDrawer::GetLineTick(int line, bool end) const
 
 int32_t CRynSectionDrawer::GetLineShift(int targetLine, int sourceLine) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     int32_t shift = GetLineTick(targetLine, false) - GetLineTick(sourceLine, false);
     if (section_->GetDescriptor().pickupBars > 0 && lineCount_ > 1 && (targetLine == 0 || sourceLine == 0)) {
         const int32_t indent = MulDiv(section_->GetTicksPerQuarter(), lineRects_.GetAt(0).left - lineRects_.GetAt(1).left,
@@ -274,10 +286,12 @@ int32_t CRynSectionDrawer::GetLineShift(int targetLine, int sourceLine) const
 
 int32_t CRynSectionDrawer::GetBarStart(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return bar >= 0 && bar <= barCount_ ? barStarts_[size_t(bar)] : KEP_NONE;
 }
 
 int32_t CRynSectionDrawer::GetBarLength(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return bar >= 0 && bar < barCount_ ? barStarts_[size_t(bar) + 1] - barStarts_[size_t(bar)] : 0;
 }

@@ -48,6 +48,7 @@ constexpr uint16_t kFrameSchemeElement = 33;
 
 std::string Decimal(int32_t value)
 {
+    CVrxTraceScope trace(kFileId, 8);
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     return text;
@@ -102,6 +103,7 @@ KepLogFont CRynSectionDrawer::GetElementFont(uint16_t element) const
 
 KepColor CRynSectionDrawer::GetTrackColor(uint16_t element, bool text) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (kind_ == kScreen)
         return display_ != nullptr ? display_->GetColor(element) : 0;
     const CKepPrintElement* printed = format_ != nullptr ? format_->GetElement(element) : nullptr;
@@ -112,6 +114,7 @@ KepColor CRynSectionDrawer::GetTrackColor(uint16_t element, bool text) const
 
 KepLogFont CRynSectionDrawer::GetTrackFont(uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (kind_ == kScreen) {
         const KepDisplayElementDef* def = CKepDisplaySettings::GetElementDef(element);
         const CKepDisplayElement* own = display_ != nullptr ? display_->GetElement(element) : nullptr;
@@ -125,6 +128,7 @@ KepLogFont CRynSectionDrawer::GetTrackFont(uint16_t element) const
 
 KepColor CRynSectionDrawer::GetFrameColor() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (kind_ == kScreen)
         return GetSchemeElementColor(kFrameSchemeElement, scheme_);
     const CKepPrintElement* frame = format_ != nullptr ? format_->GetElement(kSongFrame) : nullptr;
@@ -133,6 +137,7 @@ KepColor CRynSectionDrawer::GetFrameColor() const
 
 void CRynSectionDrawer::CreateFonts(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const bool print = kind_ != kScreen;
     for (int i = 0; i < kFontCount; ++i) {
         const FontSpec& spec = kFontSpecs[i];
@@ -147,6 +152,7 @@ void CRynSectionDrawer::CreateFonts(KepDC& dc)
 
 KepRect CRynSectionDrawer::GetCellTextRect(const KepRect& cell) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const int32_t pad = std::max<int32_t>(1, rowHeight_ / 8);
     return {cell.left + pad, cell.top, cell.right - pad, cell.bottom};
 }
@@ -490,6 +496,7 @@ void CRynSectionDrawer::DrawTrackLabels(KepDC& dc, const KepRect& paint, int32_t
 
 void CRynSectionDrawer::DrawTimeSig(KepDC& dc, const KepRect& rect, uint16_t timeSig, bool rightAligned) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     KepSavedDC saved(dc);
     dc.SelectFont(fonts_[kTimeSigs]);
     dc.SetTextColor(GetElementColor(217));
@@ -508,6 +515,7 @@ void CRynSectionDrawer::DrawTimeSig(KepDC& dc, const KepRect& rect, uint16_t tim
 
 int32_t CRynSectionDrawer::DrawKeyTag(KepDC& dc, const KepRect& rect, uint16_t key, bool rightAligned) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     KepSavedDC saved(dc);
     dc.SelectFont(fonts_[kKeySigs]);
     const KepColor color = GetElementColor(234);

@@ -8,7 +8,6 @@
 #include "music/app/RynApp.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynTimeSigArray.h"
-#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/model/RynCapture.h"
 #include "music/recording/model/RynStreamMerge.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
@@ -17,6 +16,7 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
+#include "music/tools/dialogs/RynPianoCtrl.h"
 #include "music/tracks/RynLinkContext.h"
 #include "common/VrxTraceScope.h"
 
@@ -120,6 +120,7 @@ int64_t CRynSegmentRecordDlg::ClockMs() const
 
 void CRynSegmentRecordDlg::ReadThruSetup(CKepEventState& events) const
 {
+    CVrxTraceScope trace(kFileId, 80);
     CRynApp* app = GetRynApp();
     const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
     if (const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr)

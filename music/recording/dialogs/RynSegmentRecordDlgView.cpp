@@ -12,13 +12,13 @@
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/events/RynSegment.h"
-#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynViewLists.h"
 #include "music/segment/controls/SegmentDisplay.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynPattern.h"
+#include "music/tools/dialogs/RynPianoCtrl.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -125,6 +125,7 @@ bool CRynSegmentRecordDlg::IsButtonChecked(int id) const
 
 CKepDropComboCtrl* CRynSegmentRecordDlg::PlaceList(CKepDropComboCtrl* list, int id)
 {
+    CVrxTraceScope trace(kFileId, 81);
     return RynPlaceDlgList(this, list, id);
 }
 

@@ -39,6 +39,7 @@ public:
         : QLineEdit(grid)
         , grid_(grid)
     {
+        CVrxTraceScope trace(kFileId, 29);
         setMaxLength(16);
         setFrame(false);
         hide();
@@ -48,6 +49,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        CVrxTraceScope trace(kFileId, 30);
         if (grid_->OnEditKey(event->key(), event->modifiers(), event->text()))
             return;
         QLineEdit::keyPressEvent(event);
@@ -56,9 +58,13 @@ protected:
         if (event->text().size() == 1 && kTypedEnds.contains(event->text()) && cursorPosition() == text().size())
             grid_->OnEditKey(Qt::Key_Right, Qt::NoModifier, QString());
     }
-    bool focusNextPrevChild(bool) override { return false; }
+    bool focusNextPrevChild(bool) override {
+        CVrxTraceScope trace(kFileId, 31);
+        return false;
+    }
     void focusOutEvent(QFocusEvent* event) override
     {
+        CVrxTraceScope trace(kFileId, 32);
         QLineEdit::focusOutEvent(event);
         // Another window or a menu taking the focus for a while leaves the edit open.
         if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
@@ -146,6 +152,7 @@ KepRect CRynLyricDataCtrl::EditBox() const
 
 KepRect CRynLyricDataCtrl::EditRect() const
 {
+    CVrxTraceScope trace(kFileId, 33);
     KepRect rect = EditBox();
     const int32_t shrink = rect.Height() / 8;
     rect.top += shrink;
@@ -158,6 +165,7 @@ KepRect CRynLyricDataCtrl::EditRect() const
 
 QFont CRynLyricDataCtrl::FittingFont(int32_t boxHeight, int32_t width, const QString& text)
 {
+    CVrxTraceScope trace(kFileId, 34);
     const CRynSegmentLayout* layout = Model().GetLayout();
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
     KepPainterDC dc(image);

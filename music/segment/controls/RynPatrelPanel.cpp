@@ -153,6 +153,7 @@ bool CRynPatrelPanel::Create(QWidget* parent, int id)
 
 bool CRynPatrelPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 25);
     // The buttons' tips are written in the small interface font.
     if (event->type() == QEvent::ToolTip)
         QToolTip::setFont(VrxGetAppFont(false, false));

@@ -812,6 +812,7 @@ void CRynSegmentCtrl::focusInEvent(QFocusEvent* event)
 
 void CRynSegmentCtrl::FocusFromGrid()
 {
+    CVrxTraceScope trace(kFileId, 71);
     focusFromGrid_ = true;
     setFocus(Qt::TabFocusReason);
     focusFromGrid_ = false;
@@ -855,12 +856,14 @@ void CRynSegmentCtrl::SetHoverRow(int32_t row, bool sound)
 
 void CRynSegmentCtrl::PlayRowNote(int32_t row)
 {
+    CVrxTraceScope trace(kFileId, 72);
     const bool placed = state_.cursorBar != KEP_NONE && layout_.IsValid();
     SoundRow(row, placed ? layout_.BarToTick(state_.cursorBar) : KEP_NONE);
 }
 
 int32_t CRynSegmentCtrl::GetRowPitch(int32_t row, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 73);
     if (row == KEP_NONE || row < 0 || row >= layout_.GetRows())
         return 128;
     const int32_t pitch = grid_->Model().RowToPitchAt(row, tick);

@@ -362,6 +362,7 @@ void CRynSegmentCtrl::ShowContextMenu(bool tools)
 
 int CRynSegmentCtrl::ChooseFromMenu(QMenu& menu, const QPoint& globalPos)
 {
+    CVrxTraceScope trace(kFileId, 74);
     const QAction* chosen = menu.exec(globalPos);
     return chosen != nullptr && chosen->data().isValid() ? chosen->data().toInt() : 0;
 }

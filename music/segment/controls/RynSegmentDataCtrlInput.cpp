@@ -517,6 +517,7 @@ void CRynSegmentDataCtrl::ListenMove(int32_t x, int32_t y)
 
 int32_t CRynSegmentDataCtrl::HarmonyItemAt(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 71);
     const CRynLinkContext* context = layout_ != nullptr ? layout_->GetHarmony() : nullptr;
     return context != nullptr ? context->FindItem(tick) : KEP_NONE;
 }
@@ -1023,6 +1024,7 @@ void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
 
 void CRynSegmentDataCtrl::UpdateCursorFromKey(int key, bool down, Qt::KeyboardModifiers modifiers)
 {
+    CVrxTraceScope trace(kFileId, 72);
     const Qt::KeyboardModifier changed = key == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
     modifiers.setFlag(changed, down);
     const QPoint at = mapFromGlobal(QCursor::pos());

@@ -82,6 +82,7 @@ constexpr int kLastToolSlot = 5;
 // "Setup %s" with the part's name.
 std::string RynFormatSetupTip(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 39);
     std::string text = KepLoadString(kStrSetupPart);
     const size_t at = text.find("%s");
     return at == std::string::npos ? text : text.replace(at, 2, name);
@@ -608,6 +609,7 @@ void CRynSegmentEditDlg::closeEvent(QCloseEvent* event)
 
 void CRynSegmentEditDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 40);
     CKepDialog::paintEvent(event);
     // Edit frames around the editor and the three lists, in the workspace colours.
     QPainter painter(this);

@@ -67,6 +67,7 @@ int32_t CRynEventGridModel::RowToPitch(int32_t) const
 
 int32_t CRynEventGridModel::RowToPitchAt(int32_t row, int32_t) const
 {
+    CVrxTraceScope trace(kFileId, 55);
     return RowToPitch(row);
 }
 

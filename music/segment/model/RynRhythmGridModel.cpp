@@ -92,6 +92,7 @@ int32_t CRynRhythmGridModel::RowToPitch(int32_t row) const
 
 int32_t CRynRhythmGridModel::RowToPitchAt(int32_t row, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const CRynLinkContext* context = GetLayout() != nullptr ? GetLayout()->GetHarmony() : nullptr;
     if (context == nullptr || row < 0)
         return 128;

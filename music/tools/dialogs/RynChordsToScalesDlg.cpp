@@ -32,6 +32,7 @@ CRynChordsToScalesDlg::CRynChordsToScalesDlg(QWidget* parent)
 
 void CRynChordsToScalesDlg::Setup(const std::vector<uint32_t>& chords, uint16_t part)
 {
+    CVrxTraceScope trace(kFileId, 4);
     starting_ = chords;
     part_ = part;
     selected_ = 0;
@@ -39,6 +40,7 @@ void CRynChordsToScalesDlg::Setup(const std::vector<uint32_t>& chords, uint16_t 
 
 QListWidget* CRynChordsToScalesDlg::List(int id) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return qobject_cast<QListWidget*>(GetDlgItem(id));
 }
 
@@ -65,6 +67,7 @@ bool CRynChordsToScalesDlg::OnInitDialog()
 
 void CRynChordsToScalesDlg::AddChords(const std::vector<uint32_t>& chords)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynFormulaSettings* types = ryntools::Formulas(true);
     if (types == nullptr || chords.empty())
         return;
@@ -98,6 +101,7 @@ void CRynChordsToScalesDlg::FindScales()
 
 void CRynChordsToScalesDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const bool chord = List(kChords)->currentRow() >= 0;
     const bool any = List(kChords)->count() > 0;
     EnableDlgItem(kPlayChord, chord);
@@ -113,6 +117,7 @@ void CRynChordsToScalesDlg::UpdateControls()
 
 void CRynChordsToScalesDlg::RemoveSelected()
 {
+    CVrxTraceScope trace(kFileId, 8);
     QListWidget* list = List(kChords);
     int row = list->currentRow();
     if (row < 0)
@@ -133,7 +138,7 @@ void CRynChordsToScalesDlg::RemoveSelected()
 
 void CRynChordsToScalesDlg::OnAddChord()
 {
-    CVrxTraceScope trace(kFileId, 4);
+    CVrxTraceScope trace(kFileId, 9);
     // The click that took the focus from the picker only closed it.
     if (reopenGuard_) {
         reopenGuard_ = false;
@@ -156,7 +161,7 @@ void CRynChordsToScalesDlg::OnAddChord()
 
 void CRynChordsToScalesDlg::OnChordPicked(uint32_t chord)
 {
-    CVrxTraceScope trace(kFileId, 5);
+    CVrxTraceScope trace(kFileId, 10);
     // A root or a type alone is no chord.
     if (!CRynPattern(chord).IsValid())
         return;
@@ -170,7 +175,7 @@ void CRynChordsToScalesDlg::OnChordPicked(uint32_t chord)
 
 void CRynChordsToScalesDlg::OnPickerClosed(bool refocus)
 {
-    CVrxTraceScope trace(kFileId, 6);
+    CVrxTraceScope trace(kFileId, 11);
     if (refocus) {
         GetDlgItem(kAdd)->setFocus();
     } else if (QWidget* add = GetDlgItem(kAdd); add != nullptr && add->hasFocus()) {

@@ -28,6 +28,7 @@ constexpr int kSongFolderItem = 201;
 
 std::string FolderOfItem(int item)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::string path;
     if (CRynApp* app = GetRynApp())
         app->GetFolder(path, uint16_t(item));
@@ -36,12 +37,14 @@ std::string FolderOfItem(int item)
 
 bool IsSongName(const fs::path& path)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const std::string extension = path.extension().string();
     return extension.size() == 4 && (extension.compare(0, 3, ".vr") == 0 || extension.compare(0, 3, ".VR") == 0);
 }
 
 bool IsWritablePlainFile(const fs::directory_entry& entry)
 {
+    CVrxTraceScope trace(kFileId, 7);
     std::error_code error;
     if (!entry.is_regular_file(error) || entry.path().filename().string().starts_with("."))
         return false;
@@ -52,15 +55,20 @@ class BatchWait {
 public:
     BatchWait()
     {
+        CVrxTraceScope trace(kFileId, 8);
         if (CKepDocHost* host = KepGetDocHost())
             host->BeginWaitCursor();
         on_ = true;
     }
-    ~BatchWait() { End(); }
+    ~BatchWait() {
+        CVrxTraceScope trace(kFileId, 9);
+        End();
+    }
     BatchWait(const BatchWait&) = delete;
     BatchWait& operator=(const BatchWait&) = delete;
     void End()
     {
+        CVrxTraceScope trace(kFileId, 10);
         if (!on_)
             return;
         on_ = false;
@@ -95,24 +103,28 @@ bool CRynDevToolsDlg::OnInitDialog()
 
 void CRynDevToolsDlg::SetFolder(const std::string& folder)
 {
+    CVrxTraceScope trace(kFileId, 11);
     folder_ = folder;
     SetDlgItemText(kFolder, "   " + folder);
 }
 
 int CRynDevToolsDlg::Message(const std::string& text, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 12);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->ShowMessage(0, {KepMessageField(text)}, style) : kKepIdCancel;
 }
 
 void CRynDevToolsDlg::Progress(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 13);
     SetDlgItemText(kProgress, text);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool CRynDevToolsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 14);
     switch (id) {
     case kChooseFolder: {
         std::string folder = FolderOfItem(kMidiFolderItem);
@@ -181,6 +193,7 @@ void CRynDevToolsDlg::OnSeekEvent()
 
 void CRynDevToolsDlg::ShowLog(const std::string& heading, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 15);
     heading_ = heading;
     if (!showLogs_)
         return;

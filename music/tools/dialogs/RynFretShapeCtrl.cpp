@@ -17,6 +17,7 @@ constexpr uint16_t kFileId = 2222;
 CRynFretShapeCtrl::CRynFretShapeCtrl(QWidget* parent)
     : CKepCtrl(parent)
 {
+    CVrxTraceScope trace(kFileId, 9);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     SetStrings(14, 0, 6);
@@ -43,6 +44,7 @@ QSize CRynFretShapeCtrl::MeasureFont(bool bold, int height)
 
 void CRynFretShapeCtrl::SetModes(bool arrowsAndChars, bool undecided)
 {
+    CVrxTraceScope trace(kFileId, 10);
     arrowsAndChars_ = arrowsAndChars;
     undecidedMode_ = undecided;
     emptyValue_ = undecided ? kUndecided : kMuted;
@@ -50,6 +52,7 @@ void CRynFretShapeCtrl::SetModes(bool arrowsAndChars, bool undecided)
 
 void CRynFretShapeCtrl::SetStrings(int highestFret, int firstStringFloor, int count)
 {
+    CVrxTraceScope trace(kFileId, 11);
     highestFret_ = highestFret;
     firstStringFloor_ = firstStringFloor;
     entries_.assign(size_t(std::max(count, 0)), emptyValue_);
@@ -59,6 +62,7 @@ void CRynFretShapeCtrl::SetStrings(int highestFret, int firstStringFloor, int co
 
 void CRynFretShapeCtrl::SetColors(KepColor text, KepColor background)
 {
+    CVrxTraceScope trace(kFileId, 12);
     text_ = text;
     background_ = background;
     update();
@@ -87,16 +91,19 @@ void CRynFretShapeCtrl::SetStringFret(int string, uint8_t fret)
 
 bool CRynFretShapeCtrl::IsAllUndecided() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return std::all_of(entries_.begin(), entries_.end(), [](uint8_t e) { return e == kUndecided; });
 }
 
 bool CRynFretShapeCtrl::HasFret() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return std::any_of(entries_.begin(), entries_.end(), [this](uint8_t e) { return e <= highestFret_; });
 }
 
 void CRynFretShapeCtrl::Changed(int string)
 {
+    CVrxTraceScope trace(kFileId, 15);
     lastChanged_ = string;
     update();
     KepPostNotify(this, RYN_FSN_CHANGED);
@@ -217,6 +224,7 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
 
 bool CRynFretShapeCtrl::focusNextPrevChild(bool next)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (!arrowsAndChars_)
         return false;
     return CKepCtrl::focusNextPrevChild(next);
@@ -224,6 +232,7 @@ bool CRynFretShapeCtrl::focusNextPrevChild(bool next)
 
 void CRynFretShapeCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     const int x = int(event->position().x());
     int string = 0;
     for (int s = 0; s < GetStringCount(); ++s) {
@@ -240,6 +249,7 @@ void CRynFretShapeCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynFretShapeCtrl::focusInEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (caret_ < 0)
         caret_ = 0;
     update();
@@ -248,6 +258,7 @@ void CRynFretShapeCtrl::focusInEvent(QFocusEvent* event)
 
 void CRynFretShapeCtrl::focusOutEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CKepCtrl::focusOutEvent(event);
     caret_ = -1;
     update();

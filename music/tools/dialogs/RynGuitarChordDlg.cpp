@@ -46,6 +46,7 @@ constexpr int kMatchTabStop = 64;
 
 std::string FretText(const std::array<int8_t, 6>& frets)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::string text;
     for (int8_t fret : frets) {
         if (!text.empty())
@@ -65,6 +66,7 @@ CRynGuitarChordDlg::~CRynGuitarChordDlg() = default;
 
 void CRynGuitarChordDlg::Setup(const CRynInverter* context, uint16_t part, uint16_t inversionMode, uint32_t chord)
 {
+    CVrxTraceScope trace(kFileId, 6);
     context_ = context;
     voices_ = context != nullptr ? std::max(context->GetVoiceCount(), 1) : 0;
     part_ = part;
@@ -75,6 +77,7 @@ void CRynGuitarChordDlg::Setup(const CRynInverter* context, uint16_t part, uint1
 
 QListWidget* CRynGuitarChordDlg::List(int id) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return qobject_cast<QListWidget*>(GetDlgItem(id));
 }
 
@@ -137,6 +140,7 @@ bool CRynGuitarChordDlg::OnInitDialog()
 
 CRynGuitarShape CRynGuitarChordDlg::GetShape() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     CRynGuitarShape shape;
     for (int string = 0; shape_ != nullptr && string < CRynGuitarShape::kStrings; ++string)
         shape.SetFret(string, shape_->GetStringFret(string));
@@ -159,6 +163,7 @@ void CRynGuitarChordDlg::FillMatches()
 
 void CRynGuitarChordDlg::FillFingerings(uint32_t chord)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const CRynFormulaSettings* chords = ryntools::Formulas(true);
     fingerings_.clear();
     if (chords != nullptr && chord != 0)
@@ -177,6 +182,7 @@ void CRynGuitarChordDlg::FillFingerings(uint32_t chord)
 
 void CRynGuitarChordDlg::ApplyFingering(int index)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (index < 0 || index >= int(fingerings_.size()) || shape_ == nullptr)
         return;
     for (int string = 0; string < CRynGuitarShape::kStrings; ++string) {
@@ -189,6 +195,7 @@ void CRynGuitarChordDlg::ApplyFingering(int index)
 
 void CRynGuitarChordDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const bool hasFret = shape_ != nullptr && shape_->HasFret();
     EnableDlgItem(kPlayShape, hasFret);
     EnableDlgItem(kPlayChord, selected_ != 0);
@@ -207,6 +214,7 @@ void CRynGuitarChordDlg::UpdateControls()
 
 uint8_t CRynGuitarChordDlg::StringChannel() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return 0;
@@ -217,6 +225,7 @@ uint8_t CRynGuitarChordDlg::StringChannel() const
 
 void CRynGuitarChordDlg::PlayStringNote(uint8_t pitch)
 {
+    CVrxTraceScope trace(kFileId, 13);
     CRynApp* app = GetRynApp();
     if (app == nullptr || !app->HasMidiOut(false) || !ryntools::SoundAction() || pitch > 127)
         return;
@@ -261,6 +270,7 @@ void CRynGuitarChordDlg::PlayStringNote(uint8_t pitch)
 
 void CRynGuitarChordDlg::StopNotes()
 {
+    CVrxTraceScope trace(kFileId, 14);
     KillTimer(kStringTimer);
     if (sounding_.empty())
         return;
@@ -277,12 +287,14 @@ void CRynGuitarChordDlg::StopNotes()
 
 void CRynGuitarChordDlg::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 15);
     StopNotes();
     CKepDialog::OnTimer(id);
 }
 
 void CRynGuitarChordDlg::done(int result)
 {
+    CVrxTraceScope trace(kFileId, 16);
     // Nothing goes on ringing after the dialog closed.
     StopNotes();
     CKepDialog::done(result);
@@ -290,6 +302,7 @@ void CRynGuitarChordDlg::done(int result)
 
 void CRynGuitarChordDlg::PlayChord(bool shape)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (!sounding_.empty())
         StopNotes();
     if (shape) {
@@ -327,6 +340,7 @@ void CRynGuitarChordDlg::PlayChord(bool shape)
 
 void CRynGuitarChordDlg::PlayPitches(const std::vector<int>& pitches) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     // With a part, the notes sound with the part's set-up as the song plays them.
     if (part_ != 0)
         ryntools::PlayChordOnPart(part_, pitches);
@@ -381,7 +395,7 @@ bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynGuitarChordDlg::paintEvent(QPaintEvent* event)
 {
-    CVrxTraceScope trace(kFileId, 5);
+    CVrxTraceScope trace(kFileId, 19);
     CKepDialog::paintEvent(event);
     // The shape reads like an edit box.
     QPainter painter(this);

@@ -46,6 +46,7 @@ constexpr uint16_t kTimeSigElement = 217;
 
 QColor ToQ(KepColor colour)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return QColor(int(KepRed(colour)), int(KepGreen(colour)), int(KepBlue(colour)));
 }
 constexpr uint32_t kMsgStarted = 0x140A;
@@ -64,6 +65,7 @@ CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
     , stream_(std::make_unique<CKepMidiStream>())
     , slider_(new CKepSliderCtrl)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (FindTimeSig(timeSig_) < 0)
         timeSig_ = 0x0404;
     numerator_ = TimeSigNumerator(timeSig_);
@@ -74,6 +76,7 @@ CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
 
 CRynMetronomeDlg::~CRynMetronomeDlg()
 {
+    CVrxTraceScope trace(kFileId, 8);
     // A slider that never took its place in the form is not the dialog's child.
     if (slider_->parent() == nullptr)
         delete slider_;
@@ -105,6 +108,7 @@ int32_t CRynMetronomeDlg::GetItemValue(int item) const
 
 void CRynMetronomeDlg::GridShape(int beats, int& rows, int& columns)
 {
+    CVrxTraceScope trace(kFileId, 9);
     rows = beats < 10 ? 1 : 2;
     columns = beats < 10 ? beats : (beats + 1) / 2;
 }
@@ -156,6 +160,7 @@ bool CRynMetronomeDlg::OnInitDialog()
 
 void CRynMetronomeDlg::FillBeats()
 {
+    CVrxTraceScope trace(kFileId, 10);
     auto* list = qobject_cast<QComboBox*>(GetDlgItem(kBeats));
     const QSignalBlocker quiet(list);
     list->clear();
@@ -173,6 +178,7 @@ void CRynMetronomeDlg::FillBeats()
 
 void CRynMetronomeDlg::ShowValues()
 {
+    CVrxTraceScope trace(kFileId, 11);
     auto* times = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
     const QSignalBlocker quietTimes(times);
     times->setCurrentIndex(FindTimeSig(timeSig_));
@@ -186,6 +192,7 @@ void CRynMetronomeDlg::ShowValues()
 
 void CRynMetronomeDlg::ReadControls()
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int index = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig))->currentIndex();
     if (index >= 0)
         timeSig_ = GetTimeSigAt(index);
@@ -199,6 +206,7 @@ void CRynMetronomeDlg::ReadControls()
 
 void CRynMetronomeDlg::EnableControls()
 {
+    CVrxTraceScope trace(kFileId, 13);
     CheckDlgButton(kPlay, playing_);
     for (int id : {kOptions, kTimeSigLabel, kTimeSig, kSilent})
         EnableDlgItem(id, !playing_);
@@ -209,6 +217,7 @@ void CRynMetronomeDlg::EnableControls()
 
 void CRynMetronomeDlg::SetTempo(int tempo, bool fromSlider)
 {
+    CVrxTraceScope trace(kFileId, 14);
     tempo_ = std::clamp(tempo, 300, 2400);
     if (fromSlider)
         SetDlgItemText(kTempoEdit, std::to_string(tempo_ / 10));
@@ -221,6 +230,7 @@ void CRynMetronomeDlg::SetTempo(int tempo, bool fromSlider)
 
 void CRynMetronomeDlg::ApplyTempoText()
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!tempoEdited_)
         return;
     tempoEdited_ = false;
@@ -239,6 +249,7 @@ void CRynMetronomeDlg::ApplyTempoText()
 void CRynMetronomeDlg::CompileBar(CRynMusicTrack& track, uint16_t timeSig, bool silent, int beats, bool accents,
     const CRynSoundSettings& sound)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CRynSampleCompiler compiler(&track);
     compiler.CompileMetronomeBar(timeSig, GetTimeSigGroups(timeSig), kTicksPerQuarter, kPositionInterval, silent, beats,
         accents, sound);
@@ -277,6 +288,7 @@ void CRynMetronomeDlg::Stop()
 
 int CRynMetronomeDlg::BeatAtPosition(int32_t tick, int latencyMs, int tempo, uint16_t timeSig, bool looped)
 {
+    CVrxTraceScope trace(kFileId, 17);
     const int microsPerQuarter = 600000000 / std::max(tempo, 1);
     if (latencyMs > 0) {
         tick -= MulDiv(latencyMs, kTicksPerQuarter * 1000, microsPerQuarter);
@@ -292,6 +304,7 @@ int CRynMetronomeDlg::BeatAtPosition(int32_t tick, int latencyMs, int tempo, uin
 
 LRESULT CRynMetronomeDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 18);
     switch (message) {
     case kMsgStarted:
         if (playing_) {
@@ -377,6 +390,7 @@ bool CRynMetronomeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynMetronomeDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 19);
     // Enter applies a typed tempo and keeps the dialog open.
     if (GetDlgItem(kTempoEdit)->hasFocus()) {
         tempoEdited_ = true;
@@ -386,6 +400,7 @@ void CRynMetronomeDlg::OnOK()
 
 void CRynMetronomeDlg::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (playing_)
         Stop();
     playing_ = false;
@@ -394,6 +409,7 @@ void CRynMetronomeDlg::OnCancel()
 
 QRect CRynMetronomeDlg::BeatCell(int beat) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     int rows = 1;
     int columns = 1;
     GridShape(numerator_, rows, columns);
@@ -409,6 +425,7 @@ QRect CRynMetronomeDlg::BeatCell(int beat) const
 
 void CRynMetronomeDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 22);
     CKepDialog::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);

@@ -24,6 +24,7 @@ constexpr uint16_t kReadOptions = 0x10A0;
 
 std::string Format(const char* format, int a, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 4);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, a);
     return buffer + text + "\r\n";
@@ -31,6 +32,7 @@ std::string Format(const char* format, int a, const std::string& text)
 
 bool IsMidiName(const fs::path& path)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
         [](unsigned char c) { return char(std::tolower(c)); });
@@ -40,6 +42,7 @@ bool IsMidiName(const fs::path& path)
 // Hidden, read-only and non-regular entries are left out, as the batch's file pattern asks.
 bool IsPlainFile(const fs::directory_entry& entry)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::error_code error;
     if (!entry.is_regular_file(error) || entry.path().filename().string().starts_with("."))
         return false;
@@ -49,6 +52,7 @@ bool IsPlainFile(const fs::directory_entry& entry)
 
 bool ReadTracks(const std::string& path, std::vector<CKepMidiTrack>& tracks)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Read))
         return false;
@@ -84,6 +88,7 @@ bool CRynMidiFileBatch::ParseSeekTerm(const std::string& term, uint16_t& status,
 
 bool CRynMidiFileBatch::ValidateMidiFile(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::vector<CKepMidiTrack> tracks;
     return ReadTracks(path, tracks);
 }
@@ -116,12 +121,14 @@ int CRynMidiFileBatch::CountMatchingEvents(const std::string& path, uint16_t sta
 
 void CRynMidiFileBatch::SetFolder(const std::string& folder, bool includeSubfolders)
 {
+    CVrxTraceScope trace(kFileId, 9);
     folder_ = folder;
     subfolders_ = includeSubfolders;
 }
 
 void CRynMidiFileBatch::SetSeek(uint16_t status, uint8_t value, bool invert)
 {
+    CVrxTraceScope trace(kFileId, 10);
     status_ = status;
     value_ = value;
     invert_ = invert;
@@ -152,6 +159,7 @@ std::string CRynMidiFileBatch::Run(Mode mode, const std::string& term,
 void CRynMidiFileBatch::ScanFolder(const std::string& folder, std::string& log,
     const std::function<void(const std::string&)>& progress)
 {
+    CVrxTraceScope trace(kFileId, 11);
     std::error_code error;
     std::vector<fs::directory_entry> entries;
     for (const auto& entry : fs::directory_iterator(folder, error))

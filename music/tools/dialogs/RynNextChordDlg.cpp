@@ -50,6 +50,7 @@ CRynNextChordDlg::~CRynNextChordDlg() = default;
 
 void CRynNextChordDlg::Setup(const CRynSegmentArray* chordTrack, const RynPartRecord* part, QWidget* songView)
 {
+    CVrxTraceScope trace(kFileId, 14);
     chordTrack_ = chordTrack;
     part_ = part;
     songView_ = songView;
@@ -57,6 +58,7 @@ void CRynNextChordDlg::Setup(const CRynSegmentArray* chordTrack, const RynPartRe
 
 void CRynNextChordDlg::SetPriorChord(uint32_t prior)
 {
+    CVrxTraceScope trace(kFileId, 15);
     prior_ = prior;
     if (matrix_ != nullptr) {
         UpdateHighlight();
@@ -118,6 +120,7 @@ bool CRynNextChordDlg::OnInitDialog()
 
 void CRynNextChordDlg::UpdateHighlight()
 {
+    CVrxTraceScope trace(kFileId, 16);
     const CRynFormulaSettings* chords = ryntools::Formulas(true);
     const int degree = qobject_cast<QComboBox*>(GetDlgItem(kHighlight))->currentIndex();
     CKepValueMap siblings;
@@ -133,6 +136,7 @@ void CRynNextChordDlg::UpdateHighlight()
 
 void CRynNextChordDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (IsSongMode()) {
         UpdateSongControls();
         return;
@@ -158,6 +162,7 @@ void CRynNextChordDlg::UpdateControls()
 
 void CRynNextChordDlg::Play(bool prior, bool candidate, uint32_t override)
 {
+    CVrxTraceScope trace(kFileId, 18);
     CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     if (store == nullptr || store->GetSoundSettings() == nullptr || !app->HasMidiOut(false))
@@ -175,6 +180,7 @@ void CRynNextChordDlg::Play(bool prior, bool candidate, uint32_t override)
 
 void CRynNextChordDlg::CompileToolPreview(CRynMusicTrack& track, bool prior, bool candidate, uint32_t override)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app->GetMusicConfig();
     uint32_t first = prior ? prior_ : 0;

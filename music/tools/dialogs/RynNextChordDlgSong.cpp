@@ -44,16 +44,19 @@ constexpr int kItemOctaves = 212;
 
 QColor ToQColor(KepColor colour)
 {
+    CVrxTraceScope trace(kFileId, 20);
     return QColor(int(KepRed(colour)), int(KepGreen(colour)), int(KepBlue(colour)));
 }
 
 KepRect ToKepRect(const QRect& rect)
 {
+    CVrxTraceScope trace(kFileId, 21);
     return KepRect{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
 }
 
 std::vector<int> Pitches(const CRynPitchArray& voicing)
 {
+    CVrxTraceScope trace(kFileId, 22);
     std::vector<int> pitches;
     for (int i = 0; i < voicing.GetCount(); ++i)
         pitches.push_back(voicing.GetAt(i));
@@ -63,6 +66,7 @@ std::vector<int> Pitches(const CRynPitchArray& voicing)
 
 const CRynSegment* CRynNextChordDlg::SoundingSegment(int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (chordTrack_ == nullptr || index < 0 || index >= chordTrack_->GetCount())
         return nullptr;
     return chordTrack_->ResolveSegment(index, nullptr, nullptr);
@@ -70,12 +74,14 @@ const CRynSegment* CRynNextChordDlg::SoundingSegment(int32_t index) const
 
 uint32_t CRynNextChordDlg::SoundingChord(int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const CRynSegment* segment = SoundingSegment(index);
     return segment != nullptr ? segment->GetPattern() : 0;
 }
 
 int32_t CRynNextChordDlg::SendToView(bool write, bool next, bool prior)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (songView_ == nullptr)
         return KEP_NONE;
     uint32_t flags = next ? kRequestNext : prior ? kRequestPrior : 0;
@@ -121,6 +127,7 @@ void CRynNextChordDlg::OnMatrixSelect()
 
 void CRynNextChordDlg::UpdateSongControls()
 {
+    CVrxTraceScope trace(kFileId, 26);
     const bool cells = current_ != KEP_NONE && chordTrack_ != nullptr;
     const bool prior = cells && current_ >= 1 && SoundingChord(current_ - 1) != 0;
     const uint32_t candidate = pending_ != nullptr ? pending_->GetPattern() : SoundingChord(current_);
@@ -199,6 +206,7 @@ void CRynNextChordDlg::CompileSongPreview(CRynMusicTrack& track, bool prior, boo
 
 void CRynNextChordDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 27);
     CKepDialog::paintEvent(event);
     QPainter painter(this);
     {
@@ -219,6 +227,7 @@ void CRynNextChordDlg::paintEvent(QPaintEvent* event)
 
 void CRynNextChordDlg::PaintCell(QPainter& painter, const QRect& frame, int32_t index)
 {
+    CVrxTraceScope trace(kFileId, 28);
     const CRynSegment* own = index >= 0 && index < chordTrack_->GetCount() ? chordTrack_->GetAt(index) : nullptr;
     if (own == nullptr) {
         painter.setPen(ToQColor(KepGetSysColor(COLOR_BTNSHADOW)));
@@ -254,6 +263,7 @@ void CRynNextChordDlg::PaintCell(QPainter& painter, const QRect& frame, int32_t 
 // Tool mode: the matrix's chord in the chord frame, in the colours of the song grid's chords.
 void CRynNextChordDlg::PaintCandidate(QPainter& painter)
 {
+    CVrxTraceScope trace(kFileId, 29);
     painter.fillRect(chordFrame_, ToQColor(DisplayColour(kChordBack, 0xFFFFFF)));
     const uint32_t candidate = matrix_ != nullptr ? matrix_->GetSelectedPattern() : 0;
     const CRynFormulaSettings* chords = ryntools::Formulas(true);

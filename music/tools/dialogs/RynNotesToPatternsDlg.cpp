@@ -37,6 +37,7 @@ constexpr int kScaleTabStop = 88;
 // An interface font of the application as the note buttons draw it; scale in percent.
 KepLogFont NoteFont(bool on)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const QFont font = VrxGetAppFont(on, true);
     const QFontInfo shown(font);
     KepLogFont log;
@@ -50,6 +51,7 @@ KepLogFont NoteFont(bool on)
 
 int PositionOf(int id)
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (int i = 0; i < 12; ++i)
         if (CRynNotesToPatternsDlg::kNoteButtons[i] == id)
             return i + 1;
@@ -64,6 +66,7 @@ CRynNotesToPatternsDlg::CRynNotesToPatternsDlg(QWidget* parent)
 
 void CRynNotesToPatternsDlg::Setup(bool chords, uint16_t part, uint16_t notes, bool apply)
 {
+    CVrxTraceScope trace(kFileId, 6);
     chords_ = chords;
     SetHelpContext(chords ? 1 : 0);
     part_ = part;
@@ -73,6 +76,7 @@ void CRynNotesToPatternsDlg::Setup(bool chords, uint16_t part, uint16_t notes, b
 
 QListWidget* CRynNotesToPatternsDlg::List() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return qobject_cast<QListWidget*>(GetDlgItem(kMatches));
 }
 
@@ -126,6 +130,7 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
 
 void CRynNotesToPatternsDlg::SetNotes(uint16_t notes)
 {
+    CVrxTraceScope trace(kFileId, 8);
     notes_ = notes;
     const uint32_t on = ryntools::DisplayColour(kOnColour[chords_ ? 0 : 1], 0);
     const uint32_t off = ryntools::DisplayColour(kOffColour[chords_ ? 0 : 1], 0);
@@ -157,6 +162,7 @@ void CRynNotesToPatternsDlg::FindMatches()
 
 void CRynNotesToPatternsDlg::UpdateNoteLabels()
 {
+    CVrxTraceScope trace(kFileId, 9);
     const CRynFormulaSettings* types = ryntools::Formulas(chords_);
     const CRynFormula* formula = types != nullptr ? types->FindById(RynGetPatternMask(selected_)) : nullptr;
     const int root = int(RynGetPatternRoot(selected_));
@@ -180,6 +186,7 @@ void CRynNotesToPatternsDlg::UpdateNoteLabels()
 
 void CRynNotesToPatternsDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 10);
     EnableDlgItem(kPlayNotes, notes_ != 0);
     EnableDlgItem(kClearNotes, notes_ != 0);
     const bool chosen = selected_ != 0;
@@ -192,6 +199,7 @@ void CRynNotesToPatternsDlg::UpdateControls()
 
 void CRynNotesToPatternsDlg::PlayNotes(uint16_t notes, bool forced)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!ryntools::HasOutput(false) || (!forced && !ryntools::SoundAction()))
         return;
     CRynPitchArray pitches;

@@ -37,10 +37,14 @@ constexpr uint16_t kTrackBackgrounds = 243;
 constexpr int kItemNamingStyle = 203;
 constexpr int kItemOctaves = 212;
 
-QColor Q(KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); }
+QColor Q(KepColor c) {
+    CVrxTraceScope trace(kFileId, 5);
+    return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c)));
+}
 
 void ReplaceWord(std::string& text, const std::string& word)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, word);
 }
@@ -58,6 +62,7 @@ CRynPatrelPage::~CRynPatrelPage() = default;
 // linked harmony that holds something.
 const CRynLinkContext* CRynPatrelPage::ChordSide() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (!scaleCell_)
         return own_.get();
     return linked_ != nullptr && !linked_->IsEmpty() ? linked_ : nullptr;
@@ -65,6 +70,7 @@ const CRynLinkContext* CRynPatrelPage::ChordSide() const
 
 const CRynLinkContext* CRynPatrelPage::ScaleSide() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (scaleCell_)
         return own_.get();
     return linked_ != nullptr && !linked_->IsEmpty() ? linked_ : nullptr;
@@ -152,6 +158,7 @@ void CRynPatrelPage::UpdateStaff()
 
 void CRynPatrelPage::UpdateButtons()
 {
+    CVrxTraceScope trace(kFileId, 9);
     const bool ownIsChord = !scaleCell_;
     const CRynLinkContext* own = own_->IsEmpty() ? nullptr : own_.get();
     const int otherLabel = (ownIsChord ? !chordFirst_ : chordFirst_) ? kLeftLabel : kRightLabel;
@@ -182,6 +189,7 @@ void CRynPatrelPage::Play(bool chord)
 
 bool CRynPatrelPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (id == kLeftPlay || id == kRightPlay) {
         Play((id == kLeftPlay) == chordFirst_);
         return true;
@@ -191,6 +199,7 @@ bool CRynPatrelPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPatrelPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepPropertyPage::paintEvent(event);
     QPainter painter(this);
     const CRynFormulaSettings* chords = ryntools::Formulas(true);

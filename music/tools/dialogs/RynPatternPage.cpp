@@ -62,6 +62,7 @@ constexpr ButtonPlace kButtons[] = {
 
 void ReplaceWord(QWidget* item, const std::string& word)
 {
+    CVrxTraceScope trace(kFileId, 5);
     auto* button = qobject_cast<QAbstractButton*>(item);
     auto* label = qobject_cast<QLabel*>(item);
     QString text = button != nullptr ? button->text() : label != nullptr ? label->text() : QString();
@@ -84,34 +85,40 @@ CRynPatternPage::CRynPatternPage(bool scale, uint16_t chordTrackId, uint16_t sca
     , linked_(linked)
     , voicing_(scale ? nullptr : voicing)
 {
+    CVrxTraceScope trace(kFileId, 6);
     text_ = DisplayColour(scale_ ? kScaleText : kChordText, KepGetSysColor(COLOR_WINDOWTEXT));
     back_ = DisplayColour(scale_ ? kScaleBack : kChordBack, KepGetSysColor(COLOR_WINDOW));
 }
 
 CRynPatternPage::~CRynPatternPage()
 {
+    CVrxTraceScope trace(kFileId, 7);
     // The holder is a top-level window while a list is open.
     delete holder_;
 }
 
 bool CRynPatternPage::IsRepeating() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return cell_ != nullptr && cell_->GetFillMode() == CRynSegment::kFillRepeat && repeatSource_ != nullptr;
 }
 
 const CRynSegment* CRynPatternPage::GetEffective() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return IsRepeating() ? repeatSource_ : cell_;
 }
 
 uint32_t CRynPatternPage::GetPattern() const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const CRynSegment* effective = GetEffective();
     return effective != nullptr ? effective->GetPattern() : 0;
 }
 
 uint16_t CRynPatternPage::GetRootNote() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const CRynSegment* effective = GetEffective();
     const uint16_t code = effective != nullptr ? effective->GetRoot() : 0;
     return IsNoNote(code) ? 0 : code;
@@ -119,6 +126,7 @@ uint16_t CRynPatternPage::GetRootNote() const
 
 uint16_t CRynPatternPage::DisplayedRoot() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int root = CRynPattern(GetPattern()).GetRoot();
     if (root == 0)
         return 0;
@@ -128,16 +136,19 @@ uint16_t CRynPatternPage::DisplayedRoot() const
 
 const CRynFormulaSettings* CRynPatternPage::Types() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return types_ != nullptr ? types_ : ryntools::Formulas(!scale_);
 }
 
 CKepButton* CRynPatternPage::Button(int id) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return dynamic_cast<CKepButton*>(GetDlgItem(id));
 }
 
 CKepDropCtrl* CRynPatternPage::Drop(int id) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return dynamic_cast<CKepDropCtrl*>(GetDlgItem(id));
 }
 
@@ -216,6 +227,7 @@ void CRynPatternPage::MarkFittingTypes()
 
 void CRynPatternPage::SetupBoxes()
 {
+    CVrxTraceScope trace(kFileId, 16);
     for (int id : { kRootName, kBass, kInversion }) {
         QWidget* item = GetDlgItem(id);
         const QString tip = qobject_cast<QLabel*>(item) != nullptr ? qobject_cast<QLabel*>(item)->text() : QString();
@@ -235,6 +247,7 @@ void CRynPatternPage::SetupBoxes()
 
 void CRynPatternPage::VoiceWithContext(CRynInverter& inverter) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (voicing_ != nullptr)
         inverter.Copy(*voicing_);
     const CRynSegment* effective = GetEffective();
@@ -338,6 +351,7 @@ void CRynPatternPage::Refresh()
 
 void CRynPatternPage::Changed()
 {
+    CVrxTraceScope trace(kFileId, 18);
     Refresh();
     update(preview_.left, preview_.top, preview_.Width(), preview_.Height());
 }
@@ -411,6 +425,7 @@ bool CRynPatternPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPatternPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CKepPropertyPage::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);
@@ -445,6 +460,7 @@ void CRynPatternPage::paintEvent(QPaintEvent* event)
 
 void CRynPatternPage::PaintPreview(QPainter& painter)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (preview_.Width() <= 0 || cell_ == nullptr)
         return;
     const KepRect inner = preview_;

@@ -12,12 +12,12 @@
 #include "music/basics/NoteSpelling.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynSegment.h"
-#include "music/segment/controls/RynCustomInversionDlg.h"
 #include "music/song/RynSegmentFactory.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynPattern.h"
+#include "music/tools/dialogs/RynCustomInversionDlg.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tracks/RynLinkContext.h"
@@ -36,12 +36,14 @@ constexpr uint16_t kScaleTrack = 0x300;
 
 bool InClasses(int pitch, uint16_t classes)
 {
+    CVrxTraceScope trace(kFileId, 15);
     return pitch >= 0 && pitch < 128 && (classes & (0x8000u >> (pitch % 12))) != 0;
 }
 
 // A voicing the chord can take: every voice empty or one of its tones.
 bool FitsChord(const CRynPitchArray& pitches, uint32_t pattern)
 {
+    CVrxTraceScope trace(kFileId, 16);
     const uint16_t classes = CRynPattern(pattern).GetPitchClasses();
     for (int i = 0; i < pitches.GetCount(); ++i) {
         const uint8_t pitch = pitches.GetAt(i);
@@ -55,6 +57,7 @@ bool FitsChord(const CRynPitchArray& pitches, uint32_t pattern)
 // only be kept with a free bass (a stored chord with a bass must rise strictly from it).
 void SetVoicingWithBass(CRynChordSegment& chord, const CRynPitchArray& voicing)
 {
+    CVrxTraceScope trace(kFileId, 17);
     bool rising = !voicing.IsEmpty() && InClasses(voicing.GetAt(0), chord.GetPitchClasses());
     for (int i = 1; rising && i < voicing.GetCount(); ++i)
         rising = voicing.GetAt(i) < kNoPitch && voicing.GetAt(i) > voicing.GetAt(i - 1);
@@ -64,6 +67,7 @@ void SetVoicingWithBass(CRynChordSegment& chord, const CRynPitchArray& voicing)
 
 std::vector<int> Sounding(const CRynPitchArray& pitches)
 {
+    CVrxTraceScope trace(kFileId, 18);
     std::vector<int> notes;
     for (int i = 0; i < pitches.GetCount(); ++i)
         if (pitches.GetAt(i) < kNoPitch)
@@ -74,6 +78,7 @@ std::vector<int> Sounding(const CRynPitchArray& pitches)
 
 void CRynPatternPage::MakeOwnCopy()
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (IsRepeating())
         cell_->FillFrom(repeatSource_, true);
 }
@@ -249,6 +254,7 @@ void CRynPatternPage::OnCustomInversion()
 
 void CRynPatternPage::FillPitchChoices(int low, int high, bool blanks)
 {
+    CVrxTraceScope trace(kFileId, 20);
     choicePitches_.RemoveAll();
     choiceValues_.clear();
     choiceTexts_.clear();
@@ -274,6 +280,7 @@ void CRynPatternPage::FillPitchChoices(int low, int high, bool blanks)
 
 KepRect CRynPatternPage::DropRect(const CKepDropCtrl* box, int rightEdge, bool& downward) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const QRect b = box->geometry();
     const int height = 11 * b.height();
     KepRect rect { b.left() - 3, b.top() + b.height() + 1, rightEdge, b.top() + b.height() + 1 + height };
@@ -330,6 +337,7 @@ void CRynPatternPage::OnBassDrop(uint16_t code)
 
 void CRynPatternPage::OnBassChoice()
 {
+    CVrxTraceScope trace(kFileId, 22);
     const int32_t value = holder_->GetValue();
     chosenBass_ = value >= 0 && value < kNoPitch ? uint8_t(value) : kNoPitch;
     PlayNote(chosenBass_);
@@ -405,6 +413,7 @@ void CRynPatternPage::OnInversionDrop(uint16_t code)
 
 void CRynPatternPage::OnInversionChoice()
 {
+    CVrxTraceScope trace(kFileId, 23);
     // The holder keeps 32 bits of a value: the ticked pitches are read from the list itself.
     auto* list = dynamic_cast<CRynPitchListBox*>(holder_->GetList());
     if (list == nullptr)
@@ -493,6 +502,7 @@ void CRynPatternPage::PlayPattern(bool explicitRequest, uint32_t overridePattern
 
 void CRynPatternPage::PlayNote(int pitch)
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (scale_ || pitch < 0 || pitch >= kNoPitch || !ryntools::HasOutput(false) || !ryntools::SoundAction())
         return;
     ryntools::PlayChordOnPart(chordTrackId_, { pitch });

@@ -17,9 +17,9 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
-#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/dialogs/RynPianoCtrl.h"
 #include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/basics/NoteSpelling.h"
@@ -48,10 +48,14 @@ constexpr int kStaffLineLabels = 206;
 constexpr int kStaffToneLabels = 207;
 constexpr uint8_t kHookStatuses[] = {0x90, 0x80, 0};
 
-CRynApp* App() { return GetRynApp(); }
+CRynApp* App() {
+    CVrxTraceScope trace(kFileId, 12);
+    return GetRynApp();
+}
 
 const CRynRecordSettings* RecordSettings()
 {
+    CVrxTraceScope trace(kFileId, 13);
     CRynApp* app = App();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr ? store->GetRecordSettings() : nullptr;
@@ -59,6 +63,7 @@ const CRynRecordSettings* RecordSettings()
 
 const CRynMidiSettings* MidiSettings()
 {
+    CVrxTraceScope trace(kFileId, 14);
     CRynApp* app = App();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr ? store->GetMidiSettings() : nullptr;
@@ -66,6 +71,7 @@ const CRynMidiSettings* MidiSettings()
 
 KepColor RaiseLuminance(KepColor colour, int by)
 {
+    CVrxTraceScope trace(kFileId, 15);
     const uint32_t hls = ColorToHls(colour);
     const int l = std::min(240, int((hls >> 16) & 0xFF) + by);
     return HlsToColor((hls & 0xFFFF) | (uint32_t(l) << 16));
@@ -74,11 +80,13 @@ KepColor RaiseLuminance(KepColor colour, int by)
 
 CRynPatternRecordDlg::CRynPatternRecordDlg(QWidget* parent) : CKepDialog(kDialogId, parent)
 {
+    CVrxTraceScope trace(kFileId, 16);
     clock_.start();
 }
 
 CRynPatternRecordDlg::~CRynPatternRecordDlg()
 {
+    CVrxTraceScope trace(kFileId, 17);
     StopInput();
 }
 
@@ -104,6 +112,7 @@ void CRynPatternRecordDlg::Setup(uint16_t track, int voiceCount, int inversionMo
 
 void CRynPatternRecordDlg::SetupCapture()
 {
+    CVrxTraceScope trace(kFileId, 18);
     const CRynRecordSettings* record = RecordSettings();
     const int step = record != nullptr ? (chords_ ? record->cCap : record->sCap) : (chords_ ? 4 : 1);
     int delay = CaptureDelayMs(step);
@@ -135,16 +144,19 @@ void CRynPatternRecordDlg::OnRecordOptions()
 
 QListWidget* CRynPatternRecordDlg::Candidates() const
 {
+    CVrxTraceScope trace(kFileId, 19);
     return qobject_cast<QListWidget*>(GetDlgItem(kCandidates));
 }
 
 const CRynFormulaSettings* CRynPatternRecordDlg::Types() const
 {
+    CVrxTraceScope trace(kFileId, 20);
     return types_ != nullptr ? types_ : ryntools::Formulas(chords_);
 }
 
 int64_t CRynPatternRecordDlg::Now() const
 {
+    CVrxTraceScope trace(kFileId, 21);
     return clock_.elapsed();
 }
 
@@ -251,6 +263,7 @@ void CRynPatternRecordDlg::StartInput()
 
 void CRynPatternRecordDlg::StopInput()
 {
+    CVrxTraceScope trace(kFileId, 22);
     CRynApp* app = App();
     if (app == nullptr || !inputStarted_)
         return;
@@ -267,6 +280,7 @@ void CRynPatternRecordDlg::StopInput()
 
 void CRynPatternRecordDlg::done(int result)
 {
+    CVrxTraceScope trace(kFileId, 23);
     StopInput();
     qApp->removeEventFilter(this);
     CKepDialog::done(result);
@@ -274,6 +288,7 @@ void CRynPatternRecordDlg::done(int result)
 
 void CRynPatternRecordDlg::showEvent(QShowEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 24);
     CKepDialog::showEvent(event);
     if (qwerty_ != nullptr)
         qApp->installEventFilter(this);
@@ -283,6 +298,7 @@ void CRynPatternRecordDlg::showEvent(QShowEvent* event)
 // them to pick an item by its letter.
 bool CRynPatternRecordDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 25);
     const QEvent::Type type = event->type();
     if (qwerty_ != nullptr && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
@@ -295,6 +311,7 @@ bool CRynPatternRecordDlg::eventFilter(QObject* watched, QEvent* event)
 
 LRESULT CRynPatternRecordDlg::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (message == kMsgMidiHook) {
         const auto* words = reinterpret_cast<const uint16_t*>(lParam);
         if (words != nullptr)
@@ -320,6 +337,7 @@ void CRynPatternRecordDlg::OnMidiInput(const uint16_t* words, int64_t now)
 
 void CRynPatternRecordDlg::OnCaptureTimer(int64_t now)
 {
+    CVrxTraceScope trace(kFileId, 27);
     const int before = capture_.GetCaptureCount();
     capture_.Advance(now);
     if (!capture_.IsTimerRunning())
@@ -330,6 +348,7 @@ void CRynPatternRecordDlg::OnCaptureTimer(int64_t now)
 
 void CRynPatternRecordDlg::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (id == kCaptureTimer)
         OnCaptureTimer(std::max(Now(), capture_.GetDeadline()));
     else
@@ -338,6 +357,7 @@ void CRynPatternRecordDlg::OnTimer(int id)
 
 void CRynPatternRecordDlg::ShowHeldKeys()
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (piano_ == nullptr)
         return;
     CKepMidiMap held;
@@ -348,6 +368,7 @@ void CRynPatternRecordDlg::ShowHeldKeys()
 
 void CRynPatternRecordDlg::AfterCapture()
 {
+    CVrxTraceScope trace(kFileId, 30);
     RecognizePatterns();
     UpdateStaff();
 }
@@ -365,6 +386,7 @@ void CRynPatternRecordDlg::RecognizePatterns()
 
 void CRynPatternRecordDlg::UpdateStaff()
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (staff_ == nullptr)
         return;
     const CRynFormulaSettings* types = Types();
@@ -388,6 +410,7 @@ void CRynPatternRecordDlg::UpdateStaff()
 
 void CRynPatternRecordDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 32);
     const bool captured = !capture_.GetCaptured().empty();
     CheckDlgButton(kCaptureOn, capture_.IsCaptureOn());
     EnableDlgItem(kPlayCapture, captured);
@@ -401,6 +424,7 @@ void CRynPatternRecordDlg::UpdateControls()
 
 void CRynPatternRecordDlg::PlayNotes(const std::vector<uint8_t>& notes)
 {
+    CVrxTraceScope trace(kFileId, 33);
     std::vector<int> pitches(notes.begin(), notes.end());
     std::sort(pitches.begin(), pitches.end());
     // A chord sounds as the track's part would play it; a scale as the scale preview.
@@ -499,6 +523,7 @@ bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynPatternRecordDlg::TranslateKey(QKeyEvent* event, bool down)
 {
+    CVrxTraceScope trace(kFileId, 34);
     CRynApp* app = App();
     if (qwerty_ == nullptr || app == nullptr)
         return false;
@@ -516,18 +541,21 @@ bool CRynPatternRecordDlg::TranslateKey(QKeyEvent* event, bool down)
 
 void CRynPatternRecordDlg::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (!TranslateKey(event, true))
         CKepDialog::keyPressEvent(event);
 }
 
 void CRynPatternRecordDlg::keyReleaseEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (!TranslateKey(event, false))
         CKepDialog::keyReleaseEvent(event);
 }
 
 const CKepEventKernel* CRynPatternRecordDlg::GetPatternEvent(int* inversionMode)
 {
+    CVrxTraceScope trace(kFileId, 37);
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion)); combo != nullptr && combo->currentIndex() >= 0)
         inversionMode_ = combo->currentData().toInt();
     if (inversionMode != nullptr)
@@ -538,6 +566,7 @@ const CKepEventKernel* CRynPatternRecordDlg::GetPatternEvent(int* inversionMode)
 
 void CRynPatternRecordDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 38);
     CKepDialog::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);

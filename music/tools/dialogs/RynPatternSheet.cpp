@@ -21,6 +21,7 @@ constexpr size_t kTabWidth = 12;
 CRynPatternSheet::CRynPatternSheet(QWidget* parent)
     : CKepPropertySheet("", parent)
 {
+    CVrxTraceScope trace(kFileId, 3);
     // The sheet edits a copy that only OK hands back: there is nothing to apply before that.
     SetHasApply(false);
 }
@@ -28,6 +29,7 @@ CRynPatternSheet::CRynPatternSheet(QWidget* parent)
 // The pages go before the sheet's own widgets do.
 CRynPatternSheet::~CRynPatternSheet()
 {
+    CVrxTraceScope trace(kFileId, 4);
     patternPage_.reset();
     relationsPage_.reset();
 }
@@ -57,6 +59,7 @@ void CRynPatternSheet::SetPattern(const RynPatternSheetArgs& args)
 
 bool CRynPatternSheet::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepPropertySheet::OnInitDialog();
     if (QPushButton* apply = GetButton(ID_APPLY_NOW))
         apply->hide();
@@ -88,6 +91,7 @@ void CRynPatternSheet::FillPreview(CRynLinkContext& context) const
 
 LRESULT CRynPatternSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (message == KEP_PAGE_ASK_SHEET) {
         if (wParam != kPreviewRequest || lParam == 0)
             return 0;

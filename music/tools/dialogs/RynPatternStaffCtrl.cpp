@@ -26,12 +26,16 @@ constexpr uint16_t kLineNames[10] = {6, 3, 12, 8, 5, 10, 6, 3, 12, 8};
 
 using Layout = CRynPatternStaffLayout;
 
-int Half(int spacing, int step) { return MulDiv(spacing, step, 2); }
+int Half(int spacing, int step) {
+    CVrxTraceScope trace(kFileId, 4);
+    return MulDiv(spacing, step, 2);
+}
 } // namespace
 
 CRynPatternStaffCtrl::CRynPatternStaffCtrl(int sizePercent, QWidget* parent)
     : CKepCtrl(parent), percent_(std::max(sizePercent, 1))
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (size_t i = 0; i < glyphs_.size(); ++i)
         glyphs_[i].Load(kGlyphIds[i]);
     setFocusPolicy(Qt::NoFocus);
@@ -41,6 +45,7 @@ CRynPatternStaffCtrl::~CRynPatternStaffCtrl() = default;
 
 int CRynPatternStaffCtrl::SmoothingFactor(bool smooth, int spacing)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (!smooth || spacing < 1 || spacing > 15)
         return 1;
     return std::min(15 / spacing + 1, 3);
@@ -48,6 +53,7 @@ int CRynPatternStaffCtrl::SmoothingFactor(bool smooth, int spacing)
 
 bool CRynPatternStaffCtrl::SetStaffMode(int rows, bool lineLabels)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const bool ok = layout_.SetStaffMode(rows, lineLabels);
     Refresh();
     return ok;
@@ -56,12 +62,14 @@ bool CRynPatternStaffCtrl::SetStaffMode(int rows, bool lineLabels)
 bool CRynPatternStaffCtrl::SetPattern(int row, int kind, int labelMode, const CRynPitchArray& pitches,
     uint16_t root, const CRynFormula* formula, KepColor colour, int reference, KepColor mismatch)
 {
+    CVrxTraceScope trace(kFileId, 8);
     return layout_.SetPattern(row, kind, labelMode, pitches, root, formula, colour, reference, mismatch,
         ryntools::Flats(), ryntools::NamingStyle());
 }
 
 void CRynPatternStaffCtrl::SetRangeBand(int low, int high, KepColor colour)
 {
+    CVrxTraceScope trace(kFileId, 9);
     bandLow_ = low;
     bandHigh_ = high;
     bandColour_ = colour;
@@ -98,6 +106,7 @@ void CRynPatternStaffCtrl::OnSize()
 
 KepColor CRynPatternStaffCtrl::ElementColor(uint16_t element, KepColor fallback) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (CKepApp* app = KepGetApp())
         if (const CKepConfigManager* store = app->GetSettingsStore())
             if (const CKepDisplaySettings* display = store->GetDisplaySettings())
@@ -107,6 +116,7 @@ KepColor CRynPatternStaffCtrl::ElementColor(uint16_t element, KepColor fallback)
 
 int CRynPatternStaffCtrl::StepY(int step) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (step % 2 == 0)
         return middleC_ + step * spacing_ / 2;
     const int y = step > 0 ? middleC_ + Half(spacing_, step) : middleC_ - Half(spacing_, -step);
@@ -168,6 +178,7 @@ void CRynPatternStaffCtrl::OnDraw(KepDC& dc)
 
 void CRynPatternStaffCtrl::DrawStaff(CRynStaffDC& dc, KepColor lines)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const KepPen pen {PS_SOLID, 1, lines};
     const int right = width() - margin_ - (layout_.HasLineLabels() ? spacing_ : 0);
     int name = 0;
@@ -203,6 +214,7 @@ void CRynPatternStaffCtrl::DrawStaff(CRynStaffDC& dc, KepColor lines)
 void CRynPatternStaffCtrl::DrawNotes(CRynStaffDC& dc, const Layout::Row& row, int origin, int unit,
     KepColor lines)
 {
+    CVrxTraceScope trace(kFileId, 13);
     const KepPen ledger {PS_SOLID, 1, lines};
     for (const Layout::NoteItem& item : row.items) {
         const int x = origin + unit * item.column;
@@ -249,6 +261,7 @@ void CRynPatternStaffCtrl::DrawNotes(CRynStaffDC& dc, const Layout::Row& row, in
 void CRynPatternStaffCtrl::DrawToneLabels(CRynStaffDC& dc, const Layout::Row& row, int origin, int unit,
     KepColor background)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const bool lower = ryntools::LowerOctaves();
     const KepLogFont old = dc.SelectFont(bold_);
     dc.SetBkMode(TRANSPARENT);

@@ -18,6 +18,7 @@ constexpr uint16_t kFileId = 2234;
 // The value the list answers lives as long as the program; receivers copy it.
 CRynPitchArray& ValueStore()
 {
+    CVrxTraceScope trace(kFileId, 4);
     static CRynPitchArray value;
     return value;
 }
@@ -30,6 +31,7 @@ CRynPitchListBox::CRynPitchListBox(QWidget* parent)
 
 QWidget* CRynPitchListBox::Make(QWidget* holder, int)
 {
+    CVrxTraceScope trace(kFileId, 5);
     auto* list = new CRynPitchListBox(holder);
     KepSetControlId(list, KEP_DROP_LIST_ID);
     return list;
@@ -38,6 +40,7 @@ QWidget* CRynPitchListBox::Make(QWidget* holder, int)
 std::string CRynPitchListBox::PitchText(int pitch, uint16_t root, const CRynFormula* formula, uint16_t flats,
     int namingStyle, bool lowerOctaves)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (root == 0 || formula == nullptr || !formula->ContainsNote(PlainNote(root), PitchToNote(pitch)))
         return GetNoteName(SpellNote(PitchToNote(pitch), flats));
     return FormatPitchCode(formula->GetPitchSpelling(root, pitch, flats, namingStyle), lowerOctaves);
@@ -78,6 +81,7 @@ void CRynPitchListBox::SetChecks(const CRynPitchArray& pitches)
 
 void CRynPitchListBox::GetChecked(CRynPitchArray& pitches) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     pitches.RemoveAll();
     for (int k = 0; k < count(); ++k) {
         const int i = ascending_ ? k : count() - 1 - k;
@@ -88,12 +92,14 @@ void CRynPitchListBox::GetChecked(CRynPitchArray& pitches) const
 
 int CRynPitchListBox::ItemHeight() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int row = count() > 0 ? sizeHintForRow(0) : 0;
     return std::max({row, MinimumItemHeight(), fontMetrics().height() + 2});
 }
 
 LRESULT CRynPitchListBox::WindowProc(uint32_t message, WPARAM, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     switch (message) {
     case KEP_DROP_FILL: {
         const auto* fill = reinterpret_cast<const KepDropFill*>(lParam);
@@ -131,6 +137,7 @@ void CRynPitchListBox::OnCheckChanged(int index, int state)
 
 void CRynPitchListBox::Notify(uint16_t ownerCode, uint16_t parentCode, bool post)
 {
+    CVrxTraceScope trace(kFileId, 10);
     QObject* target = owner_.data();
     const uint16_t code = target != nullptr ? ownerCode : parentCode;
     if (target == nullptr)
@@ -146,6 +153,7 @@ void CRynPitchListBox::Notify(uint16_t ownerCode, uint16_t parentCode, bool post
 
 bool CRynPitchListBox::event(QEvent* e)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
@@ -158,6 +166,7 @@ bool CRynPitchListBox::event(QEvent* e)
 
 void CRynPitchListBox::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: Notify(KEP_DL_COMMIT, RYN_PLN_ENTER, true); return;
@@ -170,6 +179,7 @@ void CRynPitchListBox::keyPressEvent(QKeyEvent* event)
 
 void CRynPitchListBox::focusOutEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 13);
     CKepCheckListBox::focusOutEvent(event);
     Notify(KEP_DL_KILLFOCUS, RYN_PLN_KILLFOCUS, false);
 }

@@ -34,6 +34,7 @@ CRynRelationsDlg::CRynRelationsDlg(QWidget* parent)
 void CRynRelationsDlg::SetPatterns(const std::vector<uint32_t>& chords, const std::vector<uint32_t>& scales,
     uint16_t part)
 {
+    CVrxTraceScope trace(kFileId, 4);
     chords_ = chords;
     scales_ = scales;
     part_ = part;
@@ -70,6 +71,7 @@ bool CRynRelationsDlg::OnInitDialog()
 
 void CRynRelationsDlg::ResetMatrices(bool initial)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const uint32_t scale = initial ? 0 : CurrentPattern(true);
     const uint32_t chord = initial ? 0 : CurrentPattern(false);
     // Cells only: a whole root or type is no scale or chord to relate.
@@ -94,6 +96,7 @@ void CRynRelationsDlg::ResetMatrices(bool initial)
 
 std::vector<uint32_t> CRynRelationsDlg::Selection(bool scales) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynMarkedMatrixCtrl* matrix = GetMatrix(scales);
     std::vector<uint32_t> selected;
     if (matrix->IsMultiSelect()) {
@@ -106,6 +109,7 @@ std::vector<uint32_t> CRynRelationsDlg::Selection(bool scales) const
 
 uint32_t CRynRelationsDlg::CurrentPattern(bool scales) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CRynMarkedMatrixCtrl* matrix = GetMatrix(scales);
     if (matrix->IsMultiSelect()) {
         // The first in the order of a pattern list, as the selection is handed around.
@@ -197,6 +201,7 @@ bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynRelationsDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 8);
     CKepDialog::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);

@@ -36,6 +36,7 @@ constexpr uint16_t kTableTextElement = 101;
 
 int NoteAbove(int root, int semitones)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return (root - 1 + semitones) % 12 + 1;
 }
 } // namespace
@@ -48,22 +49,26 @@ CRynSynoPatternsDlg::CRynSynoPatternsDlg(bool scales, QWidget* parent)
 
 void CRynSynoPatternsDlg::Setup(uint32_t startingPattern, uint16_t part)
 {
+    CVrxTraceScope trace(kFileId, 4);
     starting_ = startingPattern;
     part_ = part;
 }
 
 QListWidget* CRynSynoPatternsDlg::List(int id) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return qobject_cast<QListWidget*>(GetDlgItem(id));
 }
 
 QComboBox* CRynSynoPatternsDlg::Key() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return qobject_cast<QComboBox*>(GetDlgItem(kKey));
 }
 
 int CRynSynoPatternsDlg::GetKeyRoot() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return int(ComboBoxGetSelData(Key(), 0));
 }
 
@@ -131,6 +136,7 @@ bool CRynSynoPatternsDlg::OnInitDialog()
 
 void CRynSynoPatternsDlg::FillSynonyms()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
     base_ = ryntools::CurrentData(List(kBases));
     const CRynFormula* formula = types != nullptr ? types->FindById(RynGetPatternMask(base_)) : nullptr;
@@ -158,6 +164,7 @@ void CRynSynoPatternsDlg::FillSynonyms()
 
 void CRynSynoPatternsDlg::UpdateSynonym()
 {
+    CVrxTraceScope trace(kFileId, 9);
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
     synonym_ = ryntools::CurrentData(List(kSynonyms));
     const CRynFormula* formula = types != nullptr ? types->FindById(RynGetPatternMask(synonym_)) : nullptr;
@@ -168,6 +175,7 @@ void CRynSynoPatternsDlg::UpdateSynonym()
 
 void CRynSynoPatternsDlg::UpdateRoots()
 {
+    CVrxTraceScope trace(kFileId, 10);
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
     const int index = Key()->currentIndex();
     std::string text;
@@ -182,6 +190,7 @@ void CRynSynoPatternsDlg::UpdateRoots()
 
 void CRynSynoPatternsDlg::PlayOrCopy(bool synonym, bool copy)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int key = GetKeyRoot();
     if (copy && key == 0)
         return;
@@ -247,6 +256,7 @@ bool CRynSynoPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSynoPatternsDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     CKepDialog::paintEvent(event);
     const QWidget* combo = GetDlgItem(kKey);
     const QWidget* play = GetDlgItem(kPlayBase);

@@ -218,12 +218,14 @@ QListWidget* OwnList(QWidget* window, int id, uint32_t text, uint32_t background
 
 void SetInterfaceFont(QWidget* widget, bool large, bool bold)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (widget != nullptr)
         widget->setFont(VrxGetAppFont(large, bold));
 }
 
 uint32_t GroupTextColour()
 {
+    CVrxTraceScope trace(kFileId, 30);
     return CKepThemeXP().GetGroupTextColor();
 }
 

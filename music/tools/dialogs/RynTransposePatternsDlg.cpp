@@ -22,6 +22,7 @@ constexpr uint16_t kChoiceShown = 0x200;
 
 std::vector<uint32_t> Patterns(const QListWidget* list)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::vector<uint32_t> patterns;
     for (int i = 0; i < list->count(); ++i)
         patterns.push_back(uint32_t(list->item(i)->data(Qt::UserRole).toLongLong()));
@@ -38,6 +39,7 @@ CRynTransposePatternsDlg::CRynTransposePatternsDlg(bool scales, QWidget* parent)
 
 QListWidget* CRynTransposePatternsDlg::List(int id) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return qobject_cast<QListWidget*>(GetDlgItem(id));
 }
 
@@ -69,6 +71,7 @@ bool CRynTransposePatternsDlg::OnInitDialog()
 
 bool CRynTransposePatternsDlg::AddPattern(uint32_t pattern)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
     if (types == nullptr || !CRynPattern(pattern).IsValid())
         return false;
@@ -118,6 +121,7 @@ void CRynTransposePatternsDlg::ShowSameRows(QListWidget* from, QListWidget* to)
 
 void CRynTransposePatternsDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 8);
     EnableDlgItem(kPlaySource, ryntools::CurrentData(List(kSourceList)) != 0);
     EnableDlgItem(kRemove, List(kSourceList)->count() > 0);
     EnableDlgItem(kPlayTarget, ryntools::CurrentData(List(kTargetList)) != 0);
@@ -125,6 +129,7 @@ void CRynTransposePatternsDlg::UpdateControls()
 
 void CRynTransposePatternsDlg::OnRemove()
 {
+    CVrxTraceScope trace(kFileId, 9);
     QListWidget* list = List(kSourceList);
     int row = list->currentRow();
     if (row >= 0)
@@ -144,7 +149,7 @@ void CRynTransposePatternsDlg::OnRemove()
 
 void CRynTransposePatternsDlg::OnChosen(uint32_t pattern)
 {
-    CVrxTraceScope trace(kFileId, 5);
+    CVrxTraceScope trace(kFileId, 10);
     // A root or a type alone is no chord.
     if (!AddPattern(pattern))
         return;

@@ -19,6 +19,7 @@ constexpr int kMostMutesAboveBass = 1;
 
 uint16_t NoteBit(int pitch)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return uint16_t(0x8000u >> (pitch % 12));
 }
 
@@ -33,6 +34,7 @@ struct Search {
 
 void Consider(Search& search, const std::array<int8_t, kStrings>& frets)
 {
+    CVrxTraceScope trace(kFileId, 3);
     int bass = -1;
     int sounding = 0;
     int mutesAbove = 0;
@@ -72,6 +74,7 @@ void Consider(Search& search, const std::array<int8_t, kStrings>& frets)
 
 void Enumerate(Search& search, std::array<int8_t, kStrings>& frets, int string, int low)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (string == kStrings) {
         Consider(search, frets);
         return;
@@ -93,12 +96,14 @@ void Enumerate(Search& search, std::array<int8_t, kStrings>& frets, int string, 
 // How far up the neck the hand must reach.
 int Reach(const RynFingering& fingering)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return *std::max_element(fingering.frets.begin(), fingering.frets.end());
 }
 
 // Muted strings between sounding ones: each a finger that must damp a string.
 int InnerMutes(const RynFingering& fingering)
 {
+    CVrxTraceScope trace(kFileId, 6);
     int first = 6;
     int last = -1;
     for (int s = 0; s < 6; ++s) {
@@ -115,6 +120,7 @@ int InnerMutes(const RynFingering& fingering)
 
 auto RankKey(const RynFingering& fingering)
 {
+    CVrxTraceScope trace(kFileId, 7);
     int sounding = 0;
     int sum = 0;
     for (int8_t fret : fingering.frets) {
@@ -128,6 +134,7 @@ auto RankKey(const RynFingering& fingering)
 
 int CRynGuitarFingering::CountFingers(const std::array<int8_t, 6>& frets, int* barreFret)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (barreFret != nullptr)
         *barreFret = 0;
     int lowest = 0;
@@ -204,6 +211,7 @@ int CRynGuitarFingering::FindFingerings(uint32_t chord, const CRynFormulaSetting
 
 std::array<int8_t, 6> CRynGuitarFingering::ForHand(const std::array<int8_t, 6>& frets, bool leftHanded)
 {
+    CVrxTraceScope trace(kFileId, 9);
     std::array<int8_t, 6> shown = frets;
     if (leftHanded)
         std::reverse(shown.begin(), shown.end());

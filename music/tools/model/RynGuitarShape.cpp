@@ -18,6 +18,7 @@ const char* const kNoLead = "\tno ";
 
 CRynGuitarShape::CRynGuitarShape()
 {
+    CVrxTraceScope trace(kFileId, 5);
     frets_.fill(kMuted);
 }
 
@@ -43,6 +44,7 @@ void CRynGuitarShape::SetFret(int string, uint8_t fret)
 
 bool CRynGuitarShape::HasFret() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (uint8_t fret : frets_)
         if (fret <= kHighestFret)
             return true;
@@ -51,12 +53,14 @@ bool CRynGuitarShape::HasFret() const
 
 uint8_t CRynGuitarShape::GetStringPitch(int string) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const uint8_t fret = GetFret(string);
     return fret <= kHighestFret ? uint8_t(kOpenPitches[size_t(string)] + fret) : kNoPitch;
 }
 
 int CRynGuitarShape::CollectPitches(CRynPitchArray& pitches) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     pitches.RemoveAll();
     for (int string = 0; string < kStrings; ++string) {
         const uint8_t pitch = GetStringPitch(string);

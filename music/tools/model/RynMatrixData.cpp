@@ -13,12 +13,14 @@ constexpr uint16_t kFileId = 2213;
 
 bool IsPitchClass(int pitchClass)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return pitchClass >= 1 && pitchClass <= 12;
 }
 } // namespace
 
 bool RynMatrixRowIsEmpty(const CRynMatrixData::Row& row)
 {
+    CVrxTraceScope trace(kFileId, 13);
     for (uint16_t cell : row.cells)
         if (cell != 0)
             return false;
@@ -27,6 +29,7 @@ bool RynMatrixRowIsEmpty(const CRynMatrixData::Row& row)
 
 bool RynMatrixRowIsFull(const CRynMatrixData::Row& row)
 {
+    CVrxTraceScope trace(kFileId, 14);
     for (uint16_t cell : row.cells)
         if (cell == 0)
             return false;
@@ -35,12 +38,14 @@ bool RynMatrixRowIsFull(const CRynMatrixData::Row& row)
 
 void RynMatrixRowClear(CRynMatrixData::Row& row)
 {
+    CVrxTraceScope trace(kFileId, 15);
     for (uint16_t& cell : row.cells)
         cell = 0;
 }
 
 void RynMatrixRowInit(CRynMatrixData::Row& row, const CRynFormula& formula)
 {
+    CVrxTraceScope trace(kFileId, 16);
     row.key = formula.GetPresentMask();
     row.name = formula.GetName();
     row.size = uint16_t(CountDegrees(row.key));
@@ -51,6 +56,7 @@ CRynMatrixData::CRynMatrixData() = default;
 
 CRynMatrixData::~CRynMatrixData()
 {
+    CVrxTraceScope trace(kFileId, 17);
     RemoveAll();
 }
 
@@ -93,6 +99,7 @@ bool CRynMatrixData::IsSameAs(const CRynFormulaSettings* formulas) const
 
 void CRynMatrixData::RemoveAll()
 {
+    CVrxTraceScope trace(kFileId, 18);
     rows_.clear();
 }
 
@@ -108,11 +115,13 @@ CRynMatrixData::Row* CRynMatrixData::RowAt(int index, uint16_t check) const
 
 const CRynMatrixData::Row* CRynMatrixData::GetRow(int index) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     return RowAt(index, 771);
 }
 
 int32_t CRynMatrixData::FindRow(uint32_t key) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     for (int i = 0; i < GetRowCount(); ++i)
         if (rows_[size_t(i)]->key == key)
             return i;
@@ -121,18 +130,21 @@ int32_t CRynMatrixData::FindRow(uint32_t key) const
 
 uint32_t CRynMatrixData::GetRowKey(int index) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const Row* row = GetRow(index);
     return row != nullptr ? row->key : 0;
 }
 
 std::string CRynMatrixData::GetRowName(int index) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     const Row* row = GetRow(index);
     return row != nullptr ? row->name : std::string();
 }
 
 uint16_t CRynMatrixData::GetRowSize(int index) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     const Row* row = GetRow(index);
     return row != nullptr ? row->size : 0;
 }
@@ -189,6 +201,7 @@ int CRynMatrixData::SetColumn(int pitchClass, uint16_t value)
 
 void CRynMatrixData::SetAll(uint16_t value)
 {
+    CVrxTraceScope trace(kFileId, 24);
     for (auto& row : rows_)
         for (uint16_t& cell : row->cells)
             cell = value;
@@ -196,11 +209,13 @@ void CRynMatrixData::SetAll(uint16_t value)
 
 uint32_t CRynMatrixData::GetCellPattern(int row, int pitchClass) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     return RynMakePattern(uint8_t(pitchClass), GetRowKey(row));
 }
 
 bool CRynMatrixData::IsRowFull(int row) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const Row* record = RowAt(row, 771);
     return record != nullptr && RynMatrixRowIsFull(*record);
 }
@@ -220,6 +235,7 @@ bool CRynMatrixData::IsColumnFull(int pitchClass) const
 
 bool CRynMatrixData::IsEmpty() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     for (const auto& row : rows_)
         if (!RynMatrixRowIsEmpty(*row))
             return false;

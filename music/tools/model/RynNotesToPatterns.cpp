@@ -39,11 +39,13 @@ int CRynNotesToPatterns::FindMatches(uint16_t notes, bool chords, bool switchOn,
 
 int CRynNotesToPatterns::NoteAtPosition(int position, int firstNote)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return AddInterval(position, firstNote);
 }
 
 std::string CRynNotesToPatterns::DegreeLabel(uint32_t pattern, int note, const CRynFormulaSettings& types)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const CRynFormula* formula = types.FindById(RynGetPatternMask(pattern));
     if (formula == nullptr || !CRynPattern(pattern).IsValid())
         return {};

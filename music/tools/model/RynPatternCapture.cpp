@@ -39,6 +39,7 @@ void CRynPatternCapture::OnKeyStates(const uint16_t* words, uint16_t channelMask
 
 void CRynPatternCapture::Advance(int64_t now)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!timerRunning_ || now < deadline_)
         return;
     timerRunning_ = false;

@@ -15,20 +15,28 @@
 namespace {
 constexpr uint16_t kFileId = 2232;
 
-int Letter(uint16_t code) { return code & 0xFF; }
+int Letter(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 6);
+    return code & 0xFF;
+}
 
 // The degree number 1..7 of a spelled degree's chromatic position (1, 3, 5, 6, 8, 10, 12, 13 ...).
 int FoldedDegreeNumber(uint16_t degreeCode)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int position = degreeCode & 0xFF;
     return IsDiatonicDegree(position) ? DegreeNumber(position, true) : 1;
 }
 
-int MulDivHalf(int spacing, int step) { return int((int64_t(spacing) * step) / 2); }
+int MulDivHalf(int spacing, int step) {
+    CVrxTraceScope trace(kFileId, 8);
+    return int((int64_t(spacing) * step) / 2);
+}
 } // namespace
 
 int CRynPatternStaffLayout::StaffStep(uint16_t code, int octave)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const int letter = Letter(code);
     const int degree = IsNaturalNote(letter) ? NaturalNoteToDegree(letter) : 1;
     return 36 - 7 * octave - degree;
@@ -36,6 +44,7 @@ int CRynPatternStaffLayout::StaffStep(uint16_t code, int octave)
 
 int CRynPatternStaffLayout::SignCount(int accidental)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (accidental == kNatural)
         return 1;
     return std::abs(accidental);
@@ -265,6 +274,7 @@ int CRynPatternStaffLayout::CalcStaffCentre(int height, int spacing) const
 
 std::string CRynPatternStaffLayout::LabelText(const LabelItem& label, int labelMode, bool lowerOctaves)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (labelMode == kDegrees)
         return label.degree != 0 ? GetDegreeText(label.degree) : std::string();
     if (label.note == 0)

@@ -10,6 +10,7 @@ constexpr uint16_t kFileId = 2220;
 
 uint32_t CRynPatternTransposer::Transpose(uint32_t pattern, int sourceKey, int targetKey)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int root = int(RynGetPatternRoot(pattern));
     if (root < 1 || root > 12)
         return pattern;

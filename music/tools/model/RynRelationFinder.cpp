@@ -13,6 +13,7 @@ constexpr int kAnyNumber = 12;
 
 std::vector<uint16_t> PitchClassSets(const std::vector<uint32_t>& patterns)
 {
+    CVrxTraceScope trace(kFileId, 4);
     std::vector<uint16_t> sets;
     for (uint32_t pattern : patterns)
         if (CRynPattern(pattern).IsValid())
@@ -22,6 +23,7 @@ std::vector<uint16_t> PitchClassSets(const std::vector<uint32_t>& patterns)
 
 int Mark(const std::vector<uint32_t>& given, int matchType, const CRynFormulaSettings& types, CKepValueMap& marks)
 {
+    CVrxTraceScope trace(kFileId, 5);
     marks.RemoveAll();
     const std::vector<uint16_t> sets = PitchClassSets(given);
     if (sets.empty())

@@ -17,6 +17,7 @@ constexpr int kSameNotes = 2;
 
 int CRynSynonymFinder::FindSameNotes(uint32_t pattern, std::vector<uint32_t>& found) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     CRynMatcher matcher;
     matcher.FindPatterns(RynGetPatternPitchClasses(pattern), kSameNotes, 0xFFFF, 0, false, types_);
     matcher.GetPatterns(found);
@@ -89,6 +90,7 @@ int CRynSynonymFinder::PlayStartPitch(bool synonym, uint32_t synonymPattern, int
 
 uint32_t CRynSynonymFinder::InKey(uint32_t pattern, int keyRoot)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (keyRoot < 1 || keyRoot > 12 || !CRynPattern(pattern).IsValid())
         return 0;
     const int root = TransposeNote(int(RynGetPatternRoot(pattern)), keyRoot - 1);

@@ -28,18 +28,21 @@ constexpr int kImageBesideText = 5;
 
 void Enable(QWidget* item, bool on)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (item != nullptr)
         item->setEnabled(on);
 }
 
 void SetText(QWidget* item, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (auto* label = qobject_cast<QLabel*>(item))
         label->setText(QString::fromStdString(Cp1252ToUtf8(text)));
 }
 
 std::string Field(const std::string& text, int index)
 {
+    CVrxTraceScope trace(kFileId, 5);
     size_t start = 0;
     for (int i = 0; i < index && start != std::string::npos; ++i) {
         start = text.find('|', start);
@@ -54,11 +57,13 @@ CKepPrintTopicPage::CKepPrintTopicPage(CKepTopicSettings* settings, uint16_t hel
     : CKepPropertyPage(kDialogId, helpId)
     , settings_(settings)
 {
+    CVrxTraceScope trace(kFileId, 6);
     ReadCurrentTitles(screen);
 }
 
 void CKepPrintTopicPage::ReadCurrentTitles(const CKepTopicDrawer* screen)
 {
+    CVrxTraceScope trace(kFileId, 7);
     topicTitle_.clear();
     tutorialTitle_.clear();
     firstTopic_ = false;
@@ -106,6 +111,7 @@ bool CKepPrintTopicPage::OnInitDialog()
 
 void CKepPrintTopicPage::ShowBreakControls()
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTutorialBreakCombo)))
         combo->setCurrentIndex(settings_->tutorialBreak);
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTopicBreakCombo)))
@@ -114,6 +120,7 @@ void CKepPrintTopicPage::ShowBreakControls()
 
 void CKepPrintTopicPage::ReadBreakControls()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTutorialBreakCombo)); combo != nullptr && combo->currentIndex() >= 0)
         settings_->tutorialBreak = static_cast<uint16_t>(combo->currentIndex());
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTopicBreakCombo)); combo != nullptr && combo->currentIndex() >= 0)
@@ -155,6 +162,7 @@ void CKepPrintTopicPage::SelectScope(int scope, bool fromUser)
 
 void CKepPrintTopicPage::OnScopeButton(int id)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const int scope = id == kTopicButton ? 0 : id == kTutorialButton ? 1 : 2;
     SetModified(true);
     settings_->scope = static_cast<uint16_t>(scope);
@@ -163,6 +171,7 @@ void CKepPrintTopicPage::OnScopeButton(int id)
 
 void CKepPrintTopicPage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const uint16_t scope = settings_->scope;
     settings_->ResetDefaults();
     settings_->scope = scope;
@@ -173,6 +182,7 @@ void CKepPrintTopicPage::OnReset()
 
 bool CKepPrintTopicPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if ((id == kTopicButton || id == kTutorialButton || id == kAllButton) && code == BN_CLICKED) {
         OnScopeButton(id);
         return true;
@@ -191,6 +201,7 @@ bool CKepPrintTopicPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CKepPrintTopicPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 13);
     const bool active = CKepPropertyPage::OnSetActive();
     SelectScope(settings_->scope, false);
     return active;
@@ -198,6 +209,7 @@ bool CKepPrintTopicPage::OnSetActive()
 
 void CKepPrintTopicPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (!IsModified())
         return;
     ReadBreakControls();
@@ -207,6 +219,7 @@ void CKepPrintTopicPage::OnOK()
 
 void CKepPrintTopicPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 15);
     CKepPropertyPage::paintEvent(event);
     // What will be printed reads like a read-only edit box.
     KepPainterDC dc(*static_cast<QPaintDevice*>(this));

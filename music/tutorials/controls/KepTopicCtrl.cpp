@@ -37,6 +37,7 @@ constexpr int32_t kMinimumWidth = 100;
 
 const CKepDisplaySettings* DisplaySettings()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepApp* app = KepGetApp();
     CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
     return store != nullptr ? store->GetDisplaySettings() : nullptr;
@@ -44,11 +45,13 @@ const CKepDisplaySettings* DisplaySettings()
 
 bool Contains(const KepRect& rect, KepPoint point)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
 QSize ScreenSize()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->size() : QSize(1024, 768);
 }
@@ -61,6 +64,7 @@ CKepTopicCtrl::CKepTopicCtrl(uint16_t cursorId, QWidget* parent)
     , vertical_(new QScrollBar(Qt::Vertical, this))
     , horizontal_(new QScrollBar(Qt::Horizontal, this))
 {
+    CVrxTraceScope trace(kFileId, 8);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -75,6 +79,7 @@ CKepTopicCtrl::~CKepTopicCtrl() = default;
 
 bool CKepTopicCtrl::Create(QWidget* parent, int id)
 {
+    CVrxTraceScope trace(kFileId, 9);
     setParent(parent);
     KepSetControlId(this, id);
     ApplyFonts();
@@ -83,6 +88,7 @@ bool CKepTopicCtrl::Create(QWidget* parent, int id)
 
 void CKepTopicCtrl::SetSource(const CKepTopicManager* manager, bool insets, int numbering)
 {
+    CVrxTraceScope trace(kFileId, 10);
     drawer_->SetSource(manager, insets, numbering);
 }
 
@@ -97,6 +103,7 @@ void CKepTopicCtrl::ShowTopic(int32_t number)
 
 void CKepTopicCtrl::Relayout()
 {
+    CVrxTraceScope trace(kFileId, 11);
     ApplyFonts();
     LayoutPage(true);
 }
@@ -127,6 +134,7 @@ void CKepTopicCtrl::ApplyFonts()
 
 int32_t CKepTopicCtrl::ScrollBarWidth() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 }
 
@@ -175,6 +183,7 @@ void CKepTopicCtrl::LayoutPage(bool keepPlace)
 
 void CKepTopicCtrl::SyncScrollBars()
 {
+    CVrxTraceScope trace(kFileId, 13);
     layoutGuard_ = true;
     horizontal_->setRange(0, horizontalRange_);
     horizontal_->setPageStep(std::max(1, horizontalPage_));
@@ -190,6 +199,7 @@ void CKepTopicCtrl::SyncScrollBars()
 
 void CKepTopicCtrl::PlaceScrollBars()
 {
+    CVrxTraceScope trace(kFileId, 14);
     const int bar = ScrollBarWidth();
     const int across = horizontal_->sizeHint().height();
     vertical_->setGeometry(width() - bar, 0, bar, height() - (horizontal_->isVisible() ? across : 0));
@@ -222,6 +232,7 @@ void CKepTopicCtrl::ScrollBy(int32_t dx, int32_t dy)
 
 void CKepTopicCtrl::OnScrollCode(bool vertical, int code, int32_t thumb)
 {
+    CVrxTraceScope trace(kFileId, 15);
     const int32_t position = vertical ? verticalPosition_ : horizontalPosition_;
     const int32_t range = vertical ? verticalRange_ : horizontalRange_;
     const int32_t page = vertical ? verticalPage_ : horizontalPage_;
@@ -243,6 +254,7 @@ void CKepTopicCtrl::OnScrollCode(bool vertical, int code, int32_t thumb)
 
 void CKepTopicCtrl::OnScrollAction(bool vertical, int action)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (layoutGuard_)
         return;
     QScrollBar* bar = vertical ? vertical_ : horizontal_;
@@ -260,11 +272,13 @@ void CKepTopicCtrl::OnScrollAction(bool vertical, int action)
 
 KepPoint CKepTopicCtrl::ToDocument(QPoint point) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return {point.x() + unit_ * horizontalPosition_, point.y() + unit_ * verticalPosition_};
 }
 
 void CKepTopicCtrl::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 18);
     QWidget::resizeEvent(event);
     if (!layoutGuard_)
         LayoutPage(true);
@@ -273,12 +287,14 @@ void CKepTopicCtrl::resizeEvent(QResizeEvent* event)
 
 void CKepTopicCtrl::wheelEvent(QWheelEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 19);
     ScrollBy(0, event->angleDelta().y() / 120);
     event->accept();
 }
 
 void CKepTopicCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 20);
     const KepPoint point = ToDocument(event->position().toPoint());
     uint16_t sound = 0;
     const bool hot = drawer_->HitTest(point.x, point.y, sound) || Contains(nextButton_, point);
@@ -288,6 +304,7 @@ void CKepTopicCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CKepTopicCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (event->button() == Qt::LeftButton) {
         const KepPoint point = ToDocument(event->position().toPoint());
         uint16_t sound = 0;
@@ -304,6 +321,7 @@ void CKepTopicCtrl::mousePressEvent(QMouseEvent* event)
 
 QImage CKepTopicCtrl::Render()
 {
+    CVrxTraceScope trace(kFileId, 22);
     QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     KepPainterDC dc(image);
     const KepRect client{0, 0, image.width(), image.height()};
@@ -344,6 +362,7 @@ QImage CKepTopicCtrl::Render()
 
 bool CKepTopicCtrl::DrawNextButton(KepDC& dc, const KepRect& button, bool fullColour)
 {
+    CVrxTraceScope trace(kFileId, 23);
     // The picture's shading takes the system's button shadow and highlight colours.
     if (!nextIcon_) {
         nextIcon_ = std::make_unique<CKepIcon>();
@@ -358,6 +377,7 @@ bool CKepTopicCtrl::DrawNextButton(KepDC& dc, const KepRect& button, bool fullCo
 
 void CKepTopicCtrl::paintEvent(QPaintEvent*)
 {
+    CVrxTraceScope trace(kFileId, 24);
     const QImage image = Render();
     QPainter painter(this);
     painter.drawImage(0, 0, image);

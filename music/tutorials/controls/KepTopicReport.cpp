@@ -32,21 +32,30 @@ class CFallbackTitleSettings : public CKepTitleSettings {
 public:
     std::string GetDefaultTitle() const override
     {
+        CVrxTraceScope trace(kFileId, 4);
         const std::string name = KepLoadString(6276);
         return name.empty() ? "Tutorials" : name;
     }
-    const char* GetShowItemLabel(bool first) const override { return first ? nullptr : "Program"; }
-    bool IsMatrixAvailable() const override { return false; }
+    const char* GetShowItemLabel(bool first) const override {
+        CVrxTraceScope trace(kFileId, 5);
+        return first ? nullptr : "Program";
+    }
+    bool IsMatrixAvailable() const override {
+        CVrxTraceScope trace(kFileId, 6);
+        return false;
+    }
 };
 
 CKepConfigManager* Store()
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetSettingsStore() : nullptr;
 }
 
 bool HasElements(const CKepFormatSettings& format, std::initializer_list<uint16_t> ids)
 {
+    CVrxTraceScope trace(kFileId, 8);
     return std::all_of(ids.begin(), ids.end(), [&](uint16_t id) { return format.GetElement(id) != nullptr; });
 }
 } // namespace
@@ -54,6 +63,7 @@ bool HasElements(const CKepFormatSettings& format, std::initializer_list<uint16_
 CKepTopicReport::CKepTopicReport(const CKepTopicDrawer& screen, const KepTopicReportSettings& settings)
     : screen_(screen), settings_(settings)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (settings_.page == nullptr) {
         ownPage_ = std::make_unique<CKepPageSettings>();
         ownPage_->Init(kReportType, 0);
@@ -75,6 +85,7 @@ CKepTopicReport::~CKepTopicReport() = default;
 
 void CKepTopicReport::SetOptions(const KepTopicReportSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 10);
     settings_.options = settings.options;
     settings_.notice = settings.notice.empty() ? settings_.notice : settings.notice;
     if (settings.page != nullptr)
@@ -87,6 +98,7 @@ void CKepTopicReport::SetOptions(const KepTopicReportSettings& settings)
 
 uint16_t CKepTopicReport::ScopeFor(const CKepTopicDrawer& screen)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (screen.IsCoverTopic())
         return 2;
     return screen.IsTutorialHeading() ? 1 : 0;
@@ -94,6 +106,7 @@ uint16_t CKepTopicReport::ScopeFor(const CKepTopicDrawer& screen)
 
 KepTopicReportSettings CKepTopicReport::CurrentSettings(const KepTopicPrintOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 12);
     KepTopicReportSettings settings;
     settings.options = options;
     if (CKepConfigManager* store = Store()) {
@@ -106,6 +119,7 @@ KepTopicReportSettings CKepTopicReport::CurrentSettings(const KepTopicPrintOptio
 
 void CKepTopicReport::SetupFonts(int32_t width, int32_t height)
 {
+    CVrxTraceScope trace(kFileId, 13);
     KepLogFont fonts[3];
     KepColor colours[3] = {0x000000, 0x000000, 0x404040};
     int percents[3] = {100, 100, 100};
@@ -124,6 +138,7 @@ void CKepTopicReport::SetupFonts(int32_t width, int32_t height)
 
 std::string CKepTopicReport::GetReportTitle() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const CKepTopicManager* manager = screen_.GetManager();
     if (manager == nullptr || !screen_.IsTopicSet())
         return {};
@@ -145,6 +160,7 @@ std::string CKepTopicReport::GetReportTitle() const
 
 void CKepTopicReport::LoadTitlePicture()
 {
+    CVrxTraceScope trace(kFileId, 15);
     // The cover topic's picture heads a full banner page.
     picture_ = KepBitmap();
     const CKepTopicManager* manager = screen_.GetManager();
@@ -211,6 +227,7 @@ int CKepTopicReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer)
 
 std::string CKepTopicReport::FooterText(uint16_t code, int pageNumber) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return KepFormatFooterField(code, GetReportTitle(), pageNumber, GetPageCount(),
                                 moment_ != 0 ? moment_ : std::time(nullptr));
 }
@@ -262,12 +279,14 @@ int CKepTopicReport::Print(QPrinter& printer, CKepTopicReport& report)
 
 int CKepTopicReport::Print(QPrinter& printer, const CKepTopicDrawer& screen, const KepTopicPrintOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepTopicReport report(screen, CurrentSettings(options));
     return Print(printer, report);
 }
 
 int CKepTopicReport::PrintToPdf(const std::string& path, CKepTopicReport& report)
 {
+    CVrxTraceScope trace(kFileId, 18);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(path));
@@ -281,6 +300,7 @@ int CKepTopicReport::PrintToPdf(const std::string& path, CKepTopicReport& report
 int CKepTopicReport::PrintToPdf(const std::string& path, const CKepTopicDrawer& screen,
                                 const KepTopicPrintOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CKepTopicReport report(screen, CurrentSettings(options));
     return PrintToPdf(path, report);
 }

@@ -18,6 +18,7 @@ constexpr uint16_t kDoubleClick = 2;
 
 std::string Trim(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
@@ -32,6 +33,7 @@ CKepTopicSearchDlg::CKepTopicSearchDlg(QWidget* parent)
 
 void CKepTopicSearchDlg::Setup(const CKepTopicManager* manager, int numbering)
 {
+    CVrxTraceScope trace(kFileId, 4);
     manager_ = manager;
     numbering_ = numbering;
 }
@@ -67,12 +69,14 @@ bool CKepTopicSearchDlg::OnInitDialog()
 
 void CKepTopicSearchDlg::SetGroupCaption(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (auto* group = qobject_cast<QGroupBox*>(GetDlgItem(kGroupId)))
         group->setTitle(QString::fromStdString(Cp1252ToUtf8(text)));
 }
 
 void CKepTopicSearchDlg::Reset()
 {
+    CVrxTraceScope trace(kFileId, 6);
     SetGroupCaption(idleCaption_);
     if (results_ != nullptr)
         results_->clear();
@@ -115,6 +119,7 @@ bool CKepTopicSearchDlg::Search()
 
 void CKepTopicSearchDlg::OnSearch()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const bool found = Search();
     if (QWidget* target = GetDlgItem(found ? kResultsId : kPhraseId))
         target->setFocus();
@@ -122,6 +127,7 @@ void CKepTopicSearchDlg::OnSearch()
 
 bool CKepTopicSearchDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (id == kPhraseId && code == EN_CHANGE) {
         Reset();
         return true;
@@ -145,6 +151,7 @@ bool CKepTopicSearchDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CKepTopicSearchDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

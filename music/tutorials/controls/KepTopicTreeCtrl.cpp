@@ -29,11 +29,13 @@ constexpr int kImageRole = Qt::UserRole + 1;
 
 QString ToQt(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 const CKepDisplaySettings* DisplaySettings()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepApp* app = KepGetApp();
     CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
     return store != nullptr ? store->GetDisplaySettings() : nullptr;
@@ -41,6 +43,7 @@ const CKepDisplaySettings* DisplaySettings()
 
 QColor ToColor(uint32_t colour)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
 }
@@ -50,6 +53,7 @@ CKepTopicTreeCtrl::CKepTopicTreeCtrl(uint32_t pageIcon, uint32_t closedIcon, uin
     : QTreeWidget(parent)
     , iconIds_{pageIcon, closedIcon, openIcon}
 {
+    CVrxTraceScope trace(kFileId, 5);
     setHeaderHidden(true);
     setColumnCount(1);
     setIndentation(20);
@@ -67,6 +71,7 @@ CKepTopicTreeCtrl::~CKepTopicTreeCtrl() = default;
 
 bool CKepTopicTreeCtrl::Create(QWidget* parent, int id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     setParent(parent);
     KepSetControlId(this, id);
     ApplyDisplaySettings();
@@ -75,6 +80,7 @@ bool CKepTopicTreeCtrl::Create(QWidget* parent, int id)
 
 void CKepTopicTreeCtrl::LoadImages()
 {
+    CVrxTraceScope trace(kFileId, 7);
     // With high-colour images off the icons' 16-colour forms are shown, in VGA colours.
     CKepApp* app = KepGetApp();
     highColour_ = app == nullptr || app->GetGeneralItem(kItemHighColour, 1) != 0;
@@ -95,6 +101,7 @@ void CKepTopicTreeCtrl::LoadImages()
 
 void CKepTopicTreeCtrl::RefreshImages()
 {
+    CVrxTraceScope trace(kFileId, 8);
     LoadImages();
     for (QTreeWidgetItem* item : items_)
         SetImage(item, item->data(0, kImageRole).toInt());
@@ -103,6 +110,7 @@ void CKepTopicTreeCtrl::RefreshImages()
 
 void CKepTopicTreeCtrl::SetImage(QTreeWidgetItem* item, int image)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (item == nullptr)
         return;
     item->setData(0, kImageRole, image);
@@ -111,18 +119,21 @@ void CKepTopicTreeCtrl::SetImage(QTreeWidgetItem* item, int image)
 
 QIcon CKepTopicTreeCtrl::GetItemIcon(int index) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const QTreeWidgetItem* item = GetItem(index);
     return item != nullptr ? item->icon(0) : QIcon();
 }
 
 int CKepTopicTreeCtrl::IndexOf(const QTreeWidgetItem* item) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const auto found = std::find(items_.begin(), items_.end(), item);
     return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
 }
 
 QTreeWidgetItem* CKepTopicTreeCtrl::GetItem(int index) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return index >= 0 && index < GetTopicCount() ? items_[static_cast<size_t>(index)] : nullptr;
 }
 
@@ -168,6 +179,7 @@ void CKepTopicTreeCtrl::Fill(const CKepTopicManager* manager, int numbering, boo
 
 void CKepTopicTreeCtrl::RefreshTitles(int numbering)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (manager_ == nullptr)
         return;
     for (size_t i = 0; i < items_.size(); ++i) {
@@ -181,6 +193,7 @@ void CKepTopicTreeCtrl::RefreshTitles(int numbering)
 
 bool CKepTopicTreeCtrl::SelectTopic(int32_t number)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const auto found = std::find(numbers_.begin(), numbers_.end(), number);
     if (found == numbers_.end())
         return false;
@@ -192,23 +205,27 @@ bool CKepTopicTreeCtrl::SelectTopic(int32_t number)
 
 int32_t CKepTopicTreeCtrl::GetSelectedTopic() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const int index = IndexOf(currentItem());
     return index < 0 ? 0 : numbers_[static_cast<size_t>(index)];
 }
 
 int CKepTopicTreeCtrl::GetSelectedPosition() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return IndexOf(currentItem()) + 1;
 }
 
 std::string CKepTopicTreeCtrl::GetSelectedText() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     const QTreeWidgetItem* item = currentItem();
     return item != nullptr ? Utf8ToCp1252(item->text(0).toStdString()) : std::string();
 }
 
 void CKepTopicTreeCtrl::OnCurrentChanged(QTreeWidgetItem* current)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (filling_)
         return;
     // Selecting a closed tutorial opens it.
@@ -221,6 +238,7 @@ void CKepTopicTreeCtrl::OnCurrentChanged(QTreeWidgetItem* current)
 
 void CKepTopicTreeCtrl::MoveSelection(bool next)
 {
+    CVrxTraceScope trace(kFileId, 19);
     const int index = IndexOf(currentItem());
     if (index < 0 || (next && index == GetTopicCount() - 1) || (!next && index == 0))
         return;
@@ -235,6 +253,7 @@ void CKepTopicTreeCtrl::MoveSelection(bool next)
 
 void CKepTopicTreeCtrl::ExpandSelected(bool expand)
 {
+    CVrxTraceScope trace(kFileId, 20);
     QTreeWidgetItem* item = currentItem();
     if (item == nullptr)
         return;
@@ -255,6 +274,7 @@ void CKepTopicTreeCtrl::ExpandSelected(bool expand)
 
 bool CKepTopicTreeCtrl::CanExpandSelected(bool expand) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const QTreeWidgetItem* item = currentItem();
     if (item == nullptr)
         return false;
@@ -265,6 +285,7 @@ bool CKepTopicTreeCtrl::CanExpandSelected(bool expand) const
 
 void CKepTopicTreeCtrl::ExpandAll(bool expand)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (!expand && !items_.empty())
         setCurrentItem(items_.front());
     for (QTreeWidgetItem* item : items_) {
@@ -279,6 +300,7 @@ void CKepTopicTreeCtrl::ExpandAll(bool expand)
 
 bool CKepTopicTreeCtrl::CanExpandAll(bool expand) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     return std::any_of(items_.begin(), items_.end(), [expand](const QTreeWidgetItem* item) {
         return item->childCount() > 0 && item->isExpanded() != expand;
     });
@@ -286,6 +308,7 @@ bool CKepTopicTreeCtrl::CanExpandAll(bool expand) const
 
 void CKepTopicTreeCtrl::ApplyFont()
 {
+    CVrxTraceScope trace(kFileId, 24);
     QFont qfont = font();
     if (const CKepDisplaySettings* display = DisplaySettings()) {
         if (const CKepDisplayElement* element = display->GetElement(kTutorialsText)) {
@@ -307,6 +330,7 @@ void CKepTopicTreeCtrl::ApplyFont()
 
 void CKepTopicTreeCtrl::ApplyDisplaySettings()
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (const CKepDisplaySettings* display = DisplaySettings()) {
         QPalette colours = palette();
         colours.setColor(QPalette::Text, ToColor(display->GetColor(kTutorialsText)));

@@ -26,6 +26,7 @@ struct Word {
 // bold after the word; "**" stands for one '*', and a '*' at the very end is dropped.
 std::vector<Word> SplitWords(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 34);
     std::vector<Word> words;
     Word word;
     const auto finish = [&](size_t next) {
@@ -59,6 +60,7 @@ std::vector<Word> SplitWords(const std::string& text)
 // The topic text's lines: split at line feeds, the character before each line feed dropped.
 std::vector<std::string> SourceLines(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 35);
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
@@ -75,16 +77,19 @@ std::vector<std::string> SourceLines(const std::string& text)
 
 CKepTopicDrawer::CKepTopicDrawer()
 {
+    CVrxTraceScope trace(kFileId, 36);
     Reset();
 }
 
 CKepTopicDrawer::~CKepTopicDrawer()
 {
+    CVrxTraceScope trace(kFileId, 37);
     Reset();
 }
 
 void CKepTopicDrawer::Reset()
 {
+    CVrxTraceScope trace(kFileId, 38);
     manager_ = nullptr;
     markerSize_ = {};
     insets_ = false;
@@ -97,6 +102,7 @@ void CKepTopicDrawer::Reset()
 
 void CKepTopicDrawer::ClearFonts()
 {
+    CVrxTraceScope trace(kFileId, 39);
     fontsReady_ = false;
     printing_ = false;
     referenceWidth_ = referenceHeight_ = penWidth_ = 0;
@@ -111,6 +117,7 @@ void CKepTopicDrawer::ClearFonts()
 
 void CKepTopicDrawer::ClearTopic()
 {
+    CVrxTraceScope trace(kFileId, 40);
     topicSet_ = false;
     topicNumber_ = 0;
     titleBold_ = false;
@@ -121,6 +128,7 @@ void CKepTopicDrawer::ClearTopic()
 
 void CKepTopicDrawer::ClearLayout()
 {
+    CVrxTraceScope trace(kFileId, 41);
     laidOut_ = false;
     lines_.clear();
     pictures_.clear();
@@ -147,6 +155,7 @@ void CKepTopicDrawer::SetSource(const CKepTopicManager* manager, bool insets, in
 
 void CKepTopicDrawer::Attach(const CKepTopicDrawer& other)
 {
+    CVrxTraceScope trace(kFileId, 42);
     SetSource(other.manager_, other.insets_, other.numbering_);
 }
 
@@ -188,11 +197,13 @@ void CKepTopicDrawer::SetTopic(int32_t number, bool titleBold)
 
 int32_t CKepTopicDrawer::CurrentIndex() const
 {
+    CVrxTraceScope trace(kFileId, 43);
     return manager_ != nullptr && topicSet_ ? manager_->FindTopic(topicNumber_) : KEP_NONE;
 }
 
 void CKepTopicDrawer::SelectFont(KepDC& dc, int kind, bool bold) const
 {
+    CVrxTraceScope trace(kFileId, 44);
     dc.SelectFont(fonts_[kind][bold ? 1 : 0]);
 }
 
@@ -270,6 +281,7 @@ void CKepTopicDrawer::Layout(KepDC& dc, int32_t width)
 KepSize CKepTopicDrawer::AddParagraph(KepDC& dc, int kind, const std::string& source, int32_t y, int32_t position,
                                       int32_t width)
 {
+    CVrxTraceScope trace(kFileId, 45);
     std::string text = source;
     if (kind == 2) {
         text = source.substr(1);
@@ -388,6 +400,7 @@ KepSize CKepTopicDrawer::AddPicture(const std::string& line, int32_t y, int32_t 
 
 int32_t CKepTopicDrawer::GetLinePos(int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 46);
     if (lines_.empty())
         return 0;
     for (size_t i = 1; i < lines_.size(); ++i) {
@@ -399,6 +412,7 @@ int32_t CKepTopicDrawer::GetLinePos(int32_t y) const
 
 int32_t CKepTopicDrawer::GetLineY(int32_t position) const
 {
+    CVrxTraceScope trace(kFileId, 47);
     for (size_t i = 1; i < lines_.size(); ++i) {
         if (lines_[i]->position > position)
             return lines_[i - 1]->y;
@@ -408,23 +422,27 @@ int32_t CKepTopicDrawer::GetLineY(int32_t position) const
 
 bool CKepTopicDrawer::IsCoverTopic() const
 {
+    CVrxTraceScope trace(kFileId, 48);
     return CurrentIndex() == 0;
 }
 
 bool CKepTopicDrawer::IsLastTopic() const
 {
+    CVrxTraceScope trace(kFileId, 49);
     const int32_t index = CurrentIndex();
     return index != KEP_NONE && index == manager_->GetTopicCount() - 1;
 }
 
 bool CKepTopicDrawer::IsTutorialHeading() const
 {
+    CVrxTraceScope trace(kFileId, 50);
     const int32_t index = CurrentIndex();
     return index != KEP_NONE && manager_->IsTutorialTopic(index);
 }
 
 std::string CKepTopicDrawer::GetTopicTitle() const
 {
+    CVrxTraceScope trace(kFileId, 51);
     const int32_t index = CurrentIndex();
     if (index == KEP_NONE)
         return {};

@@ -14,6 +14,7 @@ constexpr uint16_t kFileId = 1105;
 
 bool CKepTopicDrawer::IsHeadingForScope(int32_t index, int scope) const
 {
+    CVrxTraceScope trace(kFileId, 52);
     return scope != 0 && manager_->IsTutorialTopic(index);
 }
 

@@ -42,6 +42,7 @@ void CKepTopicDrawer::PaintScreen(KepDC& dc, int32_t left, int32_t top, int32_t 
 void CKepTopicDrawer::DrawCover(KepDC& dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t scrollX,
                                 int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 53);
     KepTopicPicture& picture = *pictures_[0];
     const int32_t width = picture.width * scale_;
     const int32_t height = picture.height * scale_;
@@ -57,6 +58,7 @@ void CKepTopicDrawer::DrawCover(KepDC& dc, int32_t left, int32_t top, int32_t ri
 
 void CKepTopicDrawer::DrawInsetEdges(KepDC& dc, size_t index, int32_t y, int32_t leftEdge, int32_t rightEdge) const
 {
+    CVrxTraceScope trace(kFileId, 54);
     const int32_t h = lineHeights_[2];
     const auto isInset = [&](size_t at) { return at < lines_.size() && lines_[at]->kind == 2; };
     const bool previous = index > 0 && isInset(index - 1);
@@ -147,6 +149,7 @@ int32_t CKepTopicDrawer::DrawLines(KepDC& dc, int32_t left, int32_t top, int32_t
 
 bool CKepTopicDrawer::HitTest(int32_t x, int32_t y, uint16_t& sound) const
 {
+    CVrxTraceScope trace(kFileId, 55);
     for (const auto& picture : pictures_) {
         const int32_t px = picture->x == -1 ? picture->drawnX : picture->x;
         for (size_t i = 0; i < picture->hotSpots.size(); ++i) {

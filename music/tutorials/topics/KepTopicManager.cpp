@@ -27,11 +27,13 @@ CKepTopicManager::WavePlayer g_wavePlayer = nullptr;
 // resource block does not use.
 bool IsIntegerType(uintptr_t type)
 {
+    CVrxTraceScope trace(kFileId, 15);
     return type != 0 && type < 0x10000;
 }
 
 std::vector<std::string> SplitFields(const std::string& text, char separator)
 {
+    CVrxTraceScope trace(kFileId, 16);
     std::vector<std::string> fields;
     size_t start = 0;
     for (;;) {
@@ -46,6 +48,7 @@ std::vector<std::string> SplitFields(const std::string& text, char separator)
 // Windows-1252 letters and digits, as the locale classifies them.
 bool IsWordByte(unsigned char c)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
         return true;
     switch (c) {
@@ -59,6 +62,7 @@ bool IsWordByte(unsigned char c)
 
 bool ParseDecimal(const std::string& text, long long& value)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (text.empty())
         return false;
     char* end = nullptr;
@@ -68,6 +72,7 @@ bool ParseDecimal(const std::string& text, long long& value)
 
 int32_t ClampCount(int value)
 {
+    CVrxTraceScope trace(kFileId, 19);
     return value < 0 || value > kMaxEntries ? 0 : value;
 }
 } // namespace
@@ -86,6 +91,7 @@ CKepTopicManager::CKepTopicManager(const KepTheoryExports& exports)
 
 CKepTopicManager::~CKepTopicManager()
 {
+    CVrxTraceScope trace(kFileId, 20);
     sounds_.clear();
     pictureNames_.clear();
     topics_.clear();
@@ -161,6 +167,7 @@ void CKepTopicManager::FillTables()
 
 bool CKepTopicManager::LoadString(std::string& out, int32_t id, size_t bufferSize) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     out.clear();
     std::string_view text;
     if (instance_ == nullptr || id <= 0 || !image_.FindString(static_cast<uint32_t>(id), text))
@@ -171,6 +178,7 @@ bool CKepTopicManager::LoadString(std::string& out, int32_t id, size_t bufferSiz
 
 bool CKepTopicManager::LoadResourceText(std::string& out, uint32_t type, uint32_t id) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     out.clear();
     std::string_view bytes;
     if (instance_ == nullptr || !image_.Find(type, id, bytes) || bytes.empty())
@@ -195,6 +203,7 @@ int32_t CKepTopicManager::GetImageResourceId(int32_t index) const
 
 int32_t CKepTopicManager::FindTopic(int32_t number) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     for (size_t i = 0; i < topics_.size(); ++i) {
         if (topics_[i]->number == number)
             return static_cast<int32_t>(i);
@@ -264,6 +273,7 @@ int32_t CKepTopicManager::GetTutorialEnd(int32_t index) const
 
 int32_t CKepTopicManager::GetRangeStart(int32_t number, int scope, bool skipCover) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const int32_t index = FindTopic(number);
     if (scope == 0)
         return index;
@@ -274,6 +284,7 @@ int32_t CKepTopicManager::GetRangeStart(int32_t number, int scope, bool skipCove
 
 int32_t CKepTopicManager::GetRangeEnd(int32_t number, int scope) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const int32_t index = FindTopic(number);
     if (scope == 0)
         return index;
@@ -296,6 +307,7 @@ bool CKepTopicManager::LoadTopicEntry(std::string& out, int32_t index) const
 
 bool CKepTopicManager::LoadTopicText(std::string& out, int32_t number) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     out.clear();
     const int32_t index = FindTopic(number);
     if (index == KEP_NONE || !IsIntegerType(topicType_) || firstTopicId_ == 0)
@@ -305,6 +317,7 @@ bool CKepTopicManager::LoadTopicText(std::string& out, int32_t number) const
 
 bool CKepTopicManager::FormatTopicTitle(std::string& out, int32_t number, int numbering) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const int32_t index = FindTopic(number);
     if (index == KEP_NONE)
         return false;
@@ -327,6 +340,7 @@ bool CKepTopicManager::FormatTopicTitle(std::string& out, int32_t number, int nu
 
 int32_t CKepTopicManager::FindImage(std::string_view name) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     for (size_t i = 0; i < pictureNames_.size(); ++i) {
         if (pictureNames_[i] == name)
             return static_cast<int32_t>(i);
@@ -346,6 +360,7 @@ bool CKepTopicManager::LoadImageEntry(std::string& out, int32_t index) const
 
 bool CKepTopicManager::LoadImageEntryByName(std::string& out, std::string_view name) const
 {
+    CVrxTraceScope trace(kFileId, 29);
     const int32_t index = FindImage(name);
     if (index == KEP_NONE) {
         out.clear();
@@ -356,6 +371,7 @@ bool CKepTopicManager::LoadImageEntryByName(std::string& out, std::string_view n
 
 bool CKepTopicManager::LoadImageBitmap(KepBitmap& bitmap, KepSize& size, std::string_view name) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     bitmap = KepBitmap();
     size = {0, 0};
     const int32_t index = FindImage(name);
@@ -371,6 +387,7 @@ bool CKepTopicManager::LoadImageBitmap(KepBitmap& bitmap, KepSize& size, std::st
 
 bool CKepTopicManager::LoadHotSpotBitmap(KepSize& size, KepBitmap& bitmap, bool fullColour) const
 {
+    CVrxTraceScope trace(kFileId, 31);
     bitmap = KepBitmap();
     size = {0, 0};
     const int32_t id = hotSpotIds_[fullColour ? 1 : 0];
@@ -394,12 +411,14 @@ bool CKepTopicManager::LoadSoundEntry(std::string& out, int32_t index) const
 
 bool CKepTopicManager::IsNoteListSound(uint16_t soundNumber) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     const auto found = sounds_.find(soundNumber);
     return found != sounds_.end() && found->second.noteList;
 }
 
 void CKepTopicManager::PlayWaveSound(uint16_t soundNumber) const
 {
+    CVrxTraceScope trace(kFileId, 33);
     const auto found = sounds_.find(soundNumber);
     std::string_view bytes;
     if (found == sounds_.end() || found->second.noteList || g_wavePlayer == nullptr
@@ -410,16 +429,19 @@ void CKepTopicManager::PlayWaveSound(uint16_t soundNumber) const
 
 void CKepTopicManager::SetWavePlayer(WavePlayer player)
 {
+    CVrxTraceScope trace(kFileId, 34);
     g_wavePlayer = player;
 }
 
 CKepTopicManager::WavePlayer CKepTopicManager::GetWavePlayer()
 {
+    CVrxTraceScope trace(kFileId, 35);
     return g_wavePlayer;
 }
 
 bool CKepTopicManager::LoadSoundText(std::string& out, uint16_t soundNumber) const
 {
+    CVrxTraceScope trace(kFileId, 36);
     out.clear();
     const auto found = sounds_.find(soundNumber);
     if (found == sounds_.end() || !found->second.noteList || !IsIntegerType(soundType_))
@@ -502,6 +524,7 @@ bool CKepTopicManager::LoadSoundTrack(CKepMidiStream& stream, uint16_t soundNumb
 
 std::string CKepTopicManager::UpperCase(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 37);
     std::string upper(text);
     for (char& c : upper) {
         const auto byte = static_cast<unsigned char>(c);
@@ -519,6 +542,7 @@ std::string CKepTopicManager::UpperCase(std::string_view text)
 
 bool CKepTopicManager::MatchSearchText(std::string_view text, std::string_view phrase)
 {
+    CVrxTraceScope trace(kFileId, 38);
     if (phrase.empty())
         return false;
     size_t from = 0;

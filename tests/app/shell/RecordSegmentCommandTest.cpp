@@ -6,12 +6,12 @@
 #include "framework/drawing/KepColors.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/basics/MusicTime.h"
-#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/settings/RynRecordSettings.h"
+#include "music/tools/dialogs/RynPianoCtrl.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
 

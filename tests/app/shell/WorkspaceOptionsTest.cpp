@@ -7,9 +7,9 @@
 #include "framework/controls/KepDisplayPage.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/windows/KepWindowServices.h"
-#include "music/optionpages/RynFormulaPage.h"
 #include "music/optionpages/RynMidiPage.h"
 #include "music/optionpages/RynSoundPage.h"
+#include "music/songdialogs/RynFormulaPage.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/ui/KepDispatch.h"
 

@@ -1,6 +1,6 @@
 #include "music/exchange/RynQwertyMap.h"
-#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
+#include "music/tools/dialogs/RynPianoCtrl.h"
 
 #include "RecordingDialogSupport.h"
 #include "tests/support/AssertCapture.h"

@@ -2,9 +2,9 @@
 // milliseconds; a held chord is captured, recognised, drawn and handed back for the cell.
 #include "framework/controls/KepListBox.h"
 #include "framework/foundation/KepEventKernel.h"
-#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/dialogs/RynPianoCtrl.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/VrxApp.h"

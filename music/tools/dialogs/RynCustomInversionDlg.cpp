@@ -1,4 +1,4 @@
-#include "music/segment/controls/RynCustomInversionDlg.h"
+#include "music/tools/dialogs/RynCustomInversionDlg.h"
 
 #include "common/VrxFormat.h"
 #include "framework/app/KepApp.h"

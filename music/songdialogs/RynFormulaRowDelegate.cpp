@@ -1,6 +1,6 @@
-#include "music/optionpages/RynFormulaRowDelegate.h"
+#include "music/songdialogs/RynFormulaRowDelegate.h"
 
-#include "music/optionpages/RynFormulaPage.h"
+#include "music/songdialogs/RynFormulaPage.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "common/VrxTraceScope.h"
 

@@ -1,4 +1,4 @@
-#include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/tools/dialogs/RynPianoCtrl.h"
 
 #include "common/VrxTrace.h"
 #include "framework/drawing/KepColors.h"

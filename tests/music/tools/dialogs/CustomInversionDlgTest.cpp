@@ -2,9 +2,9 @@
 
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/foundation/KepEventKernel.h"
-#include "music/segment/controls/RynCustomInversionDlg.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
+#include "music/tools/dialogs/RynCustomInversionDlg.h"
 #include "platform/ui/KepForms.h"
 #include "TestData.h"
 

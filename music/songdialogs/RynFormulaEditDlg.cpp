@@ -1,4 +1,4 @@
-#include "music/optionpages/RynFormulaEditDlg.h"
+#include "music/songdialogs/RynFormulaEditDlg.h"
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
@@ -37,6 +37,7 @@ constexpr uint32_t kIconSetup = 5391;
 
 std::string FillWord(const std::string& text, const std::string& word)
 {
+    CVrxTraceScope trace(kFileId, 3);
     std::string result = text;
     for (size_t at = result.find("%s"); at != std::string::npos; at = result.find("%s", at + word.size()))
         result.replace(at, 2, word);
@@ -52,11 +53,13 @@ CRynFormulaEditDlg::CRynFormulaEditDlg(const Options& options, QWidget* parent)
 
 bool CRynFormulaEditDlg::HasNameButton(int index) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return RynHasAlternateName(index, options_.chord);
 }
 
 bool CRynFormulaEditDlg::HasStateButton(int index) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!options_.locked)
         return true;
     // A locked type keeps its degrees: chord degrees it has may still become required.
@@ -127,6 +130,7 @@ bool CRynFormulaEditDlg::OnInitDialog()
 
 void CRynFormulaEditDlg::FitFormToGrid()
 {
+    CVrxTraceScope trace(kFileId, 6);
     // The grid follows the font's dialog units; the controls of the form go below it, and the
     // form widens to hold it, its right-hand controls keeping their place at the right edge.
     QWidget* name = GetDlgItem(kName);
@@ -156,6 +160,7 @@ void CRynFormulaEditDlg::FitFormToGrid()
 
 void CRynFormulaEditDlg::MakeButtons()
 {
+    CVrxTraceScope trace(kFileId, 7);
     // The program's own icon buttons; each one's text is its tooltip.
     const auto make = [this](int id, int column, int top, int bottom, int textId) {
         const std::string text = RynUiString(unsigned(textId));
@@ -177,6 +182,7 @@ void CRynFormulaEditDlg::MakeButtons()
 
 void CRynFormulaEditDlg::DrawGrid(KepDC& dc) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     // The dialog's font at its own size: 8.5 points stays 8.5, not a rounded 9.
     const KepLogFont oldFont = dc.SelectFont(KepLogFontOf(dialogFont_));
     dc.SetTextColor(options_.text);
@@ -211,6 +217,7 @@ void CRynFormulaEditDlg::DrawGrid(KepDC& dc) const
 
 void CRynFormulaEditDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 9);
     CKepDialog::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);
@@ -219,6 +226,7 @@ void CRynFormulaEditDlg::paintEvent(QPaintEvent* event)
 
 void CRynFormulaEditDlg::OnStateButton(int index)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const int cleared = formula_.CycleDegreeState(index, options_.locked);
     (void)cleared;
     update();
@@ -231,6 +239,7 @@ void CRynFormulaEditDlg::OnStateButton(int index)
 
 bool CRynFormulaEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 11);
     // Only the degree buttons the dialog made answer, and only to a click.
     const bool degreeButton = id >= kFirstNameButton && id < kFirstStateButton + columns_;
     if (degreeButton && (GetDlgItem(id) == nullptr || code != BN_CLICKED))
@@ -257,6 +266,7 @@ bool CRynFormulaEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynFormulaEditDlg::ShowFailure(const std::string& message)
 {
+    CVrxTraceScope trace(kFileId, 12);
     RynUiMessage(0, {message}, kKepMbOk | kKepMbIconExclamation);
     if (QWidget* name = GetDlgItem(kName))
         name->setFocus();

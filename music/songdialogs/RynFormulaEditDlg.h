@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/windows/KepDialog.h"
-#include "music/optionpages/RynFormulaAudition.h"
+#include "music/songdialogs/RynFormulaAudition.h"
 #include "music/theory/RynFormula.h"
 #include "platform/gdi/KepGdiTypes.h"
 

@@ -1,18 +1,18 @@
-#include "music/optionpages/RynFormulaPage.h"
+#include "music/songdialogs/RynFormulaPage.h"
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepListBox.h"
 
 #include "app/product/FormulaSettings.h"
 #include "framework/drawing/KepColors.h"
-#include "music/optionpages/RynFormulaAudition.h"
+#include "music/songdialogs/RynFormulaAudition.h"
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/VrxApp.h"
 
-#include "OptionPageSupport.h"
+#include "tests/music/optionpages/OptionPageSupport.h"
 
 #include <QFontInfo>
 #include <QLabel>

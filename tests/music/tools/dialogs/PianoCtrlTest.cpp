@@ -1,5 +1,5 @@
-#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "platform/gdi/KepLogFontOf.h"
+#include "music/tools/dialogs/RynPianoCtrl.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"

@@ -1,4 +1,4 @@
-#include "music/optionpages/RynFormulaAudition.h"
+#include "music/songdialogs/RynFormulaAudition.h"
 
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynApp.h"

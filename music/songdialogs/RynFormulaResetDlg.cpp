@@ -1,4 +1,4 @@
-#include "music/optionpages/RynFormulaResetDlg.h"
+#include "music/songdialogs/RynFormulaResetDlg.h"
 
 #include "common/VrxTraceScope.h"
 #include "framework/document/KepDocHost.h"
@@ -19,6 +19,7 @@ constexpr int kMsgNothingChosen = 10250;
 
 std::string ReplaceAll(std::string text, const std::string& field, const std::string& value)
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + value.size()))
         text.replace(at, field.size(), value);
     return text;
@@ -71,6 +72,7 @@ bool CRynFormulaResetDlg::OnInitDialog()
 
 void CRynFormulaResetDlg::ReadControls()
 {
+    CVrxTraceScope trace(kFileId, 3);
     activations_ = IsDlgButtonChecked(kActivations);
     order_ = IsDlgButtonChecked(kOrder);
     names_ = IsDlgButtonChecked(kNames);
@@ -82,6 +84,7 @@ void CRynFormulaResetDlg::ReadControls()
 
 void CRynFormulaResetDlg::UpdateLevelChoice()
 {
+    CVrxTraceScope trace(kFileId, 4);
     const bool on = IsDlgButtonChecked(kActivations);
     EnableDlgItem(kLevel, on);
     EnableDlgItem(kLevelLabel, on);
@@ -89,6 +92,7 @@ void CRynFormulaResetDlg::UpdateLevelChoice()
 
 uint16_t CRynFormulaResetDlg::GetFlags() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     uint16_t flags = 0;
     if (removeCustom_)
         flags |= CRynFormulaSettings::kRemoveCustom;
@@ -107,6 +111,7 @@ uint16_t CRynFormulaResetDlg::GetFlags() const
 
 bool CRynFormulaResetDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (id == kActivations) {
         ReadControls();
         UpdateLevelChoice();
@@ -117,6 +122,7 @@ bool CRynFormulaResetDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynFormulaResetDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 7);
     ReadControls();
     if (GetFlags() == 0) {
         RynUiMessage(kMsgNothingChosen, {RynGetFormulaTypeWord(chord_, false)}, kKepMbOk | kKepMbIconExclamation);

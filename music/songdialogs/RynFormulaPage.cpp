@@ -1,4 +1,4 @@
-#include "music/optionpages/RynFormulaPage.h"
+#include "music/songdialogs/RynFormulaPage.h"
 
 #include "common/VrxFormat.h"
 #include "common/VrxTrace.h"
@@ -10,10 +10,10 @@
 #include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynUiText.h"
 #include "music/basics/NoteNames.h"
-#include "music/optionpages/RynFormulaAudition.h"
-#include "music/optionpages/RynFormulaEditDlg.h"
-#include "music/optionpages/RynFormulaResetDlg.h"
-#include "music/optionpages/RynFormulaRowDelegate.h"
+#include "music/songdialogs/RynFormulaAudition.h"
+#include "music/songdialogs/RynFormulaEditDlg.h"
+#include "music/songdialogs/RynFormulaResetDlg.h"
+#include "music/songdialogs/RynFormulaRowDelegate.h"
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
@@ -54,12 +54,14 @@ constexpr unsigned kMbOkCancel = 0x0001;
 
 QColor ToQColor(KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return QColor(int(KepRed(color)), int(KepGreen(color)), int(KepBlue(color)));
 }
 
 // The page's font at its own size (8.5 points stays 8.5, not a rounded 9), plain or bold.
 KepLogFont LogFontOf(const QFont& font, bool bold)
 {
+    CVrxTraceScope trace(kFileId, 7);
     KepLogFont logFont = KepLogFontOf(font);
     logFont.weight = bold ? FW_BOLD : FW_NORMAL;
     logFont.italic = 0;
@@ -68,6 +70,7 @@ KepLogFont LogFontOf(const QFont& font, bool bold)
 
 std::string ReplaceAll(std::string text, const std::string& field, const std::string& value)
 {
+    CVrxTraceScope trace(kFileId, 8);
     for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + value.size()))
         text.replace(at, field.size(), value);
     return text;
@@ -75,6 +78,7 @@ std::string ReplaceAll(std::string text, const std::string& field, const std::st
 
 std::string Trimmed(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const size_t first = text.find_first_not_of(' ');
     const size_t last = text.find_last_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
@@ -90,6 +94,7 @@ CRynFormulaPage::CRynFormulaPage()
 
 void CRynFormulaPage::AttachWorkspace(bool chord, CRynFormulaSettings* set)
 {
+    CVrxTraceScope trace(kFileId, 10);
     chord_ = chord;
     song_ = false;
     set_ = set;
@@ -102,6 +107,7 @@ void CRynFormulaPage::AttachWorkspace(bool chord, CRynFormulaSettings* set)
 void CRynFormulaPage::AttachSong(bool chord, CRynFormulaSettings* songSet, const CRynFormulaSettings* workspaceSet,
                                  KepColor text, KepColor background, uint16_t partId, bool readOnly)
 {
+    CVrxTraceScope trace(kFileId, 11);
     chord_ = chord;
     song_ = true;
     set_ = songSet;
@@ -117,6 +123,7 @@ void CRynFormulaPage::AttachSong(bool chord, CRynFormulaSettings* songSet, const
 
 int CRynFormulaPage::ColumnX(int k, int n, int width, int allowance)
 {
+    CVrxTraceScope trace(kFileId, 12);
     n = std::max(n, 8);
     switch (k) {
     case -2:
@@ -132,11 +139,13 @@ int CRynFormulaPage::ColumnX(int k, int n, int width, int allowance)
 
 QListWidget* CRynFormulaPage::List() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return qobject_cast<QListWidget*>(GetDlgItem(kList));
 }
 
 int CRynFormulaPage::Selected() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const QListWidget* list = List();
     if (list == nullptr || list->currentItem() == nullptr || !list->currentItem()->isSelected())
         return -1;
@@ -145,6 +154,7 @@ int CRynFormulaPage::Selected() const
 
 const CRynFormula* CRynFormulaPage::SelectedFormula() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const int row = Selected();
     if (row < 0 || set_ == nullptr)
         return nullptr;
@@ -209,6 +219,7 @@ bool CRynFormulaPage::OnInitDialog()
 
 void CRynFormulaPage::FillList(int select)
 {
+    CVrxTraceScope trace(kFileId, 16);
     QListWidget* list = List();
     if (list == nullptr || set_ == nullptr)
         return;
@@ -230,6 +241,7 @@ void CRynFormulaPage::FillList(int select)
 
 void CRynFormulaPage::UpdateCountText()
 {
+    CVrxTraceScope trace(kFileId, 17);
     QWidget* count = GetDlgItem(kCount);
     if (count == nullptr || set_ == nullptr)
         return;
@@ -241,6 +253,7 @@ void CRynFormulaPage::UpdateCountText()
 
 void CRynFormulaPage::UpdateButtons()
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (!HasWindow())
         return;
     const int row = Selected();
@@ -275,6 +288,7 @@ void CRynFormulaPage::UpdateButtons()
 
 void CRynFormulaPage::DrawRow(KepDC& dc, const KepRect& rect, int row, bool selected, bool focus) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     const QListWidget* list = List();
     if (list == nullptr || set_ == nullptr || row < 0 || row >= list->count())
         return;
@@ -350,6 +364,7 @@ void CRynFormulaPage::DrawRow(KepDC& dc, const KepRect& rect, int row, bool sele
 
 bool CRynFormulaPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 20);
     octave_ = 128;
     if (!song_) {
         pending_ = SendToSheet(kAskPending, 0) != 0;
@@ -366,6 +381,7 @@ bool CRynFormulaPage::OnSetActive()
 
 void CRynFormulaPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 21);
     pending_ = false;
     CKepPropertyPage::OnOK();
     if (!IsModified() || song_)
@@ -378,6 +394,7 @@ void CRynFormulaPage::OnOK()
 
 void CRynFormulaPage::Changed()
 {
+    CVrxTraceScope trace(kFileId, 22);
     SetModified(true);
     if (QListWidget* list = List())
         list->viewport()->update();
@@ -385,6 +402,7 @@ void CRynFormulaPage::Changed()
 
 void CRynFormulaPage::ApplyStandardActivations(uint16_t level)
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (set_ == nullptr)
         return;
     set_->ResetFromStandard(level, CRynFormulaSettings::kActiveFlags);
@@ -398,6 +416,7 @@ void CRynFormulaPage::ApplyStandardActivations(uint16_t level)
 
 void CRynFormulaPage::PlaySelected(bool forced)
 {
+    CVrxTraceScope trace(kFileId, 24);
     const CRynFormula* formula = SelectedFormula();
     const RynFormulaAudition audition{chord_, song_, partId_, octave_, !song_ && pending_};
     audition.Play(formula != nullptr ? formula->GetPresentMask() : 0, forced);
@@ -405,6 +424,7 @@ void CRynFormulaPage::PlaySelected(bool forced)
 
 bool CRynFormulaPage::RunEditDialog(uint32_t id, bool locked, CRynFormula& result, bool& addToEnd)
 {
+    CVrxTraceScope trace(kFileId, 25);
     CRynFormulaEditDlg::Options options;
     options.chord = chord_;
     options.set = set_;
@@ -426,6 +446,7 @@ bool CRynFormulaPage::RunEditDialog(uint32_t id, bool locked, CRynFormula& resul
 
 bool CRynFormulaPage::RunResetDialog(uint16_t& level, uint16_t& flags)
 {
+    CVrxTraceScope trace(kFileId, 26);
     CRynFormulaResetDlg dialog(chord_, level, GetSheetWnd());
     if (dialog.DoModal() != IDOK)
         return false;
@@ -457,6 +478,7 @@ void CRynFormulaPage::EditSelected()
 
 void CRynFormulaPage::NewFormula()
 {
+    CVrxTraceScope trace(kFileId, 27);
     CRynFormula result;
     bool addToEnd = true;
     if (song_ || !RunEditDialog(0, false, result, addToEnd))
@@ -511,6 +533,7 @@ void CRynFormulaPage::DeleteSelected()
 
 void CRynFormulaPage::MoveSelected(int step)
 {
+    CVrxTraceScope trace(kFileId, 28);
     const int row = Selected();
     QListWidget* list = List();
     const int target = row + step;
@@ -573,6 +596,7 @@ void CRynFormulaPage::Reset()
 
 bool CRynFormulaPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (set_ == nullptr)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     switch (id) {
@@ -613,6 +637,7 @@ bool CRynFormulaPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynFormulaPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 30);
     if (message == KEP_PAGE_ASK_SHEET && wParam == kAskResetToLevel) {
         ApplyStandardActivations(static_cast<uint16_t>(lParam));
         return 0;

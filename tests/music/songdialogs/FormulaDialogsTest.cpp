@@ -1,10 +1,10 @@
-#include "music/optionpages/RynFormulaEditDlg.h"
-#include "music/optionpages/RynFormulaResetDlg.h"
+#include "music/songdialogs/RynFormulaEditDlg.h"
+#include "music/songdialogs/RynFormulaResetDlg.h"
 
 #include "app/product/FormulaSettings.h"
 #include "music/theory/RynFormulaDegrees.h"
 
-#include "OptionPageSupport.h"
+#include "tests/music/optionpages/OptionPageSupport.h"
 
 #include "framework/controls/KepButton.h"
 #include "platform/gdi/KepRecordingDC.h"
