@@ -22,6 +22,7 @@
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepValueComboBox.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -3,6 +3,7 @@
 #include "framework/windows/KepPropertyPage.h"
 #include "music/events/RynPartRecord.h"
 #include "platform/gdi/KepGdiTypes.h"
+#include "framework/controls/KepValueComboBox.h"
 
 #include <array>
 #include <cstdint>

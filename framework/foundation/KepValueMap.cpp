@@ -6,7 +6,7 @@
 #include <limits>
 
 namespace {
-constexpr uint16_t kFileId = 1025;
+constexpr uint16_t kFileId = 1038;
 }
 
 CKepValueMap::CKepValueMap()

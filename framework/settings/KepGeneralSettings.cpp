@@ -6,7 +6,7 @@
 #include <iterator>
 
 namespace {
-constexpr uint16_t kFileId = 1093;
+constexpr uint16_t kFileId = 1030;
 
 void RegisterFrameworkItems()
 {

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 namespace {
-constexpr uint16_t kFileId = 2067;
+constexpr uint16_t kFileId = 2249;
 constexpr uint8_t kCommon = 128;
 constexpr int32_t kLineMs = 1000;
 constexpr int32_t kPageMs = 10000;

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace {
-constexpr uint16_t kFileId = 2067;
+constexpr uint16_t kFileId = 2254;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"

@@ -2,6 +2,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/app/RynApp.h"

@@ -2,6 +2,7 @@
 
 #include "common/VrxFormat.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
 #include "music/compiler/RynStyle.h"

@@ -6,6 +6,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/frame/KepCmdUI.h"

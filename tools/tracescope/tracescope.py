@@ -407,10 +407,15 @@ def code_problems(files):
     """What makes a trace code name another function than the one it is opened in."""
     problems = []
     seen = {}
+    owners = {number: name for name, number in FIXED.items()}
+    present = {f.main_class for f in files}
     for f in files:
         want = FIXED.get(f.main_class)
         if want is not None and f.file_id is not None and f.file_id != want:
             problems.append((f, 0, f'{f.main_class} carries file id {f.file_id}, not its own {want}'))
+        owner = owners.get(f.file_id)
+        if owner is not None and owner in present and f.main_class != owner:
+            problems.append((f, 0, f'file id {f.file_id} belongs to {owner}, not to {f.main_class or f.rel()}'))
         for offset, first, number in f.scopes:
             if not f.own(first):
                 problems.append((f, offset, f'trace scope names another file id ({first}), not the file\'s own'))
@@ -456,6 +461,16 @@ def give_codes_one_function(files):
                 moved.setdefault(key, free_id(g.layer()))
                 set_file_id(g, moved[key])
         set_file_id(f, want)
+    # A fixed number belongs to its class alone: a file of another class that holds it moves off.
+    owners = {number: name for name, number in FIXED.items()}
+    present = {f.main_class for f in files}
+    moved = {}
+    for g in files:
+        owner = owners.get(g.file_id)
+        if owner is not None and owner in present and g.main_class != owner:
+            key = g.main_class or g.path
+            moved.setdefault(key, free_id(g.layer()))
+            set_file_id(g, moved[key])
     # Files that share codes with another file: the class that holds most of the id keeps it.
     while True:
         holders = {}

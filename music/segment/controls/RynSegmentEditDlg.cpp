@@ -28,6 +28,7 @@
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepDropValueCtrl.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

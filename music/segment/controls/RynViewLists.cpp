@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "platform/core/Cp1252.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr uint16_t kFileId = 1105;
+constexpr uint16_t kFileId = 2161;
 constexpr int32_t kScreenDivisors[3] = {69, 45, 78};
 constexpr int32_t kPrintDivisors[3] = {40, 25, 45};
 constexpr int32_t kMinimumHeights[3] = {13, 16, 12};

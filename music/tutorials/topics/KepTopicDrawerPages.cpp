@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1105;
+constexpr uint16_t kFileId = 2161;
 } // namespace
 
 bool CKepTopicDrawer::IsHeadingForScope(int32_t index, int scope) const

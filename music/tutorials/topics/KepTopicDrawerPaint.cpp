@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 1105;
+constexpr uint16_t kFileId = 2161;
 constexpr KepColor kBlack = 0;
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"

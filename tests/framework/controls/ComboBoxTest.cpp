@@ -1,4 +1,5 @@
 #include "framework/controls/KepComboBox.h"
+#include "framework/controls/KepValueComboBox.h"
 
 #include <gtest/gtest.h>
 

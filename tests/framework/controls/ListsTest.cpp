@@ -1,6 +1,7 @@
 #include "framework/controls/KepCheckListBox.h"
 #include "framework/controls/KepListBox.h"
 #include "framework/controls/KepTextLogDlg.h"
+#include "framework/controls/KepTrace.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"

@@ -1,4 +1,5 @@
 #include "framework/controls/KepComboBox.h"
+#include "framework/controls/KepValueComboBox.h"
 #include "framework/controls/KepForm.h"
 #include "framework/controls/KepListBox.h"
 #include "framework/controls/KepScrollCtrl.h"

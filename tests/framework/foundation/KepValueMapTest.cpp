@@ -129,7 +129,7 @@ TEST(KepValueMap, KeyIndexOutsideTheMapIsReported)
     const CKepValueMap map = MakeValueMap({{1, 1}});
     EXPECT_EQ(map.GetKeyAt(1), 0u);
     EXPECT_EQ(map.GetKeyAt(-1), 0u);
-    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A191@1025004", "A191@1025004"}));
+    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A191@1038004", "A191@1038004"}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "music/app/RynApp.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/services/RynStyleManager.h"

@@ -1,5 +1,6 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "music/views/RynSegmentBar.h"
 #include "music/views/RynStaffBar.h"
 #include "music/views/RynTransportBar.h"

@@ -294,6 +294,7 @@ TEST(RynStaffCtrl, TheBannerShowsTheProtectedAndPublishedIcons)
 } // namespace
 
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "music/views/RynStaffBar.h"
 
 namespace {

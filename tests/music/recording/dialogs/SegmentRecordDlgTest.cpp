@@ -29,6 +29,7 @@
 #include "framework/drawing/KepIcon.h"
 #include "framework/drawing/KepIconProvider.h"
 #include "framework/icons/KepIconManager.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include <map>
 
 #include <QApplication>

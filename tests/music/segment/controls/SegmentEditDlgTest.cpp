@@ -4,6 +4,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropValueCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/icons/KepIconManager.h"
