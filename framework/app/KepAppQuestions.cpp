@@ -202,10 +202,12 @@ void CKepApp::RequestVersionCheck()
 bool CKepApp::StartWebRequest(int requestId, const std::string& url)
 {
     CVrxTraceScope trace(kFileId, 18);
-    return KepWebClient::Get(url, [this, requestId](int status, const std::string& text) {
-        if (KepGetApp() == this)
-            OnWebAnswer(requestId, status, text);
-    });
+    // The answer decides what the program offers the user: it is asked only of the site
+    // itself, over https, and never while web access is switched off.
+    if (!KepWebClient::IsAllowedAddress(url) || !KepWebClient::IsWebAccessEnabled())
+        return false;
+    CKepFrame* frame = KepGetMainFrame();
+    return frame != nullptr && frame->RequestUrl(static_cast<uint32_t>(requestId), url);
 }
 
 void CKepApp::OnWebAnswer(int requestId, int status, const std::string& text)

@@ -16,6 +16,7 @@
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/windows/KepDialog.h"
 #include "common/VrxTrace.h"
+#include "platform/net/VrxHttpSocket.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMenuUtility.h"
@@ -501,6 +502,9 @@ LRESULT CKepFrame::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
     case kKepWmIdleUpdateCmdUI:
         UpdateStatusPanes();
         return 0;
+    case CVrxHttpSocket::kMessage:
+        OnWebRequestMessage(static_cast<uint32_t>(wParam), static_cast<uintptr_t>(lParam));
+        return 0;
     case kKepWmSetMessageString:
         if (lParam != 0 && statusBar_ != nullptr && !statusBar_->InProgress()) {
             std::string text = reinterpret_cast<const char*>(lParam);
@@ -645,4 +649,41 @@ void CKepFrame::closeEvent(QCloseEvent* event)
     if (app != nullptr)
         app->StorePlacement(isMaximized(), frameGeometry().center());
     event->accept();
+}
+
+bool CKepFrame::RequestUrl(uint32_t requestId, const std::string& address)
+{
+    CVrxTraceScope trace(kFileId, 38);
+    if (webRequests_.count(requestId) != 0)
+        return false;
+    auto socket = std::make_unique<CVrxHttpSocket>(this);
+    if (!socket->CreateSocket() || !socket->RequestGet(static_cast<int32_t>(requestId), address, {}))
+        return false;
+    webRequests_.emplace(requestId, std::move(socket));
+    return true;
+}
+
+void CKepFrame::OnWebRequestMessage(uint32_t requestId, uintptr_t value)
+{
+    CVrxTraceScope trace(kFileId, 39);
+    if ((value >> 16) != 2)
+        return;
+    const auto found = webRequests_.find(requestId);
+    if (found == webRequests_.end())
+        return;
+    // Taken out of the table first: the application may start the next request at once.
+    const std::unique_ptr<CVrxHttpSocket> socket = std::move(found->second);
+    webRequests_.erase(found);
+    int status = 0;
+    std::string body;
+    if (!socket->GetErrorText()) {
+        status = socket->GetStatus();
+        if (status >= 200 && status < 300) {
+            int32_t length = 0;
+            if (const char* bytes = socket->GetBody(length))
+                body.assign(bytes, static_cast<size_t>(length));
+        }
+    }
+    if (CKepApp* app = KepGetApp())
+        app->OnWebAnswer(static_cast<int>(requestId), status, body);
 }

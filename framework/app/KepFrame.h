@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ inline constexpr const char* kKepWindowMenuName = "window";
 inline constexpr const char* kKepFileMenuName = "file";
 
 class CKepMenu;
+class CVrxHttpSocket;
 class CKepStatusBar;
 class CKepView;
 class QKeyEvent;
@@ -75,6 +78,9 @@ public:
     void UpdateTitle();
     // Status pane 0: the prompt of a command id (its string), empty for 0 and the idle id.
     void SetMessageText(int id);
+    // Starts a GET of the address under the request id; its answer reaches the application's
+    // OnWebAnswer when it ends. False when the id is still under way or nothing could start.
+    bool RequestUrl(uint32_t requestId, const std::string& address);
     // Fills the status panes from the view.
     void UpdateStatusPanes();
     // Brings the checked and enabled state of the menu's items up to date.
@@ -108,6 +114,8 @@ private:
     // Whether the widget takes the key as text (a box or a cell being typed into).
     static bool WantsSpaceAsText(QWidget* widget, const QKeyEvent& key);
     void TellDropHolderOfPress(const QMouseEvent& press);
+    // A web request's socket reports: on its end the answer goes to the application.
+    void OnWebRequestMessage(uint32_t requestId, uintptr_t value);
 
     std::string appTitle_;
     std::string docTitle_;
@@ -117,6 +125,8 @@ private:
     QWidget* pane_ = nullptr;
     QTimer idleTimer_;
     std::unique_ptr<CKepMenu> menuWrapper_;
+    // The web requests under way, by id; the frame owns their sockets.
+    std::map<uint32_t, std::unique_ptr<CVrxHttpSocket>> webRequests_;
 };
 
 // The process's main frame, or null.

@@ -1,19 +1,74 @@
 #include "AssertCapture.h"
+#include "framework/app/KepApp.h"
 #include "framework/app/KepFrame.h"
+#include "framework/document/KepDoc.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/controls/KepDropHolder.h"
 #include "framework/controls/KepDropList.h"
 #include "framework/frame/KepWindowPlacement.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
+#include "tools/communityserver/KesCommunityServer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace {
+
+// The application with no song, which keeps every web answer it is given.
+class WebAnswerApp : public CKepApp {
+public:
+    WebAnswerApp() : CKepApp("Kestrova Test") {}
+    void OnWebAnswer(int requestId, int status, const std::string& text) override
+    {
+        answers.emplace_back(requestId, status, text);
+    }
+    std::vector<std::tuple<int, int, std::string>> answers;
+
+protected:
+    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
+};
+
+// A web request's answer reaches the application once, with its status and, for a 2xx
+// answer only, its text; while a request is under way its id cannot start another.
+TEST(KepFrame, AWebRequestsAnswerReachesTheApplicationAndFreesItsId)
+{
+    KesCommunityServer server;
+    ASSERT_TRUE(server.Listen());
+    WebAnswerApp app;
+    CKepFrame frame;
+    ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), {}, 0));
+    const auto address = [&server](const char* path) { return (server.BaseAddress() + path).toStdString(); };
+    const auto waitForAnswers = [&app](size_t count) {
+        const QDeadlineTimer deadline(10000);
+        while (app.answers.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    ASSERT_TRUE(frame.RequestUrl(1, address("/Test/Status/404?text=gone")));
+    EXPECT_FALSE(frame.RequestUrl(1, address("/Test/Reply?text=1F40")));
+    waitForAnswers(1);
+    ASSERT_EQ(app.answers.size(), 1u);
+    EXPECT_EQ(app.answers[0], std::make_tuple(1, 404, std::string()));
+
+    ASSERT_TRUE(frame.RequestUrl(1, address("/Test/Reply?text=1F40")));
+    waitForAnswers(2);
+    ASSERT_EQ(app.answers.size(), 2u);
+    EXPECT_EQ(app.answers[1], std::make_tuple(1, 200, std::string("1F40")));
+
+    // A request that cannot start leaves nothing behind it, and no answer follows.
+    EXPECT_FALSE(frame.RequestUrl(2, "ftp://127.0.0.1/file"));
+    EXPECT_TRUE(frame.RequestUrl(2, address("/Test/Reply?text=1")));
+    waitForAnswers(3);
+    EXPECT_EQ(app.answers.size(), 3u);
+}
 
 // A window opened while others are open (File > New Window) comes a step aside of the first
 // one's place and is not maximised over it, even when the last window closed maximised.
