@@ -480,7 +480,7 @@ void CKepApp::BuildWindowMenu(QMenu* menu)
 {
     CVrxTraceScope trace(kFileId, 29);
     menu->clear();
-    KepAppendMenuCommand(menu, kKepCmdNewWindow, "&New Window");
+    KepAppendMenuCommand(menu, kKepCmdNewWindow, "&New\tCtrl+W");
     KepAppendMenuCommand(menu, kKepCmdCascade, "&Cascade");
     KepAppendMenuCommand(menu, kKepCmdTileHorizontally, "Tile &Horizontally");
     KepAppendMenuCommand(menu, kKepCmdTileVertically, "Tile &Vertically");
