@@ -346,6 +346,8 @@ int CKepApp::ExitInstance()
     CVrxTraceScope trace(kFileId, 23);
     KepGetWindowServices() = KepWindowServices{};
     if (registered_) {
+        // The list and the page count as this window leaves them.
+        SaveRecentFiles();
         registered_ = false;
         std::remove(TitlePath(GetMainWindowHandle()).c_str());
         Vrm_UnregisterAppProcess();

@@ -499,6 +499,24 @@ TEST_F(AppCommandsTest, HelpWindowRequestsSwitchHelpOffOrOpenTheTutorialsZone)
     EXPECT_EQ(app.boxes, std::vector<uint32_t>{6317});
 }
 
+TEST_F(AppCommandsTest, LeavingStoresTheRecentFilesAndThePreviewPageCountAsTheyStand)
+{
+    CommandsApp& app = Start();
+    const std::string song = (folder_ / "Leaving.vrs").string();
+    app.AddToRecentFileList(song);
+    app.SetPreviewPages(2);
+    // Something else cleared what was stored meanwhile: the window's own list goes back.
+    std::vector<std::string> none(4);
+    app.GetConfigManager()->SaveReportState(&none, 0);
+    app.ExitInstance();
+
+    std::vector<std::string> files(4);
+    uint32_t pages = 0;
+    app.GetConfigManager()->LoadRecentFiles(&files, pages);
+    EXPECT_EQ(files[0], song);
+    EXPECT_EQ(pages, 2u);
+}
+
 TEST_F(AppCommandsTest, WindowMenuShowsTitlesAsTheyAreAndArrangesOnlySeveralWindows)
 {
     CommandsApp& app = Start();
