@@ -180,7 +180,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(file, 57607, "&Print...\tCtrl+P");
     KepAppendMenuCommand(file, 57609, "Print Pre&view");
     file->addSeparator();
-    KepAppendMenuCommand(file, kKepCmdFileClose, "&Close\tCtrl+W");
+    KepAppendMenuCommand(file, kKepCmdFileClose, "&Close");
     KepAppendMenuCommand(file, kKepCmdAppExit, "E&xit");
 
     QMenu* edit = menuBar->addMenu(QStringLiteral("&Edit"));

@@ -95,7 +95,7 @@ const std::vector<KepAccelerator>& CKestrovaMenus::Accelerators()
     // Del and Esc are left to the focused control: the grid clears its range or cancels its
     // list, the segment editor deletes its events or drops its tool.
     static const std::vector<KepAccelerator> keys{
-        {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 57603}, {"Ctrl+W", 57602}, {"Ctrl+P", 57607},
+        {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 57603}, {"Ctrl+W", 58496}, {"Ctrl+P", 57607},
         {"Ctrl+Z", 57643}, {"Ctrl+Y", 57644}, {"Ctrl+X", 57635}, {"Ctrl+C", 57634}, {"Ctrl+V", 57637},
         {"Ctrl+A", 57642}, {"Ctrl+G", 59811}, {"F4", 59812}, {"F11", 59900},
         {"F5", 59904}, {"F9", 59905}, {"F10", 59906}, {"Ctrl+L", 59907}, {"Ctrl+U", 59908}, {"F12", 59912},

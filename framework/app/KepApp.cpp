@@ -346,6 +346,8 @@ int CKepApp::ExitInstance()
     CVrxTraceScope trace(kFileId, 23);
     KepGetWindowServices() = KepWindowServices{};
     if (registered_) {
+        // The list and the page count as this window leaves them.
+        SaveRecentFiles();
         registered_ = false;
         std::remove(TitlePath(GetMainWindowHandle()).c_str());
         Vrm_UnregisterAppProcess();
@@ -480,7 +482,7 @@ void CKepApp::BuildWindowMenu(QMenu* menu)
 {
     CVrxTraceScope trace(kFileId, 29);
     menu->clear();
-    KepAppendMenuCommand(menu, kKepCmdNewWindow, "&New Window");
+    KepAppendMenuCommand(menu, kKepCmdNewWindow, "&New\tCtrl+W");
     KepAppendMenuCommand(menu, kKepCmdCascade, "&Cascade");
     KepAppendMenuCommand(menu, kKepCmdTileHorizontally, "Tile &Horizontally");
     KepAppendMenuCommand(menu, kKepCmdTileVertically, "Tile &Vertically");

@@ -131,6 +131,9 @@ bool CKepApp::RunSoundCheck(KepSoundCheck& check)
 void CKepApp::CheckSoundAtStartup()
 {
     CVrxTraceScope trace(kFileId, 3);
+    // The dialog it offers belongs to the Help menu: without help there is nothing to offer.
+    if (!helpManager_)
+        return;
     KepSoundCheck check;
     if (!RunSoundCheck(check) || check.problem == 0)
         return;

@@ -114,8 +114,8 @@ public:
     bool OnCmdMsg(int id) override
     {
         commands.push_back(id);
-        // Check For Updates would open the maker's page in a browser.
-        if (id == kKepCmdCheckForUpdates)
+        // Check For Updates would open the maker's page in a browser, New Window start a process.
+        if (id == kKepCmdCheckForUpdates || id == kKepCmdNewWindow)
             return true;
         return CKestrovaApp::OnCmdMsg(id);
     }
@@ -227,6 +227,12 @@ TEST_F(AppCommandsTest, SoundProblemAtStartUpOffersCheckSoundUntilTheUserSilence
     app.CheckSoundAtStartup();
     app.soundCheck.problem = 1;
     app.soundReadable = false;
+    app.CheckSoundAtStartup();
+    EXPECT_EQ(app.questions.size(), 2u);
+
+    // Without help there is no Check Sound to offer.
+    app.soundReadable = true;
+    app.SetHelpManager(nullptr);
     app.CheckSoundAtStartup();
     EXPECT_EQ(app.questions.size(), 2u);
 }
@@ -493,6 +499,24 @@ TEST_F(AppCommandsTest, HelpWindowRequestsSwitchHelpOffOrOpenTheTutorialsZone)
     EXPECT_EQ(app.boxes, std::vector<uint32_t>{6317});
 }
 
+TEST_F(AppCommandsTest, LeavingStoresTheRecentFilesAndThePreviewPageCountAsTheyStand)
+{
+    CommandsApp& app = Start();
+    const std::string song = (folder_ / "Leaving.vrs").string();
+    app.AddToRecentFileList(song);
+    app.SetPreviewPages(2);
+    // Something else cleared what was stored meanwhile: the window's own list goes back.
+    std::vector<std::string> none(4);
+    app.GetConfigManager()->SaveReportState(&none, 0);
+    app.ExitInstance();
+
+    std::vector<std::string> files(4);
+    uint32_t pages = 0;
+    app.GetConfigManager()->LoadRecentFiles(&files, pages);
+    EXPECT_EQ(files[0], song);
+    EXPECT_EQ(pages, 2u);
+}
+
 TEST_F(AppCommandsTest, WindowMenuShowsTitlesAsTheyAreAndArrangesOnlySeveralWindows)
 {
     CommandsApp& app = Start();
@@ -501,11 +525,22 @@ TEST_F(AppCommandsTest, WindowMenuShowsTitlesAsTheyAreAndArrangesOnlySeveralWind
     QMenu menu;
     app.BuildWindowMenu(&menu);
     std::string listed;
+    std::string newWindow;
     for (QAction* item : menu.actions()) {
         if (KepMenuCommandId(item) == kKepCmdFirstWindow)
             listed = item->text().toStdString();
+        if (KepMenuCommandId(item) == kKepCmdNewWindow)
+            newWindow = item->text().toStdString();
     }
     EXPECT_EQ(listed, "&1 Rock && Roll");
+    EXPECT_EQ(newWindow, "&New\tCtrl+W");
+    // The key the item names opens the new window.
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    app.commands.clear();
+    QTest::keyClick(&frame, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(std::count(app.commands.begin(), app.commands.end(), kKepCmdNewWindow), 1);
+    EXPECT_EQ(std::count(app.commands.begin(), app.commands.end(), kKepCmdFileClose), 0);
     EXPECT_TRUE(frame.IsCommandEnabled(kKepCmdNewWindow));
     for (int id : {kKepCmdCascade, kKepCmdTileHorizontally, kKepCmdTileVertically})
         EXPECT_FALSE(frame.IsCommandEnabled(id)) << id << ": one window has nothing to arrange";
