@@ -162,10 +162,22 @@ std::string CRynAudioCodec::Describe(const RynCodecChoice& choice) const
     if (!ResolveChoice(resolved))
         return {};
     const int driver = FindDriverByName(resolved.name);
+    if (driver == kNone) {
+        AssertFail(987);
+        return {};
+    }
     const int id = m_entries[size_t(driver)].driverId;
     const int type = FindType(id, resolved.formatTag);
+    if (type == kNone) {
+        AssertFail(990);
+        return {};
+    }
     const int format = FindFormat(id, resolved.formatTag, resolved.samplesPerSecond,
                                   resolved.averageBytesPerSecond, resolved.channels);
+    if (format == kNone) {
+        AssertFail(996);
+        return {};
+    }
     std::string description = m_formats[size_t(format)].description;
     description.erase(0, description.find_first_not_of(' '));
     return m_entries[size_t(driver)].name + "\r\n" + m_entries[size_t(type)].name + "\r\n" + description;
