@@ -162,10 +162,22 @@ std::string CRynAudioCodec::Describe(const RynCodecChoice& choice) const
     if (!ResolveChoice(resolved))
         return {};
     const int driver = FindDriverByName(resolved.name);
+    if (driver == kNone) {
+        AssertFail(987);
+        return {};
+    }
     const int id = m_entries[size_t(driver)].driverId;
     const int type = FindType(id, resolved.formatTag);
+    if (type == kNone) {
+        AssertFail(990);
+        return {};
+    }
     const int format = FindFormat(id, resolved.formatTag, resolved.samplesPerSecond,
                                   resolved.averageBytesPerSecond, resolved.channels);
+    if (format == kNone) {
+        AssertFail(996);
+        return {};
+    }
     std::string description = m_formats[size_t(format)].description;
     description.erase(0, description.find_first_not_of(' '));
     return m_entries[size_t(driver)].name + "\r\n" + m_entries[size_t(type)].name + "\r\n" + description;
@@ -177,7 +189,9 @@ uint64_t CRynAudioCodec::EstimateSize(const RynCodecChoice& choice, uint64_t pcm
     RynCodecChoice resolved = choice;
     if (!ResolveChoice(resolved))
         return 0;
-    return pcmBytes * resolved.averageBytesPerSecond / kSourceBytesPerSecond;
+    // Rounded to the nearest byte, as every scaling of the program is.
+    const uint64_t scaled = pcmBytes * resolved.averageBytesPerSecond;
+    return (scaled + kSourceBytesPerSecond / 2) / kSourceBytesPerSecond;
 }
 
 std::vector<RynCodecItem> CRynAudioCodec::DriverItems() const
@@ -204,10 +218,13 @@ std::vector<RynCodecItem> CRynAudioCodec::FormatItems(int driverId, uint32_t for
 {
     CVrxTraceScope trace(kFileId, 19);
     std::vector<RynCodecItem> items;
-    for (size_t i = 0; i < m_formats.size(); ++i)
-        if (m_formats[i].driverId == driverId && m_formats[i].formatTag == formatTag)
-            items.push_back({" " + m_formats[i].description.substr(m_formats[i].description.find_first_not_of(' ')),
-                             uint32_t(i)});
+    for (size_t i = 0; i < m_formats.size(); ++i) {
+        if (m_formats[i].driverId != driverId || m_formats[i].formatTag != formatTag)
+            continue;
+        std::string description = m_formats[i].description;
+        description.erase(0, description.find_first_not_of(' '));
+        items.push_back({" " + description, uint32_t(i)});
+    }
     return items;
 }
 

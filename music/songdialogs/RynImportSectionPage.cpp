@@ -38,6 +38,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -207,6 +208,9 @@ void CRynImportSectionPage::Import()
     ++m_revision;
     if (!m_layout)
         m_layout = RynMakeSongSettings(reinterpret_cast<const KepSettingsClass*>(SendToSheet(kRynAskSettingsClass, 0)));
+    // The destinations are the tracks of the product's fixed layout: settings without one are a fault.
+    if (m_layout && !m_layout->HasTrackLayout())
+        AssertFail(291);
     m_layoutTracks = m_layout ? RynLayoutTracks(*m_layout) : std::vector<RynLayoutTrack>();
     for (int list = 0; list < 3; ++list) {
         m_values[list] = {0};

@@ -67,6 +67,8 @@ TEST_F(AudioCodecTest, ChoicesResolveToWhatIsThere)
     const RynCodecChoice choice{name, 0x55, 44100, 16000, 2};
     EXPECT_EQ(m_codec.Describe(choice), name + "\r\nMPEG Layer-3\r\n128 kBit/s, 44,100 Hz, Stereo");
     EXPECT_EQ(m_codec.EstimateSize(choice, 176400), 16000u) << "one second of source";
+    EXPECT_EQ(m_codec.EstimateSize(choice, 6), 1u) << "0.54 bytes round to the nearest byte";
+    EXPECT_EQ(m_codec.EstimateSize(choice, 5), 0u) << "0.45 bytes round down";
 }
 
 TEST_F(AudioCodecTest, ConvertsInSlicesUntilFinished)
