@@ -625,10 +625,10 @@ void CRynSegmentCtrl::UpdatePropertyLane(bool relayout, bool rebuild)
             }
         }
     }
-    // Strummed chords spread over a sixteenth at most, rolls over a quarter.
-    const int32_t timingLimit = layout_.GetPart() != nullptr && RynTrackKind(layout_.GetPart()->trackId) == 2
-                                    ? std::max(1, resolution / 4)
-                                    : resolution;
+    // The segment's kind sets how far its events' Timing may reach: strums a sixteenth,
+    // melody and drum rolls an eighth.
+    const int32_t timingLimit =
+        working_ != nullptr ? std::max(1, ScaleByFraction(working_->GetDefaultStep(), resolution)) : resolution;
     lane_->Update(mode, values, timingLimit, rebuild);
     if (relayout)
         RecalcLayout();

@@ -280,7 +280,9 @@ int32_t CRynRhythmGridModel::GetSoundingLead() const
 int32_t CRynRhythmGridModel::GetTimingLimit() const
 {
     CVrxTraceScope trace(kFileId, 17);
-    return std::max(1, GetLayout()->GetResolution() / 4);
+    const CRynSegment* segment = GetSegment();
+    const int32_t resolution = GetLayout()->GetResolution();
+    return std::max(1, segment != nullptr ? ScaleByFraction(segment->GetDefaultStep(), resolution) : resolution / 4);
 }
 
 KepRect CRynRhythmGridModel::GetTimingLimits(int handle) const

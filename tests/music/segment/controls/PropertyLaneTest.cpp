@@ -306,4 +306,37 @@ TEST(PropertyLane, ShiftPressOnAHeaderRowShowsTheRowsNotesInTheLane)
     EXPECT_EQ(lane->GetRowText(RYN_ATTR_VELOCITY), "[80]");
 }
 
+
+// A roll's Timing reaches as far as its segment kind allows: an eighth in melody and drum
+// cells, so a value typed beyond it is refused.
+TEST(PropertyLane, RollTimingStopsAtTheEighthTheSegmentKindAllows)
+{
+    for (const bool drums : {false, true}) {
+        SCOPED_TRACE(drums ? "drum roll" : "note roll");
+        Harness h(drums);
+        const int32_t pitch = drums ? 38 : 64;
+        CRynSegmentEvent roll;
+        if (drums)
+            roll.MakeDrumRoll(144, 36, pitch, 100, 0, 0);
+        else
+            roll.MakeNoteRoll(144, 36, pitch, 100, 0, 0);
+        h.segment->Insert(0, roll.GetKernel(), false);
+        h.Load();
+        ShowLane(h);
+        CRynSegmentPropCtrl* lane = h.editor->GetLane();
+        h.Press(h.At(10, pitch));
+        h.Release(h.At(10, pitch));
+        ASSERT_EQ(lane->GetMode(), 1);
+        EXPECT_EQ(lane->GetRowText(RYN_ATTR_TIMING), "0.036");
+
+        TypeInto(*lane, RYN_ATTR_TIMING, "0.072");
+        EXPECT_EQ(lane->GetRowText(RYN_ATTR_TIMING), "0.072");
+        ASSERT_EQ(h.host.steps.size(), 1u);
+        const std::string eighth = h.Text();
+        TypeInto(*lane, RYN_ATTR_TIMING, "0.100");
+        EXPECT_EQ(h.Text(), eighth);
+        EXPECT_EQ(h.host.steps.size(), 1u);
+    }
+}
+
 } // namespace
