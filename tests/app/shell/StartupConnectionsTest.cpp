@@ -343,7 +343,7 @@ TEST_F(StartupConnectionsTest, TheNetworkZoneOpensOnlyWithoutAModalWindow)
         EXPECT_EQ(view->GetCurrentZone(), 201);
     }
     app.ShowNetworkZone();
-    EXPECT_EQ(view->GetCurrentZone(), 204) << "the preview closed";
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->GetCurrentZone() == 204; }, 5000)) << "the preview closed";
 }
 
 } // namespace
