@@ -342,7 +342,7 @@ void CKestrovaApp::ShowNetworkZone()
     CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
     if (view == nullptr)
         return;
-    if (QApplication::activeModalWidget() != nullptr || !frame->isEnabled()) {
+    if (QApplication::activeModalWidget() != nullptr || !frame->isEnabled() || IsPreviewActive()) {
         ShowMessage(kMsgNetworkBlocked, {}, kKepMbOk | kKepMbIconExclamation);
         return;
     }

@@ -15,6 +15,7 @@
 #include "music/tracks/RynSegmentArray.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -161,7 +162,11 @@ void CRynStyleManager::ScanStyles()
 std::string CRynStyleManager::GetStyleName(int index) const
 {
     CVrxTraceScope trace(kFileId, 12);
-    return index >= 0 && index < GetStyleCount() ? m_names[size_t(index)] : std::string();
+    if (index < 0 || index >= GetStyleCount()) {
+        AssertFail(180);
+        return {};
+    }
+    return m_names[size_t(index)];
 }
 
 int CRynStyleManager::FindStyleName(std::string_view name) const

@@ -6,6 +6,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
 #include "framework/help/KepHelpManager.h"
+#include "framework/preview/KepPreviewWindow.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/app/RynWelcomeDlg.h"
 #include "music/document/RynSong.h"
@@ -329,6 +330,20 @@ TEST_F(StartupConnectionsTest, TheNetworkZoneOpensOnlyWithoutAModalWindow)
     QTest::mouseClick(welcome->GetDlgItem(11928), Qt::LeftButton);
     qobject_cast<QAbstractButton*>(welcome->GetDlgItem(1))->click();
     EXPECT_TRUE(QTest::qWaitFor([view] { return view->GetCurrentZone() == 204; }, 5000)) << "Download a Song";
+
+    // The print preview over the main window blocks the switch as a modal window does.
+    view->SelectZone(201);
+    {
+        CKepPreviewWindow preview(app.GetFrame());
+        preview.show();
+        ASSERT_TRUE(app.IsPreviewActive());
+        app.shown.clear();
+        app.ShowNetworkZone();
+        EXPECT_EQ(app.shown, std::vector<int>{10433});
+        EXPECT_EQ(view->GetCurrentZone(), 201);
+    }
+    app.ShowNetworkZone();
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->GetCurrentZone() == 204; }, 5000)) << "the preview closed";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "music/services/RynStyleManager.h"
 
 #include "../compiler/StyleFixture.h"
+#include "AssertCapture.h"
 #include "music/compiler/RynStyle.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/events/SegmentEventValues.h"
@@ -92,7 +93,14 @@ TEST_F(StyleManagerTest, ListsStyleFilesSortedWithoutCase)
     const std::vector<std::string> expected {"a", "Alpha", "b", "e.f"};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(manager->GetStyleName(i), expected[size_t(i)]);
-    EXPECT_EQ(manager->GetStyleName(4), "");
+    {
+        // An index past the list is the caller's fault.
+        AssertCapture capture;
+        EXPECT_EQ(manager->GetStyleName(4), "");
+        EXPECT_EQ(manager->GetStyleName(-1), "");
+        ASSERT_EQ(capture.Count(), 2u);
+        EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A180@");
+    }
     EXPECT_EQ(manager->FindStyleName("Alpha"), 1);
     EXPECT_EQ(manager->FindStyleName("ALPHA"), INT_MIN);
     EXPECT_EQ(manager->GetValidStyleName("ALPHA"), "a");
