@@ -1,14 +1,18 @@
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepForm.h"
 #include "framework/controls/KepScrollCtrl.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepReadableText.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <functional>
@@ -179,6 +183,37 @@ TEST(Form, ChildrenFollowTheScaledDesign) {
     form.Relayout();
     EXPECT_EQ(child->geometry(), QRect(100, 50, 100, 50));
     EXPECT_EQ(child->font().pixelSize(), 20);
+}
+
+// A panel's tips show each named child's own text (a framework button's too), in the font the
+// panel gives them; a new set replaces the old one.
+TEST(Form, TipsShowTheChildrensTextInThePanelsFont) {
+    CKepForm form(200, 100, 0, 10, 0);
+    auto* setup = new CKepButton(&form);
+    setup->Create("Setup Song", BS_PUSHBUTTON, 3);
+    auto* label = new QLabel(QStringLiteral("Volume"), &form);
+    KepSetControlId(label, 5);
+    auto* quiet = new CKepButton(&form);
+    quiet->Create("Mute Bass", BS_PUSHBUTTON, 400);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(17);
+    form.CreateToolTips({3, 5, 77}, &font);
+    EXPECT_EQ(setup->toolTip(), QStringLiteral("Setup Song"));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Volume"));
+    EXPECT_TRUE(quiet->toolTip().isEmpty());
+
+    QToolTip::setFont(QFont(QStringLiteral("DejaVu Serif")));
+    QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+    QCoreApplication::sendEvent(setup, &ask);
+    EXPECT_EQ(QToolTip::font().pixelSize(), 17);
+
+    form.CreateToolTips({});  // nothing named: the tips stay
+    EXPECT_EQ(setup->toolTip(), QStringLiteral("Setup Song"));
+    form.CreateToolTips({400});
+    EXPECT_TRUE(setup->toolTip().isEmpty());
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    EXPECT_EQ(quiet->toolTip(), QStringLiteral("Mute Bass"));
 }
 
 }  // namespace
