@@ -64,6 +64,39 @@ TEST(ScrollCtrl, ScrollingStaysInRangeAndPagesMoveNinetyFivePercent) {
     EXPECT_FALSE(s.ScrollTo(20, 190));
 }
 
+// The bars follow the scroll position again after something else moved them, and points and
+// rectangles pass between client and virtual coordinates by the offset given.
+TEST(ScrollCtrl, BarsResyncAndCoordinatesConvertByTheOffset) {
+    Surface s(true);
+    s.resize(300, 300);
+    s.SetScrollSizes(100000, 100000, 10, 10);
+    ASSERT_TRUE(s.ScrollBy(-4000, -800, false));
+    QScrollBar* across = s.GetScrollBar(true);
+    QScrollBar* down = s.GetScrollBar(false);
+    {
+        const QSignalBlocker quiet(across);
+        across->setValue(7);
+    }
+    s.SyncScrollBars();
+    EXPECT_EQ(across->value(), s.GetScrollX() / s.UnitX());
+    EXPECT_EQ(down->value(), s.GetScrollY() / s.UnitX());  // the same extent, so the same unit
+    EXPECT_EQ(s.GetScrollX(), 4000);
+
+    const KepPoint p = CKepScrollCtrl::ClientToVirtual(KepPoint{5, 6}, 100, 200);
+    EXPECT_EQ(p.x, 105);
+    EXPECT_EQ(p.y, 206);
+    const KepRect r = CKepScrollCtrl::VirtualToClient(KepRect{110, 220, 130, 240}, 100, 200);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_EQ(r.bottom, 40);
+    const KepRect back = CKepScrollCtrl::ClientToVirtual(r, 100, 200);
+    EXPECT_EQ(back.left, 110);
+    EXPECT_EQ(back.bottom, 240);
+    EXPECT_EQ(CKepScrollCtrl::ClientToVirtual(7, 100), 107);
+    EXPECT_EQ(CKepScrollCtrl::VirtualToClient(107, 100), 7);
+}
+
 // The centre of a part of a vertical scroll bar, as the style draws it.
 QPoint PartOf(QScrollBar& bar, QStyle::SubControl part) {
     QStyleOptionSlider option;
