@@ -1,4 +1,5 @@
 #include "framework/controls/KepForm.h"
+#include "framework/controls/KepButton.h"
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepDrawing.h"
@@ -10,10 +11,10 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepReadableText.h"
 #include "platform/ui/VrxApp.h"
+#include "platform/ui/VrxWindowTree.h"
 
-#include <QAbstractButton>
-#include <QLabel>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -165,15 +166,39 @@ void CKepForm::PropagateColorScheme(uint16_t scheme) {
     }
 }
 
-void CKepForm::CreateToolTips(const std::vector<int>& controlIds) {
+void CKepForm::CreateToolTips(const std::vector<int>& controlIds, const QFont* font) {
     CVrxTraceScope trace(kFileId, 13);
-    for (int id : controlIds) {
-        QWidget* item = KepGetDlgItem(this, id);
-        if (auto* button = qobject_cast<QAbstractButton*>(item))
-            button->setToolTip(button->text());
-        else if (auto* label = qobject_cast<QLabel*>(item))
-            label->setToolTip(label->text());
+    if (controlIds.empty())
+        return;
+    for (const QPointer<QWidget>& child : tipped_) {
+        if (child != nullptr) {
+            child->setToolTip(QString());
+            child->removeEventFilter(this);
+        }
     }
+    tipped_.clear();
+    tipFont_.reset();
+    if (font != nullptr)
+        tipFont_ = *font;
+    for (int id : controlIds) {
+        QWidget* child = KepGetDlgItem(this, id);
+        if (child == nullptr)
+            continue;
+        // The child's window text: a framework button keeps its own.
+        const auto* button = dynamic_cast<const CKepButton*>(child);
+        const std::string text = button != nullptr ? button->GetText() : VrxGetWindowText(child);
+        child->setToolTip(QString::fromStdString(Cp1252ToUtf8(text)));
+        child->installEventFilter(this);
+        tipped_.emplace_back(child);
+    }
+}
+
+bool CKepForm::eventFilter(QObject* watched, QEvent* event) {
+    CVrxTraceScope trace(kFileId, 16);
+    // Tips are shown in one font for the whole program: the form's goes in just before its own.
+    if (event->type() == QEvent::ToolTip && tipFont_.has_value())
+        QToolTip::setFont(*tipFont_);
+    return CKepCtrl::eventFilter(watched, event);
 }
 
 void CKepForm::PaintDecoration(KepDC& dc, const KepRect& rect) {

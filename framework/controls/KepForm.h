@@ -6,7 +6,10 @@
 
 class QScrollBar;
 
+#include <QFont>
+
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,7 +40,10 @@ public:
     void SetDisplaySource(std::function<const CKepDisplaySettings*()> source) { displaySource_ = std::move(source); }
     // The element's picture again, tinted with the form's scheme when it has one.
     void UpdateBackground();
-    void CreateToolTips(const std::vector<int>& controlIds);
+    // Tips for the children named by id, each showing the child's text as it is now, written
+    // in the font given (the tip's own without one). The tips of an earlier call go first; an
+    // empty list changes nothing.
+    void CreateToolTips(const std::vector<int>& controlIds, const QFont* font = nullptr);
     // The smallest client that shows the whole panel at its readable size.
     QSize minimumSizeHint() const override;
     // The scroll bar of a client too low for the panel; hidden otherwise.
@@ -51,6 +57,7 @@ protected:
     void OnDraw(KepDC& dc) override;
     void SetKeepsReadable(bool keep) { readable_ = keep; }
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int MinimumHeight() const;
@@ -69,4 +76,6 @@ private:
     std::vector<Item> items_;
     QScrollBar* scroll_ = nullptr;
     bool readable_ = false;
+    std::vector<QPointer<QWidget>> tipped_;  // the children given a tip by CreateToolTips
+    std::optional<QFont> tipFont_;
 };

@@ -30,15 +30,28 @@ private:
     bool readOnly_ = false;
 };
 
+inline constexpr uint32_t LVS_EX_GRIDLINES = 0x1;
+inline constexpr uint32_t LVS_EX_CHECKBOXES = 0x4;
+inline constexpr uint32_t LVS_EX_HEADERDRAGDROP = 0x10;
+inline constexpr uint32_t LVS_EX_FULLROWSELECT = 0x20;
+
 // A list view with helpers for check boxes, selection and its header.
 class CKepListViewCtrl : public QTreeWidget {
 public:
     explicit CKepListViewCtrl(QWidget* parent = nullptr);
+    // Switches the given extended-style bits on and keeps the others: check boxes on every row
+    // (also rows added later), selection of whole rows, grid lines, headings that can be dragged.
+    void SetExtendedStyle(uint32_t bits);
+    uint32_t GetExtendedStyle() const { return extended_; }
     void CheckAll(bool on);
     bool IsItemSelected(int index) const;
     void SetHeaderFont(const QFont* font);
     // Buttons: clickable headings; drag: columns can be moved.
     void SetHeaderStyle(bool buttons, bool drag);
+
+private:
+    void GiveCheckBoxes(int first, int last);
+    uint32_t extended_ = 0;
 };
 
 // Large icons with a caption under each on a dark background, to choose among a few kinds.

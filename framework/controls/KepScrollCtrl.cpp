@@ -67,6 +67,38 @@ void CKepScrollCtrl::OnBarAction(bool horizontal, int action) {
     bar->setValue((horizontal ? x_ / unitX_ : y_ / unitY_));
 }
 
+void CKepScrollCtrl::SyncScrollBars() {
+    CVrxTraceScope trace(kFileId, 18);
+    if (hbar_ == nullptr || vbar_ == nullptr)
+        return;
+    const QSignalBlocker blockH(hbar_);
+    const QSignalBlocker blockV(vbar_);
+    if (hbar_->value() != x_ / unitX_)
+        hbar_->setValue(x_ / unitX_);
+    if (vbar_->value() != y_ / unitY_)
+        vbar_->setValue(y_ / unitY_);
+}
+
+KepPoint CKepScrollCtrl::ClientToVirtual(KepPoint point, int32_t offsetX, int32_t offsetY) {
+    CVrxTraceScope trace(kFileId, 19);
+    return KepPoint{point.x + offsetX, point.y + offsetY};
+}
+
+KepRect CKepScrollCtrl::ClientToVirtual(const KepRect& rect, int32_t offsetX, int32_t offsetY) {
+    CVrxTraceScope trace(kFileId, 20);
+    return KepRect{rect.left + offsetX, rect.top + offsetY, rect.right + offsetX, rect.bottom + offsetY};
+}
+
+KepPoint CKepScrollCtrl::VirtualToClient(KepPoint point, int32_t offsetX, int32_t offsetY) {
+    CVrxTraceScope trace(kFileId, 21);
+    return KepPoint{point.x - offsetX, point.y - offsetY};
+}
+
+KepRect CKepScrollCtrl::VirtualToClient(const KepRect& rect, int32_t offsetX, int32_t offsetY) {
+    CVrxTraceScope trace(kFileId, 22);
+    return KepRect{rect.left - offsetX, rect.top - offsetY, rect.right - offsetX, rect.bottom - offsetY};
+}
+
 bool CKepScrollCtrl::eventFilter(QObject* watched, QEvent* event) {
     CVrxTraceScope trace(kFileId, 8);
     if (event->type() == QEvent::Wheel && (watched == hbar_ || watched == vbar_)) {

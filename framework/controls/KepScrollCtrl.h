@@ -33,6 +33,16 @@ public:
     virtual bool ScrollBy(int32_t dx, int32_t dy, bool fromUser);
     void OnScroll(bool horizontal, int code, int thumb = 0);
     KepRect GetAvailableClientRect() const;
+    // Each bar shows the scroll position again where it shows another.
+    void SyncScrollBars();
+    // Between client and virtual coordinates, with the offset the caller gives (normally the
+    // scroll position): to virtual adds it, to client takes it away.
+    static KepPoint ClientToVirtual(KepPoint point, int32_t offsetX, int32_t offsetY);
+    static KepRect ClientToVirtual(const KepRect& rect, int32_t offsetX, int32_t offsetY);
+    static int32_t ClientToVirtual(int32_t x, int32_t offsetX) { return x + offsetX; }
+    static KepPoint VirtualToClient(KepPoint point, int32_t offsetX, int32_t offsetY);
+    static KepRect VirtualToClient(const KepRect& rect, int32_t offsetX, int32_t offsetY);
+    static int32_t VirtualToClient(int32_t x, int32_t offsetX) { return x - offsetX; }
     virtual KepRect GetViewRect() const;
     void SetTileCache(bool enable, int capacity);
     void ClearTileCache() { tiles_.clear(); }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -154,6 +156,27 @@ TEST(ListView, CheckAllAndSelectionByRow) {
     EXPECT_TRUE(list.IsItemSelected(2));
     EXPECT_FALSE(list.IsItemSelected(3)) << "no such row";
     EXPECT_FALSE(list.IsItemSelected(-1));
+}
+
+// Extended styles add up: check boxes reach the rows there and the rows to come, and switching
+// on whole-row selection keeps them.
+TEST(ListView, ExtendedStylesAreSwitchedOnAndKept) {
+    CKepListViewCtrl list;
+    list.setColumnCount(2);
+    new QTreeWidgetItem(&list, QStringList{"Piano", "1"});
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    new QTreeWidgetItem(&list, QStringList{"Bass", "2"});
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(list.GetExtendedStyle(), LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(list.topLevelItem(i)->checkState(0), Qt::Unchecked) << i;
+        EXPECT_TRUE(list.topLevelItem(i)->flags() & Qt::ItemIsUserCheckable) << i;
+    }
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(list.allColumnsShowFocus());
+    list.SetExtendedStyle(LVS_EX_HEADERDRAGDROP);
+    EXPECT_TRUE(list.header()->sectionsMovable());
+    EXPECT_EQ(list.GetExtendedStyle(), LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
 }
 
 TEST(IconListBox, NeedsAnIconSource) {

@@ -1,14 +1,18 @@
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepForm.h"
 #include "framework/controls/KepScrollCtrl.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepReadableText.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <functional>
@@ -58,6 +62,39 @@ TEST(ScrollCtrl, ScrollingStaysInRangeAndPagesMoveNinetyFivePercent) {
     QApplication::sendEvent(&s, &wheel);
     EXPECT_EQ(s.GetScrollY(), 190);  // a notch toward the user is one line further down
     EXPECT_FALSE(s.ScrollTo(20, 190));
+}
+
+// The bars follow the scroll position again after something else moved them, and points and
+// rectangles pass between client and virtual coordinates by the offset given.
+TEST(ScrollCtrl, BarsResyncAndCoordinatesConvertByTheOffset) {
+    Surface s(true);
+    s.resize(300, 300);
+    s.SetScrollSizes(100000, 100000, 10, 10);
+    ASSERT_TRUE(s.ScrollBy(-4000, -800, false));
+    QScrollBar* across = s.GetScrollBar(true);
+    QScrollBar* down = s.GetScrollBar(false);
+    {
+        const QSignalBlocker quiet(across);
+        across->setValue(7);
+    }
+    s.SyncScrollBars();
+    EXPECT_EQ(across->value(), s.GetScrollX() / s.UnitX());
+    EXPECT_EQ(down->value(), s.GetScrollY() / s.UnitX());  // the same extent, so the same unit
+    EXPECT_EQ(s.GetScrollX(), 4000);
+
+    const KepPoint p = CKepScrollCtrl::ClientToVirtual(KepPoint{5, 6}, 100, 200);
+    EXPECT_EQ(p.x, 105);
+    EXPECT_EQ(p.y, 206);
+    const KepRect r = CKepScrollCtrl::VirtualToClient(KepRect{110, 220, 130, 240}, 100, 200);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_EQ(r.bottom, 40);
+    const KepRect back = CKepScrollCtrl::ClientToVirtual(r, 100, 200);
+    EXPECT_EQ(back.left, 110);
+    EXPECT_EQ(back.bottom, 240);
+    EXPECT_EQ(CKepScrollCtrl::ClientToVirtual(7, 100), 107);
+    EXPECT_EQ(CKepScrollCtrl::VirtualToClient(107, 100), 7);
 }
 
 // The centre of a part of a vertical scroll bar, as the style draws it.
@@ -179,6 +216,37 @@ TEST(Form, ChildrenFollowTheScaledDesign) {
     form.Relayout();
     EXPECT_EQ(child->geometry(), QRect(100, 50, 100, 50));
     EXPECT_EQ(child->font().pixelSize(), 20);
+}
+
+// A panel's tips show each named child's own text (a framework button's too), in the font the
+// panel gives them; a new set replaces the old one.
+TEST(Form, TipsShowTheChildrensTextInThePanelsFont) {
+    CKepForm form(200, 100, 0, 10, 0);
+    auto* setup = new CKepButton(&form);
+    setup->Create("Setup Song", BS_PUSHBUTTON, 3);
+    auto* label = new QLabel(QStringLiteral("Volume"), &form);
+    KepSetControlId(label, 5);
+    auto* quiet = new CKepButton(&form);
+    quiet->Create("Mute Bass", BS_PUSHBUTTON, 400);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(17);
+    form.CreateToolTips({3, 5, 77}, &font);
+    EXPECT_EQ(setup->toolTip(), QStringLiteral("Setup Song"));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Volume"));
+    EXPECT_TRUE(quiet->toolTip().isEmpty());
+
+    QToolTip::setFont(QFont(QStringLiteral("DejaVu Serif")));
+    QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+    QCoreApplication::sendEvent(setup, &ask);
+    EXPECT_EQ(QToolTip::font().pixelSize(), 17);
+
+    form.CreateToolTips({});  // nothing named: the tips stay
+    EXPECT_EQ(setup->toolTip(), QStringLiteral("Setup Song"));
+    form.CreateToolTips({400});
+    EXPECT_TRUE(setup->toolTip().isEmpty());
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    EXPECT_EQ(quiet->toolTip(), QStringLiteral("Mute Bass"));
 }
 
 }  // namespace
