@@ -80,6 +80,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A play still running ends when the dialog does, before the caller takes its results.
+    void done(int result) override;
     // Asks a question with Yes and No; answers the button chosen.
     virtual int AskUser(const std::string& text);
     // Compiles the cell's span with the working segment and starts the stream; false when

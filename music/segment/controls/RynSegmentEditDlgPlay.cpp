@@ -88,6 +88,14 @@ bool CRynSegmentEditDlg::StartStream(bool barOnly, bool solo)
     return true;
 }
 
+void CRynSegmentEditDlg::done(int result)
+{
+    CVrxTraceScope trace(kFileId, 41);
+    if (playing_ || playingCommand_ != 0)
+        CancelStream();
+    CKepDialog::done(result);
+}
+
 void CRynSegmentEditDlg::CancelStream()
 {
     CVrxTraceScope trace(kFileId, 30);

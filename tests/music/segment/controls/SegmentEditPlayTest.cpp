@@ -235,6 +235,24 @@ TEST(SegmentEditPlay, EscapeStopsAndAStoppedPlayLeavesTheCursorWhereItWas)
     EXPECT_EQ(f.dialog.GetCurrentBar(), 2);
 }
 
+// OK or Cancel while the cell plays: the play stops as the dialog ends, not later when the
+// caller has applied the edit and the dialog object goes; an idle dialog cancels nothing.
+TEST(SegmentEditPlay, EndingTheDialogStopsItsPlay)
+{
+    for (int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        PlayFixture f;
+        f.Click(kPlay);
+        f.Message(0x140A, 0, 0);
+        f.Click(button);
+        EXPECT_FALSE(f.dialog.isVisible());
+        EXPECT_EQ(f.dialog.cancels, 1);
+    }
+    PlayFixture idle;
+    idle.Click(IDOK);
+    EXPECT_EQ(idle.dialog.cancels, 0);
+}
+
 // With an output latency the first position is not heard yet: the marker waits at the start
 // of the current bar and the keyboard lights no note until the music gets there.
 TEST(SegmentEditPlay, ALatencyLeadInLightsNoNoteAtTheBarStart)
