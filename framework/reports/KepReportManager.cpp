@@ -13,11 +13,18 @@ namespace {
 constexpr uint16_t kItemPreviewFirst = 107;
 constexpr uint16_t kItemShowOptions = 108;
 constexpr uint16_t kCheckInactive = 1325;
+constexpr uint16_t kCheckNoSettings = 168;
+constexpr uint16_t kCheckCannotPaginate = 1365;
+constexpr uint16_t kTutorials = 1;
 } // namespace
 
 CKepReportManager::CKepReportManager(CKepConfigManager* settings)
     : settings_(settings)
 {
+    CVrxTraceScope trace(kFileId, 32);
+    // Every report reads its options from the settings store.
+    if (settings_ == nullptr)
+        AssertFail(kCheckNoSettings);
 }
 
 CKepReportManager::~CKepReportManager() = default;
@@ -201,6 +208,9 @@ std::string CKepReportManager::GetReportTitle() const
 int CKepReportManager::OnBeginPrinting(KepDC&, const KepPrinterMetrics&, bool)
 {
     CVrxTraceScope trace(kFileId, 18);
+    // The layers above lay out their own reports; only the tutorials may reach this level.
+    if (GetActiveReportType() != kTutorials)
+        AssertFail(kCheckCannotPaginate);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "music/notation/RynStaffEvent.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/settings/KepStaticTables.h"
 #include "platform/core/MulDiv.h"
 
 namespace {
@@ -89,14 +90,9 @@ const char* GetDynamicsMark(int32_t percent)
 {
     CVrxTraceScope trace(kFileId, 15);
     if (percent < 0) return "";
-    if (percent >= 90) return "fff";
-    if (percent >= 80) return "ff";
-    if (percent >= 70) return "f";
-    if (percent >= 60) return "mf";
-    if (percent >= 50) return "mp";
-    if (percent >= 40) return "p";
-    if (percent >= 30) return "pp";
-    return "ppp";
+    // One mark per ten percent from 90 down to 30, "ppp" below.
+    const int32_t step = percent >= 90 ? 0 : percent < 30 ? 7 : (99 - percent) / 10;
+    return kKepDynamicsMarks[step];
 }
 
 CRynStaffEvent::~CRynStaffEvent() = default;

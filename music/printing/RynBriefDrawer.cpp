@@ -3,6 +3,7 @@
 
 #include "framework/drawing/KepPrintScaling.h"
 #include "framework/settings/KepFormatSettings.h"
+#include "framework/settings/KepStaticTables.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
@@ -20,6 +21,7 @@
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -34,6 +36,8 @@ constexpr uint16_t kLabelElement = 209;
 constexpr uint16_t kChordElement = 212;
 constexpr uint16_t kLyricElement = 213;
 constexpr uint8_t kNoPitch = 128;
+constexpr uint16_t kCheckItemKind = 416;
+constexpr uint16_t kCheckAddedKind = 433;
 
 // Step 1 adds a quarter, 2 a half; -1 and -2 take the same share away.
 int32_t ScaleByStep50(int32_t value, int step)
@@ -94,6 +98,11 @@ void CRynBriefDrawer::Reset()
 const std::vector<CRynBriefDrawer::Item>& CRynBriefDrawer::GetItems(int kind) const
 {
     CVrxTraceScope trace(kFileId, 7);
+    if (kind < kLabels || kind > kChords) {
+        AssertFail(kCheckItemKind);
+        static const std::vector<Item> none;
+        return none;
+    }
     return kind == kLabels ? labels_ : kind == kLyrics ? lyrics_ : chords_;
 }
 
@@ -113,6 +122,10 @@ int32_t CRynBriefDrawer::GetRowHeight(int kind) const
 void CRynBriefDrawer::AddItem(int kind, int32_t tick, const std::string& text, int32_t width, bool beatMark)
 {
     CVrxTraceScope trace(kFileId, 9);
+    if (kind < kLabels || kind > kChords) {
+        AssertFail(kCheckAddedKind);
+        return;
+    }
     std::vector<Item>& items = kind == kLabels ? labels_ : kind == kLyrics ? lyrics_ : chords_;
     if (!items.empty())
         items.back().end = tick;
@@ -220,7 +233,8 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
             }
         }
         std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return a.tick < b.tick; });
-        static constexpr char kMarks[] = {',', '.', '?', '!'};
+        // The end marks in the order of their bits in the lyric part's layout setting.
+        const char* const marks = kKepLyricPunctuation;
         for (const Text& t : texts) {
             std::string text = t.text;
             if (!text.empty() && text[0] == '[') {
@@ -231,7 +245,7 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
                 AddItem(kLyrics, t.tick, text, dc.GetTextExtent(text).cx);
             if (!t.text.empty())
                 for (int bit = 0; bit < 4; ++bit)
-                    if (t.text.back() == kMarks[bit] && (endMarks & (1u << bit)) != 0)
+                    if (t.text.back() == marks[bit] && (endMarks & (1u << bit)) != 0)
                         AddTick(breaks_, t.tick + t.duration);
         }
     }

@@ -267,9 +267,10 @@ void CRynBannerDrawer::DrawCredits(KepDC& dc, const KepRect& area, const std::ve
         return sum;
     };
     const int32_t gap = MulDiv(area.Height(), 150, 100);
-    const int32_t sum = measure();
-    if (sum > 0 && area.Width() < sum + gap * (lines - 1)) {
-        if (const KepLogFont* narrower = creditFonts_->GetFontForPercent(MulDiv(area.Width(), 100, sum))) {
+    // The lines need their gaps as well: the font narrows until both fit.
+    const int32_t needed = measure() + gap * (lines - 1);
+    if (needed > 0 && area.Width() < needed) {
+        if (const KepLogFont* narrower = creditFonts_->GetFontForPercent(MulDiv(area.Width(), 100, needed))) {
             dc.SelectFont(*narrower);
             measure();
         }

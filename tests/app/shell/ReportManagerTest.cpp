@@ -15,13 +15,32 @@ namespace {
 
 TEST(ReportManagerTest, FooterNoticeNamesTheYearTheMakerAndItsSite)
 {
-    CReportManager reports(nullptr);
+    CConfigManager store;
+    CReportManager reports(&store);
     std::string notice = "old";
     reports.GetFooterNotice(notice);
     EXPECT_EQ(notice, "Copyright (c) 2026     " + VrxGetMakerName() + "     " + VrxGetWebBase(false));
-    CKepReportManager plain(nullptr);
+    CKepReportManager plain(&store);
     plain.GetFooterNotice(notice);
     EXPECT_EQ(notice, "");
+}
+
+TEST(ReportManagerTest, ReportsNeedTheSettingsStoreAndLayersLayOutTheirOwnTypes)
+{
+    AssertCapture checks;
+    CKepReportManager orphan(nullptr);
+    ASSERT_EQ(checks.Count(), 1u);
+    EXPECT_EQ(checks.Faults()[0].rfind("A168@", 0), 0u);
+
+    // A report type no layer lays out reaches the framework's pagination: a misuse.
+    CConfigManager store;
+    CKepReportManager plain(&store);
+    checks.Clear();
+    plain.BeginReport(9, false, false);
+    KepRecordingDC dc(1240, 1754, 150);
+    EXPECT_EQ(plain.Paginate(dc, {1240, 1754, 150, 150}), 0);
+    ASSERT_EQ(checks.Count(), 1u);
+    EXPECT_EQ(checks.Faults()[0].rfind("A1365@", 0), 0u);
 }
 
 // What the user answers in the report mode dialog, and what the dialog was shown.

@@ -6,6 +6,7 @@
 #include "music/settings/RynBriefSettings.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "tests/music/printing/SheetFixture.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,19 @@ TEST(RynBriefDrawerTest, LyricsFlowIntoRowsAndBreakBeforeABracket)
     brief.Layout();
     EXPECT_EQ(brief.drawer.GetRowHeight(CRynBriefDrawer::kLineGap),
               brief.drawer.GetLabelHeight() * 80 / 100);
+}
+
+TEST(RynBriefDrawerTest, OnlyLabelsLyricsAndChordsAreItemKinds)
+{
+    Brief brief;
+    brief.Layout();
+    EXPECT_FALSE(brief.drawer.GetItems(CRynBriefDrawer::kLyrics).empty());
+    AssertCapture checks;
+    for (const int kind : {int(CRynBriefDrawer::kSectionGap), 6}) {
+        EXPECT_TRUE(brief.drawer.GetItems(kind).empty());
+    }
+    ASSERT_EQ(checks.Count(), 2u);
+    EXPECT_EQ(checks.Faults()[0].rfind("A416@", 0), 0u);
 }
 
 TEST(RynBriefDrawerTest, ChordsStandAboveTheirLyricsWithBeatMarks)

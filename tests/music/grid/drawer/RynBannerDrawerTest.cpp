@@ -220,6 +220,15 @@ TEST_F(BannerDrawerTest, CreditsSpreadLeftCentreRightAndNarrowWhenTooWide)
     EXPECT_LE(texts[1].args[2], texts[2].args[0]);
     EXPECT_LE(texts[2].args[2], texts[3].args[0]);
 
+    // Lines that fit the band only without their gaps narrow too: the gaps count.
+    dc.Clear();
+    const std::string snug(26, 'x');
+    drawer.Draw(dc, 0, 0, "Song", false, false, {snug, snug, snug});
+    texts = Texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_GT(texts[1].font.width, 0);
+    EXPECT_LE(texts[1].args[2], texts[2].args[0]);
+
     // A single line takes the whole band.
     dc.Clear();
     drawer.Draw(dc, 0, 0, "Song", false, false, {"Traditional"});
