@@ -14,6 +14,9 @@ struct ImportHarmonyTuning {
     double changeOther = 0.25;
     double changeLastOfThree = 0.75;
     double changeHalfOfTwo = 0.5;
+    // A change inside the bar where the comping strikes a chord with a note its last did not,
+    // as a share of the cost there.
+    double revoiced = 0.5;
     // A note struck in the beat: where chords change (a bar line, a half bar, the last of three)
     // and elsewhere; a note held over a bar line, against one struck.
     double struckWhereChanging = 1.25;
