@@ -474,8 +474,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     typical = sounding != 0 ? typical / sounding : 1;
     // In a compound bar of two beats (6/8) the half bar is the one place inside the bar a chord
     // changes, and a chord struck there has a single beat to show itself: it costs a little less.
-    const double changeCost[5] = { tuning.changeBar * typical, tuning.changeHalf * typical,
-        tuning.changeOther * typical, tuning.changeLastOfThree * typical, tuning.changeHalfOfTwo * typical };
+    // Indexed by the beat's strength: elsewhere, a half bar, a bar line, the last of three, the
+    // second beat of a compound bar of two.
+    const double changeCost[5] = { tuning.changeOther * typical, tuning.changeHalf * typical,
+        tuning.changeBar * typical, tuning.changeLastOfThree * typical, tuning.changeHalfOfTwo * typical };
 
     const size_t count = beats.size();
     const uint16_t key = KeyScale(upper, bass);

@@ -59,7 +59,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
         // Six eight swing comping, chords changing on the bar's second beat, pushed ahead of it.
-        { "tune0008", 76, 82 },
+        { "tune0008", 82, 88 },
         // Its first bar's second chord is struck a little before the half bar.
         { "tune0006", 46, 76 },
         { "tune0013", 93, 100 },
