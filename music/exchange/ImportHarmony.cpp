@@ -137,6 +137,9 @@ struct Beat {
     double bassWeight = 0; // what the opening bass note weighs
     double upperTotal = 0;
     double bassTotal = 0;
+    uint16_t block = 0; // the notes struck together as a chord at the beat (three or more at once)
+    bool revoiced = false; // that chord holds a note the one struck before it in the bar did not
+    uint16_t added = 0; // the notes it holds that the one before did not
 };
 
 void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>& bass, bool separateBass)
@@ -233,6 +236,22 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
         beat.bassTotal -= beat.bass[size_t(beat.openingBass)];
         beat.bass[size_t(beat.openingBass)] = 0;
         beat.bassTotal += beat.bassWeight;
+    }
+    // The chord the upper voices strike together at the beat: three notes or more struck within
+    // a sixteenth of the beat of each other, from a little before the beat to its first quarter.
+    const int32_t together = std::max(1, length / 16);
+    for (size_t i = 0; i < upper.size(); ++i) {
+        const Note& first = upper[i];
+        if (first.start < beat.start - length / 8 || first.start >= beat.start + length / 4)
+            continue;
+        uint16_t notes = 0;
+        int count = 0;
+        for (size_t k = i; k < upper.size() && upper[k].start <= first.start + together; ++k) {
+            notes = uint16_t(notes | (1u << (upper[k].pitch % 12)));
+            ++count;
+        }
+        if (count >= 3)
+            beat.block = uint16_t(beat.block | notes);
     }
 }
 
@@ -383,6 +402,20 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
         Measure(beat, nearUpper, nearBass, guide != nullptr);
     }
+    // A comping part that strikes a chord with a note its last chord did not have, leaving out
+    // one it had, is likely to change chord there: a new voicing is what a player strikes where
+    // the chart changes. Only a chord struck earlier in the same bar counts: where the part
+    // strikes nothing on the bar line its first chord of the bar belongs to the bar line.
+    uint16_t lastBlock = 0;
+    for (Beat& beat : beats) {
+        if (beat.strength == 2)
+            lastBlock = 0;
+        if (beat.block == 0)
+            continue;
+        beat.added = uint16_t(beat.block & ~lastBlock);
+        beat.revoiced = lastBlock != 0 && beat.added != 0 && (lastBlock & ~beat.block) != 0;
+        lastBlock = beat.block;
+    }
     // A walking bass strikes another note on nearly every beat, passing notes among them: its
     // note on the beat says less of the chord than a bass that plays the root and fifth.
     int moves = 0;
@@ -441,8 +474,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     typical = sounding != 0 ? typical / sounding : 1;
     // In a compound bar of two beats (6/8) the half bar is the one place inside the bar a chord
     // changes, and a chord struck there has a single beat to show itself: it costs a little less.
-    const double changeCost[5] = { tuning.changeBar * typical, tuning.changeHalf * typical,
-        tuning.changeOther * typical, tuning.changeLastOfThree * typical, tuning.changeHalfOfTwo * typical };
+    // Indexed by the beat's strength: elsewhere, a half bar, a bar line, the last of three, the
+    // second beat of a compound bar of two.
+    const double changeCost[5] = { tuning.changeOther * typical, tuning.changeHalf * typical,
+        tuning.changeBar * typical, tuning.changeLastOfThree * typical, tuning.changeHalfOfTwo * typical };
 
     const size_t count = beats.size();
     const uint16_t key = KeyScale(upper, bass);
@@ -456,10 +491,20 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             if (best[s] > best[leader])
                 leader = s;
         const double cost = changeCost[beats[b].strength];
+        // Inside the bar, a chord struck with notes the last one did not have costs less to
+        // change to where it holds those notes, one of them at least as its own tone: a
+        // tension added to the same chord is no change.
+        const bool revoiced = beats[b].revoiced && beats[b].strength != 2 && beats[b].strength != 0;
+        const uint16_t added = beats[b].added;
         for (int s = 0; s < kStates; ++s) {
             const double stay = best[s];
+            const uint16_t tones = s != kNone ? NotesOfState(s) : 0;
+            const uint16_t held
+                = s != kNone ? uint16_t(tones | Rotated(kTypes[s % kTypeCount].tensions, s / kTypeCount)) : 0;
+            const double here = revoiced && (held & added) == added && (tones & added) != 0 ? cost * tuning.revoiced
+                                                                                           : cost;
             // Where nothing is struck only the tails of what came before sound: no new chord.
-            const double change = beats[b].struck || b == 0 ? best[leader] - cost : -1e300;
+            const double change = beats[b].struck || b == 0 ? best[leader] - here : -1e300;
             from[b][s] = int16_t(stay >= change || leader == s ? s : leader);
             next[s] = std::max(stay, change) + Score(beats[b], s, key, tuning);
         }

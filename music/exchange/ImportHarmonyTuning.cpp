@@ -17,6 +17,7 @@ const std::pair<const char*, double ImportHarmonyTuning::*> kNumbers[] = {
     { "changeOther", &ImportHarmonyTuning::changeOther },
     { "changeLastOfThree", &ImportHarmonyTuning::changeLastOfThree },
     { "changeHalfOfTwo", &ImportHarmonyTuning::changeHalfOfTwo },
+    { "revoiced", &ImportHarmonyTuning::revoiced },
     { "struckWhereChanging", &ImportHarmonyTuning::struckWhereChanging },
     { "struckElsewhere", &ImportHarmonyTuning::struckElsewhere },
     { "heldOverBarLine", &ImportHarmonyTuning::heldOverBarLine },

@@ -9,11 +9,14 @@
 struct ImportHarmonyTuning {
     // A change of chord on a bar line, a half bar, another beat, the last of three beats and
     // the second beat of a compound bar of two (6/8).
-    double changeBar = 1.2;
-    double changeHalf = 0.6;
-    double changeOther = 0.25;
+    double changeBar = 0.25;
+    double changeHalf = 0.78;
+    double changeOther = 1.2;
     double changeLastOfThree = 0.75;
     double changeHalfOfTwo = 0.5;
+    // A change inside the bar where the comping strikes a chord with a note its last did not,
+    // as a share of the cost there.
+    double revoiced = 0.65;
     // A note struck in the beat: where chords change (a bar line, a half bar, the last of three)
     // and elsewhere; a note held over a bar line, against one struck.
     double struckWhereChanging = 1.25;
@@ -23,7 +26,7 @@ struct ImportHarmonyTuning {
     double bassWeight = 2.0;
     double walkingBass = 0.98;
     // What an upper voice outside the chord costs: a tension, another note.
-    double upperTension = 0.1;
+    double upperTension = 0.07;
     double upperForeign = 0.8;
     // The bass notes passing after the beat's own: a chord tone, a tension, another note.
     double passingTone = 0.3;

@@ -30,9 +30,9 @@ import tempfile
 
 # The numbers searched, with their defaults (ImportHarmonyTuning).
 DEFAULTS = collections.OrderedDict([
-    ("changeBar", 1.2), ("changeHalf", 0.6), ("changeOther", 0.25), ("changeLastOfThree", 0.75),
-    ("changeHalfOfTwo", 0.5), ("struckWhereChanging", 1.25), ("struckElsewhere", 0.425),
-    ("heldOverBarLine", 0.5), ("bassWeight", 2.0), ("walkingBass", 0.98), ("upperTension", 0.1),
+    ("changeBar", 0.25), ("changeHalf", 0.78), ("changeOther", 1.2), ("changeLastOfThree", 0.75),
+    ("changeHalfOfTwo", 0.5), ("revoiced", 0.65), ("struckWhereChanging", 1.25), ("struckElsewhere", 0.425),
+    ("heldOverBarLine", 0.5), ("bassWeight", 2.0), ("walkingBass", 0.98), ("upperTension", 0.07),
     ("upperForeign", 0.8), ("passingTone", 0.3), ("passingTension", 0.1), ("passingForeign", 0.3),
     ("bassFifth", 0.5), ("bassSuspendedFourth", 0.3), ("bassOtherTone", 0.35), ("bassTension", 0.345),
     ("bassForeignStrong", 0.7), ("bassForeignWeak", 0.35), ("unplayedTone", 0.3), ("unplayedFifth", 0.05),

@@ -972,3 +972,42 @@ TEST_F(ChordExtraction, TheReadingsNumbersCanBeSetAndABadLineChangesNothing)
     ASSERT_TRUE(SetImportHarmonyTuning("", &error));
     EXPECT_EQ(ExtractWithBass(notes, {}), "0:C7 ");
 }
+
+TEST_F(ChordExtraction, AChordStruckWithANewNoteOnTheThirdBeatIsAChange)
+{
+    // Bars of three over a walking bass: the piano strikes D major seven on the first two beats
+    // and, on the third, B, D, F sharp and A, the B minor seven the next bar goes on with. The
+    // new note it strikes is the change; the same chord voiced again with its ninth is not.
+    constexpr int32_t bar = 3 * kTpq;
+    struct Case {
+        const char* name;
+        std::vector<int> third; // what the piano strikes on the first bar's third beat
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"another chord", {47, 50, 54, 57}, "0:Dmaj7 288:Bm7 1296:Em7 "},
+        {"the same chord with its ninth", {50, 54, 57, 64}, "0:Dmaj7 432:Bm7 1296:Em7 "},
+    };
+    const std::vector<Note> bass = {{0, kTpq, 38}, {kTpq, kTpq, 42}, {2 * kTpq, kTpq, 40},
+        {bar, kTpq, 35}, {bar + kTpq, kTpq, 38}, {bar + 2 * kTpq, kTpq, 42}, {2 * bar, kTpq, 40},
+        {2 * bar + kTpq, kTpq, 43}, {2 * bar + 2 * kTpq, kTpq, 47}, {3 * bar, bar, 40}};
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        // Struck on the beats and after the second, the last stroke ringing into the third beat.
+        for (const int32_t at : {0, kTpq, kTpq * 3 / 2})
+            for (const int pitch : {50, 54, 57, 61})
+                notes.push_back({at, kTpq * 4 / 5, pitch});
+        for (const int pitch : c.third)
+            notes.push_back({2 * kTpq, kTpq * 4 / 5, pitch});
+        for (const int32_t beat : {0, 1})
+            for (const int pitch : {47, 50, 54, 57})
+                notes.push_back({bar + beat * kTpq, kTpq * 4 / 5, pitch});
+        for (const int pitch : {52, 55, 59, 62})
+            notes.push_back({3 * bar, kTpq * 4 / 5, pitch});
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(notes, bass, options), c.expected);
+    }
+}

@@ -54,19 +54,19 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "walkingbass", 100, 93 },
         { "countrywaltz", 100, 100 },
         { "ballad68", 100, 100 },
-        { "tune0001", 30, 30 },
+        { "tune0001", 50, 50 },
         { "tune0002", 83, 83 },
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
         // Six eight swing comping, chords changing on the bar's second beat, pushed ahead of it.
-        { "tune0008", 76, 82 },
+        { "tune0008", 82, 88 },
         // Its first bar's second chord is struck a little before the half bar.
         { "tune0006", 46, 76 },
         { "tune0013", 93, 100 },
         { "tune0018", 78, 92 },
         // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
         // and G minor nine, share three notes and are read as each other's twin.
-        { "tune0019", 66, 75 },
+        { "tune0019", 75, 83 },
         { "tune0026", 92, 92 },
         // Six eight blues in root and fifth, chords changing on the bar's second beat.
         { "tune0049", 86, 86 },
