@@ -74,8 +74,10 @@ TEST(RynBriefDrawerTest, OnlyLabelsLyricsAndChordsAreItemKinds)
 {
     Brief brief;
     brief.Layout();
-    EXPECT_FALSE(brief.drawer.GetItems(CRynBriefDrawer::kLyrics).empty());
     AssertCapture checks;
+    for (const int kind : {int(CRynBriefDrawer::kLabels), int(CRynBriefDrawer::kLyrics), int(CRynBriefDrawer::kChords)})
+        brief.drawer.GetItems(kind);
+    EXPECT_TRUE(checks.Empty());
     for (const int kind : {int(CRynBriefDrawer::kSectionGap), 6}) {
         EXPECT_TRUE(brief.drawer.GetItems(kind).empty());
     }
