@@ -15,8 +15,8 @@ CKepListViewCtrl::CKepListViewCtrl(QWidget* parent) : QTreeWidget(parent) {
     CVrxTraceScope trace(kFileId, 1);
     setRootIsDecorated(false);
     // A row added while the list shows check boxes gets one too, unchecked.
-    connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        if (!parent.isValid() && (extended_ & LVS_EX_CHECKBOXES) != 0)
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& under, int first, int last) {
+        if (!under.isValid() && (extended_ & LVS_EX_CHECKBOXES) != 0)
             GiveCheckBoxes(first, last);
     });
 }
