@@ -128,9 +128,9 @@ KepRect CRynStaffDrawer::GetCellRect(int track, int bar) const
     const int32_t s = GetStaffSpace();
     const size_t i = size_t(track);
     int32_t top = rect.top + m_trackOffsets[i];
-    int32_t bottom = top + m_tracks[i]->GetHeight(s);
+    int32_t bottom = top + m_tracks[i]->GetHeight(s) + 1;
     if (track > 0) top -= GetTrackGap(track) / 2;
-    if (track + 1 < int(m_tracks.size())) bottom += GetTrackGap(track + 1) / 2 + 1;
+    if (track + 1 < int(m_tracks.size())) bottom += GetTrackGap(track + 1) / 2;
     const int32_t d = m_graphics.GetMetrics().barLineWidth;
     return {rect.left + (d - d / 2), top, rect.right - d / 2, bottom};
 }

@@ -12,12 +12,26 @@
 #include "music/staff/RynStaffBeamer.h"
 #include "music/staff/RynStaffDC.h"
 #include "platform/core/MulDiv.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 constexpr uint16_t kFileId = 3116;
+
+constexpr uint32_t kTempoForm = 10517;
+
+// The tempo mark's number after its note, by the program's own form ("=%d").
+std::string FormatTempo(int tempo)
+{
+    CVrxTraceScope trace(kFileId, 10);
+    std::string form = KepLoadString(kTempoForm);
+    if (form.find("%d") == std::string::npos)
+        form = "=%d";
+    const size_t at = form.find("%d");
+    return form.replace(at, 2, std::to_string(tempo));
+}
 
 void Fill(CRynStaffDC& dc, const KepRect& rect, KepColor color)
 {
@@ -325,8 +339,8 @@ void CRynStaffDrawer::DrawSymbolRow(CRynStaffDC& dc, const CRynStaffTrack& track
         const std::string text = CRynStaffEvent::Text(track.GetItem(0, i));
         const StaffColumnPlace* place = FindColumn(tick);
         const int32_t x = barLeft + (place != nullptr ? place->x - place->left : 0);
-        const CKepCompressFonts* series = text == none && small != nullptr ? small : fonts;
-        const KepLogFont old = dc.SelectFont(*series->GetFont());
+        // Measured in the full-size font; "(nc)" and "(ns)" then draw smaller inside it.
+        const KepLogFont old = dc.SelectFont(*fonts->GetFont());
         const int32_t width = dc.GetTextExtent(text).cx;
         dc.SelectFont(old);
         rects.Add({x, lineTop, x + width, lineTop + height});
@@ -425,11 +439,9 @@ void CRynStaffDrawer::DrawControlRow(CRynStaffDC& dc, const CRynStaffTrack& trac
         const auto it = std::upper_bound(m_barStarts.begin(), m_barStarts.end(), tick);
         const int bar = m_firstBar + int(it - m_barStarts.begin()) - 1;
         const int index = bar - m_firstBar;
+        // Past the bar's clef and key only: the marks may stand above its time signature.
         int32_t x = GetBarRect(bar).left - offsetX;
-        if (m_staffCount != 0) {
-            x += m_graphics.GetClefKeyWidth(m_shownKeys[size_t(index)]);
-            if (m_bars[size_t(index)].timeSig != 0) x += m_graphics.GetTimeSigWidth(m_bars[size_t(index)].timeSig);
-        }
+        if (m_staffCount != 0) x += m_graphics.GetClefKeyWidth(m_shownKeys[size_t(index)]);
         const int32_t volume = CRynStaffEvent::Volume(item);
         const int32_t tempo = CRynStaffEvent::Tempo(item);
         const std::string label = CRynStaffEvent::Text(item);
@@ -446,8 +458,7 @@ void CRynStaffDrawer::DrawControlRow(CRynStaffDC& dc, const CRynStaffTrack& trac
             // The song's tempo counts quarter notes; a compound meter is read in its dotted
             // quarter beats, two thirds as many.
             const bool compound = bar < m_timeSigs.GetBarCount() && IsCompoundTimeSig(m_timeSigs.GetTimeSig(bar));
-            char text[32];
-            std::snprintf(text, sizeof text, "=%d", int(compound ? MulDiv(tempo, 2, 3) : tempo));
+            const std::string text = FormatTempo(int(compound ? MulDiv(tempo, 2, 3) : tempo));
             add(1, text, m_graphics.DrawTempo(dc, {}, text, compound), compound);
         }
         if (!label.empty()) add(2, label, m_graphics.DrawMarker(dc, {}, label));

@@ -301,3 +301,63 @@ TEST_F(StaffDrawer, TripletMarksOfRestsAndNotesTakeThePartsInk)
     // The time signature, heads, tails and rest, and the three triplet marks over them.
     EXPECT_GE(inPartInk, 11);
 }
+
+namespace {
+
+// The laid-out song drawn into a recording context, every system at the layout's own place.
+std::unique_ptr<KepRecordingDC> RecordSystems(Song& song, int32_t width, int32_t height)
+{
+    auto dc = std::make_unique<KepRecordingDC>(width, height, 96);
+    song.Layout(*dc, width, height);
+    CRynStaffDC staff;
+    staff.BeginMagnify(dc.get(), nullptr, 0, 0, 1);
+    for (int system = 0; system < song.drawer.GetSystemCount(); ++system)
+        song.drawer.DrawRange(staff, song.drawer.GetSystemBar(system, true), song.drawer.GetSystemBar(system, false),
+                              system == 0, 0xFFFFFF, KepColor(-1), 0, -1, song.settings, 0, 0);
+    staff.EndMagnify();
+    return dc;
+}
+
+} // namespace
+
+// The song's tempo stands on the control line past the first bar's clef and key, over its time
+// signature rather than after it, written "=120".
+TEST_F(StaffDrawer, TempoMarkStandsPastTheClefAndKeyOfItsBar)
+{
+    Song song({{0x400, "Melody"}}, 2);
+    song.settings.SetItemControlFlags(0, 2); // tempo marks alone
+    song.SetNotes(0x400, {{0, 4 * q, 72}, {4 * q, 4 * q, 74}});
+    const std::unique_ptr<KepRecordingDC> dc = RecordSystems(song, 800, 720);
+    const KepDrawCall* tempo = nullptr;
+    for (const KepDrawCall& call : dc->Calls())
+        if (call.op == "DrawText" && !call.text.empty() && call.text[0] == '=')
+            tempo = &call;
+    ASSERT_NE(tempo, nullptr);
+    EXPECT_EQ(tempo->text, "=120");
+    const CRynStaffGraphics& graphics = song.drawer.GetGraphics();
+    ASSERT_NE(song.drawer.GetBarRecord(0), nullptr);
+    ASSERT_NE(song.drawer.GetBarRecord(0)->timeSig, 0) << "the first bar shows its time signature";
+    // The mark's note stands at the mark's left; its number follows the note and a gap.
+    const int32_t note = MulDiv(graphics.GetMetrics().tempoFont, 1, 2);
+    const int32_t gap = std::max<int32_t>(note / 5, 1);
+    const int32_t left = song.drawer.GetBarRect(0).left + graphics.GetClefKeyWidth(song.drawer.GetShownKey(0));
+    EXPECT_EQ(tempo->args[0], left + note + gap);
+}
+
+// Selection cells reach half-way into the gaps between parts and one unit below the part;
+// a lone part has no gaps, and its cell is its band and that one unit.
+TEST_F(StaffDrawer, ALonePartsCellIsItsBandAndOneUnit)
+{
+    Song song({{0x400, "Melody"}}, 2);
+    song.settings.SetItemActive(0, false);
+    KepBitmap picture(800, 600);
+    std::unique_ptr<KepDC> dc = KepCreateBitmapDC(picture);
+    song.Layout(*dc, 800, 600);
+    ASSERT_EQ(song.drawer.GetTrackCount(), 1);
+    const CRynStaffTrack& melody = *song.drawer.GetTrack(0);
+    const int32_t s = song.drawer.GetStaffSpace();
+    const int32_t band = song.drawer.GetStaffRect(0, 1).top - melody.GetStaffTop(0, s);
+    const KepRect cell = song.drawer.GetCellRect(0, 1);
+    EXPECT_EQ(cell.top, band);
+    EXPECT_EQ(cell.bottom, band + melody.GetHeight(s) + 1);
+}
