@@ -26,6 +26,7 @@
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepSettingsHooks.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/windows/KepFileDialog.h"
 #include "platform/ui/VrxApp.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/UiDefs.h"
 #include "platform/vrmulti/VrmRuntime.h"
 #include "platform/vrmulti/Vrmulti.h"
+#include "platform/vrimage/Vrimage.h"
 #include "common/VrxTraceScope.h"
 
 #include <QAction>
@@ -75,6 +77,24 @@ std::string LoadText(int id)
     return VrxLoadExpandedString(static_cast<uint32_t>(id), VrxGetProductCode(), VrxGetBuildWord());
 }
 
+void InstallImageLibrary()
+{
+    CVrxTraceScope trace(kFileId, 55);
+    // Display elements take their background pictures, and the Display page its list of
+    // them, from the image library; kind 1 holds each context's default.
+    KepSettingsHooks hooks;
+    hooks.contextImage = [](uint16_t context) { return Vri_GetContextImageID(1, context); };
+    hooks.imageExists = [](uint16_t imageId) { return Vri_IsExistImageID(imageId) != 0; };
+    hooks.imageCount = [](int kind) { return Vri_GetCount(kind); };
+    hooks.imageIdAt = [](int kind, int index) { return Vri_GetImageID(kind, index); };
+    hooks.imageDescription = [](uint16_t imageId) {
+        char text[20];
+        Vri_GetDescription(imageId, text, static_cast<int>(sizeof text));
+        return std::string(text);
+    };
+    KepSetSettingsHooks(std::move(hooks));
+}
+
 } // namespace
 
 CKepApp* KepGetApp()
@@ -90,6 +110,7 @@ CKepApp::CKepApp(std::string appName)
     g_app = this;
     KepSetDocHost(this);
     theme_ = std::make_unique<CKepThemeXP>();
+    InstallImageLibrary();
 }
 
 CKepApp::~CKepApp()
@@ -106,8 +127,10 @@ CKepApp::~CKepApp()
     document_.reset();
     SetSettingsStore(nullptr);
     store_.reset();
-    if (g_app == this)
+    if (g_app == this) {
         g_app = nullptr;
+        KepSetSettingsHooks({});
+    }
 }
 
 std::unique_ptr<CKepFrame> CKepApp::CreateFrame()
