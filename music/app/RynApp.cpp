@@ -55,9 +55,6 @@ constexpr int kCmdNetworkDownload = 60081;
 } // namespace
 
 namespace {
-// The application whose music level has gone while the levels below still end.
-const CKepApp* g_endingApp = nullptr;
-
 bool AppKindIsValid(const void* app, int32_t kind)
 {
     CVrxTraceScope trace(kFileId, 56);
@@ -80,21 +77,15 @@ const RynArrayClass* AppKindArrayClass(const void* app, int32_t kind)
 CRynApp* GetRynApp()
 {
     CVrxTraceScope trace(kFileId, 7);
-    CKepApp* running = KepGetApp();
-    auto* app = dynamic_cast<CRynApp*>(running);
-    // Without any application object (a tool, a test) there is none to ask; an application
-    // of another kind is a fault, except one whose music level has already ended.
-    if (running != nullptr && app == nullptr && running != g_endingApp)
-        AssertFail(94);
-    return app;
+    // None for the framework's own application object, under which the music layer's
+    // windows also run (the tests of the levels below the application).
+    return dynamic_cast<CRynApp*>(KepGetApp());
 }
 
 CRynApp::CRynApp(std::string appName)
     : CRynSoundApp(std::move(appName))
 {
     CVrxTraceScope trace(kFileId, 59);
-    if (g_endingApp == this)
-        g_endingApp = nullptr;
     // Every layer asks its kind questions of this object from now on.
     const RynKindTraitsSource traits{&AppKindTraits, this};
     RynSetKindTraitsSource(&traits);
@@ -107,7 +98,6 @@ CRynApp::~CRynApp()
     CVrxTraceScope trace(kFileId, 8);
     RynSetKindTraitsSource(nullptr);
     RynSetKindClassSource(nullptr);
-    g_endingApp = this;
     // The song outlives this level; it must not reach the managers and groups that go now.
     CRynSong::SetStyleNameCheck({});
     CRynSong::SetStyleSavedHandler({});

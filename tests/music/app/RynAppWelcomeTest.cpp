@@ -125,28 +125,13 @@ TEST_F(RynAppWelcomeTest, TheSettingsGroupsAreReachedThroughTheApplication)
     EXPECT_EQ(app_->GetNetworkSettings()->GetUserName(7), "Al");
 }
 
-// Without a settings store, or with another application object, the music layer's caller
-// is at fault.
-TEST(RynAppChecks, NoStoreOrAnotherApplicationIsAFault)
+// Without a settings store the music layer's caller is at fault.
+TEST(RynAppChecks, NoStoreIsAFault)
 {
-    {
-        WelcomeApp app;
-        AssertCapture faults;
-        EXPECT_EQ(app.GetConfigManager(), nullptr);
-        EXPECT_EQ(app.GetMidiSettings(), nullptr);
-        ASSERT_FALSE(faults.Empty());
-        EXPECT_NE(faults.Faults().front().find("A1367@"), std::string::npos) << faults.Faults().front();
-        EXPECT_NE(GetRynApp(), nullptr);
-    }
-    class PlainApp : public CKepApp {
-    public:
-        PlainApp() : CKepApp("Kestrova") {}
-
-    protected:
-        std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
-    } plain;
+    WelcomeApp app;
     AssertCapture faults;
-    EXPECT_EQ(GetRynApp(), nullptr);
-    ASSERT_EQ(faults.Count(), 1u);
-    EXPECT_NE(faults.Faults().front().find("A94@"), std::string::npos) << faults.Faults().front();
+    EXPECT_EQ(app.GetConfigManager(), nullptr);
+    EXPECT_EQ(app.GetMidiSettings(), nullptr);
+    ASSERT_FALSE(faults.Empty());
+    EXPECT_NE(faults.Faults().front().find("A1367@"), std::string::npos) << faults.Faults().front();
 }
