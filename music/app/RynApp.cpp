@@ -18,10 +18,16 @@
 #include "music/services/RynStyleManager.h"
 #include "music/song/RynUndoManager.h"
 #include "music/settings/RynConfigManager.h"
+#include "music/settings/RynExportSettings.h"
 #include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynNetworkSettings.h"
+#include "music/settings/RynRecordSettings.h"
+#include "music/settings/RynSegmentSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/basics/PartKindSource.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/tracks/RynKindArrays.h"
+#include "music/tracks/RynKindSource.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/song/RynSectionClipboard.h"
@@ -48,20 +54,50 @@ constexpr uint32_t kBarTermsString = 10315;
 constexpr int kCmdNetworkDownload = 60081;
 } // namespace
 
+namespace {
+bool AppKindIsValid(const void* app, int32_t kind)
+{
+    CVrxTraceScope trace(kFileId, 56);
+    return static_cast<const CRynApp*>(app)->KindIsValid(kind);
+}
+
+uint32_t AppKindTraits(const void* app, int32_t kind)
+{
+    CVrxTraceScope trace(kFileId, 57);
+    return static_cast<const CRynApp*>(app)->KindTraits(kind);
+}
+
+const RynArrayClass* AppKindArrayClass(const void* app, int32_t kind)
+{
+    CVrxTraceScope trace(kFileId, 58);
+    return static_cast<const CRynApp*>(app)->KindArrayClass(kind);
+}
+} // namespace
+
 CRynApp* GetRynApp()
 {
     CVrxTraceScope trace(kFileId, 7);
+    // None for the framework's own application object, under which the music layer's
+    // windows also run (the tests of the levels below the application).
     return dynamic_cast<CRynApp*>(KepGetApp());
 }
 
 CRynApp::CRynApp(std::string appName)
     : CRynSoundApp(std::move(appName))
 {
+    CVrxTraceScope trace(kFileId, 59);
+    // Every layer asks its kind questions of this object from now on.
+    const RynKindTraitsSource traits{&AppKindTraits, this};
+    RynSetKindTraitsSource(&traits);
+    const RynKindClassSource classes{&AppKindIsValid, &AppKindArrayClass, this};
+    RynSetKindClassSource(&classes);
 }
 
 CRynApp::~CRynApp()
 {
     CVrxTraceScope trace(kFileId, 8);
+    RynSetKindTraitsSource(nullptr);
+    RynSetKindClassSource(nullptr);
     // The song outlives this level; it must not reach the managers and groups that go now.
     CRynSong::SetStyleNameCheck({});
     CRynSong::SetStyleSavedHandler({});
@@ -127,6 +163,90 @@ CRynConfigManager* CRynApp::GetMusicConfig() const
     return dynamic_cast<CRynConfigManager*>(GetSettingsStore());
 }
 
+CRynConfigManager* CRynApp::GetConfigManager() const
+{
+    CVrxTraceScope trace(kFileId, 45);
+    CKepConfigManager* store = GetSettingsStore();
+    if (store == nullptr) {
+        AssertFail(1367);
+        return nullptr;
+    }
+    auto* music = dynamic_cast<CRynConfigManager*>(store);
+    if (music == nullptr)
+        AssertFail(1368);
+    return music;
+}
+
+CRynFormulaSettings* CRynApp::GetFormulaSettings(bool chords) const
+{
+    CVrxTraceScope trace(kFileId, 46);
+    CRynConfigManager* config = GetConfigManager();
+    return config != nullptr ? config->GetFormulaSettings(chords) : nullptr;
+}
+
+CRynMidiSettings* CRynApp::GetMidiSettings() const
+{
+    CVrxTraceScope trace(kFileId, 47);
+    CRynConfigManager* config = GetConfigManager();
+    return config != nullptr ? config->GetMidiSettings() : nullptr;
+}
+
+CRynSoundSettings* CRynApp::GetSoundSettings() const
+{
+    CVrxTraceScope trace(kFileId, 48);
+    CRynConfigManager* config = GetConfigManager();
+    return config != nullptr ? config->GetSoundSettings() : nullptr;
+}
+
+CRynSegmentSettings* CRynApp::GetSegmentSettings() const
+{
+    CVrxTraceScope trace(kFileId, 49);
+    CRynConfigManager* config = GetConfigManager();
+    return config != nullptr ? config->GetSegmentSettings() : nullptr;
+}
+
+CRynExportSettings* CRynApp::GetExportSettings() const
+{
+    CVrxTraceScope trace(kFileId, 50);
+    CRynConfigManager* config = GetConfigManager();
+    return config != nullptr ? config->GetExportSettings() : nullptr;
+}
+
+void CRynApp::SetExportSettings(const std::string& songPath, const RynExportOptions& options)
+{
+    CVrxTraceScope trace(kFileId, 51);
+    if (CRynConfigManager* config = GetConfigManager())
+        config->SetExportOptions(songPath, options);
+}
+
+CRynRecordSettings* CRynApp::GetRecordSettings() const
+{
+    CVrxTraceScope trace(kFileId, 52);
+    CRynConfigManager* config = GetConfigManager();
+    return config != nullptr ? config->GetRecordSettings() : nullptr;
+}
+
+void CRynApp::SetRecordSettings(const CRynRecordSettings& settings)
+{
+    CVrxTraceScope trace(kFileId, 53);
+    if (CRynConfigManager* config = GetConfigManager())
+        config->SetRecordSettings(settings);
+}
+
+CRynNetworkSettings* CRynApp::GetNetworkSettings() const
+{
+    CVrxTraceScope trace(kFileId, 54);
+    CRynConfigManager* config = GetConfigManager();
+    return config != nullptr ? config->GetNetworkSettings() : nullptr;
+}
+
+bool CRynApp::SetNetworkSettings(const CRynNetworkSettings& settings)
+{
+    CVrxTraceScope trace(kFileId, 55);
+    CRynConfigManager* config = GetConfigManager();
+    return config != nullptr && config->SetNetworkSettings(settings);
+}
+
 CRynSong* CRynApp::GetCurrentSong() const
 {
     CVrxTraceScope trace(kFileId, 14);
@@ -181,13 +301,13 @@ bool CRynApp::GetSoundAction() const
 bool CRynApp::KindIsValid(int32_t kind) const
 {
     CVrxTraceScope trace(kFileId, 22);
-    return RynKindIsValid(kind & 0xFF);
+    return RynStandardKindIsValid(kind & 0xFF);
 }
 
 uint32_t CRynApp::KindTraits(int32_t kind) const
 {
     CVrxTraceScope trace(kFileId, 23);
-    return ::GetKindTraits(kind & 0xFF);
+    return RynStandardKindTraits(kind & 0xFF);
 }
 
 const char* CRynApp::KindRangePageClass(int32_t kind) const
@@ -210,7 +330,7 @@ const char* CRynApp::KindRangePageClass(int32_t kind) const
 const RynArrayClass* CRynApp::KindArrayClass(int32_t kind) const
 {
     CVrxTraceScope trace(kFileId, 25);
-    return RynGetKindArrayClass(kind & 0xFF);
+    return RynStandardKindArrayClass(kind & 0xFF);
 }
 
 bool CRynApp::IsKindValid(int32_t kind)
@@ -263,8 +383,7 @@ CRynFormulaSettings* CRynApp::GetActiveFormulas(bool chords) const
     CVrxTraceScope trace(kFileId, 28);
     if (const CRynSong* song = GetCurrentSong())
         return &song->GetActiveFormulas(chords);
-    const CRynConfigManager* config = GetMusicConfig();
-    return config != nullptr ? config->GetFormulaSettings(chords) : nullptr;
+    return GetMusicConfig() != nullptr ? GetFormulaSettings(chords) : nullptr;
 }
 
 const CRynDefineDevice* CRynApp::FindInstrumentDefinition(const std::string& name) const
@@ -279,8 +398,7 @@ const CRynDefineDevice* CRynApp::FindInstrumentDefinition(const std::string& nam
 const CRynDefineDevice* CRynApp::GetOutputDefinition(bool drums) const
 {
     CVrxTraceScope trace(kFileId, 30);
-    const CRynConfigManager* config = GetMusicConfig();
-    const CRynMidiSettings* midi = config != nullptr ? config->GetMidiSettings() : nullptr;
+    const CRynMidiSettings* midi = GetMusicConfig() != nullptr ? GetMidiSettings() : nullptr;
     return FindInstrumentDefinition(midi != nullptr ? midi->GetDefinitionName(drums) : std::string());
 }
 

@@ -6,6 +6,13 @@
 
 class CKepEventKernel;
 class CRynConfigManager;
+class CRynExportSettings;
+class CRynMidiSettings;
+class CRynNetworkSettings;
+class CRynRecordSettings;
+class CRynSegmentSettings;
+class CRynSoundSettings;
+struct RynExportOptions;
 class CRynDefineDevice;
 class CRynDefineManager;
 class CRynFormulaSettings;
@@ -37,6 +44,21 @@ public:
     CRynDefineManager* GetDefineManager() const { return defines_.get(); }
     // The settings store as the music layer's; null before the store is set.
     CRynConfigManager* GetMusicConfig() const;
+    // The same for callers that need it: no store, or one of another class, is a fault
+    // (checks 1367, 1368).
+    CRynConfigManager* GetConfigManager() const;
+    // The settings groups, through the store (each a fault without it).
+    virtual CRynFormulaSettings* GetFormulaSettings(bool chords) const;
+    CRynMidiSettings* GetMidiSettings() const;
+    CRynSoundSettings* GetSoundSettings() const;
+    CRynSegmentSettings* GetSegmentSettings() const;
+    CRynExportSettings* GetExportSettings() const;
+    // The options of one song file's export, saved and told to the other windows.
+    void SetExportSettings(const std::string& songPath, const RynExportOptions& options);
+    CRynRecordSettings* GetRecordSettings() const;
+    void SetRecordSettings(const CRynRecordSettings& settings);
+    CRynNetworkSettings* GetNetworkSettings() const;
+    bool SetNetworkSettings(const CRynNetworkSettings& settings);
     CRynSong* GetCurrentSong() const;
     // The open song's parts; the settings answer null without a song, the others need one.
     CRynSongSettings* GetCurrentSongSettings() const;

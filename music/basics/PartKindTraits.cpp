@@ -1,4 +1,5 @@
 #include "music/basics/PartKindTraits.h"
+#include "music/basics/PartKindSource.h"
 
 #include "common/VrxTraceScope.h"
 
@@ -26,7 +27,24 @@ int HasTrait(uint32_t traits, uint32_t bit)
 }
 } // namespace
 
+namespace {
+RynKindTraitsSource g_traitsSource{nullptr, nullptr};
+} // namespace
+
+void RynSetKindTraitsSource(const RynKindTraitsSource* source)
+{
+    CVrxTraceScope trace(kFileId, 90);
+    g_traitsSource = source != nullptr ? *source : RynKindTraitsSource{nullptr, nullptr};
+}
+
 uint32_t GetKindTraits(int32_t partKind)
+{
+    CVrxTraceScope trace(kFileId, 91);
+    return g_traitsSource.traits != nullptr ? g_traitsSource.traits(g_traitsSource.context, partKind)
+                                            : RynStandardKindTraits(partKind);
+}
+
+uint32_t RynStandardKindTraits(int32_t partKind)
 {
     CVrxTraceScope trace(kFileId, 1);
     // Only the low byte names the kind, so a whole track id may be passed.

@@ -1,6 +1,7 @@
 #include "music/network/KepBrowserEngine.h"
 
 #include "music/network/KepBrowserCtrl.h"
+#include "music/network/KepPageResources.h"
 #include "platform/core/Cp1252.h"
 #include "platform/shell/ShellFolders.h"
 #include "common/VrxTraceScope.h"
@@ -134,7 +135,7 @@ void KepBrowserEngine::Navigate(const std::string& address, const std::string& p
 void KepBrowserEngine::WriteHtml(const std::string& html)
 {
     CVrxTraceScope trace(kFileId, 7);
-    QString text = QString::fromStdString(Cp1252ToUtf8(html));
+    QString text = QString::fromStdString(Cp1252ToUtf8(KepInlineResourceAddresses(html)));
     text.replace(QStringLiteral("\"about:"), QStringLiteral("\"") + kOwnScheme + ":");
     writing_ = true;
     // The page text belongs to the program, so its own addresses are same-scheme links.

@@ -4,11 +4,13 @@
 #include "common/VrxUtility.h"
 #include "framework/foundation/KepTextUtility.h"
 #include "framework/settings/KepSettingsKeys.h"
+#include "platform/resources/KepResources.h"
 
 #include <vector>
 
 namespace {
 constexpr uint16_t kFileId = 2208;
+constexpr uint32_t kTypeNamesString = 10395;
 
 bool IsWavFormat(uint16_t format)
 {
@@ -210,8 +212,11 @@ std::string TrackExportPath(const RynExportOptions& options, std::string_view na
 std::string ExportTypeName(uint16_t type)
 {
     CVrxTraceScope trace(kFileId, 13);
-    static const char* const kNames[] = { "MID File", "WAV File", "MP3 File" };
-    return type >= 1 && type <= 3 ? kNames[type - 1] : std::string();
+    if (type < 1 || type > 3)
+        return {};
+    std::vector<std::string> names;
+    VrxSplitText(names, KepLoadString(kTypeNamesString), "|");
+    return size_t(type) <= names.size() ? names[size_t(type) - 1] : std::string();
 }
 
 uint32_t ExportFilterStringId(uint16_t type)

@@ -6,10 +6,12 @@
 #include "common/VrxUtility.h"
 #include "framework/foundation/KepTextUtility.h"
 #include "framework/settings/KepSettingsKeys.h"
+#include "platform/resources/KepResources.h"
 #include "platform/secrets/SecretStore.h"
 
 namespace {
 constexpr uint16_t kFileId = 2205;
+constexpr uint32_t kNoneString = 6144;
 
 std::function<std::string(uint32_t)>& HtmlLoader()
 {
@@ -109,7 +111,7 @@ std::string CRynNetworkSettings::BuildLoginPage() const
 {
     CVrxTraceScope trace(kFileId, 5);
     std::string page = HtmlLoader()(multiUser || !loginEmail.empty() ? 9984 : 9985);
-    const std::string none = "(none)";
+    const std::string none = KepLoadString(kNoneString);
     ReplaceAll(page, "%lem%", !multiUser && !loginEmail.empty() ? loginEmail : none);
     ReplaceAll(page, "%pwd%", ShouldKeepPassword() && !password.empty() ? std::string(password.size(), '*') : none);
     ReplaceAll(page, "%mod%", VrxModuleFileName());

@@ -1,4 +1,5 @@
 #include "music/tracks/RynKindArrays.h"
+#include "music/tracks/RynKindSource.h"
 
 #include "music/tracks/RynChordArray.h"
 #include "music/tracks/RynControlArray.h"
@@ -33,14 +34,35 @@ const std::array<RynArrayClass, 7> kClasses{{
 }};
 }  // namespace
 
-bool RynKindIsValid(int32_t kind) {
+namespace {
+RynKindClassSource g_classSource{nullptr, nullptr, nullptr};
+}  // namespace
+
+void RynSetKindClassSource(const RynKindClassSource* source) {
+    CVrxTraceScope trace(kFileId, 5);
+    g_classSource = source != nullptr ? *source : RynKindClassSource{nullptr, nullptr, nullptr};
+}
+
+bool RynStandardKindIsValid(int32_t kind) {
     CVrxTraceScope trace(kFileId, 2);
     return (kind & 0xFF) < int32_t(kClasses.size());
 }
 
-const RynArrayClass* RynGetKindArrayClass(int32_t kind) {
+const RynArrayClass* RynStandardKindArrayClass(int32_t kind) {
     CVrxTraceScope trace(kFileId, 3);
-    return RynKindIsValid(kind) ? &kClasses[size_t(kind & 0xFF)] : nullptr;
+    return RynStandardKindIsValid(kind) ? &kClasses[size_t(kind & 0xFF)] : nullptr;
+}
+
+bool RynKindIsValid(int32_t kind) {
+    CVrxTraceScope trace(kFileId, 6);
+    return g_classSource.isValid != nullptr ? g_classSource.isValid(g_classSource.context, kind)
+                                            : RynStandardKindIsValid(kind);
+}
+
+const RynArrayClass* RynGetKindArrayClass(int32_t kind) {
+    CVrxTraceScope trace(kFileId, 7);
+    return g_classSource.arrayClass != nullptr ? g_classSource.arrayClass(g_classSource.context, kind)
+                                               : RynStandardKindArrayClass(kind);
 }
 
 std::unique_ptr<CRynSegmentArray> RynCreateKindArray(int32_t kind) {

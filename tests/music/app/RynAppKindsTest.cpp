@@ -3,6 +3,7 @@
 #include "music/app/RynApp.h"
 #include "music/document/RynSong.h"
 #include "music/song/RynSongSettings.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/tracks/RynKindArrays.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,34 @@ TEST(RynAppKinds, TheKindTablesAnswerByTheLowByteOfTheKind)
                   c.rangePage != nullptr ? std::string(c.rangePage) : std::string())
             << c.kind;
     }
+}
+
+// A product that changes the kind tables: the kind questions of the layers below the
+// application reach its tables, not only those asked of the application itself.
+class RetraitedApp : public KindsApp {
+public:
+    uint32_t KindTraits(int32_t kind) const override { return (kind & 0xFF) == 6 ? 0x00C00000 : KindsApp::KindTraits(kind); }
+    bool KindIsValid(int32_t kind) const override { return (kind & 0xFF) != 5 && KindsApp::KindIsValid(kind); }
+    const RynArrayClass* KindArrayClass(int32_t kind) const override
+    {
+        return (kind & 0xFF) == 4 ? KindsApp::KindArrayClass(2) : KindsApp::KindArrayClass(kind);
+    }
+};
+
+TEST(RynAppKinds, EveryLayerAsksTheApplicationsTables)
+{
+    {
+        RetraitedApp app;
+        EXPECT_EQ(GetKindTraits(0x0406), 0x00C00000u);
+        EXPECT_EQ(GetKindTraits(1), 0x64440000u);
+        EXPECT_FALSE(RynKindIsValid(5));
+        EXPECT_TRUE(RynKindIsValid(4));
+        EXPECT_EQ(std::string(RynGetKindArrayClass(4)->name), "CRynRhythmArray");
+    }
+    // Without an application the standard tables answer again.
+    EXPECT_EQ(GetKindTraits(6), 0x02800000u);
+    EXPECT_TRUE(RynKindIsValid(5));
+    EXPECT_EQ(std::string(RynGetKindArrayClass(4)->name), "CRynMelodyArray");
 }
 
 } // namespace

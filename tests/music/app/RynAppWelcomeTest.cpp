@@ -1,9 +1,13 @@
+#include "AssertCapture.h"
 #include "app/product/ConfigManager.h"
 #include "common/VrxProduct.h"
 #include "framework/document/KepCommandRefresh.h"
 #include "framework/document/KepDoc.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/app/RynApp.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynExportSettings.h"
+#include "music/settings/RynNetworkSettings.h"
 #include "platform/registry/RegKey.h"
 #include "tests/support/TestHome.h"
 
@@ -88,3 +92,46 @@ TEST_F(RynAppWelcomeTest, TheMainWindowsCommandsAreBroughtUpToDateBeforeTheWelco
 }
 
 } // namespace
+
+// The music layer reaches each settings group through the application: the live group of the
+// store, and a setter that stores it where the other windows read it.
+TEST_F(RynAppWelcomeTest, TheSettingsGroupsAreReachedThroughTheApplication)
+{
+    EXPECT_EQ(app_->GetConfigManager(), store_);
+    EXPECT_EQ(app_->GetFormulaSettings(true), store_->GetFormulaSettings(true));
+    EXPECT_EQ(app_->GetFormulaSettings(false), store_->GetFormulaSettings(false));
+    EXPECT_NE(app_->GetFormulaSettings(true), app_->GetFormulaSettings(false));
+    EXPECT_EQ(app_->GetMidiSettings(), store_->GetMidiSettings());
+    EXPECT_EQ(app_->GetSoundSettings(), store_->GetSoundSettings());
+    EXPECT_EQ(app_->GetSegmentSettings(), store_->GetSegmentSettings());
+    EXPECT_EQ(app_->GetRecordSettings(), store_->GetRecordSettings());
+    EXPECT_EQ(app_->GetNetworkSettings(), store_->GetNetworkSettings());
+
+    RynExportOptions options;
+    InitExportOptions(options, "/songs/a.vrs", "/out", 100, 1, true);
+    app_->SetExportSettings("/songs/a.vrs", options);
+    ASSERT_NE(app_->GetExportSettings()->Find("/songs/a.vrs"), nullptr);
+    EXPECT_EQ(app_->GetExportSettings()->Find("/songs/a.vrs")->fileName, "/songs/a");
+    // Saved: a second store reading the registry finds it too.
+    CConfigManager reread;
+    reread.LoadAll();
+    EXPECT_NE(reread.GetExportSettings()->Find("/songs/a.vrs"), nullptr);
+
+    CRynNetworkSettings network;
+    network.Init(208, 0);
+    network.CopyFrom(*app_->GetNetworkSettings(), false);
+    network.SetUserName(7, "Al");
+    app_->SetNetworkSettings(network);
+    EXPECT_EQ(app_->GetNetworkSettings()->GetUserName(7), "Al");
+}
+
+// Without a settings store the music layer's caller is at fault.
+TEST(RynAppChecks, NoStoreIsAFault)
+{
+    WelcomeApp app;
+    AssertCapture faults;
+    EXPECT_EQ(app.GetConfigManager(), nullptr);
+    EXPECT_EQ(app.GetMidiSettings(), nullptr);
+    ASSERT_FALSE(faults.Empty());
+    EXPECT_NE(faults.Faults().front().find("A1367@"), std::string::npos) << faults.Faults().front();
+}

@@ -4,6 +4,7 @@
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "common/VrxSystem.h"
 #include "platform/resources/KepResources.h"
 #include "platform/secrets/SecretStore.h"
 
@@ -110,6 +111,16 @@ TEST(RynExportSettings, RecordsReadOneByOne)
     EXPECT_EQ(DefaultExportPath(options), "");
     options.fileSuffix = "-x";
     EXPECT_EQ(TrackExportPath(options, "Bass"), "/out/Bass-x.mid");
+}
+
+TEST(RynExportSettings, TypeNamesComeFromTheStringTable)
+{
+    const struct {
+        uint16_t type;
+        const char* name;
+    } cases[] = {{0, ""}, {1, "MID File"}, {2, "WAV File"}, {3, "MP3 File"}, {4, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportTypeName(c.type), c.name) << c.type;
 }
 
 TEST(RynSegmentSettings, ViewsAndToolDefaults)
@@ -224,6 +235,16 @@ TEST(RynNetworkLoginPage, ANewcomerIsOfferedTheJoinBesideTheLoginAMemberOnlyTheL
         EXPECT_TRUE(has(page, text)) << text;
     EXPECT_FALSE(has(page, "Join Network"));
     EXPECT_FALSE(has(page, "%"));
+
+    // Both pages draw their frame, heading and button from the program's own pictures,
+    // addressed through the program file's name.
+    settings.loginEmail.clear();
+    for (const std::string& shown : { page, settings.BuildLoginPage() }) {
+        for (uint32_t id = 9986; id <= 9995; ++id) {
+            EXPECT_TRUE(has(shown, "res://" + VrxModuleFileName() + "/23/" + std::to_string(id))) << id;
+            EXPECT_TRUE(KepHasResource("HTML", id)) << id;
+        }
+    }
     RynSetHtmlResourceLoader(nullptr);
 }
 
