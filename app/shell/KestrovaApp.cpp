@@ -362,8 +362,6 @@ int CKestrovaApp::GetNetworkState() const
 int CKestrovaApp::ExitInstance()
 {
     CVrxTraceScope trace(kFileId, 32);
-    if (GetFrame() != nullptr && GetFrame()->GetView() != nullptr)
-        GetFrame()->GetView()->OnAppExit();
     songCommands_->Uninstall();
     return CRynApp::ExitInstance();
 }

@@ -195,6 +195,7 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
         return false;
     }
     UpdateFrameTitle();
+    SyncFrameToZone();
     frame_->show();
     // Painted before anything else runs, under the splash, which stays in front until it closes.
     KepPaintNow(*frame_);
@@ -242,8 +243,12 @@ std::unique_ptr<CKepSplashScreen> CKepApp::CreateSplash()
 void CKepApp::CloseSplashLater(int milliseconds)
 {
     CVrxTraceScope trace(kFileId, 13);
-    if (splash_ && splash_->IsShown())
-        splash_->CloseAfter(milliseconds);
+    if (!splash_ || !splash_->IsShown())
+        return;
+    splash_->CloseAfter(milliseconds);
+    // The view is painted at once, not when the splash has gone.
+    if (frame_ && frame_->GetView() != nullptr)
+        frame_->GetView()->Refresh(true, true);
 }
 
 void CKepApp::ShowAbout()
@@ -291,32 +296,27 @@ void CKepApp::InstallWindowServices()
     };
 }
 
-std::string CKepApp::GetRecoveryFolder()
-{
-    CVrxTraceScope trace(kFileId, 18);
-    std::string data;
-    if (!ShellGetFolder(ShellFolder::Data, data))
-        return {};
-    return data + "/kestrova/recovery";
-}
-
 bool CKepApp::SaveRecoveryCopy(std::string& path)
 {
     CVrxTraceScope trace(kFileId, 19);
     path.clear();
     if (!document_)
         return false;
-    const std::string folder = GetRecoveryFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    // The copy goes to the folder of the song's own file kind (a style to the styles folder).
     std::string typeName;
     std::string extension;
-    document_->GetTypeNames(typeName, extension);
-    std::string name = document_->GetTitle();
-    std::replace(name.begin(), name.end(), '/', '_');
-    if (name.empty() || name.front() == '.')
-        name.insert(0, "Recovered");
-    const std::string reserved = KepReserveRecoveryPath(folder, name, extension);
+    const int kind = document_->GetTypeNames(typeName, extension);
+    int folderItem = 0;
+    const std::vector<KepFileFilter> kinds = document_->GetFileFilter(folderItem, typeName, false);
+    if (kinds.empty() || kind < 0 || folderItem <= 0 || folderItem > 0xFFFF)
+        return false;
+    const CKepGeneralSettings* general = store_ ? store_->GetGeneralSettings() : nullptr;
+    const std::string folder = general != nullptr ? general->GetString(static_cast<uint16_t>(folderItem)) : std::string();
+    if (folder.empty())
+        return false;
+    if (!extension.empty() && extension.front() == '.')
+        extension.erase(0, 1);
+    const std::string reserved = KepReserveRecoveryPath(folder, extension);
     if (reserved.empty())
         return false;
     CDiskFile file;
@@ -683,6 +683,9 @@ bool CKepApp::CanExit()
         return false;
     if (updateAvailable_ && ConfirmOption(kKepItemVersionCheck, kKepMbYesNo | kKepMbIconQuestion, kKepIdNo) == kKepIdYes)
         PostAppCommand(kKepCmdCheckForUpdates, true);
+    // The view hears that the program closes while its windows still stand.
+    if (CKepFrame* frame = KepGetMainFrame(); frame != nullptr && frame->GetView() != nullptr)
+        frame->GetView()->OnAppExit();
     return true;
 }
 

@@ -95,7 +95,8 @@ public:
     // Writes the main window's title where the other instances read it.
     void PublishTitle(const std::string& title);
 
-    // Saves the song under a new name in the recovery folder, leaving the document as it is.
+    // Saves the song as "_Recovery<n>" in the folder of its file kind (general string item),
+    // leaving the document as it is; false, the path empty, when it cannot be saved.
     bool SaveRecoveryCopy(std::string& path) override;
     // Leaves the other instances after a fault; saves nothing.
     void LeaveAfterFault();
@@ -141,8 +142,6 @@ public:
     void SetReportManager(std::unique_ptr<CKepReportManager> reports);
     CKepReportManager* GetReportManager() const { return reportManager_.get(); }
 
-    // Where recovery copies go.
-    static std::string GetRecoveryFolder();
     bool IsFaultReported() const override;
 
     // CKepInstanceGateway

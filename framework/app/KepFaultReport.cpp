@@ -148,13 +148,11 @@ std::string KepFaultReportUrl(const std::string& base, const std::string& error,
     return address;
 }
 
-std::string KepReserveRecoveryPath(const std::string& folder, const std::string& name, const std::string& extension)
+std::string KepReserveRecoveryPath(const std::string& folder, const std::string& extension)
 {
     CVrxTraceScope trace(kFileId, 10);
     for (int number = 1; number < 1000; ++number) {
-        std::string path = folder + "/" + name;
-        if (number > 1)
-            path += " (" + std::to_string(number) + ")";
+        std::string path = folder + "/_Recovery" + std::to_string(number);
         if (!extension.empty())
             path += "." + extension;
         // Created exclusively: an earlier recovery copy is never touched.

@@ -15,8 +15,9 @@ bool IsFaultReported();
 // The error report address; every value percent-encoded.
 std::string KepFaultReportUrl(const std::string& base, const std::string& error, const std::string& installation,
     const std::string& build, const std::string& product, const std::string& trace);
-// Reserves a new file for a recovery copy in the folder: "<name>.<ext>", else "<name> (2).<ext>" and
-// so on; an existing file is never reused. Empty when none can be made.
-std::string KepReserveRecoveryPath(const std::string& folder, const std::string& name, const std::string& extension);
+// Reserves a new file for a recovery copy in the folder: the first of "_Recovery1.<ext>" to
+// "_Recovery99.<ext>" that does not exist, and past 99 the next free number, since an earlier
+// copy is never overwritten. Empty when none can be made.
+std::string KepReserveRecoveryPath(const std::string& folder, const std::string& extension);
 // Letters, digits and -._~ stay; every other byte becomes %XX.
 std::string KepPercentEncode(const std::string& text);

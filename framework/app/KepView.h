@@ -128,6 +128,7 @@ public:
 
     virtual void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& values) const;
     virtual void OnFrameDisabled();
+    // The application has agreed to close (CKepApp::CanExit); the windows still stand.
     virtual void OnAppExit();
     virtual bool CanActivate(int group, int entry);
     virtual void OnActivate(int group, int entry);

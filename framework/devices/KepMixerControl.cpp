@@ -80,7 +80,8 @@ bool CKepMixerControl::OpenLine(AudioMixer* mixer, uint32_t destinationType, con
     m_channelCount = control->uniform ? 1 : line->channels;
     m_itemCount = control->items;
     const uint32_t valueCount = m_itemCount > 0 ? m_itemCount : m_channelCount;
-    if (control->units == AudioMixerControl::Custom && m_itemCount == 0)
+    // Only boolean, signed, unsigned, decibel and percent values are read and written.
+    if (control->units == AudioMixerControl::Custom)
         return false;
     m_values.assign(valueCount, 0);
     return valueCount > 0;
@@ -126,7 +127,11 @@ bool CKepMixerControl::Write()
 int32_t CKepMixerControl::GetValue(int index) const
 {
     CVrxTraceScope trace(kFileId, 9);
-    if (!CheckOpen(index) || index < 0)
+    if (index < 0) {
+        AssertFail(2);
+        return 0;
+    }
+    if (!CheckOpen(index))
         return 0;
     return m_values[size_t(index)];
 }

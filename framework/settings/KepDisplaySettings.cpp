@@ -143,8 +143,12 @@ void CKepDisplaySettings::Init(uint16_t variant, uint16_t qualifier)
     m_elements.clear();
     for (const OrderEntry& entry : GetTables().order) {
         const KepDisplayElementDef* def = GetElementDef(entry.id);
-        if (def == nullptr || def->id != entry.id)
+        if (def == nullptr)
             continue;
+        if (def->id != entry.id) {
+            AssertFail(1653);
+            continue;
+        }
         CKepDisplayElement element(entry.id);
         element.SetFromDef(*def);
         m_elements.emplace(entry.id, std::move(element));
@@ -230,4 +234,15 @@ uint32_t CKepDisplaySettings::GetColor(uint16_t id) const
     }
     const CKepDisplayElement* element = GetElement(id);
     return element != nullptr ? element->GetColor() : 0;
+}
+
+KepLogFont CKepDisplaySettings::GetFont(uint16_t id) const
+{
+    CVrxTraceScope trace(kFileId, 73);
+    if (id == 0) {
+        AssertFail(1657);
+        return KepLogFont{};
+    }
+    const CKepDisplayElement* element = GetElement(id);
+    return element != nullptr ? GetElementLogFont(*element) : KepLogFont{};
 }

@@ -37,6 +37,8 @@ public:
     CKepDisplayElement* GetElement(uint16_t id);
     const CKepDisplayElement* GetElement(uint16_t id) const;
     uint32_t GetColor(uint16_t id) const;
+    // The element's logical font; the caller sets the height. Id 0 is a fault.
+    KepLogFont GetFont(uint16_t id) const;
     void DeleteElements() { m_elements.clear(); }
     const std::map<uint16_t, CKepDisplayElement>& Elements() const { return m_elements; }
 

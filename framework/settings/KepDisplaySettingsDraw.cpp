@@ -22,15 +22,8 @@ void KepPaintElementBackground(KepDC& dc, const KepRect& rect, const CKepDisplay
     } else if (KepBitmap image; element->GetImage() != 0 && KepLoadElementImage(&image, nullptr, element->GetImage(), false)) {
         TileBitmap(dc, image, rect.left, rect.top, rect);
     } else {
-        // The default colour is the button face; a shaded element runs light to dark.
-        KepColor color = element->GetColor() == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : element->GetColor();
-        if (element->Is3D()) {
-            KepColorArray colors;
-            MakeGradient(colors, rect.Height(), BlendColors(color, 0xFFFFFF, 30), color, BlendColors(color, 0, 15));
-            DrawGradient(dc, rect, &colors, 0, true);
-        } else {
-            dc.FillSolidRect(rect, color);
-        }
+        // The default colour is the button face.
+        dc.FillSolidRect(rect, element->GetColor() == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : element->GetColor());
     }
     dc.SetBkColor(bk);
 }

@@ -37,6 +37,7 @@ void CKepPropertyPage::SetHelp(int dialogId, uint16_t helpId) {
     CVrxTraceScope trace(kFileId, 3);
     dialogId_ = dialogId;
     helpId_ = helpId;
+    modified_ = false;
     hasHelp_ = GetHelpTopic() != 0;
 }
 
@@ -82,8 +83,17 @@ void CKepPropertyPage::EnableSheetOK(bool enable) {
 
 void CKepPropertyPage::AddToolTips(const std::vector<int>& controlIds) {
     CVrxTraceScope trace(kFileId, 10);
+    if (controlIds.empty())
+        return;
+    for (const QPointer<QWidget>& earlier : tipped_) {
+        if (earlier != nullptr)
+            earlier->setToolTip(QString());
+    }
+    tipped_.clear();
     for (int id : controlIds) {
         QWidget* item = GetDlgItem(id);
+        if (item != nullptr)
+            tipped_.emplace_back(item);
         if (auto* button = qobject_cast<QAbstractButton*>(item))
             button->setToolTip(button->text());
         else if (item != nullptr && !item->accessibleName().isEmpty())

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/ui/VrxPropertyPage.h"
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
     LRESULT SendToSheet(WPARAM first, LPARAM second);
     void SetFocusLater(int controlId);
     void EnableSheetOK(bool enable);
+    // Tips for the listed controls, each its own text in the page's font; they replace the
+    // tips of an earlier call. An empty list changes nothing.
     void AddToolTips(const std::vector<int>& controlIds);
 
     std::string GetTitle() const;
@@ -45,6 +49,7 @@ private:
     uint16_t helpId_ = 0;
     bool modified_ = false;
     bool hasHelp_ = false;
+    std::vector<QPointer<QWidget>> tipped_;  // the controls given a tip by AddToolTips
 };
 
 // Adds one blank at each end of the text until it is at least minimum characters long.

@@ -182,7 +182,7 @@ private:
             if (!selector)
                 selector = Find("Input Source");
             if (selector && snd_mixer_selem_is_enumerated(selector)) {
-                Add(waveIn, kMixerCtlMux, AudioMixerControl::Custom, {selector, Binding::Select, true});
+                Add(waveIn, kMixerCtlMux, AudioMixerControl::Boolean, {selector, Binding::Select, true});
                 for (const std::string& item : waveIn.controls.back().itemNames) {
                     AudioMixerLine source;
                     source.name = item;

@@ -14,6 +14,7 @@
 #include "framework/app/KepView.h"
 #include "framework/document/KepDoc.h"
 #include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/LazyLibrary.h"
@@ -524,29 +525,29 @@ TEST_F(MainWindowTest, TwoInstancesListEachOtherAndShareSettings)
     EXPECT_TRUE(QTest::qWaitFor([this] { return ListedWindows(*app_).size() == 1; }, 30000));
 }
 
-// The process ends with code 3 after writing the changed song as a recovery copy beside, not
-// over, an earlier one; the question about the report form is not seen and answers No.
+// The process ends with code 3 after writing the changed song as a recovery copy into the songs
+// folder beside, not over, an earlier one; the question about the report form is not seen and
+// answers No.
 TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
 {
     // Forked where it stands, so that the child writes into this test's folders.
     GTEST_FLAG_SET(death_test_style, "fast");
-    const fs::path data = folder_ / "data";
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const fs::path recovery = data / "kestrova" / "recovery";
-    fs::create_directories(recovery);
-    std::ofstream(recovery / "Untitled.vrs") << "earlier";
+    const fs::path songs = folder_ / "Recovered Songs";
+    fs::create_directories(songs);
+    std::ofstream(songs / "_Recovery1.vrs") << "earlier";
     EXPECT_EXIT(
         {
             Start();
+            auto* store = static_cast<CKepConfigManager*>(app_->GetSettingsStore());
+            store->GetGeneralSettings()->SetString(201, songs.string());
             app_->GetDocument()->SetModifiedFlag(true);
             app_->DeferMessageBoxes(true);
             EnableFaultReport();
             AssertFail(77);
         },
         ::testing::ExitedWithCode(3), "");
-    unsetenv("XDG_DATA_HOME");
-    EXPECT_TRUE(fs::exists(recovery / "Untitled (2).vrs"));
-    std::ifstream earlier(recovery / "Untitled.vrs");
+    EXPECT_TRUE(fs::exists(songs / "_Recovery2.vrs"));
+    std::ifstream earlier(songs / "_Recovery1.vrs");
     std::string text;
     std::getline(earlier, text);
     EXPECT_EQ(text, "earlier");

@@ -35,20 +35,23 @@ TEST(FaultReportTest, LongAddressIsCutOutsideAnEscape)
     EXPECT_EQ(percent + 3, url.size()) << "the last escape is whole";
 }
 
-TEST(FaultReportTest, RecoveryCopiesNeverReplaceEarlierOnes)
+TEST(FaultReportTest, RecoveryCopiesTakeTheNextFreeNumberAndNeverReplaceEarlierOnes)
 {
     const fs::path folder = KesTestHome() / ("kes-recovery-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    std::ofstream(folder / "Song.vrs") << "an earlier recovery copy";
-    const std::string first = KepReserveRecoveryPath(folder.string(), "Song", "vrs");
-    const std::string second = KepReserveRecoveryPath(folder.string(), "Song", "vrs");
-    EXPECT_EQ(first, (folder / "Song (2).vrs").string());
-    EXPECT_EQ(second, (folder / "Song (3).vrs").string());
-    std::ifstream earlier(folder / "Song.vrs");
+    for (int number : {1, 2, 3})
+        std::ofstream(folder / ("_Recovery" + std::to_string(number) + ".vrs")) << "an earlier recovery copy";
+    EXPECT_EQ(KepReserveRecoveryPath(folder.string(), "vrs"), (folder / "_Recovery4.vrs").string());
+    EXPECT_EQ(KepReserveRecoveryPath(folder.string(), "vrs"), (folder / "_Recovery5.vrs").string());
+    // With the 99 numbers taken the copy takes the next one rather than overwrite number 99.
+    for (int number = 6; number <= 99; ++number)
+        std::ofstream(folder / ("_Recovery" + std::to_string(number) + ".vrs")) << "an earlier recovery copy";
+    EXPECT_EQ(KepReserveRecoveryPath(folder.string(), "vrs"), (folder / "_Recovery100.vrs").string());
+    std::ifstream earlier(folder / "_Recovery99.vrs");
     std::string text;
     std::getline(earlier, text);
     EXPECT_EQ(text, "an earlier recovery copy");
-    EXPECT_EQ(KepReserveRecoveryPath((folder / "missing").string(), "Song", "vrs"), "");
+    EXPECT_EQ(KepReserveRecoveryPath((folder / "missing").string(), "vrs"), "");
     fs::remove_all(folder);
 }
 

@@ -19,7 +19,7 @@ public:
         }
         AudioMixerControl mux = Control(InMux, kMixerCtlMux, true);
         mux.items = 3;
-        mux.units = AudioMixerControl::Custom;
+        mux.units = AudioMixerControl::Boolean;
         if (namedItems)
             mux.itemNames = {"Mic", "Line", "CD"};
         AudioMixerLine waveIn{kMixerDestWaveIn, "Capture", 2, {Control(InVolume, kMixerCtlVolume), Control(InMute, kMixerCtlMute), mux}, {}};
@@ -30,6 +30,14 @@ public:
     }
 
     std::vector<AudioMixerLine> Destinations() const override { return m_lines; }
+    // Gives the control units the mixer control cannot read or write.
+    void SetCustomUnits(uint32_t id)
+    {
+        for (AudioMixerLine& line : m_lines)
+            for (AudioMixerControl& control : line.controls)
+                if (control.id == id)
+                    control.units = AudioMixerControl::Custom;
+    }
     bool Read(uint32_t id, std::vector<int32_t>& values) override
     {
         values = values_[id];

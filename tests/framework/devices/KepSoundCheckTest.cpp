@@ -85,6 +85,22 @@ TEST(KepMixerControl, SelectorItemsValuesAndFaults)
     CKepMixerControl plain;
     ASSERT_TRUE(plain.Open(&mixer, kMixerDestSpeakers, CKepMixerControl::kDestinationItself, kMixerCtlVolume));
     plain.GetValue(2);
+    plain.GetValue(-1);
     plain.SelectItem(0);
-    EXPECT_EQ(capture.Count(), 3u);
+    EXPECT_EQ(capture.Count(), 4u);
+}
+
+// A control whose values are of units other than boolean, signed, unsigned, decibels or
+// percent does not open, whether it has items or not.
+TEST(KepMixerControl, ControlsOfOtherUnitsDoNotOpen)
+{
+    FakeMixer mixer;
+    mixer.SetCustomUnits(FakeMixer::InMux);
+    mixer.SetCustomUnits(FakeMixer::MainVolume);
+    CKepMixerControl selector;
+    EXPECT_FALSE(selector.Open(&mixer, kMixerDestWaveIn, CKepMixerControl::kDestinationItself, kMixerCtlMux));
+    EXPECT_FALSE(selector.IsOpen());
+    CKepMixerControl volume;
+    EXPECT_FALSE(volume.Open(&mixer, kMixerDestSpeakers, CKepMixerControl::kDestinationItself, kMixerCtlVolume));
+    EXPECT_TRUE(volume.Open(&mixer, kMixerDestSpeakers, CKepMixerControl::kDestinationItself, kMixerCtlMute));
 }

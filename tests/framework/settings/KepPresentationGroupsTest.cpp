@@ -1,4 +1,5 @@
 #include "FrameworkGroupTables.h"
+#include "tests/support/AssertCapture.h"
 
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepFormatSettings.h"
@@ -39,6 +40,19 @@ TEST_F(KepPresentationGroupsTest, DisplayElementsStartFromTheirDefinitions)
     EXPECT_EQ(display->GetElement(0), nullptr);
     EXPECT_EQ(CKepDisplaySettings::GetElementSample(107), "Inset");
     EXPECT_EQ(CKepDisplaySettings::GetElementName(999), "");
+    // An element's font: its face, bold and italic; the caller sets the height.
+    const KepLogFont inset = display->GetFont(107);
+    EXPECT_EQ(inset.faceName, "Verdana");
+    EXPECT_EQ(inset.weight, 400);
+    EXPECT_EQ(inset.italic, 1);
+    EXPECT_EQ(inset.height, 0);
+    EXPECT_EQ(display->GetFont(106).weight, 700);
+    {
+        AssertCapture capture;
+        display->GetFont(0);
+        display->GetColor(0);
+        EXPECT_EQ(capture.Count(), 2u);
+    }
 
     KepStringMap map;
     display->WriteToMap(map);

@@ -103,6 +103,11 @@ TEST_F(PropertySheetTest, ModifiedDrivesApplyOnlyWhenTheSheetSaysSo) {
     sheet.ApplyAllPages(true);  // pages never shown are not asked
     EXPECT_EQ(a.oks, 1);
     EXPECT_EQ(b.oks, 0);
+
+    // A page given its help topic again starts unmodified.
+    b.SetModified(true);
+    b.SetHelp(9102, 0);
+    EXPECT_FALSE(b.IsModified());
 }
 
 TEST_F(PropertySheetTest, ApplyNowStoresAModifiedPageOnce) {
@@ -215,4 +220,10 @@ TEST_F(PropertySheetTest, PageToolTipsShowTheControlTextInThePageFont) {
     EXPECT_EQ(QToolTip::font().pointSizeF(), pageFont.pointSizeF());
     QToolTip::hideText();
     QToolTip::setFont(before);
+
+    // A second list replaces the first; an empty one changes nothing.
+    a.AddToolTips({});
+    EXPECT_EQ(option->toolTip().toStdString(), "First option");
+    a.AddToolTips({9999});
+    EXPECT_TRUE(option->toolTip().isEmpty());
 }
