@@ -203,6 +203,66 @@ TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSa
     }
 }
 
+// Typed ticks and ratios count when their field is left: held to their limits, and shown as
+// they were taken.
+TEST_F(SongAdjustCommandsTest, ShiftAndStretchHoldTypedValuesToTheirLimits)
+{
+    const auto leave = [](QWidget& page, QLineEdit* edit, const char* text, int next) {
+        // The sheet's first showing may take a moment to hand its window the keyboard.
+        EXPECT_TRUE(QTest::qWaitFor([edit] {
+            edit->setFocus();
+            return edit->hasFocus();
+        }));
+        TypeInto(edit, text);
+        AdjustItem<QWidget>(page, next)->setFocus();
+        KepDeliverPosted();
+    };
+    // The welcome box of the start would keep the keyboard.
+    ASSERT_TRUE(BringToFront(*app_->GetFrame()));
+    SelectMelody();
+    ASSERT_TRUE(RunSheet(59945, [&leave](CRynAdjustSheet& sheet, QWidget& page) {
+        auto* from = AdjustItem<QLineEdit>(page, CRynAdjustStretchPage::kFrom);
+        EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled());
+        leave(page, from, "0", CRynAdjustStretchPage::kTo);
+        EXPECT_EQ(from->text().toStdString(), "1");
+        EXPECT_TRUE(sheet.GetButton(IDOK)->isEnabled());
+        auto* limit = AdjustItem<QComboBox>(page, CRynAdjustStretchPage::kLimit);
+        EXPECT_FALSE(limit->isEnabled());
+        ClickItem(page, CRynAdjustStretchPage::kLocations);
+        EXPECT_TRUE(AdjustItem<QAbstractButton>(page, CRynAdjustStretchPage::kShiftTail)->isChecked());
+        EXPECT_TRUE(limit->isEnabled());
+        EXPECT_EQ(limit->currentText().toStdString(), " Transfer Events");
+        sheet.PressButton(IDCANCEL);
+    }));
+    ASSERT_TRUE(RunSheet(59944, [&leave](CRynAdjustSheet& sheet, QWidget& page) {
+        auto* units = AdjustItem<QComboBox>(page, CRynAdjustShiftPage::kUnit);
+        EXPECT_EQ(AdjustItem<QComboBox>(page, CRynAdjustShiftPage::kLimit)->currentText().toStdString(),
+            " Transfer Events");
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kAdvance)->isChecked());
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kUnitRadio)->isChecked());
+        EXPECT_TRUE(units->isEnabled());
+        ClickItem(page, CRynAdjustShiftPage::kTicksRadio);
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kAdvance)->isChecked())
+            << "the direction is a choice of its own";
+        EXPECT_FALSE(units->isEnabled());
+        auto* ticks = AdjustItem<QLineEdit>(page, CRynAdjustShiftPage::kTicks);
+        const struct {
+            const char* typed;
+            const char* taken;
+        } cases[] = { { "1000", "576" }, { "0", "1" }, { "100", "100" } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            leave(page, ticks, c.typed, CRynAdjustShiftPage::kDelay);
+            EXPECT_EQ(ticks->text().toStdString(), c.taken);
+        }
+        ClickItem(page, CRynAdjustShiftPage::kDelay);
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kTicksRadio)->isChecked());
+        ClickItem(page, CRynAdjustShiftPage::kUnitRadio);
+        EXPECT_EQ(units->currentText().toStdString(), " 1 Qtn") << "the first unit of at least 100 ticks";
+        sheet.PressButton(IDCANCEL);
+    }));
+}
+
 // The velocity figures stand out in the highlight text colour.
 TEST_F(SongAdjustCommandsTest, TheVelocityFiguresShowInTheHighlightTextColour)
 {
