@@ -4,6 +4,8 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/document/RynSongDialogs.h"
 #include "music/events/RynTimeSigArray.h"
@@ -201,6 +203,39 @@ TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSa
         EXPECT_TRUE(Command(57643));
         EXPECT_EQ(songview::SectionText(Section()), m_before) << "undo gives the song back";
     }
+}
+
+// From a reference key the rows name the keys the music moves to, spelled as the options
+// say, and the keys start at the first note of the options.
+TEST_F(SongAdjustCommandsTest, TransposeNamesTheKeysFromTheChosenOne)
+{
+    CKepItemSettings* general = app_->GetMusicConfig()->GetGeneralSettings();
+    general->SetItem(201, 8);
+    general->SetItem(202, 4256);
+    SelectMelody();
+    ASSERT_TRUE(RunSheet(59939, [](CRynAdjustSheet& sheet, QWidget& page) {
+        auto* keys = AdjustItem<QComboBox>(page, CRynAdjustTransposePage::kKey);
+        ASSERT_EQ(keys->count(), 13);
+        EXPECT_EQ(keys->itemText(0).toStdString(), " (by interval)");
+        EXPECT_EQ(keys->itemText(1).toStdString(), " Key of G");
+        EXPECT_EQ(keys->itemText(12).toStdString(), " Key of F#");
+        auto* label = AdjustItem<QLabel>(page, CRynAdjustTransposePage::kIntervalLabel);
+        EXPECT_EQ(label->text().toStdString(), "By :");
+        const int c = keys->findText(QStringLiteral(" Key of C"));
+        ASSERT_GE(c, 0);
+        keys->setCurrentIndex(c);
+        emit keys->activated(c);
+        KepDeliverPosted();
+        EXPECT_EQ(label->text().toStdString(), "To :");
+        auto* list = AdjustItem<QListWidget>(page, CRynAdjustTransposePage::kIntervals);
+        ASSERT_EQ(list->count(), 25);
+        EXPECT_EQ(list->item(10)->text().toStdString(), " Key of D  (+)");
+        EXPECT_EQ(list->item(12)->text().toStdString(), " Key of C  ");
+        EXPECT_EQ(list->item(13)->text().toStdString(), " Key of B  (-)");
+        EXPECT_EQ(list->currentRow(), 12) << "no transposition chosen yet";
+        EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled());
+        sheet.PressButton(IDCANCEL);
+    }));
 }
 
 // Typed ticks and ratios count when their field is left: held to their limits, and shown as
