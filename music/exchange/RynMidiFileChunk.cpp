@@ -298,6 +298,8 @@ bool CRynMidiFileChunk::ReadEvent(DecodeState& state, CKepEventKernel& event, in
     state.delta = delta;
     state.deltaBytes = bytes;
     at += size_t(bytes);
+    // From here a failure points past the delta it took: at the status or the data byte.
+    state.failPosition = at;
     uint8_t status = 0;
     if (!GetByte(status, at))
         return false;

@@ -79,6 +79,8 @@ bool CRynAdjustShiftPage::OnInitDialog()
         units->addItem(RynQText(" " + text), ScaleByFraction(MakeFraction(unit[0], unit[1]), m_ticksPerQuarter));
     }
     RynFillLimitModes(GetDlgItem(kLimit), m_segmentUse);
+    RynGroupRadios(this, { kUnitRadio, kTicksRadio });
+    RynGroupRadios(this, { kAdvance, kDelay });
     RynCheck(GetDlgItem(kUnitRadio), true);
     RynCheck(GetDlgItem(m_advance ? kAdvance : kDelay), true);
     UpdateControls();

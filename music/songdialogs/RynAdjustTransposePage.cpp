@@ -28,6 +28,7 @@ constexpr int kKeyMove = 10482;
 constexpr int kLabels = 10462;
 constexpr int kItemFirstNote = 201;
 constexpr int kItemSpelling = 202;
+constexpr int32_t kDefaultSpelling = 4256; // E flat, A flat and B flat
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
@@ -60,7 +61,7 @@ void CRynAdjustTransposePage::SetStats(const RynAdjustStats& stats)
 bool CRynAdjustTransposePage::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 4);
-    m_spelling = uint16_t(GeneralItem(kItemSpelling, 0));
+    m_spelling = uint16_t(GeneralItem(kItemSpelling, kDefaultSpelling));
     m_firstNote = GeneralItem(kItemFirstNote, 1);
     CRynAdjustPage::OnInitDialog();
     GetDlgItem(kIntervals)->setFont(VrxGetAppFont(true, false));
@@ -90,6 +91,8 @@ void CRynAdjustTransposePage::FillIntervalList()
     CVrxTraceScope trace(kFileId, 6);
     const auto* keys = qobject_cast<QComboBox*>(GetDlgItem(kKey));
     const int key = keys->currentIndex() >= 0 ? keys->currentData().toInt() : 0;
+    // The keys are spelled as the options say now, should they have changed meanwhile.
+    m_spelling = uint16_t(GeneralItem(kItemSpelling, kDefaultSpelling));
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kIntervals));
     const QSignalBlocker block(list);
     list->clear();

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -88,6 +89,19 @@ CRynBarComboBox::CRynBarComboBox(QWidget* parent)
     });
 }
 
+bool CRynBarComboBox::Create(const QFont& font, const QRect& rectangle, QWidget* parent, int id)
+{
+    CVrxTraceScope trace(kFileId, 12);
+    setParent(parent);
+    setFont(font);
+    m_edit->setFont(font);
+    view()->setFont(font);
+    setGeometry(rectangle);
+    KepSetControlId(this, id);
+    show();
+    return true;
+}
+
 bool CRynBarComboBox::CreateFromItem(int itemId, QWidget* parent, const QFont& font)
 {
     CVrxTraceScope trace(kFileId, 2);
@@ -117,25 +131,27 @@ void CRynBarComboBox::Confirmed()
     m_edited = false;
 }
 
-bool CRynBarComboBox::ConfirmTyped()
+int CRynBarComboBox::TakeTyped()
 {
     CVrxTraceScope trace(kFileId, 5);
-    if (!m_edited)
-        return false;
     m_edited = false;
     const QString text = m_edit->text().trimmed();
     const int found = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
-    if (found < 0) {
-        const QSignalBlocker block(this);
-        setCurrentIndex(m_previous);
-        m_edit->setText(m_previous >= 0 ? itemText(m_previous) : QString());
+    const int shown = found >= 0 ? found : m_previous;
+    const QSignalBlocker block(this);
+    setCurrentIndex(shown);
+    m_edit->setText(shown >= 0 ? itemText(shown) : QString());
+    return found;
+}
+
+bool CRynBarComboBox::ConfirmTyped()
+{
+    CVrxTraceScope trace(kFileId, 13);
+    if (!m_edited)
         return false;
-    }
-    {
-        const QSignalBlocker block(this);
-        setCurrentIndex(found);
-        m_edit->setText(itemText(found));
-    }
+    const int found = TakeTyped();
+    if (found < 0)
+        return false;
     // The label counts as a choice in the list: the owner hears it the same way.
     emit activated(found);
     return true;
@@ -158,9 +174,19 @@ void CRynBarComboBox::resizeEvent(QResizeEvent* event)
 bool CRynBarComboBox::eventFilter(QObject* watched, QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 6);
-    if (event->type() == QEvent::FocusIn && watched == m_edit && !m_edited)
+    // The box holds the focus for its edit field and hands the field its focus events itself;
+    // the list dropping down takes no focus from the box.
+    const bool focus = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    if (!focus || (watched != this && watched != m_edit)
+        || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+        return QComboBox::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
         m_previous = currentIndex();
-    else if (event->type() == QEvent::FocusOut && watched == m_edit)
+        m_edited = false;
+    } else if (m_edited) {
+        // Taken before the box's own handling, which would choose a label only when its case
+        // matches and would leave any other text standing.
         ConfirmTyped();
+    }
     return QComboBox::eventFilter(watched, event);
 }

@@ -12,6 +12,8 @@ class CRynBarComboBox : public QComboBox {
 public:
     explicit CRynBarComboBox(QWidget* parent = nullptr);
 
+    // A box of its own at a rectangle of the parent, with the control id.
+    bool Create(const QFont& font, const QRect& rectangle, QWidget* parent, int id);
     bool CreateFromItem(int itemId, QWidget* parent, const QFont& font);
     void SetBars(int count, int pickups);
     int GetPickups() const { return m_pickups; }
@@ -27,6 +29,8 @@ protected:
 
 private:
     void Confirmed();
+    // Selects the typed label, or the last confirmed bar again: the label's index, -1 for none.
+    int TakeTyped();
 
     CVrxEditCtrl* m_edit;
     int m_pickups = 0;

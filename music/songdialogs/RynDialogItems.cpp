@@ -14,6 +14,7 @@
 #include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QColor>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -133,6 +134,15 @@ std::string RynCpText(const QString& text)
 {
     CVrxTraceScope trace(kFileId, 10);
     return Utf8ToCp1252(text.toStdString());
+}
+
+void RynGroupRadios(QWidget* dialog, std::initializer_list<int> ids)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    auto* group = new QButtonGroup(dialog);
+    for (const int id : ids)
+        if (auto* button = qobject_cast<QAbstractButton*>(KepGetDlgItem(dialog, id)))
+            group->addButton(button);
 }
 
 void RynCheck(QWidget* button, bool checked)

@@ -2,6 +2,7 @@
 #include "platform/gdi/KepGdiTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ void RynExpandWindowTitle(QWidget* dialog);
 // Windows-1252 text for a control, and back.
 QString RynQText(const std::string& text);
 std::string RynCpText(const QString& text);
+// Makes the radio buttons of the ids one group of their own: choosing one clears only the
+// others of the group, as the first button of a group in a form sets them apart.
+void RynGroupRadios(QWidget* dialog, std::initializer_list<int> ids);
 // A check box's or radio button's state.
 void RynCheck(QWidget* button, bool checked);
 bool RynIsChecked(const QWidget* button);

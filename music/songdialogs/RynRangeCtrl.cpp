@@ -108,16 +108,16 @@ void CRynRangeCtrl::Build()
         });
     }
     const RynBarSpanSetup& setup = m_chooser.GetSetup();
-    m_from = new CRynBarComboBox(this);
-    m_to = new CRynBarComboBox(this);
+    m_from = new CRynBarComboBox;
+    m_to = new CRynBarComboBox;
+    // Placed by the layout once the control has its size.
+    m_from->Create(font(), QRect(), this, 4);
+    m_to->Create(font(), QRect(), this, 5);
     for (CRynBarComboBox* box : { m_from, m_to }) {
-        box->setFont(font());
         box->SetBars(setup.bars, setup.pickups);
         box->installEventFilter(this);
         box->GetEdit()->installEventFilter(this);
     }
-    KepSetControlId(m_from, 4);
-    KepSetControlId(m_to, 5);
     m_label = new QLabel(this);
     m_label->setAlignment(Qt::AlignCenter);
     RynSetWidgetText(m_label, RynTextField(captions, 4));

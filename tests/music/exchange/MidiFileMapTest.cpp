@@ -64,6 +64,40 @@ TEST(MidiFileMap, ListsEveryByteWithItsMeaning)
     EXPECT_EQ(map.Bytes(), Golden("map.txt"));
 }
 
+// The error line names the first byte the decoder could not take: past a delta it read, the
+// status or data byte; inside a delta it could not read, the event's first byte.
+TEST(MidiFileMap, TheErrorLinePointsAtTheByteThatFailed)
+{
+    const struct {
+        const char* name;
+        std::string body;
+        const char* offset;
+    } cases[] = {
+        {"a data byte first", MapBytes({0, 60, 100}), "00000017"},
+        {"a data byte after system exclusive", MapBytes({0, 0xF0, 1, 0xF7, 0, 61, 1}), "0000001B"},
+        {"a system common status", MapBytes({0, 0xF2, 1, 1}), "00000017"},
+        {"cut after the status", MapBytes({0, 0x90}), "00000018"},
+        {"a delta of five bytes", MapBytes({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1}), "00000016"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = MapBytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0});
+        bytes += char(c.body.size());
+        CMemoryFile file(bytes + c.body);
+        CRynMidiFile midi;
+        std::string error;
+        ASSERT_TRUE(midi.Read(file, error)) << error;
+        std::vector<CKepMidiTrack> tracks(1);
+        CMemoryFile map;
+        EXPECT_EQ(midi.ReadTracks(1, tracks.data(), 4256, false, nullptr, &map), KEP_NONE);
+        const std::string text = map.Bytes();
+        const size_t at = text.find("**** ERROR:");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(text.substr(at, text.find("\r\n", at) - at),
+                  std::string("**** ERROR:  Invalid byte value or EOF at offset ") + c.offset);
+    }
+}
+
 namespace {
 
 // What the status bar was told, in order: "B label range", "S position", "E".

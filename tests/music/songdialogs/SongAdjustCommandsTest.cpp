@@ -4,6 +4,8 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/document/RynSongDialogs.h"
 #include "music/events/RynTimeSigArray.h"
@@ -201,6 +203,99 @@ TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSa
         EXPECT_TRUE(Command(57643));
         EXPECT_EQ(songview::SectionText(Section()), m_before) << "undo gives the song back";
     }
+}
+
+// From a reference key the rows name the keys the music moves to, spelled as the options
+// say, and the keys start at the first note of the options.
+TEST_F(SongAdjustCommandsTest, TransposeNamesTheKeysFromTheChosenOne)
+{
+    CKepItemSettings* general = app_->GetMusicConfig()->GetGeneralSettings();
+    general->SetItem(201, 8);
+    general->SetItem(202, 4256);
+    SelectMelody();
+    ASSERT_TRUE(RunSheet(59939, [](CRynAdjustSheet& sheet, QWidget& page) {
+        auto* keys = AdjustItem<QComboBox>(page, CRynAdjustTransposePage::kKey);
+        ASSERT_EQ(keys->count(), 13);
+        EXPECT_EQ(keys->itemText(0).toStdString(), " (by interval)");
+        EXPECT_EQ(keys->itemText(1).toStdString(), " Key of G");
+        EXPECT_EQ(keys->itemText(12).toStdString(), " Key of F#");
+        auto* label = AdjustItem<QLabel>(page, CRynAdjustTransposePage::kIntervalLabel);
+        EXPECT_EQ(label->text().toStdString(), "By :");
+        const int c = keys->findText(QStringLiteral(" Key of C"));
+        ASSERT_GE(c, 0);
+        keys->setCurrentIndex(c);
+        emit keys->activated(c);
+        KepDeliverPosted();
+        EXPECT_EQ(label->text().toStdString(), "To :");
+        auto* list = AdjustItem<QListWidget>(page, CRynAdjustTransposePage::kIntervals);
+        ASSERT_EQ(list->count(), 25);
+        EXPECT_EQ(list->item(10)->text().toStdString(), " Key of D  (+)");
+        EXPECT_EQ(list->item(12)->text().toStdString(), " Key of C  ");
+        EXPECT_EQ(list->item(13)->text().toStdString(), " Key of B  (-)");
+        EXPECT_EQ(list->currentRow(), 12) << "no transposition chosen yet";
+        EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled());
+        sheet.PressButton(IDCANCEL);
+    }));
+}
+
+// Typed ticks and ratios count when their field is left: held to their limits, and shown as
+// they were taken.
+TEST_F(SongAdjustCommandsTest, ShiftAndStretchHoldTypedValuesToTheirLimits)
+{
+    const auto leave = [](QWidget& page, QLineEdit* edit, const char* text, int next) {
+        // The sheet's first showing may take a moment to hand its window the keyboard.
+        EXPECT_TRUE(QTest::qWaitFor([edit] {
+            edit->setFocus();
+            return edit->hasFocus();
+        }));
+        TypeInto(edit, text);
+        AdjustItem<QWidget>(page, next)->setFocus();
+        KepDeliverPosted();
+    };
+    // The welcome box of the start would keep the keyboard.
+    ASSERT_TRUE(BringToFront(*app_->GetFrame()));
+    SelectMelody();
+    ASSERT_TRUE(RunSheet(59945, [&leave](CRynAdjustSheet& sheet, QWidget& page) {
+        auto* from = AdjustItem<QLineEdit>(page, CRynAdjustStretchPage::kFrom);
+        EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled());
+        leave(page, from, "0", CRynAdjustStretchPage::kTo);
+        EXPECT_EQ(from->text().toStdString(), "1");
+        EXPECT_TRUE(sheet.GetButton(IDOK)->isEnabled());
+        auto* limit = AdjustItem<QComboBox>(page, CRynAdjustStretchPage::kLimit);
+        EXPECT_FALSE(limit->isEnabled());
+        ClickItem(page, CRynAdjustStretchPage::kLocations);
+        EXPECT_TRUE(AdjustItem<QAbstractButton>(page, CRynAdjustStretchPage::kShiftTail)->isChecked());
+        EXPECT_TRUE(limit->isEnabled());
+        EXPECT_EQ(limit->currentText().toStdString(), " Transfer Events");
+        sheet.PressButton(IDCANCEL);
+    }));
+    ASSERT_TRUE(RunSheet(59944, [&leave](CRynAdjustSheet& sheet, QWidget& page) {
+        auto* units = AdjustItem<QComboBox>(page, CRynAdjustShiftPage::kUnit);
+        EXPECT_EQ(AdjustItem<QComboBox>(page, CRynAdjustShiftPage::kLimit)->currentText().toStdString(),
+            " Transfer Events");
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kAdvance)->isChecked());
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kUnitRadio)->isChecked());
+        EXPECT_TRUE(units->isEnabled());
+        ClickItem(page, CRynAdjustShiftPage::kTicksRadio);
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kAdvance)->isChecked())
+            << "the direction is a choice of its own";
+        EXPECT_FALSE(units->isEnabled());
+        auto* ticks = AdjustItem<QLineEdit>(page, CRynAdjustShiftPage::kTicks);
+        const struct {
+            const char* typed;
+            const char* taken;
+        } cases[] = { { "1000", "576" }, { "0", "1" }, { "100", "100" } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            leave(page, ticks, c.typed, CRynAdjustShiftPage::kDelay);
+            EXPECT_EQ(ticks->text().toStdString(), c.taken);
+        }
+        ClickItem(page, CRynAdjustShiftPage::kDelay);
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kTicksRadio)->isChecked());
+        ClickItem(page, CRynAdjustShiftPage::kUnitRadio);
+        EXPECT_EQ(units->currentText().toStdString(), " 1 Qtn") << "the first unit of at least 100 ticks";
+        sheet.PressButton(IDCANCEL);
+    }));
 }
 
 // The velocity figures stand out in the highlight text colour.

@@ -32,6 +32,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/KepMessageTarget.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/songdialogs/SongDialogTestSupport.h"
 #include "tests/support/TestData.h"
@@ -132,6 +133,69 @@ TEST_F(SongEditDialogsTest, TheBarListTakesOnlyLabelsItHolds)
         box.ConfirmTyped();
         EXPECT_EQ(box.currentIndex(), c.selected);
         EXPECT_EQ(box.GetEdit()->text().toStdString(), c.shown);
+    }
+}
+
+// A window that keeps the notifications its controls send it.
+class NotifiedOwner : public QWidget, public KepMessageTarget {
+public:
+    struct Note {
+        uint16_t code;
+        uint16_t id;
+        LPARAM control;
+        bool operator==(const Note&) const = default;
+    };
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            notes.push_back({ uint16_t(wParam >> 16), uint16_t(wParam & 0xFFFF), lParam });
+        return 0;
+    }
+    std::vector<Note> notes;
+};
+
+// A typed label counts when the focus leaves the box: the owner hears of it once, with the box
+// as the sender; anything else brings the last bar back, and its label, unheard.
+TEST_F(SongEditDialogsTest, ATypedBarReachesTheOwnerOnceTheFocusHasLeft)
+{
+    NotifiedOwner owner;
+    auto* box = new CRynBarComboBox;
+    ASSERT_TRUE(box->Create(owner.font(), QRect(10, 10, 90, 28), &owner, 11543));
+    auto* other = new QLineEdit(&owner);
+    other->setGeometry(10, 50, 90, 24);
+    box->SetBars(6, 2);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    const LPARAM sender = reinterpret_cast<LPARAM>(static_cast<QWidget*>(box));
+    const struct {
+        const char* typed;
+        int selected;
+        const char* shown;
+        bool heard;
+    } cases[] = {
+        { "II", 1, "ii", true },
+        { "13", 1, "ii", false },
+        { "", 1, "ii", false },
+        { nullptr, 1, "ii", false },
+        { "4", 5, "4", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed != nullptr ? c.typed : "nothing typed");
+        owner.notes.clear();
+        box->GetEdit()->setFocus();
+        if (c.typed != nullptr) {
+            box->GetEdit()->selectAll();
+            QTest::keyClicks(box->GetEdit(), c.typed);
+            if (*c.typed == '\0')
+                QTest::keyClick(box->GetEdit(), Qt::Key_Backspace);
+        }
+        other->setFocus();
+        KepDeliverPosted();
+        EXPECT_EQ(box->currentIndex(), c.selected);
+        EXPECT_EQ(box->GetEdit()->text().toStdString(), c.shown);
+        const std::vector<NotifiedOwner::Note> heard { { CBN_SELCHANGE, 11543, sender } };
+        EXPECT_EQ(owner.notes, c.heard ? heard : std::vector<NotifiedOwner::Note> {});
     }
 }
 
@@ -374,6 +438,30 @@ TEST_F(SongEditDialogsTest, GoToReturnsTheChosenPlace)
         const int result = RunModal<CRynSectionGotoDlg>(dialog, [act](CRynSectionGotoDlg& d) {
             act(d);
             Press(d, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dialog.GetLocation(), c.location);
+    }
+}
+
+// Enter in the bar box closes the dialog on the typed bar, or on the bar it had before when
+// the label is none, without the box having been left first.
+TEST_F(SongEditDialogsTest, EnterInTheBarBoxGoesToTheTypedBar)
+{
+    const struct {
+        const char* typed;
+        int32_t location;
+    } cases[] = { { "7", 8 }, { "ii", 1 }, { "77", 3 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CRynSectionGotoDlg dialog;
+        dialog.Setup(2, 10, Markers(), 3, true, false);
+        const char* typed = c.typed;
+        const int result = RunModal<CRynSectionGotoDlg>(dialog, [typed](CRynSectionGotoDlg& d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            TypeLabel(*d.GetBarList(), typed);
+            QTest::keyClick(d.GetBarList()->GetEdit(), Qt::Key_Return);
         });
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(dialog.GetLocation(), c.location);
