@@ -146,11 +146,11 @@ void CRynChordSegment::SetBass(uint8_t pitch) {
     CVrxTraceScope trace(kFileId, 12);
     if (IsEmpty()) {
         if (pitch != kNoPitch)
-            AssertFail(3);
+            AssertFail(237);
         return;
     }
     if (pitch != kNoPitch && (pitch > kNoPitch || !InClasses(pitch, RynGetPatternPitchClasses(GetPattern())))) {
-        AssertFail(4);
+        AssertFail(245);
         return;
     }
     const CKepEventKernel* old = GetEvent(0);
@@ -176,7 +176,7 @@ void CRynChordSegment::SetVoicing(const CRynPitchArray* voicing) {
         const uint16_t classes = RynGetPatternPitchClasses(pattern);
         for (uint8_t pitch : pitches)
             if (pitch != kNoPitch && (pitch > kNoPitch || !InClasses(pitch, classes))) {
-                AssertFail(5);
+                AssertFail(307);
                 return;
             }
     }
