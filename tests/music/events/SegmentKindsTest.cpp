@@ -359,6 +359,23 @@ TEST(ChordSegment, TransposeMovesRootBassAndVoicing) {
     EXPECT_FALSE(repeat.Transpose(0, 0, 2));
 }
 
+TEST(ChordSegment, TransposeMovesAChordGivenOnlyByItsVoicing) {
+    CRynChordSegment segment;
+    segment.SetLength(1920, 480);
+    CRynPitchArray voicing;
+    voicing.SetBytes({50, 128, 61, 67});
+    segment.SetVoicing(&voicing);
+    ASSERT_EQ(segment.GetPattern(), 0u);
+    EXPECT_TRUE(segment.Transpose(0, 0, -2));
+    ASSERT_NE(segment.GetVoicing(), nullptr);
+    EXPECT_EQ(*segment.GetVoicing(), (std::vector<uint8_t>{48, 128, 59, 65}));
+    EXPECT_EQ(segment.GetBass(), 128);
+    EXPECT_TRUE(segment.Validate());
+    // A pitch that would leave the MIDI range keeps the whole chord where it is.
+    EXPECT_FALSE(segment.Transpose(0, 0, 70));
+    EXPECT_EQ(*segment.GetVoicing(), (std::vector<uint8_t>{48, 128, 59, 65}));
+}
+
 TEST(ChordSegment, TransposeLeavesAChordWhosePatternNamesNoChord) {
     // A damaged text can leave a chord whose pattern has a root but no chord bits, and a bass.
     const char* texts[] = {"780,0|0,31830001,89,100,30,"};
