@@ -194,7 +194,7 @@ int32_t VelocityToPercent(int32_t velocity)
 {
     CVrxTraceScope trace(kFileId, 21);
     if (velocity < 0 || velocity > 127) {
-        AssertFail(1);
+        AssertFail(1755);
         velocity = std::clamp(velocity, 0, 127);
     }
     const auto notAbove = std::upper_bound(std::begin(kSkippedVelocities), std::end(kSkippedVelocities), velocity);
@@ -205,7 +205,7 @@ int32_t PercentToVelocity(int32_t percent)
 {
     CVrxTraceScope trace(kFileId, 22);
     if (percent < 0 || percent > 100) {
-        AssertFail(2);
+        AssertFail(1773);
         percent = std::clamp(percent, 0, 100);
     }
     int32_t velocity = percent;

@@ -132,6 +132,12 @@ void CRynSong::ChangeStyle(uint16_t partId, const char* styleName, uint16_t styl
         copy.styleName = name;
         parts.SetAt(index, copy);
         if (takeStyleParts) {
+            // The style's set-up and range may land on the part whose range this one takes:
+            // its record goes into the same undo step.
+            if (copy.firstLink != 0 && (copy.linkFlags & RYN_LINK_RANGE) != 0) {
+                if (const RynPartRecord* carrier = parts.Lookup(copy.firstLink))
+                    m_undo->RecordPart(carrier->trackId, carrier);
+            }
             CKepMidiMap notes;
             CollectPartNotes(notes, id, 0, KEP_NONE);
             m_songSettings->ApplyStylePart(id, manager, &notes);

@@ -146,11 +146,11 @@ void CRynChordSegment::SetBass(uint8_t pitch) {
     CVrxTraceScope trace(kFileId, 12);
     if (IsEmpty()) {
         if (pitch != kNoPitch)
-            AssertFail(3);
+            AssertFail(237);
         return;
     }
     if (pitch != kNoPitch && (pitch > kNoPitch || !InClasses(pitch, RynGetPatternPitchClasses(GetPattern())))) {
-        AssertFail(4);
+        AssertFail(245);
         return;
     }
     const CKepEventKernel* old = GetEvent(0);
@@ -176,7 +176,7 @@ void CRynChordSegment::SetVoicing(const CRynPitchArray* voicing) {
         const uint16_t classes = RynGetPatternPitchClasses(pattern);
         for (uint8_t pitch : pitches)
             if (pitch != kNoPitch && (pitch > kNoPitch || !InClasses(pitch, classes))) {
-                AssertFail(5);
+                AssertFail(307);
                 return;
             }
     }
@@ -230,6 +230,8 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
         return true;
     const CKepEventKernel* chord = GetEvent(0);
     uint32_t pattern = chord->GetDword(0);
+    if (pattern == 0)
+        return TransposeVoicingOnly(semitones);
     const int root = int(RynGetPatternRoot(pattern));
     if (root != 0)
         pattern = RynMakePattern(uint8_t(TransposeNote(root, semitones)), RynGetPatternMask(pattern));
@@ -283,6 +285,24 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
         kept.SetBytes(voicing);
         SetVoicing(&kept);
     }
+    return true;
+}
+
+bool CRynChordSegment::TransposeVoicingOnly(int32_t semitones) {
+    CVrxTraceScope trace(kFileId, 26);
+    std::vector<uint8_t> voicing = GetEvent(0)->GetDataArray();
+    for (uint8_t& pitch : voicing) {
+        if (pitch == kNoPitch)
+            continue;
+        const int64_t moved = int64_t(pitch) + semitones;
+        // Emptying the chord would lose it: one that cannot move whole stays where it is.
+        if (pitch > kNoPitch || moved < 0 || moved > 127)
+            return false;
+        pitch = uint8_t(moved);
+    }
+    CRynPitchArray moved;
+    moved.SetBytes(voicing);
+    SetVoicing(&moved);
     return true;
 }
 

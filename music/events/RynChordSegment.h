@@ -55,6 +55,8 @@ public:
 private:
     // The spelled root, or the pattern's root spelled by the preference.
     uint16_t GetNamingRoot(uint16_t preference) const;
+    // A chord given only by its voicing moves its pitches; false when one would leave 0-127.
+    bool TransposeVoicingOnly(int32_t semitones);
     // Replaces event 0 by a chord with these values.
     void ReplaceChord(uint32_t pattern, uint16_t root, uint8_t bass, const std::vector<uint8_t>* voicing);
 };

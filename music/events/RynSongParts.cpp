@@ -286,7 +286,7 @@ bool CRynSongParts::IsPartSilenced(uint16_t id) const
     CVrxTraceScope trace(kFileId, 22);
     const RynPartRecord* part = Lookup(id);
     if (part == nullptr) {
-        AssertFail(10);
+        AssertFail(384);
         return false;
     }
     if (!KindHasNotes(TraitsOf(id)))

@@ -73,9 +73,11 @@ void CRynDrumArray::RenderBeat(CRynTrackWriter& out, int32_t a, const CKepEventK
     const int32_t t = RynRenderTiming(RynGetValue(beat, RYN_ATTR_TIMING));
     // A roll without a timing plays one note of its whole length.
     const int32_t each = RynRollStride(d, t);
+    // The curve spans every stroke of the roll; a span that ends inside it plays the first ones.
+    const int32_t strokes = RynRollCount(a, d, each, a + d);
     const int32_t m = RynRollCount(a, d, each, request.end);
     CRynDynamic shape;
-    shape.BuildBelow(std::clamp(RynGetValue(beat, RYN_ATTR_ROLL_DYNAMIC), 0, 5), m, v,
+    shape.BuildBelow(std::clamp(RynGetValue(beat, RYN_ATTR_ROLL_DYNAMIC), 0, 5), strokes, v,
                      uint16_t(RynGetValue(beat, RYN_ATTR_DYN_DEPTH)), 127,
                      RynRenderDepth(RynGetValue(beat, RYN_ATTR_DYN_DEPTH)));
     int32_t remaining = d;

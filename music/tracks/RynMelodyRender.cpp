@@ -155,9 +155,11 @@ void CRynMelodyArray::RenderNote(CRynTrackWriter& out, const CKepEventState& sta
         const int32_t t = RynRenderTiming(RynGetValue(note, RYN_ATTR_TIMING));
         // A roll without a timing plays one note of its whole length.
         const int32_t each = RynRollStride(d, t);
+        // The curve spans every stroke of the roll; a span that ends inside it plays the first ones.
+        const int32_t strokes = RynRollCount(a, d, each, a + d);
         const int32_t m = RynRollCount(a, d, each, request.end);
         CRynDynamic shape;
-        shape.BuildBelow(Shape(RynGetValue(note, RYN_ATTR_ROLL_DYNAMIC)), m, v,
+        shape.BuildBelow(Shape(RynGetValue(note, RYN_ATTR_ROLL_DYNAMIC)), strokes, v,
                          uint16_t(RynGetValue(note, RYN_ATTR_DYN_DEPTH)), 127, depth);
         int32_t remaining = d;
         for (int32_t i = 0; i < m; ++i) {

@@ -114,7 +114,9 @@ TEST(VelocityPercent, OutOfRangeIsAFaultAndStaysInRange)
     AssertCapture capture;
     EXPECT_EQ(VelocityToPercent(200), 100);
     EXPECT_EQ(PercentToVelocity(101), 127);
-    EXPECT_EQ(capture.Count(), 2u);
+    ASSERT_EQ(capture.Count(), 2u);
+    EXPECT_EQ(capture.Faults()[0].rfind("A1755@", 0), 0u) << capture.Faults()[0];
+    EXPECT_EQ(capture.Faults()[1].rfind("A1773@", 0), 0u) << capture.Faults()[1];
 }
 
 TEST(PackedWords, PackAndHigh)

@@ -152,6 +152,27 @@ TEST_F(SongStyleTest, ChangeStyleFillsEmptyCellsAndUndoesAsOneStep)
     EXPECT_EQ(m_host.confirmed, std::vector<int>{233});
 }
 
+// The style's range for a rhythm part lands on the chord part it takes its range from;
+// undoing the change gives the chord part its own range back.
+TEST_F(SongStyleTest, UndoingAStyleChangeRestoresTheLinkedPartsRange)
+{
+    const uint16_t flags = CRynSongSettings::kApplyToEachTrack | CRynSongSettings::kUpdateTrackScope;
+    // Flags the song already has: the step records no copy of the whole song settings.
+    m_song->GetSongSettings().styleFlags = flags;
+    const CKepEventKernel chordRange = Part(0x100).rangeSetting;
+    ASSERT_FALSE(chordRange == StylePart(0x100).rangeSetting);
+    Begin(125);
+    m_song->ChangeStyle(0x200, "Beat", flags, true, true);
+    End();
+    ASSERT_TRUE(Part(0x100).rangeSetting == StylePart(0x100).rangeSetting);
+
+    ASSERT_TRUE(m_song->Undo(true));
+    EXPECT_TRUE(Part(0x200).styleName.empty());
+    EXPECT_TRUE(Part(0x100).rangeSetting == chordRange);
+    ASSERT_TRUE(m_song->Undo(false));
+    EXPECT_TRUE(Part(0x100).rangeSetting == StylePart(0x100).rangeSetting) << "redone";
+}
+
 TEST_F(SongStyleTest, ChoosingAStyleThatCannotBeLoadedTellsItsProblemEachTime)
 {
     std::ofstream(m_styleFolder / "Ballad 1.vry") << "[Header]\r\nType=vry\r\n";

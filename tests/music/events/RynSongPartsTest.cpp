@@ -322,7 +322,8 @@ TEST(SongParts, Silencing)
 
     AssertCapture capture;
     EXPECT_FALSE(parts.IsPartSilenced(0x999));
-    EXPECT_EQ(capture.Count(), 1u);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Faults()[0].rfind("A384@", 0), 0u) << capture.Faults()[0];
 }
 
 TEST(SongParts, AdjustableParts)

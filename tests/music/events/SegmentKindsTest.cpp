@@ -266,6 +266,37 @@ TEST(ChordSegment, PatternChangeDropsTheVoicing) {
     EXPECT_EQ(segment.GetVoicing(), nullptr);
 }
 
+TEST(ChordSegment, BassOrVoicingOutsideTheChordIsANumberedCheck) {
+    CRynPitchArray foreign;
+    foreign.SetBytes({48, 50, 55});  // 50 is no tone of C major
+    struct Case {
+        bool chord;
+        uint8_t bass;
+        const CRynPitchArray* voicing;
+        const char* check;
+    };
+    const Case cases[] = {
+        {false, 60, nullptr, "A237@"},  // a bass for an empty cell
+        {true, 62, nullptr, "A245@"},   // D under C major
+        {true, 128, &foreign, "A307@"},
+    };
+    for (const Case& c : cases) {
+        CRynChordSegment segment;
+        segment.SetLength(1920, 480);
+        if (c.chord)
+            segment.SetPattern(kCMajor);
+        AssertCapture capture;
+        if (c.voicing != nullptr)
+            segment.SetVoicing(c.voicing);
+        else
+            segment.SetBass(c.bass);
+        ASSERT_EQ(capture.Count(), 1u) << c.check;
+        EXPECT_EQ(capture.Faults()[0].rfind(c.check, 0), 0u) << capture.Faults()[0];
+        EXPECT_EQ(segment.GetBass(), 128) << c.check;
+        EXPECT_EQ(segment.GetVoicing(), nullptr) << c.check;
+    }
+}
+
 TEST(ChordSegment, ValidateChecksRootBassAndVoicing) {
     struct Case {
         const char* text;
@@ -326,6 +357,23 @@ TEST(ChordSegment, TransposeMovesRootBassAndVoicing) {
     repeat.SetLength(1920, 480);
     repeat.SetFillMode(CRynSegment::kFillRepeat);
     EXPECT_FALSE(repeat.Transpose(0, 0, 2));
+}
+
+TEST(ChordSegment, TransposeMovesAChordGivenOnlyByItsVoicing) {
+    CRynChordSegment segment;
+    segment.SetLength(1920, 480);
+    CRynPitchArray voicing;
+    voicing.SetBytes({50, 128, 61, 67});
+    segment.SetVoicing(&voicing);
+    ASSERT_EQ(segment.GetPattern(), 0u);
+    EXPECT_TRUE(segment.Transpose(0, 0, -2));
+    ASSERT_NE(segment.GetVoicing(), nullptr);
+    EXPECT_EQ(*segment.GetVoicing(), (std::vector<uint8_t>{48, 128, 59, 65}));
+    EXPECT_EQ(segment.GetBass(), 128);
+    EXPECT_TRUE(segment.Validate());
+    // A pitch that would leave the MIDI range keeps the whole chord where it is.
+    EXPECT_FALSE(segment.Transpose(0, 0, 70));
+    EXPECT_EQ(*segment.GetVoicing(), (std::vector<uint8_t>{48, 128, 59, 65}));
 }
 
 TEST(ChordSegment, TransposeLeavesAChordWhosePatternNamesNoChord) {

@@ -271,6 +271,28 @@ TEST_F(TrackRender, DrumRollAndPlainRoll) {
     EXPECT_EQ(EventsOf(*track), (std::vector<Ev>{N(0, 38, 100, 480), N(960, 42, 90, 60)}));
 }
 
+// A span that ends inside a roll plays the strokes it holds as the whole roll plays them:
+// a crescendo keeps its shape, it does not restart over fewer strokes.
+TEST_F(TrackRender, RollCutByTheSpanEndKeepsItsVelocities) {
+    CRynSegmentEvent b;
+    const CKepEventKernel drumRoll = *b.MakeDrumRoll(960, 120, 38, 100, 1, 60);
+    const CKepEventKernel noteRoll = *b.MakeNoteRoll(960, 120, 64, 100, 1, 60);
+    CRynDrumArray drums;
+    AddCell(drums, kBar, 0, {{0, drumRoll}});
+    CRynMelodyArray melody;
+    AddCell(melody, kBar, 0, {{0, noteRoll}});
+    for (const CRynSegmentArray* array : {static_cast<const CRynSegmentArray*>(&drums),
+                                          static_cast<const CRynSegmentArray*>(&melody)}) {
+        RenderSetup whole(0, kBar);
+        const std::vector<Ev> all = EventsOf(*array->Render(whole.request), {RYN_MUSIC_NOTE});
+        ASSERT_EQ(all.size(), 8u);
+        ASSERT_NE(all.front().values, all.back().values);  // the roll has a shape
+        RenderSetup cut(0, 300);
+        const std::vector<Ev> heard = EventsOf(*array->Render(cut.request), {RYN_MUSIC_NOTE});
+        EXPECT_EQ(heard, std::vector<Ev>(all.begin(), all.begin() + 3)) << array->GetClassName();
+    }
+}
+
 TEST_F(TrackRender, RepeatCellsReplayTheirSource) {
     CRynDrumArray drums;
     AddCell(drums, 960, 0, {{0, *CRynSegmentEvent().MakeDrumBeat(60, 36, 100)}});
