@@ -84,6 +84,8 @@ constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
 static_assert(kTypeCount == int(std::tuple_size_v<decltype(ImportHarmonyTuning::rarity)>));
 constexpr int kDiminished = 2; // the diminished triad's index in kTypes
 constexpr int kDiminishedSeventh = 10; // its index in kTypes
+constexpr int kHalfDiminished = 9; // the half-diminished seventh's
+constexpr int kMinorSixth = 13; // the minor sixth's
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
 
@@ -404,8 +406,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     }
     // A comping part that strikes a chord with a note its last chord did not have, leaving out
     // one it had, is likely to change chord there: a new voicing is what a player strikes where
-    // the chart changes. Only a chord struck earlier in the same bar counts: where the part
-    // strikes nothing on the bar line its first chord of the bar belongs to the bar line.
+    // the chart changes. So is a full chord struck again with notes added (G major, then G
+    // major with F and B flat: G seven); a bare fifth filled in is the same chord voiced
+    // whole. Only a chord struck earlier in the same bar counts: where the part strikes nothing
+    // on the bar line its first chord of the bar belongs to the bar line.
     uint16_t lastBlock = 0;
     for (Beat& beat : beats) {
         if (beat.strength == 2)
@@ -413,7 +417,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (beat.block == 0)
             continue;
         beat.added = uint16_t(beat.block & ~lastBlock);
-        beat.revoiced = lastBlock != 0 && beat.added != 0 && (lastBlock & ~beat.block) != 0;
+        beat.revoiced = lastBlock != 0 && beat.added != 0
+            && ((lastBlock & ~beat.block) != 0 || std::popcount(lastBlock) >= 3);
         lastBlock = beat.block;
     }
     // A walking bass strikes another note on nearly every beat, passing notes among them: its
@@ -630,6 +635,24 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             if (IsTone(s, leading))
                 std::fill(
                     chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
+        }
+        b = after;
+    }
+    // A half-diminished seventh is the same four notes as the minor sixth on its third (C sharp
+    // minor seven flat five, E minor six). Over its flat fifth or its seventh that minor sixth is
+    // what a musician writes: over its third (E minor six over G) or its fifth (E minor six).
+    for (size_t b = 0; b < count;) {
+        size_t after = b;
+        while (after < count && chosen[after] == chosen[b])
+            ++after;
+        const int s = chosen[b];
+        const int opening = beats[b].openingBass;
+        if (s != kNone && s % kTypeCount == kHalfDiminished && opening >= 0) {
+            const int root = s / kTypeCount;
+            const int interval = (opening - root + 12) % 12;
+            if (interval == 6 || interval == 10)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after),
+                    (root + 3) % 12 * kTypeCount + kMinorSixth);
         }
         b = after;
     }

@@ -1011,3 +1011,76 @@ TEST_F(ChordExtraction, AChordStruckWithANewNoteOnTheThirdBeatIsAChange)
         EXPECT_EQ(Extract(notes, bass, options), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AChordStruckAgainWithItsSeventhAddedIsAChange)
+{
+    // Bars of six eighths over a bass playing the root, then the fifth: the comping strikes
+    // G major on the bar line and G major with F and B flat added on the second beat, the
+    // seventh chord the chart changes to there. A bare fifth on the bar line (A and E) with
+    // the full chord on the second beat is one chord: the bare fifth names none of its own.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t beat = bar / 2;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 4);
+    struct Case {
+        const char* name;
+        int root;
+        std::vector<int> first;
+        std::vector<int> second;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a triad, then its seventh", 43, {55, 59, 62}, {55, 59, 62, 65, 70}, "0:Gmaj 216:G7 432:Cmaj "},
+        {"a bare fifth, then the chord", 45, {57, 64, 57}, {57, 60, 64, 67}, "0:Am7 432:Cmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        // Each struck on its beat's first and last eighths.
+        for (const int32_t at : {0, 2 * kTpq / 2}) {
+            for (const int pitch : c.first)
+                notes.push_back({at, kTpq / 2, pitch});
+            for (const int pitch : c.second)
+                notes.push_back({beat + at, kTpq / 2, pitch});
+        }
+        for (int b = 1; b < 4; ++b)
+            for (const int at : {0, 1})
+                for (const int pitch : {55, 60, 64})
+                    notes.push_back({b * bar + at * beat, beat * 2 / 3, pitch});
+        std::vector<Note> bass = {{0, beat * 2 / 3, c.root - 12}, {beat, beat * 2 / 3, c.root - 5}};
+        for (int b = 1; b < 4; ++b) {
+            bass.push_back({b * bar, beat * 2 / 3, 36});
+            bass.push_back({b * bar + beat, beat * 2 / 3, 43});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AHalfDiminishedChordOverItsFifthOrSeventhIsTheMinorSixth)
+{
+    // C sharp, E, G and B are C sharp minor seven flat five and E minor six alike. Over B, a
+    // bass on E minor six's fifth, a musician writes E minor six; over G, E minor six over its
+    // third; over E, E minor six as well; over C sharp, the half-diminished chord.
+    struct Case {
+        const char* name;
+        int bass;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"over B", 35, "0:Em6 "},
+        {"over G", 43, "0:Em6/7 "},
+        {"over E", 40, "0:Em6 "},
+        {"over C sharp", 37, "0:C#m7b5 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int b = 0; b < 4; ++b) {
+            for (const int pitch : {61, 64, 67, 71})
+                notes.push_back({b * kBar, kBar, pitch});
+            bass.push_back({b * kBar, kBar, c.bass});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
