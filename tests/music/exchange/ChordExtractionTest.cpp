@@ -1084,3 +1084,61 @@ TEST_F(ChordExtraction, AHalfDiminishedChordOverItsFifthOrSeventhIsTheMinorSixth
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AChordStruckAHairBeforeItsBeatBelongsToThatBeat)
+{
+    // Bars of six eighths: B flat major on the bar line, then D seven struck a few ticks before
+    // the second beat, as a player's hands land a little early, and G minor on the next bars.
+    // The early stroke is D seven's: its A and C are no major seventh of the B flat before it.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t beat = bar / 2;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 4);
+    std::vector<Note> notes;
+    for (const int pitch : {58, 62, 65})
+        notes.push_back({0, beat * 2 / 3, pitch});
+    for (const int pitch : {62, 66, 69, 72})
+        notes.push_back({beat - 4, beat * 2 / 3, pitch});
+    for (int b = 1; b < 4; ++b)
+        for (const int at : {0, 1})
+            for (const int pitch : {55, 58, 62})
+                notes.push_back({b * bar + at * beat, beat * 2 / 3, pitch});
+    std::vector<Note> bass = {{0, beat * 2 / 3, 34}, {beat, beat * 2 / 3, 38}};
+    for (int b = 1; b < 4; ++b)
+        bass.push_back({b * bar, bar * 2 / 3, 31});
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Bbmaj 216:D7 432:Gm ");
+}
+
+TEST_F(ChordExtraction, ATriadStruckWithItsSeventhInPartOfItsStrokesIsTheSeventhChord)
+{
+    // Bars of six eighths over a bass on F and C: two hands strike F minor on each beat, the
+    // lower one adding E flat on some strokes. Where it adds it on each bar's second beat the
+    // chord is F minor seven; where only once in eight strokes, on the first bar line, the E
+    // flat passes through F minor.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t beat = bar / 2;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 4);
+    struct Case {
+        const char* name;
+        std::vector<int> strokes; // the strokes with E flat
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"on each second beat", {1, 3, 5, 7}, "0:Fm7 "},
+        {"once in eight strokes", {0}, "0:Fm "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int stroke = 0; stroke < 8; ++stroke) {
+            for (const int pitch : {53, 56, 60, 68, 72, 77})
+                notes.push_back({stroke * beat, beat * 2 / 3, pitch});
+            if (std::find(c.strokes.begin(), c.strokes.end(), stroke) != c.strokes.end())
+                notes.push_back({stroke * beat, beat * 2 / 3, 63});
+            bass.push_back({stroke * beat, beat * 2 / 3, stroke % 2 == 0 ? 29 : 36});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
