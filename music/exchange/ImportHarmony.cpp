@@ -84,13 +84,14 @@ constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
 static_assert(kTypeCount == int(std::tuple_size_v<decltype(ImportHarmonyTuning::rarity)>));
 constexpr int kDiminished = 2; // the diminished triad's index in kTypes
 constexpr int kDiminishedSeventh = 10; // its index in kTypes
-constexpr int kHalfDiminished = 9; // the half-diminished seventh's
-constexpr int kMinorSixth = 13; // the minor sixth's
+// More of the types' indices in kTypes.
 constexpr int kMajorTriad = 0;
 constexpr int kMinorTriad = 1;
 constexpr int kSeventh = 6;
 constexpr int kMinorSeventh = 7;
 constexpr int kMajorSeventh = 8;
+constexpr int kHalfDiminished = 9;
+constexpr int kMinorSixth = 13;
 constexpr int kMinorMajorSeventh = 15;
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
@@ -186,8 +187,8 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
     // pushed ahead of the bar line (struck in the second half of the bar's last beat and
     // sounding on into the next bar) belongs to the next bar, not to this one.
     const int32_t half = length / 2;
-    // A chord struck a hair before a beat (two notes or more within its first twenty-fourth,
-    // sounding on into it) is that beat's stroke, landed early: not this beat's.
+    // A chord struck a hair before a beat (two notes or more within a twenty-fourth of a beat
+    // ahead of it, sounding on into it) is that beat's stroke landed early, not the beat before's.
     const int32_t hair = std::max(1, length / 24);
     const auto strokeBefore = [&upper, hair](int32_t tick) {
         int count = 0;
@@ -684,7 +685,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 int found = -1;
                 for (const int t : { kSeventh, kMinorSeventh, kMajorSeventh, kMinorMajorSeventh }) {
                     const int candidate = root * kTypeCount + t;
-                    if ((NotesOfState(candidate) & triad) == triad && NotesOfState(candidate) == block)
+                    if (NotesOfState(candidate) == block)
                         found = candidate;
                 }
                 mixed = mixed || found < 0 || (seventh >= 0 && found != seventh);
