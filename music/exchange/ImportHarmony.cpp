@@ -84,6 +84,15 @@ constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
 static_assert(kTypeCount == int(std::tuple_size_v<decltype(ImportHarmonyTuning::rarity)>));
 constexpr int kDiminished = 2; // the diminished triad's index in kTypes
 constexpr int kDiminishedSeventh = 10; // its index in kTypes
+// More of the types' indices in kTypes.
+constexpr int kMajorTriad = 0;
+constexpr int kMinorTriad = 1;
+constexpr int kSeventh = 6;
+constexpr int kMinorSeventh = 7;
+constexpr int kMajorSeventh = 8;
+constexpr int kHalfDiminished = 9;
+constexpr int kMinorSixth = 13;
+constexpr int kMinorMajorSeventh = 15;
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
 
@@ -178,11 +187,24 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
     // pushed ahead of the bar line (struck in the second half of the bar's last beat and
     // sounding on into the next bar) belongs to the next bar, not to this one.
     const int32_t half = length / 2;
+    // A chord struck a hair before a beat (two notes or more within a twenty-fourth of a beat
+    // ahead of it, sounding on into it) is that beat's stroke landed early, not the beat before's.
+    const int32_t hair = std::max(1, length / 24);
+    const auto strokeBefore = [&upper, hair](int32_t tick) {
+        int count = 0;
+        for (const Note& note : upper)
+            count += note.start >= tick - hair && note.start < tick && note.end > tick ? 1 : 0;
+        return count >= 2;
+    };
+    const bool earlyAtStart = strokeBefore(beat.start);
+    const bool earlyAtEnd = strokeBefore(beat.end);
     for (const Note& note : upper) {
         if (note.start >= beat.end)
             break;
         const bool pushed = beat.lastInBar && note.start >= beat.start + half && note.end > beat.end;
-        if (note.start >= beat.start && !pushed) {
+        const bool early = earlyAtEnd && note.start >= beat.end - hair && note.end > beat.end;
+        const bool late = earlyAtStart && note.start >= beat.start - hair;
+        if ((note.start >= beat.start || late) && !pushed && !early) {
             const double struck = kSamples * (beat.strength != 0 ? tuning.struckWhereChanging : tuning.struckElsewhere);
             beat.upper[note.pitch % 12] += struck;
             beat.upperTotal += struck;
@@ -404,8 +426,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     }
     // A comping part that strikes a chord with a note its last chord did not have, leaving out
     // one it had, is likely to change chord there: a new voicing is what a player strikes where
-    // the chart changes. Only a chord struck earlier in the same bar counts: where the part
-    // strikes nothing on the bar line its first chord of the bar belongs to the bar line.
+    // the chart changes. So is a full chord struck again with notes added (G major, then G
+    // major with F and B flat: G seven); a bare fifth filled in is the same chord voiced
+    // whole. Only a chord struck earlier in the same bar counts: where the part strikes nothing
+    // on the bar line its first chord of the bar belongs to the bar line.
     uint16_t lastBlock = 0;
     for (Beat& beat : beats) {
         if (beat.strength == 2)
@@ -413,7 +437,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (beat.block == 0)
             continue;
         beat.added = uint16_t(beat.block & ~lastBlock);
-        beat.revoiced = lastBlock != 0 && beat.added != 0 && (lastBlock & ~beat.block) != 0;
+        beat.revoiced = lastBlock != 0 && beat.added != 0
+            && ((lastBlock & ~beat.block) != 0 || std::popcount(lastBlock) >= 3);
         lastBlock = beat.block;
     }
     // A walking bass strikes another note on nearly every beat, passing notes among them: its
@@ -630,6 +655,64 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             if (IsTone(s, leading))
                 std::fill(
                     chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
+        }
+        b = after;
+    }
+    // A triad read through a passage whose comping strikes it with its seventh in a third of its
+    // strokes at least (F minor on the bar line, F minor with E flat on the next beat) is the
+    // seventh chord: the player voices the chart's seventh where the pattern plays four notes.
+    // A stroke with another seventh, or with notes outside the seventh chord, leaves the triad,
+    // as do numbers that make the seventh chord a worse reading of the strokes that hold it.
+    for (size_t b = 0; b < count;) {
+        size_t after = b;
+        while (after < count && chosen[after] == chosen[b])
+            ++after;
+        const int s = chosen[b];
+        if (s != kNone && (s % kTypeCount == kMajorTriad || s % kTypeCount == kMinorTriad)) {
+            const int root = s / kTypeCount;
+            const uint16_t triad = NotesOfState(s);
+            int seventh = -1;
+            bool mixed = false;
+            int strokes = 0;
+            int withSeventh = 0;
+            double gain = 0; // how much better the seventh chord explains the strokes holding it
+            for (size_t k = b; k < after; ++k) {
+                const uint16_t block = beats[k].block;
+                strokes += (block & triad) == triad ? 1 : 0;
+                if ((block & triad) != triad || block == triad)
+                    continue;
+                ++withSeventh;
+                int found = -1;
+                for (const int t : { kSeventh, kMinorSeventh, kMajorSeventh, kMinorMajorSeventh }) {
+                    const int candidate = root * kTypeCount + t;
+                    if (NotesOfState(candidate) == block)
+                        found = candidate;
+                }
+                mixed = mixed || found < 0 || (seventh >= 0 && found != seventh);
+                seventh = found;
+                if (found >= 0)
+                    gain += Score(beats[k], found, key, tuning) - Score(beats[k], s, key, tuning);
+            }
+            if (seventh >= 0 && !mixed && withSeventh * 3 >= strokes && gain > 0)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), seventh);
+        }
+        b = after;
+    }
+    // A half-diminished seventh is the same four notes as the minor sixth on its third (C sharp
+    // minor seven flat five, E minor six). Over its flat fifth or its seventh that minor sixth is
+    // what a musician writes: over its third (E minor six over G) or its fifth (E minor six).
+    for (size_t b = 0; b < count;) {
+        size_t after = b;
+        while (after < count && chosen[after] == chosen[b])
+            ++after;
+        const int s = chosen[b];
+        const int opening = beats[b].openingBass;
+        if (s != kNone && s % kTypeCount == kHalfDiminished && opening >= 0) {
+            const int root = s / kTypeCount;
+            const int interval = (opening - root + 12) % 12;
+            if (interval == 6 || interval == 10)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after),
+                    (root + 3) % 12 * kTypeCount + kMinorSixth);
         }
         b = after;
     }

@@ -38,12 +38,12 @@ struct ImportHarmonyTuning {
     double bassSuspendedFourth = 0.3;
     double bassOtherTone = 0.35;
     double bassTension = 0.345;
-    double bassForeignStrong = 0.7;
+    double bassForeignStrong = 0.49;
     double bassForeignWeak = 0.35;
     // A chord tone nobody plays, a fifth nobody plays, and one outside the key (shares of the
     // beat's notes).
     double unplayedTone = 0.3;
-    double unplayedFifth = 0.05;
+    double unplayedFifth = 0.065;
     double foreignUnplayed = 0.15;
     // What a silent beat still hears of the chord struck before it.
     double echo = 0.7;
@@ -51,8 +51,8 @@ struct ImportHarmonyTuning {
     // major, minor, diminished, augmented, sus4, sus2, seventh, minor seventh, major seventh,
     // half-diminished, diminished seventh, seventh sus4, sixth, minor sixth, seventh sharp five,
     // minor major seventh.
-    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.104, 0.25, 0.26, 0.02, 0.0119, 0.02, 0.03, 0.04, 0.24, 0.102,
-        0.084, 0.065, 0.08 };
+    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.0119, 0.02, 0.03, 0.04, 0.24, 0.102,
+        0.0588, 0.065, 0.08 };
 };
 
 // The numbers the reading uses now.

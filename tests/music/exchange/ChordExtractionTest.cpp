@@ -1011,3 +1011,134 @@ TEST_F(ChordExtraction, AChordStruckWithANewNoteOnTheThirdBeatIsAChange)
         EXPECT_EQ(Extract(notes, bass, options), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AChordStruckAgainWithItsSeventhAddedIsAChange)
+{
+    // Bars of six eighths over a bass playing the root, then the fifth: the comping strikes
+    // G major on the bar line and G major with F and B flat added on the second beat, the
+    // seventh chord the chart changes to there. A bare fifth on the bar line (A and E) with
+    // the full chord on the second beat is one chord: the bare fifth names none of its own.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t beat = bar / 2;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 4);
+    struct Case {
+        const char* name;
+        int root;
+        std::vector<int> first;
+        std::vector<int> second;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a triad, then its seventh", 43, {55, 59, 62}, {55, 59, 62, 65, 70}, "0:Gmaj 216:G7 432:Cmaj "},
+        {"a bare fifth, then the chord", 45, {57, 64, 57}, {57, 60, 64, 67}, "0:Am7 432:Cmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        // Each struck on its beat's first and last eighths.
+        for (const int32_t at : {0, 2 * kTpq / 2}) {
+            for (const int pitch : c.first)
+                notes.push_back({at, kTpq / 2, pitch});
+            for (const int pitch : c.second)
+                notes.push_back({beat + at, kTpq / 2, pitch});
+        }
+        for (int b = 1; b < 4; ++b)
+            for (const int at : {0, 1})
+                for (const int pitch : {55, 60, 64})
+                    notes.push_back({b * bar + at * beat, beat * 2 / 3, pitch});
+        std::vector<Note> bass = {{0, beat * 2 / 3, c.root - 12}, {beat, beat * 2 / 3, c.root - 5}};
+        for (int b = 1; b < 4; ++b) {
+            bass.push_back({b * bar, beat * 2 / 3, 36});
+            bass.push_back({b * bar + beat, beat * 2 / 3, 43});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AHalfDiminishedChordOverItsFifthOrSeventhIsTheMinorSixth)
+{
+    // C sharp, E, G and B are C sharp minor seven flat five and E minor six alike. Over B, a
+    // bass on E minor six's fifth, a musician writes E minor six; over G, E minor six over its
+    // third; over E, E minor six as well; over C sharp, the half-diminished chord.
+    struct Case {
+        const char* name;
+        int bass;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"over B", 35, "0:Em6 "},
+        {"over G", 43, "0:Em6/7 "},
+        {"over E", 40, "0:Em6 "},
+        {"over C sharp", 37, "0:C#m7b5 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int b = 0; b < 4; ++b) {
+            for (const int pitch : {61, 64, 67, 71})
+                notes.push_back({b * kBar, kBar, pitch});
+            bass.push_back({b * kBar, kBar, c.bass});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AChordStruckAHairBeforeItsBeatBelongsToThatBeat)
+{
+    // Bars of six eighths: B flat major on the bar line, then D seven struck a few ticks before
+    // the second beat, as a player's hands land a little early, and G minor on the next bars.
+    // The early stroke is D seven's: its A and C are no major seventh of the B flat before it.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t beat = bar / 2;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 4);
+    std::vector<Note> notes;
+    for (const int pitch : {58, 62, 65})
+        notes.push_back({0, beat * 2 / 3, pitch});
+    for (const int pitch : {62, 66, 69, 72})
+        notes.push_back({beat - 4, beat * 2 / 3, pitch});
+    for (int b = 1; b < 4; ++b)
+        for (const int at : {0, 1})
+            for (const int pitch : {55, 58, 62})
+                notes.push_back({b * bar + at * beat, beat * 2 / 3, pitch});
+    std::vector<Note> bass = {{0, beat * 2 / 3, 34}, {beat, beat * 2 / 3, 38}};
+    for (int b = 1; b < 4; ++b)
+        bass.push_back({b * bar, bar * 2 / 3, 31});
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Bbmaj 216:D7 432:Gm ");
+}
+
+TEST_F(ChordExtraction, ATriadStruckWithItsSeventhInPartOfItsStrokesIsTheSeventhChord)
+{
+    // Bars of six eighths over a bass on F and C: two hands strike F minor on each beat, the
+    // lower one adding E flat on some strokes. Where it adds it on each bar's second beat the
+    // chord is F minor seven; where only once in eight strokes, on the first bar line, the E
+    // flat passes through F minor.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t beat = bar / 2;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 4);
+    struct Case {
+        const char* name;
+        std::vector<int> strokes; // the strokes with E flat
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"on each second beat", {1, 3, 5, 7}, "0:Fm7 "},
+        {"once in eight strokes", {0}, "0:Fm "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int stroke = 0; stroke < 8; ++stroke) {
+            for (const int pitch : {53, 56, 60, 68, 72, 77})
+                notes.push_back({stroke * beat, beat * 2 / 3, pitch});
+            if (std::find(c.strokes.begin(), c.strokes.end(), stroke) != c.strokes.end())
+                notes.push_back({stroke * beat, beat * 2 / 3, 63});
+            bass.push_back({stroke * beat, beat * 2 / 3, stroke % 2 == 0 ? 29 : 36});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}

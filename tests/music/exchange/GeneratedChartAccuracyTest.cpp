@@ -70,7 +70,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0026", 92, 92 },
         // Six eight blues in root and fifth, chords changing on the bar's second beat.
         { "tune0049", 86, 86 },
-        { "tune0025", 81, 81 },
+        { "tune0025", 90, 90 },
         // Two-note chords, root and fifth, over a bass on the root.
         { "tune0078", 93, 93 },
         // A lone arpeggio in eighths under the middle of the keyboard.
