@@ -13,6 +13,7 @@
 #include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -168,6 +169,16 @@ bool CRynSelectEventsDlg::OnInitDialog()
         connect(types, &QComboBox::activated, this, [this](int index) { first_ = second_ = int32_t((*kinds_)[size_t(index) + 1]); });
     if (rows != nullptr)
         connect(rows, &QComboBox::activated, this, [this, rows](int index) { first_ = second_ = rows->count() - 1 - index; });
+    // The criterion and how its events combine with the selection are two choices: the form's
+    // radios are siblings, so each choice gets a group of its own, or a click in one would clear the other.
+    const auto group = [this](std::initializer_list<int> ids) {
+        auto* buttons = new QButtonGroup(this);
+        for (int id : ids)
+            if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+                buttons->addButton(button);
+    };
+    group({kLocationRadio, kTypeRadio, kDurationRadio, kVelocityRadio, kRowRadio});
+    group({kReplace, kReplace + 1, kReplace + 2});
     combine_ = 1;
     CheckDlgButton(kReplace, true);
     CheckDlgButton(kLocationRadio, true);

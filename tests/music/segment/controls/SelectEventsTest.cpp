@@ -65,6 +65,24 @@ TEST(SelectEventsDialog, LocationBoundsAreTicksFromTheCellStartAndAreKeptInOrder
     EXPECT_EQ(f.dialog.GetCriteria().toTick, 720);
 }
 
+// The criterion and the way its events combine are separate choices on one form: picking one
+// never clears the other, and the dialog opens on Location with Replace.
+TEST(SelectEventsDialog, CriterionAndCombineAreSeparateChoices)
+{
+    SelectFixture f;
+    const auto checked = [&f](int id) { return qobject_cast<QAbstractButton*>(f.dialog.GetDlgItem(id))->isChecked(); };
+    EXPECT_TRUE(checked(11843));
+    EXPECT_TRUE(checked(11836));
+    f.Click(11842); // Duration
+    EXPECT_TRUE(checked(11836));
+    EXPECT_FALSE(checked(11843));
+    f.Click(11837); // Union
+    EXPECT_TRUE(checked(11842));
+    EXPECT_FALSE(checked(11836));
+    EXPECT_EQ(f.dialog.GetCriterion(), 3);
+    EXPECT_EQ(f.dialog.GetCriteria().mode, 2);
+}
+
 // The bounds are the program's filtered boxes: a click into one selects its whole text, so
 // that what is typed replaces it, and characters a bound cannot hold are not taken.
 TEST(SelectEventsDialog, BoundBoxesSelectTheirTextOnAClickAndRefuseOtherCharacters)
