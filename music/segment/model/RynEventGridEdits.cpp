@@ -218,9 +218,11 @@ void CRynEventGridModel::MoveSelection(int32_t tickDelta, int32_t rowDelta, bool
             if (facade.HasToneRange()) {
                 facade.SetLowTone(facade.GetLowTone() + rowDelta);
                 facade.SetHighTone(facade.GetHighTone() + rowDelta);
-            } else {
-                facade.SetPitch(RowToPitch(PitchToRow(facade.GetPitch() & 0xFF) + rowDelta));
+            } else if (const int32_t row = PitchToRow(facade.GetPitch() & 0xFF); row != KEP_NONE) {
+                facade.SetPitch(RowToPitch(row + rowDelta));
             }
+            // A note on a pitch the grid has no row for (outside the part's range, or a drum the
+            // kit lacks) moves only in time: it has no row to move from.
         });
         moved.SetFlags(kSegFlagSelected, true);
         copies.emplace_back(segment->GetTime(index) + tickDelta, std::move(moved));

@@ -149,6 +149,18 @@ TEST_F(GridModelTest, MoveCopyAndResizeRewriteTheSegmentText)
     EXPECT_NE(before, Text());
 }
 
+// Select All takes notes outside the part's range too (recorded or imported there); moving the
+// selection up or down moves those in time only, and the others by their rows.
+TEST_F(GridModelTest, ANoteWithoutARowMovesOnlyInTimeWithTheSelection)
+{
+    AddNote(0, 36, 60, 100, true);
+    AddNote(36, 36, 40, 100, true);
+    model.MoveSelection(18, 1, false);
+    EXPECT_EQ(Text(), "480,0|12,34120001,24,3D,64|36,34120001,24,28,64");
+    model.MoveSelection(0, -1, false);
+    EXPECT_EQ(Text(), "480,0|12,34120001,24,3C,64|36,34120001,24,28,64");
+}
+
 TEST_F(GridModelTest, VelocityStepsOfSevenStayInsideOneTo127AndSkipSilentEvents)
 {
     AddNote(0, 36, 60, 5, true);
