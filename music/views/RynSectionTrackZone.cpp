@@ -615,7 +615,7 @@ bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
     EndEdit(false, after);
     song->SetModifiedFlag(true);
     if (code != CRynPatternBar::kRootNameChanged)
-        GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+        PreviewCell(cell);
     RaiseOtherRefreshLevels(2);
     UpdateEditors(false, nullptr);
     GetGrid()->InvalidateRange(changed);
@@ -803,7 +803,7 @@ bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
     song->UpdateFormulaSets();
     UpdateEditors(false, nullptr);
     GetGrid()->InvalidateRange(changed);
-    GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+    PreviewCell(cell);
     return true;
 }
 

@@ -293,7 +293,7 @@ void CRynSectionZone::SetCellValue()
     grid_->InvalidateRange(changed);
     SetSelection(2, changed, value.twoNames ? after : RynSongSelection{});
     const RynCell played = section->CellAt(cell.track, cellTick);
-    GetSongView()->PlayBar(GetCurrentSection(), played.track, played.segment, played.bar, false, 0);
+    PreviewCell(played);
 }
 
 void CRynSectionZone::PasteFormula()
@@ -338,7 +338,7 @@ void CRynSectionZone::PasteFormula()
     song->SetModifiedFlag(true);
     grid_->InvalidateRange(changed);
     SetSelection(2, changed, RynSongSelection{});
-    GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+    PreviewCell(cell);
 }
 
 bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)

@@ -254,8 +254,12 @@ bool CRynSongView::OnCmdMsg(int id)
     CVrxTraceScope trace(kFileId, 22);
     if (id == kNoticeSongStructure)
         OnSongChanged(false);
-    else if (id == kNoticeContentsReplaced)
+    else if (id == kNoticeContentsReplaced) {
+        // The song that played is gone: its play ends with it.
+        if (playing_ || playCommand_ != 0)
+            StopPlayback();
         OnSongChanged(true);
+    }
     if (CKepView::OnCmdMsg(id))
         return true;
     // The Tools menu's commands that the current zone left: the application runs them.

@@ -187,6 +187,13 @@ bool CRynSongZone::IsPlaying() const
     return songView_->IsPlaying();
 }
 
+void CRynSongZone::PreviewCell(const RynCell& cell)
+{
+    CVrxTraceScope trace(kFileId, 26);
+    if (!songView_->IsPlaying())
+        songView_->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+}
+
 bool CRynSongZone::PreventsEditing() const
 {
     CVrxTraceScope trace(kFileId, 25);

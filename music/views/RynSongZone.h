@@ -83,6 +83,8 @@ protected:
     CRynSong* Song() const;
     CRynSection* Section() const;
     bool IsPlaying() const;
+    // The cell's sound after an edit: none while the song plays, which keeps the output.
+    void PreviewCell(const RynCell& cell);
     // The song forbids editing (Prevent Editing): style changes are refused.
     bool PreventsEditing() const;
     // T of the command rules: the current track, none while playing unless the zone keeps it.

@@ -392,6 +392,37 @@ TEST_F(SongPlaybackTest, ACellPlayedWhileTheSongIsStartingGivesWayToTheSong)
     EXPECT_FALSE(Grid().IsPlaying());
 }
 
+// A new or opened song ends the play of the one it replaces: the grid takes keys and clicks
+// again, and a chord typed into it goes into its cell and sounds.
+TEST_F(SongPlaybackTest, ANewOrOpenedSongEndsThePlayOfTheSongItReplaces)
+{
+    StartRecording();
+    const std::string path = Song().GetPath();
+    for (const int command : {kKepCmdFileNew, kKepCmdFileOpen}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(Command(kPlay));
+        ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
+        app_->dialogPath = path;
+        ASSERT_TRUE(app_->GetFrame()->OnCmdMsg(command));
+        app_->dialogPath.clear();
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_FALSE(Grid().IsPlaying());
+        EXPECT_TRUE(WaitFor([this] { return !app_->HasPlayingStream(); }, 15000));
+    }
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cell = section.CellAtBar(chords, 2, false);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    Grid().setFocus();
+    QTest::keyClicks(&Grid(), "Ebm");
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    KepDeliverPosted();
+    const CRynSegment* typed = section.GetSegment(chords, cell.segment);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->GetPattern() & 0xFF, 4u) << "the cell holds E flat minor";
+    EXPECT_TRUE(app_->HasPlayingStream()) << "the chord sounds";
+}
+
 // A chord cell sounded alone (as a click on it asks the view) plays the chord as the song voices
 // it, with its own bass and voicing, not a sample of the chord's name in the audition register.
 TEST_F(SongPlaybackTest, AChordCellAloneSoundsAsTheSongVoicesIt)
