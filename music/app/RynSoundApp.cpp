@@ -400,7 +400,8 @@ void CRynSoundApp::StoreThruSetup()
         return;
     CRynMidiSettings copy;
     copy.CopyFrom(*midi, true);
-    copy.thruEvents.RemoveAll();
+    // What the thru holds now goes over the stored set-up; a kind it no longer holds keeps
+    // its stored value.
     ReadThruSetupEvents(copy.thruEvents);
     store->SetMidiSettings(copy);
 }

@@ -3,6 +3,7 @@
 #include "common/VrxProduct.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxMessageBox.h"
+#include "setup/engine/VrxSetupUtility.h"
 #include "setup/wizard/SetupApp.h"
 #include "setup/wizard/SetupSheet.h"
 #include "setup/wizard/VrxTextCtrl.h"
@@ -23,9 +24,12 @@ bool CLegalPage::OnInitDialog()
         return true;
     if (textCtrl_ == nullptr)
         textCtrl_ = new CVrxTextCtrl(edit);
-    QFile file(QStringLiteral(":/setup/license.txt"));
+    // The agreement is carried scrambled; without it the box stays empty.
+    QFile file(QStringLiteral(":/setup/LICTEXT/1"));
     if (file.open(QIODevice::ReadOnly)) {
-        std::string text = SetupApp().ExpandSetupText(Utf8ToCp1252(file.readAll().toStdString()));
+        const QByteArray stored = file.readAll();
+        const std::string plain = VrxUnscrambleToString(std::string_view(stored.constData(), size_t(stored.size())));
+        std::string text = SetupApp().ExpandSetupText(Utf8ToCp1252(plain));
         const std::string holder = VrxGetMakerName();
         for (size_t at = text.find("#copy#"); at != std::string::npos; at = text.find("#copy#", at + holder.size()))
             text.replace(at, 6, holder);

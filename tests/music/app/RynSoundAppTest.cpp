@@ -277,6 +277,32 @@ TEST_F(SoundAppTest, StartsOnTheSoftwareSynthesizerWithTheStoredThruAndKeepsItsS
     EXPECT_EQ(Packed(reloaded.GetMidiSettings()->thruEvents), Packed(expected));
 }
 
+TEST_F(SoundAppTest, AThruSetupKeptAtExitKeepsTheStoredEventsTheThruNoLongerHolds)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Midi().inputDevice = kKepQwertyInputName;
+    Midi().workspaceThru = true;
+    Midi().updateDefault = true;
+    Midi().thruChannel = 5;
+    CKepEventKernel volume;
+    volume.SetType(RYN_MUSIC_CHAN_VOLUME);
+    volume.SetLong(0, 0x2800);
+    Midi().thruEvents.SetEvent(&volume);
+    Start();
+
+    // Only a program change is left in the thru's set-up when the program ends.
+    Vrm_SetThruSetupEvent(0);
+    Vrm_SetThruSetupEvent(0x2AC0);
+    app_->ExitInstance();
+    const CKepEventState& kept = Midi().thruEvents;
+    CKepEventState defaults(false);
+    RynDefaultThruEvents(defaults);
+    EXPECT_EQ(kept.GetCount(), defaults.GetCount());
+    EXPECT_EQ(kept.GetWord(RYN_MUSIC_VOICE, 0), 42);
+    EXPECT_EQ(kept.GetWord(RYN_MUSIC_CHAN_VOLUME, 0), 0x2800);
+    EXPECT_EQ(kept.GetWord(RYN_MUSIC_PAN, 0), 0x2000);
+}
+
 TEST_F(SoundAppTest, StartingDoesNotWaitForTheSynthesizerToReadItsSoundFont)
 {
     // A SoundFont that cannot be read until the test lets it: a pipe that nobody writes yet.

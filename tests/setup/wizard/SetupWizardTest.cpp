@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -128,6 +129,13 @@ TEST_F(SetupWizard, AFirstInstallGoesThroughEveryPage)
         Click(sheet, ID_WIZNEXT);
 
         titles.push_back(Caption(sheet));
+        // The agreement, carried scrambled, reads plainly with the product's names in it.
+        const auto* agreement = qobject_cast<QPlainTextEdit*>(sheet.GetActivePage()->GetDlgItem(27689));
+        ASSERT_NE(agreement, nullptr);
+        const std::string text = agreement->toPlainText().toStdString();
+        EXPECT_EQ(text.rfind("LICENSE AGREEMENT FOR ", 0), 0u) << text.substr(0, 40);
+        EXPECT_EQ(text.find('#'), std::string::npos);
+        EXPECT_NE(text.find(VrxGetMakerName() + " does not warrant"), std::string::npos);
         Click(sheet, ID_WIZNEXT); // not accepted yet
         EXPECT_EQ(sheet.GetActiveIndex(), 1);
         EXPECT_EQ(app->boxes, std::vector<uint32_t> { 26630 });
