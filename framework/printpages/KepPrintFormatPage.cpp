@@ -14,9 +14,12 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QAbstractButton>
+#include <QStringList>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 constexpr uint16_t kFileId = 1128;
@@ -63,6 +66,22 @@ void Enable(QWidget* item, bool on)
         item->setEnabled(on);
 }
 
+// One sorted list of the faces, the symbol faces among the others, each face once.
+void SortFaces(QComboBox* combo)
+{
+    CVrxTraceScope trace(kFileId, 16);
+    QStringList faces;
+    for (int i = 0; i < combo->count(); ++i)
+        faces << combo->itemText(i);
+    std::sort(faces.begin(), faces.end(), [](const QString& a, const QString& b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    combo->clear();
+    combo->addItems(faces);
+}
+
 void Show(QWidget* item, bool on)
 {
     CVrxTraceScope trace(kFileId, 7);
@@ -100,6 +119,7 @@ bool CKepPrintFormatPage::OnInitDialog()
     if (auto* font = qobject_cast<QComboBox*>(GetDlgItem(kFont))) {
         FillFontCombo(font, true, kAnsiCharset);
         FillFontCombo(font, false, kSymbolCharset);
+        SortFaces(font);
     }
     if (auto* size = qobject_cast<QComboBox*>(GetDlgItem(kSize)))
         for (const char* text : {" Smallest", " Smaller", " Normal", " Larger", " Largest"})
@@ -262,7 +282,8 @@ void CKepPrintFormatPage::ChooseColor(bool text)
     CKepPrintElement* element = settings_->GetElement(shown_);
     if (element == nullptr)
         return;
-    CKepColorDialog dialog(nullptr, text ? element->GetTextColor() : element->GetBackColor(), 0, this);
+    // The dialog belongs to the sheet, like the sheet's other boxes.
+    CKepColorDialog dialog(nullptr, text ? element->GetTextColor() : element->GetBackColor(), 0, window());
     if (dialog.DoModal() != 1)
         return;
     SetModified(true);
@@ -331,8 +352,8 @@ void CKepPrintFormatPage::paintEvent(QPaintEvent* event)
         return;
     const QRect area = group->geometry();
     const int d = area.width() / 16;
-    const KepRect rect {area.left() + d, area.top() + area.height() / 4, area.right() - d,
-                        area.bottom() - area.height() / 8};
+    const KepRect rect {area.left() + d, area.top() + area.height() / 4, area.left() + area.width() - d,
+                        area.top() + area.height() - area.height() / 8};
     QPainter painter(this);
     KepPainterDC dc(painter);
     if (!settings_->DrawSample(dc, rect, shown_))

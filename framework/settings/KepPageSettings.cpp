@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "platform/core/MulDiv.h"
 
 #include <algorithm>
 #include <vector>
@@ -225,8 +226,8 @@ void KepGetMaxMargins(int& maxHorizontal, int& maxVertical, const KepPrinterMetr
     const auto third = [](int pixels, int perInch) {
         if (perInch <= 0)
             return 0;
-        // A third of the printable size at 25.5 millimetres to the inch.
-        return int(std::clamp<int64_t>(int64_t(pixels) * 51 / (int64_t(perInch) * 6), 0, 99));
+        // A third of the printable size at 25.5 millimetres to the inch, to the nearest millimetre.
+        return std::clamp(MulDiv(pixels, 51, perInch * 6), 0, 99);
     };
     maxHorizontal = third(printer.printableWidth, printer.pixelsPerInchX);
     maxVertical = third(printer.printableHeight, printer.pixelsPerInchY);

@@ -97,6 +97,12 @@ const char* GetDynamicsMark(int32_t percent)
 
 CRynStaffEvent::~CRynStaffEvent() = default;
 
+CKepEventShell* CRynStaffEvent::CreateObject()
+{
+    CVrxTraceScope trace(kFileId, 40);
+    return new CRynStaffEvent;
+}
+
 bool CRynStaffEvent::IsValid() const
 {
     CVrxTraceScope trace(kFileId, 16);

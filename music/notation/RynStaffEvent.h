@@ -31,6 +31,8 @@ class CRynStaffEvent : public CKepEventShell {
 public:
     CRynStaffEvent() = default;
     ~CRynStaffEvent() override;
+    // Made by class, as the other event facades are: unbound until it builds or attaches an item.
+    static CKepEventShell* CreateObject();
 
     bool IsValid() const override;
     std::string GetName(uint32_t type = 0) const override;

@@ -105,9 +105,10 @@ void TransportStrip(KepDC& dc, const KepRect& r)
     }
 }
 
-// A section header over the top of the area and bands of tracks below it with bar lines.
+// A section header over the top of the area, up to the header's right, and bands of tracks
+// below it with bar lines, from the rows' left to the area's right.
 void SongArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display, int rows, int bars, uint16_t scheme,
-              int headerRight)
+              int headerRight, int rowsLeft)
 {
     CVrxTraceScope trace(kFileId, 10);
     static const CKepThemeXP theme;
@@ -117,7 +118,7 @@ void SongArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display
     const int bandHeight = std::max(1, (area.bottom - header.bottom) / (rows * 2));
     for (int row = 0; row < rows; ++row) {
         const int top = header.bottom + bandHeight * (2 * row + 1) / 2 + row * bandHeight;
-        const KepRect band{area.left, top, area.right, std::min(area.bottom, top + bandHeight)};
+        const KepRect band{rowsLeft, top, area.right, std::min(area.bottom, top + bandHeight)};
         Box(dc, band, KepGetSysColor(COLOR_WINDOW));
         for (int bar = 1; bar < bars; ++bar) {
             const int x = band.left + band.Width() * bar / bars;
@@ -171,7 +172,7 @@ void MixerPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
             kTrackColumns[i]);
     Box(dc, song, Element(display, 210));
     const KepRect inside = Inset(song, song.Height() / 10);
-    SongArea(dc, inside, display, 2, 4, scheme, inside.right);
+    SongArea(dc, inside, display, 2, 4, scheme, inside.right, inside.left);
 }
 
 void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CKepDisplaySettings& display,
@@ -191,8 +192,7 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
     }
     Box(dc, song, Element(display, 210));
     const KepRect inside = Inset(song, song.Height() / 4);
-    SongArea(dc, {inside.left + inside.Width() / 8, inside.top, inside.right, inside.bottom}, display, 2, 2, scheme,
-             inside.left + inside.Width() / 2);
+    SongArea(dc, inside, display, 2, 2, scheme, inside.left + inside.Width() / 2, inside.left + inside.Width() / 8);
     if (markedItem == 20204 || markedItem == 20205) {
         const int width = MulDiv(rest.Width(), static_cast<int>(s.GetItem(20205)), 100);
         KepRect panel = rest;

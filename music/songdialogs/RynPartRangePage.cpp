@@ -23,7 +23,7 @@ CRynPartRangePage::CRynPartRangePage(int dialogId)
 {
 }
 
-void CRynPartRangePage::Attach(const RynPartRecord* part, KepColor text, KepColor back, uint16_t element,
+bool CRynPartRangePage::Attach(const RynPartRecord* part, KepColor text, KepColor back, uint16_t element,
                                const CKepMidiMap* used, const CKepEventState* auditionState, bool readOnly)
 {
     CVrxTraceScope trace(kFileId, 1);
@@ -36,6 +36,7 @@ void CRynPartRangePage::Attach(const RynPartRecord* part, KepColor text, KepColo
     m_used = used;
     m_auditionState = auditionState;
     m_readOnly = readOnly;
+    return m_readOnly;
 }
 
 void CRynPartRangePage::MarkModifiedSoon()

@@ -21,7 +21,8 @@ class CRynPartRangePage : public CKepPropertyPage {
 public:
     explicit CRynPartRangePage(int dialogId);
 
-    virtual void Attach(const RynPartRecord* part, KepColor text, KepColor back, uint16_t element,
+    // Answers the read-only flag it was given.
+    virtual bool Attach(const RynPartRecord* part, KepColor text, KepColor back, uint16_t element,
                         const CKepMidiMap* used, const CKepEventState* auditionState, bool readOnly);
     virtual void GetRangeSetting(CKepEventKernel& setting) const = 0;
     // The octave the part's notes sound in; 128 for none.

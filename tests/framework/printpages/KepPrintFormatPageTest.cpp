@@ -5,6 +5,8 @@
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/windows/KepPropertySheet.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepForms.h"
 #include "TestData.h"
 
@@ -144,4 +146,19 @@ TEST(KepPrintFormatPageTest, ColourListsShowSwatchesAndTheHeadingTakesTheGroupCo
     const KepColor group = CKepThemeXP().GetGroupTextColor();
     EXPECT_EQ(p.Item(CKepPrintFormatPage::kElementsLabel)->palette().color(QPalette::WindowText),
               QColor(int(group & 0xFF), int((group >> 8) & 0xFF), int((group >> 16) & 0xFF)));
+}
+
+TEST(KepPrintFormatPageTest, TheFontListIsOneSortedListOfEveryFace)
+{
+    FormatPage p;
+    QComboBox* faces = p.Combo(CKepPrintFormatPage::kFont);
+    ASSERT_GT(faces->count(), 0);
+    for (int i = 1; i < faces->count(); ++i) {
+        const QString before = faces->itemText(i - 1);
+        const QString after = faces->itemText(i);
+        EXPECT_LE(before.compare(after, Qt::CaseInsensitive), 0) << before.toStdString() << " before " << after.toStdString();
+        EXPECT_NE(before, after) << "each face once";
+    }
+    for (const std::string& face : KepListOutlineFaces(true))
+        EXPECT_GE(faces->findText(QString::fromStdString(Cp1252ToUtf8(" " + face))), 0) << "symbol face " << face;
 }

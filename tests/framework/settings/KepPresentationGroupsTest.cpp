@@ -197,6 +197,10 @@ TEST_F(KepPresentationGroupsTest, PageMarginsFootersAndPrintableAreas)
     KepGetMaxMargins(maxH, maxV, printer);
     EXPECT_EQ(maxH, 68);
     EXPECT_EQ(maxV, 85);
+    // 7.5 inches give 63.75 millimetres and 8.35 inches 70.98: the nearest, not the lower.
+    KepGetMaxMargins(maxH, maxV, KepPrinterMetrics { 4500, 5010, 600, 600 });
+    EXPECT_EQ(maxH, 64);
+    EXPECT_EQ(maxV, 71);
 }
 
 TEST_F(KepPresentationGroupsTest, TitleAndTopicReadWithinTheirRanges)

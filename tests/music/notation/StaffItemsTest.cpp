@@ -4,6 +4,8 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/MulDiv.h"
 
+#include <memory>
+
 namespace {
 
 TEST(StaffItems, ReadersAnswerDefaultsForKindsWithoutTheValue)
@@ -64,6 +66,9 @@ TEST(StaffItems, ValidOnlyForTheFourKinds)
     EXPECT_EQ(mark.GetTempo(), 120);
     EXPECT_EQ(mark.GetVolume(), KEP_NONE);
     EXPECT_EQ(mark.GetText(), "Verse");
+    std::unique_ptr<CKepEventShell> made(CRynStaffEvent::CreateObject());
+    EXPECT_FALSE(made->IsValid());
+    EXPECT_EQ(made->GetName(), "");
 }
 
 TEST(StaffItems, DynamicsMarks)

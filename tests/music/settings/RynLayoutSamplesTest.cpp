@@ -75,6 +75,21 @@ TEST_F(RynLayoutSamplesTest, TheTrackViewShowsItsSidePanelOnlyWhileAPanelItemIsE
     EXPECT_EQ(panels(20205), 1);
 }
 
+TEST_F(RynLayoutSamplesTest, TheTrackViewsHeaderTakesTheLeftHalfAndItsTracksStartAnEighthIn)
+{
+    // 300 x 150 below a 10-pixel strip: the song area is 35 % of 141 pixels, inset by a quarter
+    // of its 49 pixels to {12, 21, 288, 46}.
+    const std::vector<KepDrawCall> boxes = Rectangles(202, 0);
+    const auto drawn = [&](std::vector<int32_t> args) {
+        for (const KepDrawCall& box : boxes)
+            if (box.args == args)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(drawn({12, 21, 150, 26})) << "the section header over the left half of the inset area";
+    EXPECT_TRUE(drawn({46, 28, 288, 33})) << "the first track row, an eighth of the width further right";
+}
+
 TEST_F(RynLayoutSamplesTest, EveryMusicZoneHasAPictureAndOtherGroupsNone)
 {
     for (uint16_t group : {201, 202, 203, 204})
