@@ -408,6 +408,20 @@ TEST_F(TrackRender, ControlRenderFromInsideTheSongCarriesTheStateInForce) {
     EXPECT_TRUE(EventsOf(*track, {RYN_MUSIC_TEMPO}).empty());
     ASSERT_NE(track->GetInitialState(), nullptr);
     EXPECT_EQ(track->GetInitialState()->GetWord(RYN_MUSIC_TEMPO, 0), 1800);
+
+    // A jump that carries a stray end factor (a file from elsewhere) plays and leaves its
+    // start factor: a play from the next bar starts at the tempo the jump set.
+    CRynControlArray jump;
+    CRynSegmentEvent b;
+    AddCell(jump, kBar, 0, {{0, *b.MakeTimeSig(MakeTimeSigWord(4, 4))}, {0, *b.MakeTempoChange(0, 1500000, 500000)}});
+    AddCell(jump, kBar, 0, {{0, *b.MakeTimeSig(MakeTimeSigWord(4, 4))}});
+    RenderSetup whole(0, 2 * kBar);
+    whole.request.trackValue = 1;
+    EXPECT_EQ(EventsOf(*jump.Render(whole.request), {RYN_MUSIC_TEMPO}),
+              (std::vector<Ev>{{0, RYN_MUSIC_TEMPO, {1800, 1200}}}));
+    RenderSetup later(kBar, 2 * kBar);
+    later.request.trackValue = 1;
+    EXPECT_EQ(jump.Render(later.request)->GetInitialState()->GetWord(RYN_MUSIC_TEMPO, 0), 1800);
 }
 
 TEST_F(TrackRender, MetronomeAndCountIn) {
