@@ -84,8 +84,9 @@ void ApplyToState(ControlState& s, const CKepEventKernel& event) {
         s.timeSig = event.GetWord(0);
     } else if (kind == CRynControlSegment::kTempoChange || kind == CRynControlSegment::kVolumeChange) {
         const bool tempo = kind == CRynControlSegment::kTempoChange;
-        const int32_t end = event.GetLong(2);
-        const int32_t factor = end == KEP_NONE ? event.GetLong(1) : end;
+        // What the change leaves in force is what it played: a jump its start factor, a
+        // ramp (with or without a jump before it) its end factor.
+        const int32_t factor = event.GetByte(0) == 0 ? event.GetLong(1) : event.GetLong(2);
         const int32_t base = tempo ? s.baseTempo : s.baseVolume;
         record.SetType(tempo ? RYN_MUSIC_TEMPO : RYN_MUSIC_MASTER_VOLUME);
         record.SetWord(0, ToWord(MulDiv(factor, base, 1000000)));

@@ -20,6 +20,7 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "framework/document/KepCommandRefresh.h"
 #include "framework/foundation/KepArchive.h"
+#include "common/VrxProduct.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/shell/MemoryFile.h"
 
@@ -558,6 +559,69 @@ TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
     }
     KepSetCommandRefresher(nullptr);
     CRynSong::SetStyleNameCheck(nullptr);
+}
+
+// Events of kinds the program does not know are dropped while the song is read; the user is
+// told once which tracks lost how many, and the song counts as changed.
+TEST_F(SongTest, OpeningReportsDroppedEventsOnceAndMarksTheSongChanged)
+{
+    auto source = NewSong(false);
+    const fs::path saved = m_folder / "plain.vrs";
+    ASSERT_TRUE(source->DoSaveAs(saved.string()));
+    const CRynSection& section = *source->GetSections().GetAt(0);
+    const uint16_t sectionId = section.GetDescriptor().id;
+    const uint16_t partId = section.GetTrackId(0);
+    const std::string partName = source->GetSongSettings().GetParts().Lookup(partId)->name;
+
+    // One unknown event in the first bar, two in the first track's first cell.
+    CMemoryFile in(Slurp(saved));
+    CKepArchive archive(VrxGetArchiveSignature());
+    ASSERT_EQ(archive.Read(in, 0), 0);
+    CKepArchive out(VrxGetArchiveSignature());
+    out.SetHeader(archive.GetType(), archive.GetSubtype(), archive.GetVersion(), archive.GetCreator(),
+        archive.GetAuthor(), archive.GetEncrypt());
+    for (int i = 0; i < archive.GetSectionCount(); ++i) {
+        KepStringMap map = archive.GetSectionMap(i);
+        if (archive.GetSectionName(i) == RynSectionChunkName(sectionId, 0))
+            map["000"] += "|0,37000000";
+        if (archive.GetSectionName(i) == RynSectionChunkName(sectionId, partId))
+            map["000"] += "|0,37000000|0,37000001";
+        out.AddSection(archive.GetSectionName(i), map);
+    }
+    CMemoryFile written;
+    ASSERT_TRUE(out.Write(written));
+    const fs::path path = m_folder / "unknown.vrs";
+    std::ofstream(path, std::ios::binary) << written.Bytes();
+    const std::string report = "Control :  1 Event(s)\n" + partName + " :  2 Event(s)\n";
+
+    static AnsweringHost* noted = nullptr;
+    noted = &m_host;
+    KepSetCommandRefresher([] { noted->ids.push_back(AnsweringHost::kRefreshed); });
+    auto opened = NewSong(true);
+    m_host.answers = {kKepIdOk};
+    ASSERT_TRUE(opened->OnOpenDocument(path.string()));
+    ASSERT_EQ(m_host.ids, (std::vector<int>{AnsweringHost::kRefreshed, 10521}));
+    EXPECT_EQ(m_host.texts, (std::vector<std::string>{"song", report}));
+    EXPECT_TRUE(opened->GetLoadReport().empty());
+    EXPECT_TRUE(opened->IsModified());
+    // The unknown events are gone from the song: saving it writes none of them.
+    const fs::path resaved = m_folder / "resaved.vrs";
+    ASSERT_TRUE(opened->DoSaveAs(resaved.string()));
+    CMemoryFile again(Slurp(resaved));
+    CKepArchive check(VrxGetArchiveSignature());
+    ASSERT_EQ(check.Read(again, 0), 0);
+    for (int i = 0; i < check.GetSectionCount(); ++i)
+        for (const auto& [key, value] : check.GetSectionMap(i))
+            EXPECT_EQ(value.find("3700000"), std::string::npos) << check.GetSectionName(i) << " " << key;
+
+    // A document nobody looks at shows nothing and keeps the report for its caller.
+    auto quiet = NewSong(false);
+    m_host.ids.clear();
+    ASSERT_TRUE(quiet->OnOpenDocument(path.string()));
+    EXPECT_TRUE(m_host.ids.empty());
+    EXPECT_EQ(quiet->GetLoadReport(), report);
+    EXPECT_FALSE(quiet->IsModified());
+    KepSetCommandRefresher(nullptr);
 }
 
 } // namespace

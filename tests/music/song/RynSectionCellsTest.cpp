@@ -6,6 +6,7 @@
 #include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
 #include "music/theory/RynMusicEvent.h"
+#include "music/tracks/RynLinkContext.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +448,36 @@ void PlaceBeats(Fixture& f, const std::vector<int32_t>& ticks)
         cell->Insert(tick, &kick, false);
     }
     f.section->SetSegment(drums, 0, *cell);
+}
+
+// A link to a track the section lacks leaves the caller's context empty; a range whose ends
+// are bar lines cuts no cell; chords voiced as the inverter would voice them stay as they are.
+TEST(SectionQueries, LinksCutsAndVoicingsLeaveWhatNeedsNoChange)
+{
+    Fixture f(4);
+    CRynLinkContext link;
+    ASSERT_TRUE(f.section->LinkTrack(link, 0x100, {0, 2 * kBar}));
+    EXPECT_GT(link.GetItemCount(), 0);
+    EXPECT_FALSE(f.section->LinkTrack(link, 0x700, {0, 2 * kBar}));
+    EXPECT_EQ(link.GetItemCount(), 0);
+
+    const int chords = f.Track(0x100);
+    const int drums = f.Track(0x500);
+    EXPECT_FALSE(f.section->CutsSpecialCell({kBar, chords, 3 * kBar, drums}));
+    EXPECT_TRUE(f.section->CutsSpecialCell({kBar + kTpq, chords, 3 * kBar, drums})) << "inside a chord cell";
+    EXPECT_FALSE(f.section->CutsSpecialCell({kBar + kTpq, drums, 3 * kBar, drums})) << "inside a plain drum cell";
+
+    f.undo.BeginTransaction(1, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    f.section->RevoiceChords(0);
+    f.undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    const std::string voiced = SectionText(*f.section);
+    const int steps = f.undo.GetCount(true);
+    f.undo.BeginTransaction(1, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    const RynCellRange again = f.section->RevoiceChords(0x100);
+    f.undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    EXPECT_EQ(again.firstPosition, KEP_NONE);
+    EXPECT_EQ(SectionText(*f.section), voiced);
+    EXPECT_EQ(f.undo.GetCount(true), steps) << "nothing recorded";
 }
 
 TEST(SectionQueries, BestGridAndTripletFeel)

@@ -198,6 +198,49 @@ TEST_F(TrackRender, AutoSustainLiftsBeforeEachChange) {
                                {1920, RYN_MUSIC_SUSTAIN, {1}}, {3839, RYN_MUSIC_SUSTAIN, {0}}}));
 }
 
+// The ornamented hits: a slide from the previous chord's tone (its own at the first chord),
+// a vibrato's wheel steps, and the pedal a Sustain Chord asks for unless Auto Sustain is On.
+TEST_F(TrackRender, ChordHitOrnaments) {
+    TwoChords harmony;
+    CRynSegmentEvent builder;
+    const auto render = [&](const std::vector<std::pair<int32_t, CKepEventKernel>>& hits, uint16_t autoSustain,
+                            int32_t step, std::vector<uint32_t> kinds) {
+        CRynRhythmArray rhythm;
+        AddCell(rhythm, 2 * kBar, 0, hits);
+        RenderSetup setup(0, 2 * kBar);
+        setup.SetPartWord(RYN_MUSIC_SUSTAIN_MODE, autoSustain);
+        setup.request.linkContext = &harmony.link;
+        setup.request.step = step;
+        return EventsOf(*rhythm.Render(setup.request), kinds);
+    };
+    const std::vector<uint32_t> slideKinds = {RYN_MUSIC_NOTE, RYN_MUSIC_PORTAMENTO, RYN_MUSIC_PORTA_TIME};
+    const CKepEventKernel slide = *builder.MakeSlideChord(480, 1, 1, 100, 0, 0, 0, 30);
+    EXPECT_EQ(render({{0, slide}}, 0, 120, slideKinds),
+              (std::vector<Ev>{N(0, 64, 1, 480), {0, RYN_MUSIC_PORTAMENTO, {127}}, {0, RYN_MUSIC_PORTA_TIME, {30}},
+                               N(0, 64, 100, 480), {0, RYN_MUSIC_PORTAMENTO, {0}}}));
+    EXPECT_EQ(render({{kBar, slide}}, 0, 120, slideKinds),
+              (std::vector<Ev>{N(kBar, 64, 1, 480), {kBar, RYN_MUSIC_PORTAMENTO, {127}},
+                               {kBar, RYN_MUSIC_PORTA_TIME, {30}}, N(kBar, 59, 100, 480),
+                               {kBar, RYN_MUSIC_PORTAMENTO, {0}}}));
+
+    // Without a curve step a vibrato takes two steps: the middle, then back to 0 past the end.
+    const std::vector<Ev> wheel =
+        render({{0, *builder.MakeVibratoChord(480, 0, 0, 100, 0, 0, 0, 100)}}, 0, 0, {RYN_MUSIC_MOD_WHEEL});
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_EQ(wheel[0].tick, 240);
+    EXPECT_EQ(wheel[1], (Ev{481, RYN_MUSIC_MOD_WHEEL, {0}}));
+
+    // Sustain 4 presses at the hit (off a tick before, on at it) and releases at its last tick.
+    const CKepEventKernel pedalled = *builder.MakeSustainChord(480, 0, 0, 100, 0, 0, 4);
+    const std::vector<Ev> pedal = {{959, RYN_MUSIC_SUSTAIN, {0}}, {960, RYN_MUSIC_SUSTAIN, {1}},
+                                   {1439, RYN_MUSIC_SUSTAIN, {0}}};
+    for (const uint16_t autoSustain : {0, 1, 2}) {
+        SCOPED_TRACE(autoSustain);
+        EXPECT_EQ(render({{960, pedalled}}, autoSustain, 120, {RYN_MUSIC_SUSTAIN}),
+                  autoSustain == 1 ? std::vector<Ev>{} : pedal);
+    }
+}
+
 TEST_F(TrackRender, MutedPartAndStateInForceAtTheSpanStart) {
     CRynMelodyArray melody;
     CRynSegmentEvent builder;
@@ -365,6 +408,20 @@ TEST_F(TrackRender, ControlRenderFromInsideTheSongCarriesTheStateInForce) {
     EXPECT_TRUE(EventsOf(*track, {RYN_MUSIC_TEMPO}).empty());
     ASSERT_NE(track->GetInitialState(), nullptr);
     EXPECT_EQ(track->GetInitialState()->GetWord(RYN_MUSIC_TEMPO, 0), 1800);
+
+    // A jump that carries a stray end factor (a file from elsewhere) plays and leaves its
+    // start factor: a play from the next bar starts at the tempo the jump set.
+    CRynControlArray jump;
+    CRynSegmentEvent b;
+    AddCell(jump, kBar, 0, {{0, *b.MakeTimeSig(MakeTimeSigWord(4, 4))}, {0, *b.MakeTempoChange(0, 1500000, 500000)}});
+    AddCell(jump, kBar, 0, {{0, *b.MakeTimeSig(MakeTimeSigWord(4, 4))}});
+    RenderSetup whole(0, 2 * kBar);
+    whole.request.trackValue = 1;
+    EXPECT_EQ(EventsOf(*jump.Render(whole.request), {RYN_MUSIC_TEMPO}),
+              (std::vector<Ev>{{0, RYN_MUSIC_TEMPO, {1800, 1200}}}));
+    RenderSetup later(kBar, 2 * kBar);
+    later.request.trackValue = 1;
+    EXPECT_EQ(jump.Render(later.request)->GetInitialState()->GetWord(RYN_MUSIC_TEMPO, 0), 1800);
 }
 
 TEST_F(TrackRender, MetronomeAndCountIn) {
