@@ -117,6 +117,12 @@ int32_t AuditionSeekTarget(AuditionScroll action, int32_t currentMs, int32_t tot
     }
 }
 
+int32_t AuditionHeardMs(int32_t startMs, int32_t playedMs, int32_t latencyMs)
+{
+    CVrxTraceScope trace(kFileId, 71);
+    return startMs + std::max(0, playedMs - latencyMs);
+}
+
 int32_t AuditionSliderPos(int32_t ms, int32_t totalMs)
 {
     CVrxTraceScope trace(kFileId, 69);

@@ -47,6 +47,10 @@ enum class AuditionScroll { LineLeft, LineRight, PageLeft, PageRight, Track, Hom
 // key and a final thumb position move nothing.
 int32_t AuditionSeekTarget(AuditionScroll action, int32_t currentMs, int32_t totalMs, int32_t sliderPos);
 
+// The position heard (milliseconds): the playback's start plus the time it has played, less
+// the output's latency, never back before the start.
+int32_t AuditionHeardMs(int32_t startMs, int32_t playedMs, int32_t latencyMs);
+
 // The slider position of a time: ms * 2000 / total, rounded; 0 for an empty file.
 int32_t AuditionSliderPos(int32_t ms, int32_t totalMs);
 

@@ -47,7 +47,7 @@ int CRynQwertyMap::TranslateKey(uint32_t& message, uint32_t windowMessage, uint3
     return 0;
 }
 
-uint32_t QwertyMapKeyCode(int key, bool altHeld)
+uint32_t QwertyMapKeyCode(int key, bool altHeld, bool shiftHeld, uint32_t scanCode)
 {
     CVrxTraceScope trace(kFileId, 2);
     constexpr int kToolkitShift = 0x01000020;
@@ -55,7 +55,20 @@ uint32_t QwertyMapKeyCode(int key, bool altHeld)
         return 0;
     if (key == kToolkitShift)
         return kShiftKey;
-    return key > 0 && key < 0x100 ? uint32_t(key) : 0;
+    if (key <= 0 || key >= 0x100)
+        return 0;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        return uint32_t(key);
+    // The digit row's keys 1 to 9 and 0 carry the scan codes 10 to 19.
+    if (scanCode >= 10 && scanCode <= 19)
+        return scanCode == 19 ? uint32_t('0') : uint32_t('1' + (scanCode - 10));
+    if (scanCode == 0 && shiftHeld) {
+        constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+        const size_t digit = kShiftedDigits.find(char(key));
+        if (digit != std::string_view::npos)
+            return uint32_t('0' + digit);
+    }
+    return uint32_t(key);
 }
 
 int QwertyMapNoteBound(int lowest)

@@ -25,7 +25,10 @@ inline constexpr uint32_t KEP_WM_KEYUP = 0x101;
 // its own character and Shift (0x01000020) is 0x10. Function, cursor and editing keys, whose
 // values lie above the characters, and any key pressed with Alt (a system key) are none of
 // the map's (0): they keep their meaning in the dialog, F1 its help among them.
-uint32_t QwertyMapKeyCode(int key, bool altHeld);
+// A key of the digit row is its digit whatever character it types, so that Shift held as the
+// sustain pedal leaves the digit keys playing: the row is found by the key's scan code (the
+// keyboard's own number, 0 when unknown), else by the signs Shift types over the digits.
+uint32_t QwertyMapKeyCode(int key, bool altHeld, bool shiftHeld = false, uint32_t scanCode = 0);
 // 48 for the lowest note of the map, else 76.
 int QwertyMapNoteBound(int lowest);
 // "ZSXDCVGBHNJMQ2W3ER5T6Y7UI9O0P": the key of each note from 48 upward.

@@ -18,6 +18,7 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
@@ -346,8 +347,7 @@ void CRynExchangePage::DrawDestination(const KepDrawItemStruct& item) const
         back = ElementColour(m_settings->GetPartShadeId(trackId), QColor(255, 255, 255));
     }
     const int height = item.rcItem.bottom - item.rcItem.top;
-    KepLogFont font = m_sources != nullptr ? m_sources->GetValueFont() : KepLogFont();
-    font.weight = FW_BOLD;
+    KepLogFont font = KepLogFontOf(VrxGetAppFont(false, true));
     font.height = MulDiv(height, 85, 100);
     RynDrawPartListEntry(item, text, font, ink, back);
 }

@@ -507,7 +507,7 @@ int32_t CRynImportMidiPage::GetPositionMs() const
     CVrxTraceScope trace(kFileId, 42);
     if (m_seeking || !m_playing)
         return m_positionBase;
-    return std::max<int32_t>(0, m_positionBase + int32_t(m_clock.elapsed()) - OutputLatency());
+    return AuditionHeardMs(m_positionBase, int32_t(m_clock.elapsed()), OutputLatency());
 }
 
 std::vector<bool> CRynImportMidiPage::Highlighted() const
@@ -738,7 +738,8 @@ void CRynImportMidiPage::OnSlider(int action)
     if (!m_playing && !m_seeking)
         return;
     auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
-    const int32_t current = GetPositionMs();
+    // A seek steps from where the stream is, not from the position shown behind it.
+    const int32_t current = m_seeking || !m_playing ? m_positionBase : m_positionBase + int32_t(m_clock.elapsed());
     const int32_t total = GetTotalMs();
     AuditionScroll scroll = AuditionScroll::EndScroll;
     switch (action) {

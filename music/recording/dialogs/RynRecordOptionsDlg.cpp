@@ -413,7 +413,8 @@ bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
     if (event->isAutoRepeat())
         down = true;
     uint32_t message = 0;
-    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0);
+    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0,
+        (event->modifiers() & Qt::ShiftModifier) != 0, event->nativeScanCode());
     if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
         return false;
     if (message != 0)

@@ -2,10 +2,13 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "music/exchange/RynQwertyMap.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
-#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -27,16 +30,15 @@ CRynFretShapeCtrl::CRynFretShapeCtrl(QWidget* parent)
 QSize CRynFretShapeCtrl::MeasureFont(bool bold, int height)
 {
     CVrxTraceScope trace(kFileId, 1);
-    QFont font = VrxGetAppFont(true, bold);
+    font_ = KepLogFontOf(VrxGetAppFont(true, bold));
+    // A height given is the font's cell height, as the chord finder fits it to its room.
     if (height > 0)
-        font.setPixelSize(height);
-    const QFontMetrics metrics(font);
-    font_ = KepLogFont{};
-    font_.height = -(height > 0 ? height : metrics.height());
-    font_.weight = bold ? FW_BOLD : 400;
-    font_.faceName = font.family().toStdString();
-    cellWidth_ = metrics.horizontalAdvance(QLatin1Char('0')) + 1;
-    charHeight_ = metrics.height();
+        font_.height = height;
+    QImage probe(1, 1, QImage::Format_RGB32);
+    KepPainterDC dc(probe);
+    dc.SelectFont(font_);
+    cellWidth_ = dc.GetTextExtent("0").cx + 1;
+    charHeight_ = dc.GetTextMetrics().tmHeight;
     margin_ = entries_.size() <= 6 ? cellWidth_ * 3 / 2 : cellWidth_;
     const int wanted = height > 0 ? charHeight_ * 6 / 5 : charHeight_ * 5 / 4;
     return {int(entries_.size()) * cellWidth_ + 2 * margin_, wanted};
@@ -121,9 +123,12 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
     const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
     int changed = -1;
     int digit = -1;
-    // Shifted digits arrive as their shifted characters; the key code still names the digit.
-    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
-        digit = event->key() - Qt::Key_0;
+    // Shifted digits arrive as their shifted characters; the key of the digit row still names
+    // the digit.
+    const uint32_t code = keypad ? uint32_t(event->key()) : QwertyMapKeyCode(event->key(), false, shift,
+                                                                              event->nativeScanCode());
+    if (code >= '0' && code <= '9')
+        digit = int(code - '0');
     else if (keypad && shift) {
         static const std::pair<int, int> pad[] = {{Qt::Key_Insert, 0}, {Qt::Key_End, 1}, {Qt::Key_Down, 2},
             {Qt::Key_PageDown, 3}, {Qt::Key_Left, 4}, {Qt::Key_Clear, 5}, {Qt::Key_Right, 6}, {Qt::Key_Home, 7},
@@ -131,12 +136,6 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
         for (const auto& [key, value] : pad)
             if (event->key() == key)
                 digit = value;
-    } else if (shift) {
-        static const char shifted[] = ")!@#$%^&*(";
-        const QString text = event->text();
-        for (int d = 0; d < 10 && !text.isEmpty(); ++d)
-            if (text[0] == QLatin1Char(shifted[d]))
-                digit = d;
     }
     if (digit >= 0) {
         const int value = shift ? digit + 10 : digit;

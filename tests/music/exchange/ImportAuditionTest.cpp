@@ -134,6 +134,25 @@ TEST(ImportAudition, SeekingStepsBySecondsAndStopsFiveSecondsBeforeTheEnd)
     EXPECT_EQ(AuditionSeekTarget(AuditionScroll::LineRight, 0, 3000, 0), 0);
 }
 
+// The display trails the stream by the output's latency but never shows a time before the
+// point the playback started from, so a seek to 30 s does not show 29.8 s first.
+TEST(ImportAudition, TheHeardPositionTrailsByTheLatencyButNotBeforeTheStart)
+{
+    struct Case {
+        int32_t start, played, latency, heard;
+    };
+    const Case cases[] = {
+        {0, 1000, 0, 1000},
+        {0, 1000, 200, 800},
+        {30000, 50, 200, 30000},
+        {30000, 1200, 200, 31000},
+        {0, 0, 200, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AuditionHeardMs(c.start, c.played, c.latency), c.heard)
+                << c.start << "+" << c.played << "-" << c.latency;
+}
+
 TEST(ImportAudition, PositionIsShownAsMinutesSecondsAndHundredthsAndOnTheSlider)
 {
     const std::string format = "%d|M|%02d|S|%02d";

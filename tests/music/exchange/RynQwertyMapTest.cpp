@@ -76,3 +76,25 @@ TEST(RynQwertyMap, OnlyCharacterKeysAndShiftAreReadAsMapKeys)
     for (const Case& c : cases)
         EXPECT_EQ(QwertyMapKeyCode(c.key, c.alt), c.code) << std::hex << c.key << (c.alt ? " with Alt" : "");
 }
+
+// With Shift held as the sustain pedal the digit row types signs, yet its keys still play:
+// the key's place in the row names the digit, or, without a scan code, the sign Shift types.
+TEST(RynQwertyMap, DigitRowKeysKeepTheirDigitWhateverTheyType)
+{
+    struct Case {
+        int key;
+        bool shift;
+        uint32_t scanCode;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {'@', true, 11, '2'},  {'(', true, 18, '9'},  {')', true, 19, '0'},  {'!', true, 10, '1'},
+        {'@', true, 0, '2'},   {'^', true, 0, '6'},   {')', true, 0, '0'},
+        {0xC9, false, 11, '2'},  // a row whose plain keys type letters with accents
+        {'@', true, 48, '@'},    // a sign elsewhere on the keyboard is no digit
+        {'@', false, 0, '@'},    {'/', true, 61, '/'},  {'W', true, 25, 'W'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QwertyMapKeyCode(c.key, false, c.shift, c.scanCode), c.code)
+                << std::hex << c.key << " scan " << std::dec << c.scanCode;
+}

@@ -21,7 +21,11 @@
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tracks/RynChordArray.h"
+#include "framework/controls/KepDrawItem.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/document/SongCommandFixture.h"
@@ -594,6 +598,20 @@ TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
         EXPECT_TRUE(originals->GetRow(row).enabled);
         EXPECT_FALSE(originals->IsValueUnset(row));
         EXPECT_EQ(originals->GetValue(row), CRynExchangePage::kClear);
+        // A destination is named in the small bold interface font at 85 percent of its row.
+        KepRecordingDC dc;
+        KepDrawItemStruct item;
+        item.ctlId = CRynExchangePage::kRows;
+        item.dc = &dc;
+        item.rcItem = {0, 0, 160, 20};
+        item.itemData = intptr_t(rhythmKey);
+        KepSendMessage(&page, WM_DRAWITEM, CRynExchangePage::kRows, reinterpret_cast<LPARAM>(&item));
+        const std::vector<KepDrawCall> names = dc.CallsOf("DrawText");
+        ASSERT_EQ(names.size(), 1u);
+        const KepLogFont small = KepLogFontOf(VrxGetAppFont(false, true));
+        EXPECT_EQ(names[0].font.faceName, small.faceName);
+        EXPECT_EQ(names[0].font.weight, small.weight);
+        EXPECT_EQ(names[0].font.height, 17);
         for (int r = 0; r < page.GetRowCount(); ++r)
             if (r != row && (page.GetRowKey(r) & 0xFFFF) != kRhythmTrack) {
                 EXPECT_FALSE(originals->GetRow(r).enabled) << r;

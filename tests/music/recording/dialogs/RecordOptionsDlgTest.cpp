@@ -143,6 +143,33 @@ TEST_F(RecordOptions, ComputerKeysPlayWhateverListHasTheFocus)
     dialog.close();
 }
 
+// Shift is the sustain pedal: while it is held the digit row's keys type signs, and they
+// still play the sharps of the upper row.
+TEST_F(RecordOptions, DigitKeysPlayWhileShiftHoldsTheSustain)
+{
+    CRynQwertyMap qwerty;
+    KeysDialog dialog;
+    dialog.Setup(settings, 4, 49, &rows, 0x8080FF, 0, {1, 2, 4, 3, 0}, 0xFFFF);
+    dialog.SetQwertyMap(&qwerty);
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QComboBox* list = ComboOf(dialog, CRynRecordOptionsDlg::kMetronome);
+    list->setFocus();
+    QTest::keyPress(list, Qt::Key_Shift);
+    // The key "2" as the keyboard reports it with Shift down: "@", scan code 11.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_At, Qt::ShiftModifier, 11, 0x40, 0, "@");
+    QApplication::sendEvent(list, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_At, Qt::ShiftModifier, 11, 0x40, 0, "@");
+    QApplication::sendEvent(list, &up);
+    // "9" without a scan code: known by the sign Shift gives it.
+    QTest::keyClick(list, Qt::Key_ParenLeft, Qt::ShiftModifier);
+    QTest::keyRelease(list, Qt::Key_Shift);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x7F40B0, 0x603D90, 0x3D80, 0x604990, 0x4980, 0x40B0}));
+    dialog.close();
+}
+
 // A note track's options need the caller's pitch map and transport marks: without them the
 // piano could show no key, a caller's fault (check 369). Chord and scale tracks need neither.
 TEST_F(RecordOptions, NoteTracksNeedTheirPitchMapAndMarks)

@@ -1,0 +1,50 @@
+#include "music/tools/dialogs/RynFretShapeCtrl.h"
+#include "tests/framework/controls/ControlTestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+// Shift adds ten to a digit whatever sign the keyboard layout puts over that digit: the key's
+// place in the digit row names it, and without a scan code the signs of the common layout do.
+TEST(FretShapeCtrl, ShiftedDigitsAddTenOnAnyLayout)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        const char* text;
+        uint8_t fret;
+    };
+    const Case cases[] = {
+        {Qt::Key_7, Qt::NoModifier, 16, "7", 7},
+        {Qt::Key_ParenLeft, Qt::ShiftModifier, 18, "(", 19},   // Shift+9, common layout
+        {Qt::Key_ParenRight, Qt::ShiftModifier, 18, ")", 19},  // Shift+9 where ")" sits over the 9
+        {Qt::Key_ParenLeft, Qt::ShiftModifier, 0, "(", 19},    // no scan code: the common layout's sign
+        {Qt::Key_Equal, Qt::ShiftModifier, 19, "=", 10},       // Shift+0 where "=" sits over the 0
+        {Qt::Key_Percent, Qt::ShiftModifier, 14, "%", 15},
+        {Qt::Key_7, Qt::ControlModifier, 16, "7", CRynFretShapeCtrl::kMuted},  // Ctrl+digit is refused
+    };
+    for (const Case& c : cases) {
+        NotifySink sink;
+        auto* shape = new CRynFretShapeCtrl(&sink);
+        shape->SetStrings(19, 0, 6);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, QString::fromLatin1(c.text));
+        QApplication::sendEvent(shape, &press);
+        EXPECT_EQ(shape->GetStringFret(0), c.fret) << c.text << " scan " << c.scanCode;
+    }
+}
+
+// The chord finder fits the control by the height it gives, which is the font's cell height;
+// six strings leave a margin of a cell and a half at each side, more strings one cell.
+TEST(FretShapeCtrl, AGivenHeightIsTheCellHeightAndFewStringsHaveWiderMargins)
+{
+    CRynFretShapeCtrl shape;
+    const QSize six = shape.MeasureFont(true, 20);
+    EXPECT_NEAR(six.height(), 24, 1);
+    shape.SetStrings(14, 0, 7);
+    const QSize seven = shape.MeasureFont(true, 20);
+    const int cell = seven.width() / 9;
+    EXPECT_EQ(seven.width(), 9 * cell);
+    EXPECT_EQ(six.width(), 6 * cell + 2 * (cell * 3 / 2));
+}
