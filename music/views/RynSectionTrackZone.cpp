@@ -2,6 +2,7 @@
 
 #include "music/views/RynCellPlacement.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/frame/KepCmdUI.h"
@@ -246,6 +247,9 @@ void CRynSectionTrackZone::OnActivate(int group, int entry)
     ForgetHarmonyCell();
     CreateLayouts();
     CRynSectionZone::OnActivate(group, entry);
+    // Coming to the view while the song plays, a harmony track shows what is playing at once.
+    if (IsPlaying())
+        shownHarmonyCell_ = PlayedCell();
     UpdateEditors(true, nullptr);
 }
 
@@ -586,6 +590,10 @@ bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
     if (current == nullptr || current->IsEmpty() || !song->CheckEditAllowed(kProtectEdit, true))
         return true;
     std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
+    if (copy->GetKind() != current->GetKind()) {
+        AssertFail(1361);
+        return true;
+    }
     copy->Copy(*current, false);
     copy->SetLength(target->GetLength(), section->GetTicksPerQuarter());
     copy->SetFillMode(CRynSegment::kFillEvents);
