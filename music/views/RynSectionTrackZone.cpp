@@ -413,16 +413,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         if (segmentBar_ != nullptr) {
             CKepToolList tools;
             current->BuildToolList(tools, true);
-            uint32_t image = 0;
-            switch (currentTrack_) {
-            case 0x0200: image = 9709; break;
-            case 0x0400: image = 9707; break;
-            case 0x0401: image = 9708; break;
-            case 0x0402: image = 9703; break;
-            case 0x0500: image = 9705; break;
-            case 0x0600: image = 9706; break;
-            default: break;
-            }
+            const uint32_t image = song->GetSongSettings().GetPartIconId(currentTrack_);
             segmentBar_->SetPart(currentTrack_, part->name, image, tools);
             segmentBar_->OnUpdateControls();
         }
@@ -530,6 +521,7 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
 {
     CVrxTraceScope trace(kFileId, 82);
     CRynSection* section = Section();
+    const CRynSong* song = Song();
     const RynCell cell = GetGrid()->GetCursor();
     if (section == nullptr || cell.track == KEP_NONE || shownCell == KEP_NONE) {
         ForgetHarmonyCell();
@@ -553,8 +545,9 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
             found[kind / 2] = section->LinkTrack(contexts[kind / 2], section->GetTrackId(track), span) &&
                               contexts[kind / 2].GetItemCount() > 0;
     }
+    const uint32_t icon = song != nullptr ? song->GetSongSettings().GetPartIconId(currentTrack_) : 0;
     GetRelationPanel()->SetCell(chords, LayoutItem(kItemPanelSide, 0x80000) == kPlaceRight, IsPlaying(),
-                                IsPlaying() || isProtected, chords ? 9704 : 9702, found[0] ? &contexts[0] : nullptr,
+                                IsPlaying() || isProtected, icon, found[0] ? &contexts[0] : nullptr,
                                 found[1] ? &contexts[1] : nullptr);
 }
 
