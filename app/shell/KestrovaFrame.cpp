@@ -155,7 +155,7 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
     if (zone == kZoneNetwork)
         insert("&Network", {60064, 0, 60065, 60066, 60070, 60067, 0, 60072, 60068, 60073, 0, 60071, 0, 60069}, {60071});
     if (zone == kZoneTutorials) {
-        insert("T&utorials", {58464, 58465, 0, 58466, 58467, 58468, 58469, 0, 58470, 58471, 58472}, {58472});
+        insertItems("T&utorials", CKestrovaMenus::TutorialsItems());
         // Esc cancels the sound a topic plays.
         for (QAction* action : zoneMenus_.back()->menu()->actions()) {
             if (KepMenuCommandId(action) == 58470)

@@ -63,6 +63,18 @@ const std::vector<Item>& CKestrovaMenus::TrackItems()
     return items;
 }
 
+const std::vector<Item>& CKestrovaMenus::TutorialsItems()
+{
+    CVrxTraceScope trace(kFileId, 9);
+    static const std::vector<Item> items{
+        {58464, "&Prior Topic\tUp"}, {58465, "&Next Topic\tDown"}, {0, ""},
+        {58466, "&Collapse Tutorial"}, {58467, "&Expand Tutorial"},
+        {58468, "C&ollapse All Tutorials"}, {58469, "E&xpand All Tutorials"}, {0, ""},
+        {58470, "C&ancel Sound\tEsc"}, {58471, "&Bookmark Topic"}, {58472, "&Search Topics..."},
+    };
+    return items;
+}
+
 const std::vector<Item>& CKestrovaMenus::SegmentItems()
 {
     CVrxTraceScope trace(kFileId, 4);

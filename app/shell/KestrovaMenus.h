@@ -23,6 +23,7 @@ public:
     static const std::vector<Item>& TrackItems();
     static const std::vector<Item>& SegmentItems();
     static const std::vector<Item>& ToolsItems();
+    static const std::vector<Item>& TutorialsItems();
     // Every key of the menus, the same for every zone.
     static const std::vector<KepAccelerator>& Accelerators();
     // Appends the items to the menu, "#Bar#" expanded.

@@ -2,6 +2,7 @@
 
 #include "music/views/RynCellPlacement.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/frame/KepCmdUI.h"
@@ -246,6 +247,9 @@ void CRynSectionTrackZone::OnActivate(int group, int entry)
     ForgetHarmonyCell();
     CreateLayouts();
     CRynSectionZone::OnActivate(group, entry);
+    // Coming to the view while the song plays, a harmony track shows what is playing at once.
+    if (IsPlaying())
+        shownHarmonyCell_ = PlayedCell();
     UpdateEditors(true, nullptr);
 }
 
@@ -409,16 +413,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         if (segmentBar_ != nullptr) {
             CKepToolList tools;
             current->BuildToolList(tools, true);
-            uint32_t image = 0;
-            switch (currentTrack_) {
-            case 0x0200: image = 9709; break;
-            case 0x0400: image = 9707; break;
-            case 0x0401: image = 9708; break;
-            case 0x0402: image = 9703; break;
-            case 0x0500: image = 9705; break;
-            case 0x0600: image = 9706; break;
-            default: break;
-            }
+            const uint32_t image = song->GetSongSettings().GetPartIconId(currentTrack_);
             segmentBar_->SetPart(currentTrack_, part->name, image, tools);
             segmentBar_->OnUpdateControls();
         }
@@ -526,6 +521,7 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
 {
     CVrxTraceScope trace(kFileId, 82);
     CRynSection* section = Section();
+    const CRynSong* song = Song();
     const RynCell cell = GetGrid()->GetCursor();
     if (section == nullptr || cell.track == KEP_NONE || shownCell == KEP_NONE) {
         ForgetHarmonyCell();
@@ -549,8 +545,9 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
             found[kind / 2] = section->LinkTrack(contexts[kind / 2], section->GetTrackId(track), span) &&
                               contexts[kind / 2].GetItemCount() > 0;
     }
+    const uint32_t icon = song != nullptr ? song->GetSongSettings().GetPartIconId(currentTrack_) : 0;
     GetRelationPanel()->SetCell(chords, LayoutItem(kItemPanelSide, 0x80000) == kPlaceRight, IsPlaying(),
-                                IsPlaying() || isProtected, chords ? 9704 : 9702, found[0] ? &contexts[0] : nullptr,
+                                IsPlaying() || isProtected, icon, found[0] ? &contexts[0] : nullptr,
                                 found[1] ? &contexts[1] : nullptr);
 }
 
@@ -586,6 +583,10 @@ bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
     if (current == nullptr || current->IsEmpty() || !song->CheckEditAllowed(kProtectEdit, true))
         return true;
     std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
+    if (copy->GetKind() != current->GetKind()) {
+        AssertFail(1361);
+        return true;
+    }
     copy->Copy(*current, false);
     copy->SetLength(target->GetLength(), section->GetTicksPerQuarter());
     copy->SetFillMode(CRynSegment::kFillEvents);

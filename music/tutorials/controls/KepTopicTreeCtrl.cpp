@@ -160,9 +160,10 @@ void CKepTopicTreeCtrl::Fill(const CKepTopicManager* manager, int numbering, boo
         item->setSizeHint(0, QSize(0, itemHeight_));
         SetImage(item, tutorial ? 1 : 0);
         if (tutorial) {
-            QFont font = item->font(0);
-            font.setBold(true);
-            item->setFont(0, font);
+            // The tree's own font in bold: an item font of its own would replace the tree's.
+            QFont bold = font();
+            bold.setBold(true);
+            item->setFont(0, bold);
             parent = item;
         }
         items_.push_back(item);
@@ -324,8 +325,13 @@ void CKepTopicTreeCtrl::ApplyFont()
     qfont.setPixelSize(height);
     setFont(qfont);
     itemHeight_ = std::max(19, height + 4);
-    for (QTreeWidgetItem* item : items_)
+    QFont bold = qfont;
+    bold.setBold(true);
+    for (QTreeWidgetItem* item : items_) {
         item->setSizeHint(0, QSize(0, itemHeight_));
+        if (item->data(0, Qt::FontRole).isValid())
+            item->setFont(0, bold);
+    }
 }
 
 void CKepTopicTreeCtrl::ApplyDisplaySettings()

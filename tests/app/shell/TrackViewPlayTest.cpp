@@ -22,6 +22,7 @@ namespace {
 using songview::SongViewTest;
 
 constexpr uint16_t kPlayTrackZone = 202;
+constexpr uint16_t kMixerZone = 201;
 constexpr int kPlayCommand = 59904;
 constexpr int kStopCommand = 59906;
 
@@ -68,6 +69,15 @@ TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThe
     ASSERT_TRUE(WaitFor([&] { return view.GetPositionBar() >= laterBar && view.GetPositionBar() != KEP_NONE; }, 30000));
     KepDeliverPosted();
     EXPECT_EQ(chooser->GetSelectedPattern(), laterPattern) << "the chooser shows the played chord";
+    // Back in the Track view from another view while the song plays: the played chord at once,
+    // before the next position arrives.
+    ASSERT_TRUE(view.SelectEntryByKey(kMixerZone, true));
+    ASSERT_TRUE(view.SelectEntryByKey(kPlayTrackZone, true));
+    ASSERT_EQ(zone.GetCurrentChooser(), chooser);
+    int played = section.CellAtBar(chords, view.GetPositionBar(), false).segment;
+    while (played > 0 && section.GetSegment(chords, played)->GetFillMode() != 0)
+        --played;
+    EXPECT_EQ(chooser->GetSelectedPattern(), section.GetSegment(chords, played)->GetPattern());
 
     ASSERT_TRUE(Command(kStopCommand));
     ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 30000));

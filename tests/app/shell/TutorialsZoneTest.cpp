@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -474,4 +476,24 @@ TEST_F(TutorialsZoneTest, ADisplayChangeKeepsTheReadersPlaceInTheTopic)
         EXPECT_EQ(Zone().GetTopicDrawer()->GetTopicNumber(), topic) << std::hex << notice;
         EXPECT_EQ(page.GetVerticalPosition(), place) << std::hex << notice;
     }
+}
+
+// The Tutorials menu names its items with their mnemonics and keys.
+TEST_F(TutorialsZoneTest, TheTutorialsMenuShowsItsItemsWithTheirKeys)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    QMenu* tutorials = nullptr;
+    for (QAction* top : app_->GetFrame()->menuBar()->actions()) {
+        if (top->menu() != nullptr && top->text() == QStringLiteral("T&utorials"))
+            tutorials = top->menu();
+    }
+    ASSERT_NE(tutorials, nullptr);
+    QStringList texts;
+    for (QAction* action : tutorials->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{"&Prior Topic\tUp", "&Next Topic\tDown", "-", "&Collapse Tutorial",
+                                  "&Expand Tutorial", "C&ollapse All Tutorials", "E&xpand All Tutorials", "-",
+                                  "C&ancel Sound\tEsc", "&Bookmark Topic", "&Search Topics..."}));
 }

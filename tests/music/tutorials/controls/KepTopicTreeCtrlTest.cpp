@@ -37,6 +37,9 @@ TEST(KepTopicTreeCtrl, EveryTopicIsInTheTreeUnderItsTutorial)
         if (topics.IsTutorialTopic(i)) {
             EXPECT_EQ(item->parent(), nullptr) << number;
             EXPECT_TRUE(item->font(0).bold()) << number;
+            // A book is the tree's font in bold, not another face or size.
+            EXPECT_EQ(item->font(0).pixelSize(), view.tree->font().pixelSize()) << number;
+            EXPECT_EQ(item->font(0).family(), view.tree->font().family()) << number;
         } else if (number >= 100) {
             EXPECT_EQ(item->parent(), view.ItemOf(number / 100 * 100)) << number;
         }
