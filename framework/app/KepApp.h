@@ -179,8 +179,9 @@ public:
     std::string LoadExpandedString(int stringId) const;
     // Replaces a window's text (a dialog's title, a control's label) by its expansion.
     void ExpandWindowText(QWidget* window) const;
-    // Sets the command state's text to the expansion of the text its item shows now.
-    void ExpandCommandText(CKepCmdUI& ui, const std::string& itemText) const;
+    // Sets the command state's text to the expansion of the text its menu item or control
+    // (the state's m_pOther: a QAction or a QWidget) shows now; nothing without either.
+    void ExpandCommandText(CKepCmdUI& ui) const;
     // Every message box: its text expanded, then shown (or collected during start-up).
     int DoMessageBox(const std::string& prompt, uint32_t type, uint32_t promptId = 0) override;
 
@@ -238,6 +239,9 @@ protected:
     // The question box with its check box; answers the button pressed and leaves the box's
     // state in keep. Tests answer it themselves.
     virtual int ShowCheckedMessage(const std::string& text, unsigned type, bool& keep);
+    // A box shown with exactly the buttons and icon bits of its type: unlike DoMessageBox it
+    // adds no icon to a type without one (About's build stamp is a plain OK box).
+    virtual int ShowPlainMessage(const std::string& text, unsigned type);
     // The silent sound check; false when the sound set-up cannot be read.
     virtual bool RunSoundCheck(KepSoundCheck& check);
     // Sends a web request; its answer comes to OnWebAnswer. False when it was not sent.

@@ -180,7 +180,7 @@ bool CKepApp::OnHelpMenuCommand(int id)
             splash_->SetInstallationNumber(GetInstallationNumber());
             splash_->Show(frame_.get(), true, nullptr);
         } else {
-            DoMessageBox(FormatMessage(kMsgBuildStamp, {std::string(BuildDate()), std::string(BuildTime())}), kKepMbOk, kMsgBuildStamp);
+            ShowPlainMessage(FormatMessage(kMsgBuildStamp, {std::string(BuildDate()), std::string(BuildTime())}), kKepMbOk);
         }
         return true;
     case kKepCmdHelpReset: {

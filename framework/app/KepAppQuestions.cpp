@@ -17,7 +17,9 @@
 #include "platform/net/KepWebClient.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/VrxMessageBox.h"
+#include "platform/ui/VrxWindowTree.h"
 
+#include <QAction>
 #include <QWidget>
 
 #include <cstdio>
@@ -54,10 +56,19 @@ void CKepApp::ExpandWindowText(QWidget* window) const
     window->setProperty(property, QString::fromStdString(Cp1252ToUtf8(expanded)));
 }
 
-void CKepApp::ExpandCommandText(CKepCmdUI& ui, const std::string& itemText) const
+void CKepApp::ExpandCommandText(CKepCmdUI& ui) const
 {
     CVrxTraceScope trace(kFileId, 9);
-    ui.SetText(ExpandPlaceholders(itemText));
+    // The state object stands for a menu item (its action) or for a control window.
+    auto* object = static_cast<QObject*>(ui.m_pOther);
+    std::string shown;
+    if (const auto* item = qobject_cast<const QAction*>(object))
+        shown = Utf8ToCp1252(item->text().toStdString());
+    else if (const auto* control = qobject_cast<const QWidget*>(object))
+        shown = VrxGetWindowText(control);
+    else
+        return;
+    ui.SetText(ExpandPlaceholders(shown));
 }
 
 int CKepApp::DoMessageBox(const std::string& prompt, uint32_t type, uint32_t promptId)
@@ -120,6 +131,19 @@ int CKepApp::ShowCheckedMessage(const std::string& text, unsigned type, bool& ke
         return VrxUnshownAnswer(type);
     }
     return answer;
+}
+
+int CKepApp::ShowPlainMessage(const std::string& text, unsigned type)
+{
+    CVrxTraceScope trace(kFileId, 19);
+    VrxMessageBoxRequest request;
+    request.owner = GetActivePopup();
+    request.text = ExpandPlaceholders(text);
+    request.style = type;
+    request.caption = GetAppName();
+    request.face = SetUiFaceName(nullptr);
+    const int answer = VrxMessageBox(request);
+    return answer != 0 ? answer : VrxUnshownAnswer(type);
 }
 
 bool CKepApp::RunSoundCheck(KepSoundCheck& check)

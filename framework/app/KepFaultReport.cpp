@@ -26,11 +26,14 @@ namespace {
 
 bool g_enabled = false;
 bool g_reported = false;
+// Set once the report is being shown: a fault from then on ends the process at once.
+volatile std::sig_atomic_t g_showing = 0;
 std::string g_error;
 std::string g_trace;
 std::string g_recoveryPath;
 bool g_recoverySaved = false;
 constexpr size_t kMaxErrorText = 51;
+constexpr size_t kMaxInstallationText = 19;
 constexpr size_t kMaxAddress = 1024;
 constexpr int kMsgSaved = 18461;
 constexpr int kMsgNotSaved = 18462;
@@ -65,8 +68,9 @@ unsigned CodeOfSignal(int signal)
 void OnCrashSignal(int signal)
 {
     CVrxTraceScope trace(kFileId, 3);
-    // A second crash inside the report ends the process at once.
-    std::signal(signal, SIG_DFL);
+    // A crash while the report is shown would only show it again.
+    if (g_showing != 0)
+        std::_Exit(3);
     char text[32];
     std::snprintf(text, sizeof text, "%08X@%u", CodeOfSignal(signal), TraceInnermost());
     ReportFault(text);
@@ -103,8 +107,20 @@ void EnableFaultReport()
     CVrxTraceScope trace(kFileId, 6);
     g_enabled = true;
     VrxSetFaultHandler(&OnFailedCheck);
+    // Not blocked while handled: a crash inside the recovery save reaches the report again,
+    // which then shows the first fault.
+    struct sigaction action = {};
+    action.sa_handler = &OnCrashSignal;
+    action.sa_flags = SA_NODEFER;
+    sigemptyset(&action.sa_mask);
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        std::signal(signal, &OnCrashSignal);
+        sigaction(signal, &action, nullptr);
+}
+
+std::string KepFaultInstallationText(const CKepApp* app)
+{
+    CVrxTraceScope trace(kFileId, 12);
+    return app != nullptr ? app->GetInstallationNumber().substr(0, kMaxInstallationText) : std::string();
 }
 
 bool IsFaultReported()
@@ -170,6 +186,8 @@ std::string KepReserveRecoveryPath(const std::string& folder, const std::string&
 void ReportFault(const char* errorText)
 {
     CVrxTraceScope trace(kFileId, 11);
+    if (g_showing != 0)
+        std::_Exit(3);
     CKepApp* app = KepGetApp();
     if (!g_reported) {
         g_error = std::string(errorText != nullptr ? errorText : "").substr(0, kMaxErrorText);
@@ -178,13 +196,14 @@ void ReportFault(const char* errorText)
         if (app != nullptr)
             g_recoverySaved = app->SaveRecoveryCopy(g_recoveryPath);
     }
+    g_showing = 1;
     if (app != nullptr && app->GetFrame() != nullptr)
         app->GetFrame()->hide();
-    const std::string installation = VrxGetProductName(VrxGetProductCode(), false).substr(0, 19);
+    const std::string installation = KepFaultInstallationText(app);
     char build[16];
     std::snprintf(build, sizeof build, "%X", unsigned(VrxGetBuildWord() & 0xFFFF));
     const std::string product = std::to_string(VrxGetProductNumber() & 0xFF);
-    const std::string appName = app != nullptr ? app->GetAppName() : installation;
+    const std::string appName = app != nullptr ? app->GetAppName() : VrxGetProductName(VrxGetProductCode(), false);
     std::string message = g_recoverySaved
         ? Fill(LoadText(kMsgSaved), {appName, g_error, installation, build, g_recoveryPath})
         : Fill(LoadText(kMsgNotSaved), {appName, g_error, installation, build});

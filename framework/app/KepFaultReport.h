@@ -4,13 +4,19 @@
 // The program's orderly end after an internal fault or a crash: the song is saved as a
 // recovery copy under a name of its own, the user is told what happened and asked before
 // the error report form opens in the browser, and the process ends with exit code 3
-// without saving any settings.
+// without saving any settings. A second fault during the report keeps the first one's
+// details; one while the report is shown ends the process at once.
 
 // Turns reporting on: failed checks and crash signals reach ReportFault.
 void EnableFaultReport();
 bool IsFaultReported();
 // Never returns.
 [[noreturn]] void ReportFault(const char* errorText);
+
+class CKepApp;
+
+// The installation text of the report: the installation's number, at most 19 characters.
+std::string KepFaultInstallationText(const CKepApp* app);
 
 // The error report address; every value percent-encoded.
 std::string KepFaultReportUrl(const std::string& base, const std::string& error, const std::string& installation,

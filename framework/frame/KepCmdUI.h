@@ -42,7 +42,8 @@ public:
     bool IsEnableChanged() const { return m_bEnableChanged; }
 
     int m_nID = 0;
-    // The window the handler may need besides the command (a control that shows it).
+    // What shows the command, when the handler may need it: the QAction of a menu item or
+    // the QWidget of a control; null for neither.
     void* m_pOther = nullptr;
 
 private:

@@ -3,6 +3,7 @@
 #include "framework/frame/KepMenuStyle.h"
 
 #include "common/VrxFaceText.h"
+#include "common/VrxTrace.h"
 #include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/icons/KepIconManager.h"
@@ -31,6 +32,7 @@ constexpr uint16_t kFileId = 1055;
 namespace {
 
 constexpr const char* kWrapperProperty = "kepMenuWrapper";
+constexpr uint16_t kCheckNotAMenu = 695;
 constexpr int kImageColumn = 23;
 
 struct MenuLook {
@@ -278,8 +280,12 @@ void CKepMenu::MakeOwnerDraw()
 bool CKepMenu::ReplacePopup(int position, QMenu* submenu, const std::string& text)
 {
     CVrxTraceScope trace(kFileId, 18);
+    if (submenu == nullptr) {
+        AssertFail(kCheckNotAMenu);
+        return false;
+    }
     MakeOwnerDraw();
-    if (submenu == nullptr || position < 0 || position >= GetItemCount())
+    if (position < 0 || position >= GetItemCount())
         return false;
     DeleteSubmenuWrapper(position);
     QAction* old = records_[static_cast<size_t>(position)]->action;
@@ -448,7 +454,9 @@ void CKepMenu::DrawLabel(KepDC& dc, const KepMenuRecord& record, KepRect text, u
     } else {
         VrxDrawMnemonicText(dc, text.left, y, text, label, false);
     }
-    if (firstTab != std::string::npos && lastTab + 1 < record.text.size()) {
+    // The classic look leaves out an accelerator that stands alone, without a label.
+    const bool accelerator = firstTab != std::string::npos && lastTab + 1 < record.text.size() && (IsThemed() || lastTab != 0);
+    if (accelerator) {
         KepRect accel = text;
         accel.right -= 16;
         dc.DrawText(record.text.substr(lastTab + 1), accel, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -90,6 +90,11 @@ void KepMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
         const int index = ItemOf(option, widget, wrapper);
         if (index >= 0) {
             uint32_t state = 0;
+            // Mnemonics are underlined only where the desktop shows keyboard cues.
+            if (styleHint(SH_UnderlineShortcut, option, widget) == 0)
+                state |= ODS_NOACCEL;
+            if (element == CE_MenuBarItem && widget != nullptr && !widget->isActiveWindow())
+                state |= ODS_INACTIVE;
             const bool enabled = (option->state & State_Enabled) != 0;
             if (!enabled)
                 state |= ODS_GRAYED;

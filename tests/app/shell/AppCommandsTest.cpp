@@ -89,6 +89,11 @@ public:
         boxAnswers.pop_front();
         return answer;
     }
+    int ShowPlainMessage(const std::string& text, unsigned type) override
+    {
+        plainBoxes.push_back({text, type});
+        return kKepIdOk;
+    }
     int ShowCheckedMessage(const std::string& text, unsigned type, bool& keep) override
     {
         questions.push_back({text, type});
@@ -136,6 +141,7 @@ public:
     std::function<void(CRynNetworkLoginDlg&)> networkScript;
 
     std::vector<uint32_t> boxes;
+    std::vector<std::pair<std::string, unsigned>> plainBoxes;
     std::vector<std::string> boxTexts;
     std::deque<int> boxAnswers;
     std::vector<Question> questions;
@@ -380,15 +386,18 @@ TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashA
     ASSERT_NE(splash, nullptr);
     ASSERT_TRUE(splash->IsShown()) << "the first instance shows its splash at start-up";
     app.GetFrame()->OnCmdMsg(kKepCmdHelpAbout);
-    ASSERT_EQ(app.boxes, std::vector<uint32_t>{6287});
-    EXPECT_EQ(app.boxTexts[0].rfind("Alpha Release :   ", 0), 0u) << app.boxTexts[0];
+    // A plain OK box: no icon is added to the build stamp.
+    ASSERT_EQ(app.plainBoxes.size(), 1u);
+    EXPECT_EQ(app.plainBoxes[0].second, kKepMbOk);
+    EXPECT_EQ(app.plainBoxes[0].first.rfind("Alpha Release :   ", 0), 0u) << app.plainBoxes[0].first;
 
     splash->close();
     EXPECT_TRUE(QTest::qWaitFor([splash] { return !splash->IsShown(); }, 30000));
     app.GetFrame()->OnCmdMsg(kKepCmdHelpAbout);
     EXPECT_TRUE(splash->IsShown());
     EXPECT_TRUE(splash->IsAbout());
-    EXPECT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.plainBoxes.size(), 1u);
+    EXPECT_TRUE(app.boxes.empty());
     splash->close();
 }
 

@@ -1,10 +1,15 @@
 #include "framework/app/KepFaultReport.h"
+#include "common/VrxTrace.h"
+#include "framework/app/KepApp.h"
+#include "framework/document/KepDoc.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -53,6 +58,68 @@ TEST(FaultReportTest, RecoveryCopiesTakeTheNextFreeNumberAndNeverReplaceEarlierO
     EXPECT_EQ(text, "an earlier recovery copy");
     EXPECT_EQ(KepReserveRecoveryPath((folder / "missing").string(), "vrs"), "");
     fs::remove_all(folder);
+}
+
+// An application whose installation number is known, whose messages go to a file, and
+// whose recovery save can itself crash.
+class FaultApp : public CKepApp {
+public:
+    FaultApp(std::string messages, bool crashInSave)
+        : CKepApp("Kestrova Test"), messages_(std::move(messages)), crashInSave_(crashInSave)
+    {
+    }
+    std::string GetInstallationNumber() const override { return "KT-2026-0042-7781-93550"; }
+    int DoMessageBox(const std::string& prompt, uint32_t, uint32_t) override
+    {
+        std::ofstream(messages_, std::ios::app) << prompt << "\n--\n";
+        return kKepIdNo;
+    }
+    bool SaveRecoveryCopy(std::string& path) override
+    {
+        if (crashInSave_)
+            std::raise(SIGSEGV);
+        path.clear();
+        return false;
+    }
+
+protected:
+    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
+
+private:
+    std::string messages_;
+    bool crashInSave_;
+};
+
+// The report's message names the installation by its number (cut at 19 characters), and a
+// crash inside the recovery save still shows one report, with the first fault's code.
+TEST(FaultReportTest, MessageCarriesTheInstallationNumberAndTheFirstFaultOfTwo)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Case {
+        bool crashInSave;
+        const char* name;
+    };
+    for (const Case& c : {Case{false, "one"}, Case{true, "two"}}) {
+        const fs::path messages = KesTestHome() / ("kes-fault-" + std::to_string(::getpid()) + c.name + ".txt");
+        fs::remove(messages);
+        EXPECT_EXIT(
+            {
+                FaultApp app(messages.string(), c.crashInSave);
+                EnableFaultReport();
+                AssertFail(77);
+            },
+            ::testing::ExitedWithCode(3), "")
+            << c.name;
+        std::ifstream in(messages);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string shown = text.str();
+        EXPECT_NE(shown.find("Error Code :  A77@"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Installation :  KT-2026-0042-7781-9\n"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("C0000005"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("--", shown.find("--") + 2), std::string::npos) << "one report: " << shown;
+        fs::remove(messages);
+    }
 }
 
 } // namespace

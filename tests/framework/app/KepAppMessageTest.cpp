@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/frame/KepCmdUI.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -54,6 +58,29 @@ TEST(KepAppMessageTest, QuestionsWithACheckBoxTakeTheInterfaceFace)
     app.ShowCheckedMessage("Would you like to diagnose and fix the problem now?", MB_YESNO | MB_ICONEXCLAMATION, keep);
     CVrxApp::SetUiFaceName(savedFace.c_str());
     EXPECT_EQ(family, QStringLiteral("DejaVu Sans"));
+}
+
+// A command's text comes from what shows it, a menu item or a control, with the product's
+// names filled in; a state object that stands for neither keeps its text.
+TEST(KepAppMessageTest, CommandTextIsTheItemsOwnTextExpanded)
+{
+    QuestionApp app;
+    const std::string name = app.ExpandPlaceholders("#vrem#");
+    ASSERT_FALSE(name.empty());
+    ASSERT_EQ(name.find('#'), std::string::npos);
+    QAction item(QStringLiteral("&About #vrem#..."));
+    QWidget page;
+    QPushButton button(QStringLiteral("Visit #vrem#"), &page);
+    struct Case {
+        void* other;
+        std::string text;
+    };
+    for (const Case& c : {Case{&item, "&About " + name + "..."}, Case{&button, "Visit " + name}, Case{nullptr, "kept"}}) {
+        CKepCmdUI ui(59111, c.other);
+        ui.SetText("kept");
+        app.ExpandCommandText(ui);
+        EXPECT_EQ(ui.GetText(), c.text);
+    }
 }
 
 } // namespace

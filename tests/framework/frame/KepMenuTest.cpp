@@ -2,6 +2,7 @@
 #include "framework/drawing/KepThemeXP.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepMenuUtility.h"
+#include "AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +206,41 @@ TEST(KepMenu, APopupDroppedFromTheBarOpensIntoItsItem)
     // Opened upward (above the bar item) and a sub-menu of the popup keep their full border.
     EXPECT_EQ(topRow(*popup, {90, 0, 290, 5})(40), border);
     EXPECT_EQ(topRow(*submenu, {90, 30, 290, 130})(40), border);
+}
+
+// A zone's popup takes the place of the bar's popup at a position, wrapped in the bar's
+// scheme; a position past the items or no menu at all changes nothing.
+TEST(KepMenu, ReplacingAPopupPutsTheZonesMenuInItsPlace)
+{
+    QMenuBar bar;
+    QMenu file(QStringLiteral("&File"));
+    QMenu oldEdit(QStringLiteral("&Edit"));
+    KepAppendMenuCommand(&oldEdit, 57643, "&Undo");
+    bar.addMenu(&file);
+    bar.addMenu(&oldEdit);
+    QMenu zoneEdit;
+    KepAppendMenuCommand(&zoneEdit, 57634, "&Copy\tCtrl+C");
+    CKepMenu wrapper(1);
+    wrapper.Attach(&bar);
+    wrapper.SetColorScheme(2);
+
+    EXPECT_FALSE(wrapper.ReplacePopup(2, &zoneEdit, "&Edit"));
+    {
+        AssertCapture capture;
+        EXPECT_FALSE(wrapper.ReplacePopup(1, nullptr, "&Edit"));
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_EQ(capture.Faults()[0].rfind("A695@", 0), 0u);
+    }
+    EXPECT_EQ(wrapper.FindMenuWithSubmenu(&oldEdit), &wrapper);
+
+    ASSERT_TRUE(wrapper.ReplacePopup(1, &zoneEdit, "&Edit"));
+    ASSERT_EQ(wrapper.GetItemCount(), 2);
+    EXPECT_EQ(wrapper.GetRecord(1)->submenu, &zoneEdit);
+    EXPECT_EQ(wrapper.GetRecord(1)->text, "&Edit");
+    EXPECT_EQ(wrapper.GetRecord(1)->flags & (MF_POPUP | MF_OWNERDRAW), MF_POPUP | MF_OWNERDRAW);
+    EXPECT_EQ(wrapper.FindMenuWithSubmenu(&oldEdit), nullptr);
+    const CKepMenu* zone = CKepMenu::FromHandle(&zoneEdit);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->GetColorScheme(), 2);
+    EXPECT_EQ(zone->GetRecord(0)->id, 57634);
 }
