@@ -40,9 +40,10 @@ struct ImportHarmonyTuning {
     double bassTension = 0.345;
     double bassForeignStrong = 0.49;
     double bassForeignWeak = 0.35;
-    // A chord tone nobody plays, a fifth nobody plays, and one outside the key (shares of the
-    // beat's notes).
-    double unplayedTone = 0.3;
+    // A chord tone nobody plays, one the full chord the comping strikes or holds leaves out, a
+    // fifth nobody plays, and one outside the key (shares of the beat's notes).
+    double unplayedTone = 0.17;
+    double unplayedStruck = 0.3;
     double unplayedFifth = 0.065;
     double foreignUnplayed = 0.15;
     // What a silent beat still hears of the chord struck before it.
