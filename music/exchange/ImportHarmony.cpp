@@ -138,10 +138,12 @@ struct Beat {
     int strength = 0;
     bool lastInBar = false; // the next beat begins a bar
     int32_t barLength = 0; // the length of the beat's bar
+    int32_t division = 1; // the beat's own division: an eighth in 4/4 and in 6/8
     std::array<double, 12> upper {};
     std::array<double, 12> bass {}; // the other bass notes of the beat, as long as they sound
     int openingBass = -1; // the bass note sounding where the beat begins
     bool struck = false; // a note begins in the beat
+    bool upperStruck = false; // an upper voice begins in the beat
     bool bassStruck = false; // the opening bass note is struck there, not held from before
     double bassWeight = 0; // what the opening bass note weighs
     double upperTotal = 0;
@@ -149,6 +151,7 @@ struct Beat {
     uint16_t block = 0; // the notes struck together as a chord at the beat (three or more at once)
     bool revoiced = false; // that chord holds a note the one struck before it in the bar did not
     uint16_t added = 0; // the notes it holds that the one before did not
+    uint16_t voiced = 0; // the full chord (three notes or more) struck or held at the beat, or sounding on alone
 };
 
 void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>& bass, bool separateBass)
@@ -239,6 +242,8 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             && note.pitch < kLowestBass && note.pitch < line && note.pitch < opening)
             opening = int(note.pitch);
     }
+    for (const Note& note : upper)
+        beat.upperStruck = beat.upperStruck || (note.start >= beat.start && note.start < beat.end);
     // A note struck up to half a beat early (an anticipation) belongs to this beat too.
     const int32_t anticipated = beat.start - length / 2;
     for (const std::vector<Note>* notes : { &upper, &bass }) {
@@ -350,7 +355,10 @@ double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTunin
             const bool sixth = (type.tones & (1u << 9)) != 0 && (type.tones & (1u << 6)) == 0;
             const bool suspended = (type.tones & ((1u << 3) | (1u << 4))) == 0;
             const bool fifth = interval == 7 && !sixth && !suspended;
-            score -= (fifth ? tuning.unplayedFifth : tuning.unplayedTone) * scale;
+            // A tone the comping's full chord leaves out is left out on purpose: it weighs more
+            // against the chord than one nobody happens to play.
+            const bool leftOut = beat.voiced != 0 && (beat.voiced & (1u << note)) == 0;
+            score -= (fifth ? tuning.unplayedFifth : leftOut ? tuning.unplayedStruck : tuning.unplayedTone) * scale;
             // A tone nobody plays is heard as the key has it: a bare fifth in D major is B
             // minor, not B major.
             if ((key & (1u << note)) == 0)
@@ -395,6 +403,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 : units == 3 && u == 2             ? 3
                                                    : 0;
             beat.barLength = span.Length();
+            beat.division = std::max(1, compound ? written : unit / 2);
             beats.push_back(beat);
         }
     }
@@ -440,6 +449,23 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         beat.revoiced = lastBlock != 0 && beat.added != 0
             && ((lastBlock & ~beat.block) != 0 || std::popcount(lastBlock) >= 3);
         lastBlock = beat.block;
+    }
+    // A full chord struck on a beat is the voicing the comping chose, as long as it sounds on
+    // alone (G, B and D struck, then held: no G seven). So is a full chord held through a beat,
+    // nothing struck over it (without a bass line its lowest note is one of it).
+    for (size_t b = 0; b < beats.size(); ++b) {
+        Beat& beat = beats[b];
+        uint16_t sounding = 0;
+        for (size_t n = 0; n < 12; ++n)
+            sounding = uint16_t(sounding | (beat.upper[n] > 0 ? 1u << n : 0u));
+        const uint16_t lowest = guide == nullptr && beat.openingBass >= 0 ? uint16_t(1u << beat.openingBass) : 0;
+        const uint16_t held = uint16_t(sounding | lowest);
+        if (std::popcount(beat.block) >= 3)
+            beat.voiced = beat.block;
+        else if (b > 0 && beats[b - 1].voiced != 0 && sounding == beats[b - 1].voiced)
+            beat.voiced = beats[b - 1].voiced;
+        else if (!beat.upperStruck && std::popcount(held) >= 3)
+            beat.voiced = held;
     }
     // A walking bass strikes another note on nearly every beat, passing notes among them: its
     // note on the beat says less of the chord than a bass that plays the root and fifth.
@@ -614,8 +640,19 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     // within a twelfth of a beat, belongs to the beat after).
     const int32_t firstNote
         = std::min(upper.empty() ? end : upper.front().start, bass.empty() ? end : bass.front().start);
-    for (size_t b = 0; b < count && beats[b].end <= firstNote + (beats[b].end - beats[b].start) / 12; ++b)
-        chosen[b] = kNone;
+    size_t entry = 0; // the beat the first chord comes in on
+    for (; entry < count && beats[entry].end <= firstNote + (beats[entry].end - beats[entry].start) / 12; ++entry)
+        chosen[entry] = kNone;
+    // A first note struck late in its beat, past its middle (the last eighth of a dotted
+    // quarter), comes in on its own division of the beat, and the silence before it holds no
+    // chord either; one struck earlier in the beat starts the chord on the beat.
+    int32_t entryTick = entry < count ? beats[entry].start : end;
+    if (entry < count && chosen[entry] != kNone) {
+        const Beat& beat = beats[entry];
+        const int32_t offset = (firstNote - beat.start + beat.division / 2) / beat.division * beat.division;
+        if (2 * offset > beat.end - beat.start && beat.start + offset < beat.end)
+            entryTick = beat.start + offset;
+    }
     // A diminished triad beside the diminished seventh that holds it, in one bar, is that
     // seventh throughout: the same chord with its fourth note sounding in part of the bar.
     for (size_t b = 1; b < count; ++b) {
@@ -773,8 +810,16 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 continue;
             }
         }
+        if (b == entry && entryTick > beats[b].start) {
+            if (spans.empty() || spans.back().chord != 0) {
+                ImportHarmonySpan silence;
+                silence.start = beats[b].start;
+                spans.push_back(std::move(silence));
+            }
+            spans.back().end = entryTick;
+        }
         ImportHarmonySpan span;
-        span.start = beats[b].start;
+        span.start = b == entry ? entryTick : beats[b].start;
         span.end = beats[b].end;
         span.chord = s == kNone ? 0 : PatternOf(named);
         span.bass = bassNote;

@@ -35,6 +35,7 @@ const std::pair<const char*, double ImportHarmonyTuning::*> kNumbers[] = {
     { "bassForeignStrong", &ImportHarmonyTuning::bassForeignStrong },
     { "bassForeignWeak", &ImportHarmonyTuning::bassForeignWeak },
     { "unplayedTone", &ImportHarmonyTuning::unplayedTone },
+    { "unplayedStruck", &ImportHarmonyTuning::unplayedStruck },
     { "unplayedFifth", &ImportHarmonyTuning::unplayedFifth },
     { "foreignUnplayed", &ImportHarmonyTuning::foreignUnplayed },
     { "echo", &ImportHarmonyTuning::echo },

@@ -20,7 +20,7 @@ struct ImportHarmonyTuning {
     // A note struck in the beat: where chords change (a bar line, a half bar, the last of three)
     // and elsewhere; a note held over a bar line, against one struck.
     double struckWhereChanging = 1.25;
-    double struckElsewhere = 0.425;
+    double struckElsewhere = 0.5525;
     double heldOverBarLine = 0.5;
     // The bass note on the beat, and one of a walking bass.
     double bassWeight = 2.0;
@@ -38,12 +38,13 @@ struct ImportHarmonyTuning {
     double bassSuspendedFourth = 0.3;
     double bassOtherTone = 0.35;
     double bassTension = 0.345;
-    double bassForeignStrong = 0.49;
+    double bassForeignStrong = 0.343;
     double bassForeignWeak = 0.35;
-    // A chord tone nobody plays, a fifth nobody plays, and one outside the key (shares of the
-    // beat's notes).
-    double unplayedTone = 0.3;
-    double unplayedFifth = 0.065;
+    // A chord tone nobody plays, one the full chord the comping strikes or holds leaves out, a
+    // fifth nobody plays, and one outside the key (shares of the beat's notes).
+    double unplayedTone = 0.17;
+    double unplayedStruck = 0.3;
+    double unplayedFifth = 0.0845;
     double foreignUnplayed = 0.15;
     // What a silent beat still hears of the chord struck before it.
     double echo = 0.7;
@@ -51,8 +52,8 @@ struct ImportHarmonyTuning {
     // major, minor, diminished, augmented, sus4, sus2, seventh, minor seventh, major seventh,
     // half-diminished, diminished seventh, seventh sus4, sixth, minor sixth, seventh sharp five,
     // minor major seventh.
-    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.0119, 0.02, 0.03, 0.04, 0.24, 0.102,
-        0.0588, 0.065, 0.08 };
+    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.01547, 0.026, 0.039, 0.04, 0.24,
+        0.102, 0.0588, 0.065, 0.08 };
 };
 
 // The numbers the reading uses now.

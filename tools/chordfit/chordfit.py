@@ -17,7 +17,7 @@ The numbers are written as the bench reads them (KES_CHORD_TUNING): "name value"
 With --guard, a move is kept only where the command succeeds on its numbers: a script running
 the reading's tests, which read KES_CHORD_TUNING too, keeps every rule they hold and every
 chart's floor:
-  KES_CHORD_TUNING=$1 ctest --test-dir build/dev -R "ChordExtraction|GeneratedChartAccuracy.Wizard" \
+  KES_CHORD_TUNING=$1 ctest --test-dir build/dev -R "ChordExtraction|ChordChartAccuracy|GeneratedChartAccuracy.Wizard" \
       -E TheReadingsNumbers -j3
 """
 import argparse
@@ -31,14 +31,14 @@ import tempfile
 # The numbers searched, with their defaults (ImportHarmonyTuning).
 DEFAULTS = collections.OrderedDict([
     ("changeBar", 0.25), ("changeHalf", 0.78), ("changeOther", 1.2), ("changeLastOfThree", 0.75),
-    ("changeHalfOfTwo", 0.5), ("revoiced", 0.65), ("struckWhereChanging", 1.25), ("struckElsewhere", 0.425),
+    ("changeHalfOfTwo", 0.5), ("revoiced", 0.65), ("struckWhereChanging", 1.25), ("struckElsewhere", 0.5525),
     ("heldOverBarLine", 0.5), ("bassWeight", 2.0), ("walkingBass", 0.98), ("upperTension", 0.07),
     ("upperForeign", 0.8), ("passingTone", 0.3), ("passingTension", 0.1), ("passingForeign", 0.3),
     ("bassFifth", 0.5), ("bassSuspendedFourth", 0.3), ("bassOtherTone", 0.35), ("bassTension", 0.345),
-    ("bassForeignStrong", 0.49), ("bassForeignWeak", 0.35), ("unplayedTone", 0.3), ("unplayedFifth", 0.065),
-    ("foreignUnplayed", 0.15), ("echo", 0.7),
+    ("bassForeignStrong", 0.343), ("bassForeignWeak", 0.35), ("unplayedTone", 0.17), ("unplayedStruck", 0.3),
+    ("unplayedFifth", 0.0845), ("foreignUnplayed", 0.15), ("echo", 0.7),
 ] + [("rarity.%d" % n, r) for n, r in enumerate(
-    [0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.0119, 0.02, 0.03, 0.04, 0.24, 0.102, 0.0588, 0.065, 0.08])
+    [0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.01547, 0.026, 0.039, 0.04, 0.24, 0.102, 0.0588, 0.065, 0.08])
     if n >= 2])
 
 LINE = re.compile(r"^wizard-intermediate (\S+) (\S+) (\S+) (\S+) (\d+)/(\d+) unheard-slash \d+ split (\d+)/(\d+)$")

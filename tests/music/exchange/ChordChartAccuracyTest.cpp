@@ -6,6 +6,7 @@
 // or a walking bass; the wizard's choices also at a newcomer's playing level.
 // bench_ChordAccuracyBench prints the table.
 #include "ChordChart.h"
+#include "HarmonyTuningFromEnvironment.h"
 
 #include "music/theory/RynStandardFormulas.h"
 #include "tests/support/TestData.h"
@@ -24,6 +25,7 @@ protected:
         RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
                                     g_rynStandardScales);
         m_formulas.Init(1, 3);
+        UseHarmonyTuningFromEnvironment();
         // A newcomer's playing level, which offers major and minor chords alone.
         m_beginner.Init(1, 1);
     }

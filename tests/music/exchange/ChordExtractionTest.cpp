@@ -1142,3 +1142,57 @@ TEST_F(ChordExtraction, ATriadStruckWithItsSeventhInPartOfItsStrokesIsTheSeventh
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AFirstChordStruckLateInItsBeatComesInThere)
+{
+    // Bars of six eighths, nothing before the comping's first F seven. Struck on the first
+    // beat's last eighth it comes in there, the silence before it without a chord; struck on
+    // its second eighth it is the beat's chord.
+    constexpr int32_t bar = 3 * kTpq;
+    constexpr int32_t eighth = bar / 6;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 4);
+    struct Case {
+        const char* name;
+        int32_t first; // where the first chord is struck
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"on the last eighth of the beat", 2 * eighth, "0:- 144:F7 "},
+        {"on its second eighth", eighth, "0:F7 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t at = c.first; at < 4 * bar; at += 3 * eighth) {
+            for (const int pitch : {57, 60, 63, 65})
+                notes.push_back({at, 2 * eighth, pitch});
+            bass.push_back({at, 2 * eighth, 29});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AToneTheCompingsFullChordLeavesOutIsNoToneOfIt)
+{
+    // The bass resting, the comping strikes F seven on the bar line and on the second beat, its
+    // F ringing a little into the third; there it strikes A, C, E flat and F sharp, without
+    // the F, and strikes A and C again on the fourth beat over the rest held: the chord changes
+    // to A diminished seven on the third beat, B flat major on the next bar.
+    std::vector<Note> notes;
+    for (const int at : {0, 1})
+        for (const int pitch : {57, 60, 63, 65})
+            notes.push_back({at * kTpq, pitch == 65 && at == 1 ? kTpq + 14 : kTpq * 3 / 4, pitch});
+    for (const int pitch : {57, 60, 63, 66})
+        notes.push_back({2 * kTpq, pitch == 63 || pitch == 66 ? 2 * kTpq - 8 : kTpq / 2, pitch});
+    for (const int pitch : {57, 60})
+        notes.push_back({3 * kTpq, kTpq / 2, pitch});
+    for (int beat = 4; beat < 16; ++beat)
+        for (const int pitch : {58, 62, 65, 70})
+            notes.push_back({beat * kTpq, kTpq * 3 / 4, pitch});
+    std::vector<Note> bass;
+    for (int b = 1; b < 4; ++b)
+        bass.push_back({b * kBar, kBar, 34});
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:F7 288:Adim7 576:Bbmaj ");
+}

@@ -61,7 +61,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // Six eight swing comping, chords changing on the bar's second beat, pushed ahead of it.
         { "tune0008", 82, 88 },
         // Its first bar's second chord is struck a little before the half bar.
-        { "tune0006", 46, 76 },
+        { "tune0006", 53, 84 },
         { "tune0013", 93, 100 },
         { "tune0018", 78, 92 },
         // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
