@@ -255,10 +255,11 @@ bool CRynSongView::OnCmdMsg(int id)
     if (id == kNoticeSongStructure)
         OnSongChanged(false);
     else if (id == kNoticeContentsReplaced) {
-        // The song that played is gone: its play ends with it.
+        // The song that played is gone: its play ends with it, once the controls hold the new
+        // song (a play not yet started is told it stopped at once, and the zones redraw then).
+        OnSongChanged(true);
         if (playing_ || playCommand_ != 0)
             StopPlayback();
-        OnSongChanged(true);
     }
     if (CKepView::OnCmdMsg(id))
         return true;

@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <fstream>
+#include <utility>
 
 #include <QApplication>
 #include <QTimer>
@@ -398,10 +399,13 @@ TEST_F(SongPlaybackTest, ANewOrOpenedSongEndsThePlayOfTheSongItReplaces)
 {
     StartRecording();
     const std::string path = Song().GetPath();
-    for (const int command : {kKepCmdFileNew, kKepCmdFileOpen}) {
-        SCOPED_TRACE(command);
+    // Each while the song plays, and while its play is asked for and not yet heard to start.
+    for (const auto& [command, started] : {std::pair{kKepCmdFileNew, true}, std::pair{kKepCmdFileOpen, true},
+                                           std::pair{kKepCmdFileNew, false}, std::pair{kKepCmdFileOpen, false}}) {
+        SCOPED_TRACE(testing::Message() << command << (started ? " playing" : " asked"));
         EXPECT_TRUE(Command(kPlay));
-        ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
+        if (started)
+            ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
         app_->dialogPath = path;
         ASSERT_TRUE(app_->GetFrame()->OnCmdMsg(command));
         app_->dialogPath.clear();
