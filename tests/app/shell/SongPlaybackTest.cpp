@@ -404,8 +404,9 @@ TEST_F(SongPlaybackTest, ANewOrOpenedSongEndsThePlayOfTheSongItReplaces)
                                            std::pair{kKepCmdFileNew, false}, std::pair{kKepCmdFileOpen, false}}) {
         SCOPED_TRACE(testing::Message() << command << (started ? " playing" : " asked"));
         EXPECT_TRUE(Command(kPlay));
-        if (started)
+        if (started) {
             ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
+        }
         app_->dialogPath = path;
         ASSERT_TRUE(app_->GetFrame()->OnCmdMsg(command));
         app_->dialogPath.clear();
