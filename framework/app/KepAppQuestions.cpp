@@ -28,6 +28,19 @@ namespace {
 constexpr uint16_t kFileId = 9280;
 constexpr int kCheckEachTime = 6295;
 constexpr int kVersionRequest = 1;
+
+// A box of the program: over the active window, in the interface face, placeholders expanded.
+VrxMessageBoxRequest BoxRequest(const CKepApp& app, const std::string& text, unsigned type)
+{
+    CVrxTraceScope trace(kFileId, 20);
+    VrxMessageBoxRequest request;
+    request.owner = app.GetActivePopup();
+    request.text = app.ExpandPlaceholders(text);
+    request.style = type;
+    request.caption = app.GetAppName();
+    request.face = CKepApp::SetUiFaceName(nullptr);
+    return request;
+}
 } // namespace
 
 std::string CKepApp::ExpandPlaceholders(const std::string& text) const
@@ -116,12 +129,7 @@ int CKepApp::ConfirmOption(int itemId, unsigned style, int defaultAnswer)
 int CKepApp::ShowCheckedMessage(const std::string& text, unsigned type, bool& keep)
 {
     CVrxTraceScope trace(kFileId, 13);
-    VrxMessageBoxRequest request;
-    request.owner = GetActivePopup();
-    request.text = ExpandPlaceholders(text);
-    request.style = type;
-    request.caption = GetAppName();
-    request.face = SetUiFaceName(nullptr);
+    VrxMessageBoxRequest request = BoxRequest(*this, text, type);
     request.checkText = KepLoadString(kCheckEachTime);
     request.checkState = &keep;
     const int answer = VrxMessageBox(request);
@@ -136,12 +144,7 @@ int CKepApp::ShowCheckedMessage(const std::string& text, unsigned type, bool& ke
 int CKepApp::ShowPlainMessage(const std::string& text, unsigned type)
 {
     CVrxTraceScope trace(kFileId, 19);
-    VrxMessageBoxRequest request;
-    request.owner = GetActivePopup();
-    request.text = ExpandPlaceholders(text);
-    request.style = type;
-    request.caption = GetAppName();
-    request.face = SetUiFaceName(nullptr);
+    VrxMessageBoxRequest request = BoxRequest(*this, text, type);
     const int answer = VrxMessageBox(request);
     return answer != 0 ? answer : VrxUnshownAnswer(type);
 }

@@ -33,6 +33,23 @@ protected:
         ASSERT_TRUE(dialog.Create());
     }
 
+    // A melody part's dialog, shown and active, with the focus on its metronome list; null
+    // when it did not open.
+    QComboBox* OpenWithTheFocusOnAList(CRynRecordOptionsDlg& dialog, CRynQwertyMap& qwerty)
+    {
+        dialog.Setup(settings, 4, 49, &rows, 0x8080FF, 0, {1, 2, 4, 3, 0}, 0xFFFF);
+        dialog.SetQwertyMap(&qwerty);
+        if (!dialog.Create())
+            return nullptr;
+        dialog.show();
+        dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dialog))
+            return nullptr;
+        QComboBox* list = ComboOf(dialog, CRynRecordOptionsDlg::kMetronome);
+        list->setFocus();
+        return list;
+    }
+
     CRynRecordSettings settings;
     CKepMidiMap rows;
     RecordingMessageHost host;
@@ -115,14 +132,8 @@ TEST_F(RecordOptions, ComputerKeysPlayWhateverListHasTheFocus)
 {
     CRynQwertyMap qwerty;
     KeysDialog dialog;
-    dialog.Setup(settings, 4, 49, &rows, 0x8080FF, 0, {1, 2, 4, 3, 0}, 0xFFFF);
-    dialog.SetQwertyMap(&qwerty);
-    ASSERT_TRUE(dialog.Create());
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QComboBox* list = ComboOf(dialog, CRynRecordOptionsDlg::kMetronome);
-    list->setFocus();
+    QComboBox* list = OpenWithTheFocusOnAList(dialog, qwerty);
+    ASSERT_NE(list, nullptr);
     const int selected = list->currentIndex();
     QTest::keyPress(list, Qt::Key_Q);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
@@ -149,14 +160,8 @@ TEST_F(RecordOptions, DigitKeysPlayWhileShiftHoldsTheSustain)
 {
     CRynQwertyMap qwerty;
     KeysDialog dialog;
-    dialog.Setup(settings, 4, 49, &rows, 0x8080FF, 0, {1, 2, 4, 3, 0}, 0xFFFF);
-    dialog.SetQwertyMap(&qwerty);
-    ASSERT_TRUE(dialog.Create());
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QComboBox* list = ComboOf(dialog, CRynRecordOptionsDlg::kMetronome);
-    list->setFocus();
+    QComboBox* list = OpenWithTheFocusOnAList(dialog, qwerty);
+    ASSERT_NE(list, nullptr);
     QTest::keyPress(list, Qt::Key_Shift);
     // The key "2" as the keyboard reports it with Shift down: "@", scan code 11.
     QKeyEvent down(QEvent::KeyPress, Qt::Key_At, Qt::ShiftModifier, 11, 0x40, 0, "@");
