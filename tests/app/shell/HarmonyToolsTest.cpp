@@ -737,8 +737,9 @@ TEST_F(HarmonyToolsTest, GuitarFinderPlaysTheChordAsTheCellWillSoundIt)
                 for (const Timed& m : Received())
                     if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
                         heard.push_back(m.bytes[1]);
-                return !heard.empty();
+                return heard.size() >= size_t(voices);
             };
+            // The notes may reach the output one by one on a busy machine.
             EXPECT_TRUE(WaitFor(collect));
             QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
         }, reached);
