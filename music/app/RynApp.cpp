@@ -544,8 +544,9 @@ bool CRynApp::OnHelpMenuCommand(int id)
 bool CRynApp::OpenDocumentFile(const std::string& path)
 {
     CVrxTraceScope trace(kFileId, 41);
+    // Handled whatever happens: the recent-file list keeps its entry.
     if (GetDocument() == nullptr)
-        return false;
+        return true;
     if (IsStreamActive(false)) {
         CancelStream();
         return true;

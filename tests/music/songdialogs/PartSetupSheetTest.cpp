@@ -45,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -662,6 +663,64 @@ TEST_F(PartSetupSheetTest, TheKitListTakesThePartsColoursAndTabbedNames)
                 EXPECT_FALSE(text.mid(tab + 1).startsWith(QLatin1Char(' '))) << text.toStdString();
             }
         }
+    }));
+}
+
+// A drum added from the exclude list becomes the kit's last row, shown at the top; removing it
+// with a drum the part plays takes only the unused one out, back into the exclude list in
+// descending pitch order (outside 35-81 too), and names the one that stays.
+TEST_F(PartSetupSheetTest, RemovingDrumsKeepsThePlayedOnesAndReturnsTheOthersInPitchOrder)
+{
+    constexpr int kLowDrum = 20;
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* include = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kInclude));
+        auto* exclude = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kExclude));
+        auto* showAll = qobject_cast<QAbstractButton*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kShowAll));
+        ASSERT_TRUE(include != nullptr && exclude != nullptr && showAll != nullptr);
+        const auto listed = [](QListWidget* list, int pitch) {
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toInt() == pitch)
+                    return i;
+            return -1;
+        };
+        EXPECT_FALSE(showAll->isChecked());
+        EXPECT_EQ(listed(exclude, kLowDrum), -1) << "below 35 and unnamed: hidden until Show All";
+        showAll->click();
+        KepDeliverPosted();
+        ASSERT_GE(listed(exclude, kLowDrum), 0);
+
+        SelectPitch(exclude, kLowDrum);
+        Notify(*kitPage, CRynDrumRangePage::kAdd, BN_CLICKED);
+        EXPECT_EQ(kitPage->GetKit().GetPitches().back(), kLowDrum) << "appended as the kit's last row";
+        ASSERT_GT(include->count(), 0);
+        EXPECT_EQ(include->item(0)->data(Qt::UserRole).toInt(), kLowDrum) << "shown at the top";
+        EXPECT_TRUE(include->item(0)->isSelected());
+        showAll->click();
+        KepDeliverPosted();
+
+        int used = -1;
+        for (int i = 0; i < include->count() && used < 0; ++i)
+            if (include->item(i)->text().startsWith(QStringLiteral(" *")))
+                used = include->item(i)->data(Qt::UserRole).toInt();
+        ASSERT_GE(used, 0) << "the fixture's drum part plays drums";
+        include->clearSelection();
+        SelectPitch(include, used);
+        SelectPitch(include, kLowDrum);
+        app_->shown.clear();
+        Notify(*kitPage, CRynDrumRangePage::kRemove, BN_CLICKED);
+
+        EXPECT_EQ(app_->shown, std::vector<int>{10320}) << "the drum in use is named";
+        const std::vector<uint8_t>& kit = kitPage->GetKit().GetPitches();
+        EXPECT_NE(std::find(kit.begin(), kit.end(), used), kit.end());
+        EXPECT_EQ(std::find(kit.begin(), kit.end(), kLowDrum), kit.end());
+        EXPECT_EQ(listed(include, kLowDrum), -1);
+        const int back = listed(exclude, kLowDrum);
+        ASSERT_GE(back, 0) << "listed although Show All is off";
+        EXPECT_TRUE(exclude->item(back)->isSelected());
+        for (int i = 1; i < exclude->count(); ++i)
+            EXPECT_GT(exclude->item(i - 1)->data(Qt::UserRole).toInt(), exclude->item(i)->data(Qt::UserRole).toInt());
     }));
 }
 

@@ -2,6 +2,7 @@
 // the picked operation behind it keeping its values across picks, and a record for the
 // segment's track without a bar span.
 #include "music/songdialogs/RynAdjustEventsPage.h"
+#include "music/songdialogs/RynAdjustHumanizePage.h"
 #include "music/songdialogs/RynAdjustQuantizePage.h"
 #include "music/songdialogs/RynAdjustSheet.h"
 #include "music/songdialogs/RynAdjustVelocityPage.h"
@@ -155,6 +156,92 @@ TEST_F(SegmentAdjustSheetTest, EachPicksPageKeepsItsValuesAndOffersNoTransfer)
     EXPECT_EQ(params.value8, 50);
     EXPECT_EQ(params.value9, 1) << "Limit Events";
     EXPECT_EQ(params.value10 & CRynSegmentArray::kAdjustLocations, CRynSegmentArray::kAdjustLocations);
+}
+
+// Quantize and Humanize open on the editor's grid; a typed strength is held to 1-100; the
+// Apply To boxes enable what goes with them, and OK only while something is to change.
+TEST_F(SegmentAdjustSheetTest, QuantizeAndHumanizeFollowTheGridAndTheirApplyToBoxes)
+{
+    const auto text = [](QWidget& page, int id) {
+        if (auto* combo = qobject_cast<QComboBox*>(KepGetDlgItem(&page, id)))
+            return combo->currentText().toStdString();
+        return qobject_cast<QLineEdit*>(KepGetDlgItem(&page, id))->text().toStdString();
+    };
+    const auto box = [](QWidget& page, int id) { return Item<QAbstractButton>(page, id); };
+    const auto click = [&box](QWidget& page, int id) {
+        box(page, id)->click();
+        KepDeliverPosted();
+    };
+    CRynAdjustSheet sheet;
+    sheet.InitForSegment(0x0400, m_melody, { 0, 1, 2, 3 }, 6);
+    Run(sheet, [&](CRynAdjustSheet& s) {
+        Pick(s, 1);
+        s.SetActivePage(1);
+        KepDeliverPosted();
+        QWidget& quantize = *s.GetOperationPage();
+        EXPECT_EQ(text(quantize, CRynAdjustQuantizePage::kGrid), " Qtn/6");
+        auto* strength = Item<QLineEdit>(quantize, CRynAdjustQuantizePage::kStrength);
+        auto* limits = Item<QComboBox>(quantize, CRynAdjustQuantizePage::kLimit);
+        const struct {
+            const char* typed;
+            const char* shown;
+        } entries[] = { { "150", "100" }, { "0", "1" }, { "", "1" } };
+        for (const auto& [typed, shown] : entries) {
+            strength->setFocus();
+            strength->selectAll();
+            if (*typed != '\0')
+                QTest::keyClicks(strength, typed);
+            else
+                QTest::keyClick(strength, Qt::Key_Delete);
+            limits->setFocus();
+            KepDeliverPosted();
+            EXPECT_EQ(strength->text().toStdString(), shown) << "typed " << typed;
+        }
+        EXPECT_EQ(static_cast<CRynAdjustQuantizePage&>(quantize).GetStrength(), 1);
+        click(quantize, CRynAdjustQuantizePage::kLocations);
+        EXPECT_FALSE(limits->isEnabled());
+        EXPECT_EQ(limits->currentIndex(), -1);
+        EXPECT_FALSE(s.GetButton(IDOK)->isEnabled()) << "neither locations nor durations";
+        click(quantize, CRynAdjustQuantizePage::kDurations);
+        EXPECT_TRUE(s.GetButton(IDOK)->isEnabled());
+        click(quantize, CRynAdjustQuantizePage::kLocations);
+        EXPECT_EQ(limits->currentText().toStdString(), " Limit Events") << "back to the default";
+
+        s.SetActivePage(0);
+        KepDeliverPosted();
+        Pick(s, 2);
+        s.SetActivePage(1);
+        KepDeliverPosted();
+        QWidget& humanize = *s.GetOperationPage();
+        EXPECT_EQ(text(humanize, CRynAdjustHumanizePage::kVariance), " Qtn/12") << "never finer than 1/12";
+        QAbstractButton* sequence = box(humanize, CRynAdjustHumanizePage::kSequence);
+        QAbstractButton* overlaps = box(humanize, CRynAdjustHumanizePage::kOverlaps);
+        EXPECT_TRUE(sequence->isChecked() && sequence->isEnabled());
+        EXPECT_FALSE(overlaps->isChecked() || overlaps->isEnabled());
+        click(humanize, CRynAdjustHumanizePage::kLocations);
+        EXPECT_FALSE(sequence->isChecked() || sequence->isEnabled());
+        EXPECT_FALSE(Item<QComboBox>(humanize, CRynAdjustHumanizePage::kLimit)->isEnabled());
+        EXPECT_EQ(Item<QComboBox>(humanize, CRynAdjustHumanizePage::kLimit)->currentIndex(), -1);
+        EXPECT_FALSE(s.GetButton(IDOK)->isEnabled());
+        click(humanize, CRynAdjustHumanizePage::kDurations);
+        EXPECT_TRUE(overlaps->isEnabled()) << "durations alone";
+        click(humanize, CRynAdjustHumanizePage::kOverlaps);
+        click(humanize, CRynAdjustHumanizePage::kLocations);
+        EXPECT_TRUE(sequence->isChecked());
+        EXPECT_TRUE(overlaps->isChecked() && overlaps->isEnabled()) << "the sequence is kept";
+        click(humanize, CRynAdjustHumanizePage::kSequence);
+        EXPECT_FALSE(overlaps->isChecked() || overlaps->isEnabled());
+        EXPECT_TRUE(s.GetButton(IDOK)->isEnabled());
+    });
+
+    CRynAdjustSheet fine;
+    fine.InitForSegment(0x0400, m_melody, { 0, 1, 2, 3 }, 16);
+    Run(fine, [&](CRynAdjustSheet& s) {
+        Pick(s, 2);
+        s.SetActivePage(1);
+        KepDeliverPosted();
+        EXPECT_EQ(text(*s.GetOperationPage(), CRynAdjustHumanizePage::kVariance), " Qtn/16");
+    });
 }
 
 TEST_F(SegmentAdjustSheetTest, AChordSegmentHasNoVelocitize)
