@@ -10,6 +10,7 @@
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "music/events/RynPartRecord.h"
+#include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSongParts.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/songdialogs/RynChordRangePage.h"
@@ -408,6 +409,43 @@ TEST_F(PartSetupSheetTest, TheInversionsPageNumbersOctavesAsSetAndFramesTheSampl
         const QColor face = page->palette().color(QPalette::Window);
         EXPECT_NE(image.pixelColor(sample.left() - 1, sample.center().y()), face);
         EXPECT_NE(image.pixelColor(sample.center().x(), sample.bottom() + 1), face);
+    }));
+}
+
+// The rows offer the part's voicing in its own terms: voice counts from the fewest the linked
+// part needs, intervals as degrees, continuity as one of four levels, written back as its
+// threshold; the value the page does not show is carried through.
+TEST_F(PartSetupSheetTest, TheInversionsRowsShowTheVoicingAndWriteItBack)
+{
+    CRynSegmentEvent stored;
+    Part(0x0100).rangeSetting = *stored.MakeChordRange(3, 48, 4, 50, 7);
+    ASSERT_TRUE(Run(0x0100, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynChordRangePage>(sheet, 8476);
+        ASSERT_NE(page, nullptr);
+        CKepPropGridCtrl& grid = *page->GetGrid();
+        const auto texts = [&grid](int32_t rowId) {
+            std::string joined;
+            for (const std::string& text : *grid.GetRow(grid.FindRow(rowId)).texts)
+                joined += text + "|";
+            return joined;
+        };
+        EXPECT_EQ(grid.GetRow(grid.FindRow(CRynChordRangePage::kRowVoices)).name, "Chord Tones");
+        EXPECT_EQ(texts(CRynChordRangePage::kRowInterval), "2|b3|3|4|b5|5|b6|6|b7|");
+        EXPECT_EQ(texts(CRynChordRangePage::kRowContinuity), "(none)|Low|Medium|High|");
+        const std::vector<int32_t>& voices = *grid.GetRow(grid.FindRow(CRynChordRangePage::kRowVoices)).values;
+        ASSERT_FALSE(voices.empty());
+        EXPECT_EQ(voices.front(), page->GetMinimumVoices());
+        EXPECT_EQ(voices.back(), 8);
+        EXPECT_EQ(grid.GetValue(grid.FindRow(CRynChordRangePage::kRowContinuity)), 2) << "50 percent is Medium";
+        CKepEventKernel written;
+        page->GetRangeSetting(written);
+        EXPECT_EQ(written.GetDword(0), uint32_t(std::max(3, page->GetMinimumVoices()))) << "raised to what is played";
+        EXPECT_EQ(written.GetDword(3), 66u);
+        EXPECT_EQ(written.GetWord(4), 7);
+        SetRow(*page, grid, CRynChordRangePage::kRowContinuity, 1);
+        page->GetRangeSetting(written);
+        EXPECT_EQ(written.GetDword(3), 33u);
+        sheet.PressButton(IDCANCEL);
     }));
 }
 
