@@ -286,6 +286,7 @@ void CKepKnobCtrl::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || state_ == 2 || !InKnob(p.x(), p.y()))
         return;
     value_ = PointToValue(p.x(), p.y());
+    clip_.Confine(QRect(knob_.left, knob_.top, knob_.Width(), knob_.Height()));
     state_ = 2;
     Changed();  // also when the value did not change
 }
@@ -294,10 +295,8 @@ void CKepKnobCtrl::mouseMoveEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 22);
     const QPoint p = event->position().toPoint();
     if (state_ == 2) {
-        // The pointer stays inside the knob while dragging.
-        const int x = std::clamp(p.x(), knob_.left, knob_.right - 1);
-        const int y = std::clamp(p.y(), knob_.top, knob_.bottom - 1);
-        const int32_t v = PointToValue(x, y);
+        const QPoint held = clip_.Hold(*this, p);
+        const int32_t v = PointToValue(held.x(), held.y());
         if (v != value_) {
             value_ = v;
             Changed();
@@ -328,6 +327,7 @@ void CKepKnobCtrl::mouseReleaseEvent(QMouseEvent* event) {
     CKepCtrl::mouseReleaseEvent(event);
     if (state_ != 2)
         return;
+    clip_.Release();
     state_ = hoverHighlight_ ? 1 : 0;
     repaint();
     KepPostNotify(this, KEP_KN_DRAGEND);

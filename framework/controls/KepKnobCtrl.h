@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepPointerClip.h"
 #include "framework/drawing/KepQuadril.h"
 #include "platform/gdi/KepBitmap.h"
 
@@ -27,6 +28,7 @@ public:
     KepPoint RotatePoint(int x, int y, double angle) const;
     CKepQuadril MakePointer(int32_t value) const;
     int State() const { return state_; }
+    bool IsPointerHeld() const { return clip_.IsOn(); }
     int OuterRadius() const { return EnsureLayout(), outer_; }
     KepPoint Centre() const { return EnsureLayout(), KepPoint{cx_, cy_}; }
     // A new scheme shades the ring anew.
@@ -62,4 +64,6 @@ private:
     KepLogFont labelFont_;
     KepBitmap normalFace_;
     KepBitmap hoverFace_;
+    // The pointer stays inside the knob while it is dragged.
+    CKepPointerClip clip_;
 };

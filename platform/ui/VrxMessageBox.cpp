@@ -134,8 +134,9 @@ protected:
             painter.drawPixmap(DuX(8), DuY(8), icon_.pixmap(32, 32));
         if (hasHeading_) {
             painter.setFont(heading_);
-            // In mnemonic mode '&' marks the underlined letter; otherwise it is a plain '&'.
-            painter.drawText(headingRect_, Qt::TextWordWrap | (mnemonic_ ? Qt::TextShowMnemonic : 0), headingText_);
+            // In mnemonic mode '&' marks the underlined letter on one line from the heading's corner;
+            // otherwise it is a plain '&' in wrapped text.
+            painter.drawText(headingRect_, mnemonic_ ? int(Qt::TextShowMnemonic) : int(Qt::TextWordWrap), headingText_);
         }
         painter.setFont(body_);
         painter.drawText(bodyRect_, Qt::TextWordWrap, bodyText_);
@@ -158,8 +159,13 @@ protected:
     }
 
     void reject() override {
-        // Escape arrives as control 2: the result of the button at the second position.
-        done(set_.count >= 2 ? set_.results[1] : 0);
+        // Escape and the close box cancel where the set has Cancel (in Yes/No/Cancel it is not
+        // the second button, and No there would discard what the question was about); without
+        // Cancel they answer the second button, and nothing in a one-button box.
+        if (set_.hasCancel)
+            done(2);
+        else
+            done(set_.count >= 2 ? set_.results[1] : 0);
     }
 
 private:
@@ -175,9 +181,12 @@ private:
         if (hasHeading_) {
             const QFontMetrics metrics(heading_);
             const int flags = Qt::TextWordWrap | (mnemonic_ ? Qt::TextShowMnemonic : 0);
-            const QRect measured = metrics.boundingRect(QRect(left, DuY(8), right - left, 10000), flags, headingText_);
-            headingRect_ = QRect(left, DuY(8), right - left, measured.height());
-            bodyTop = DuY(8) + measured.height() + DuY(8);
+            // A heading with mnemonic marks is one line, 8 dialog units high; others are measured.
+            const int height = mnemonic_ ? DuY(8)
+                                         : metrics.boundingRect(QRect(left, DuY(8), right - left, 10000), flags,
+                                                                headingText_).height();
+            headingRect_ = QRect(left, DuY(8), right - left, height);
+            bodyTop = DuY(8) + height + DuY(8);
         }
         const QRect measured =
             QFontMetrics(body_).boundingRect(QRect(left, bodyTop, right - left, 10000), Qt::TextWordWrap, bodyText_);

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/controls/KepPointerClip.h"
 #include "framework/controls/KepScrollCtrl.h"
 #include "music/segment/model/RynEventGridModel.h"
 
@@ -73,6 +74,8 @@ public:
     virtual void GetLaneValues(RynLaneValues& out) const;
     bool ApplyLaneValues(const RynLaneValues& values);
     int GetMouseState() const { return mouseState_; }
+    // Where the pointer is held during the drag (client coordinates); empty when it is free.
+    QRect GetPointerArea() const { return clip_.IsOn() ? clip_.Area() : QRect(); }
     int32_t GetRowMark(bool creation) const;
     int32_t TickAtX(int32_t x) const;
     int32_t GetHandleUnit() const { return handleUnit_; }
@@ -144,7 +147,13 @@ protected:
 private:
     void SelectToolDown(int32_t x, int32_t y, bool shift, bool ctrl);
     void BeginCreate(int32_t x, int32_t y, bool shift);
-    void BeginDrag(int state, int32_t x, int32_t y, const RynGridHit& hit);
+    // clip: where the drag may take the pointer (client coordinates); empty for anywhere.
+    void BeginDrag(int state, int32_t x, int32_t y, const RynGridHit& hit, const KepRect& clip = KepRect{});
+    // The drag's clip as the pointer is held to it: inside the client area grown by half a
+    // scroll bar's width, so that the pointer can reach past an edge to scroll.
+    void ConfinePointer();
+    // The clip of a press on the selection, for the state it starts.
+    KepRect SelectionClip(int state, int32_t x, int32_t referenceY, const RynGridHit& hit) const;
     void EndDrag();
     void CreateMove(int32_t x, int32_t y);
     void CreateUp();
@@ -194,6 +203,9 @@ private:
     int keyEditKey_ = 0;
     bool keyEditChanged_ = false;
     bool scrollTimer_ = false;
+    // The drag's clip in client coordinates, and the pointer held to it.
+    KepRect dragClip_{};
+    CKepPointerClip clip_;
     int32_t playTick_ = KEP_NONE;
     // The segment's text before the drag, so that a cancelled drag can put it back.
     std::string dragOrigin_;

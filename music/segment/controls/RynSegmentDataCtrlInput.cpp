@@ -2,6 +2,7 @@
 
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/events/SegmentEventKinds.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynToolCursors.h"
 #include "music/segment/model/RynSegmentLayout.h"
@@ -23,6 +24,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -114,13 +116,15 @@ bool CRynSegmentDataCtrl::CancelDrag()
     return true;
 }
 
-void CRynSegmentDataCtrl::BeginDrag(int state, int32_t x, int32_t y, const RynGridHit& hit)
+void CRynSegmentDataCtrl::BeginDrag(int state, int32_t x, int32_t y, const RynGridHit& hit, const KepRect& clip)
 {
     CVrxTraceScope trace(kFileId, 27);
     if (state == kIdle) {
         AssertFail(3648);
         return;
     }
+    dragClip_ = clip;
+    ConfinePointer();
     mouseState_ = state;
     hit_ = hit;
     dragStart_ = KepPoint{x, y};
@@ -149,6 +153,8 @@ void CRynSegmentDataCtrl::EndDrag()
     }
     mouseState_ = kIdle;
     creationRow_ = KEP_NONE;
+    dragClip_ = KepRect{};
+    clip_.Release();
     hit_ = RynGridHit{};
     dragChanged_ = false;
     editBegun_ = false;
@@ -156,6 +162,71 @@ void CRynSegmentDataCtrl::EndDrag()
     const QPoint at = mapFromGlobal(QCursor::pos());
     if (rect().contains(at))
         UpdateCursor(at.x(), at.y(), QGuiApplication::keyboardModifiers());
+}
+
+void CRynSegmentDataCtrl::ConfinePointer()
+{
+    CVrxTraceScope trace(kFileId, 73);
+    if (dragClip_.Width() <= 0 || dragClip_.Height() <= 0) {
+        clip_.Release();
+        return;
+    }
+    const int32_t grow = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) / 2;
+    const int32_t left = std::max(dragClip_.left, -grow);
+    const int32_t top = std::max(dragClip_.top, -grow);
+    const int32_t right = std::min(dragClip_.right, width() + grow);
+    const int32_t bottom = std::min(dragClip_.bottom, height() + grow);
+    if (right <= left || bottom <= top) {
+        clip_.Release();
+        return;
+    }
+    clip_.Confine(QRect(left, top, right - left, bottom - top));
+}
+
+KepRect CRynSegmentDataCtrl::SelectionClip(int state, int32_t x, int32_t referenceY, const RynGridHit& hit) const
+{
+    CVrxTraceScope trace(kFileId, 74);
+    // Limits start at the largest value: no drag goes further than the segment and its rows.
+    const int32_t rowHeight = layout_->GetRowHeight();
+    const int32_t maxTicks = layout_->GetLength() + layout_->GetResolution() * 4;
+    const auto across = [&](int32_t ticks) { return layout_->TicksToPixels(std::clamp(ticks, 0, maxTicks)); };
+    const auto rows = [&](int32_t count) { return std::clamp(count, 0, layout_->GetRows()) * rowHeight; };
+    const CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
+    if (state == kBendPoint) {
+        CRynPitchBend curve;
+        int32_t left = 0;
+        int32_t middle = 0;
+        int32_t range = 0;
+        if (segment == nullptr || hit.index == KEP_NONE || hit.index >= segment->GetCount() ||
+            !model_->GetBendCurve(*segment->GetEvent(hit.index), segment->GetTime(hit.index), GetScrollX(),
+                                  GetScrollY(), curve, left, middle, range))
+            return KepRect{};
+        return KepRect{x, middle - range - 1, x + 1, middle + range + 1};
+    }
+    if (state == kTiming) {
+        int32_t low = 0;
+        int32_t high = 0;
+        if (segment == nullptr || hit.index == KEP_NONE || hit.index >= segment->GetCount())
+            return KepRect{};
+        model_->GetEventRows(*segment->GetEvent(hit.index), low, high);
+        const int32_t voices = std::max(1, high - low + 1);
+        const KepRect limits = model_->GetTimingLimits(hit.handle);
+        const int32_t left = across(int32_t(int64_t(std::clamp(limits.left, 0, maxTicks)) * voices / 2));
+        const int32_t right = across(int32_t(int64_t(std::clamp(limits.right, 0, maxTicks)) * voices / 2));
+        return KepRect{x - left - 1, referenceY, x + right + 1, referenceY + 1};
+    }
+    const bool body = state == kMoving || state == kCopying;
+    const KepRect limits = body ? model_->GetMoveLimits() : model_->GetResizeLimits(hit.handle);
+    KepRect clip{x - across(limits.left), referenceY - rows(limits.top), x + across(limits.right),
+                 referenceY + rows(limits.bottom)};
+    if (body) {
+        clip = KepRect{clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
+    } else if (hit.handle == 2 || hit.handle == 6) {
+        clip = KepRect{clip.left, clip.top - 1, clip.right + 1, clip.bottom + 1};
+    } else {
+        clip = KepRect{clip.left - 2, clip.top, clip.right + 2, clip.bottom + 1};
+    }
+    return clip;
 }
 
 void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
@@ -196,7 +267,7 @@ void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
         const int32_t tick = layout_->ViewXToTick(x, GetScrollX());
         if (row == KEP_NONE || tick < 0 || tick >= layout_->GetLength())
             return;
-        BeginDrag(kListening, x, y, RynGridHit{});
+        BeginDrag(kListening, x, y, RynGridHit{}, model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()));
         listenRow_ = row;
         listenItem_ = HarmonyItemAt(tick);
         if (auditionHook_)
@@ -250,7 +321,7 @@ void CRynSegmentDataCtrl::SelectToolDown(int32_t x, int32_t y, bool shift, bool 
     const int32_t rowHeight = layout_->GetRowHeight();
     if (hit.index != KEP_NONE && hit.attribute == RYN_ATTR_BEND_CURVE) {
         // Dragging a curve point changes only that point; the selection stays.
-        BeginDrag(kBendPoint, x, y, hit);
+        BeginDrag(kBendPoint, x, y, hit, SelectionClip(kBendPoint, x, y, hit));
         return;
     }
     if (hit.index != KEP_NONE && hit.handle == 0) {
@@ -290,7 +361,12 @@ void CRynSegmentDataCtrl::SelectToolDown(int32_t x, int32_t y, bool shift, bool 
             }
         }
     }
-    BeginDrag(state, x, y, hit);
+    // A band may reach over the whole scrolling area; an edit only as far as its limits allow.
+    const KepRect clip = state == kBand ? KepRect{-GetScrollX(), -GetScrollY(),
+                                                  width() + layout_->GetMaxScrollX() - GetScrollX(),
+                                                  height() + layout_->GetMaxScrollY() - GetScrollY()}
+                                        : SelectionClip(state, x, referenceY, hit);
+    BeginDrag(state, x, y, hit, clip);
     if (state == kBand && layout_->ViewYToRow(y, GetScrollY()) != KEP_NONE)
         SetCursorBarOf(layout_->TickToBar(layout_->ViewXToTick(x, GetScrollX())));
 }
@@ -316,9 +392,12 @@ void CRynSegmentDataCtrl::BeginCreate(int32_t x, int32_t y, bool shift)
     if (newEvent_ == nullptr)
         return;
     newEventTick_ = tick;
+    // The new event only grows to the right, and a tone range downwards.
+    const int32_t bottom = KindHasToneRange(state_->tool) ? layout_->RowToViewY(0, GetScrollY()) : y + 1;
+    const KepRect clip{x, y, layout_->TickToViewX(tick + layout_->GetLength(), GetScrollX()), bottom};
     editBegun_ = false;
     BeginEditOnce();
-    BeginDrag(kCreating, x, y, RynGridHit{});
+    BeginDrag(kCreating, x, y, RynGridHit{}, clip);
     editBegun_ = true;
     creationRow_ = row;
     Post(kRowMarkChanged);
@@ -559,8 +638,11 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
     CVrxTraceScope trace(kFileId, 41);
     if (layout_ == nullptr || !layout_->IsValid())
         return;
-    const int32_t x = int32_t(event->position().x());
-    const int32_t y = int32_t(event->position().y());
+    QPoint point = event->position().toPoint();
+    if (mouseState_ != kIdle)
+        point = clip_.Hold(*this, point);
+    const int32_t x = point.x();
+    const int32_t y = point.y();
     if (mouseState_ != kIdle) {
         const bool outside = !InRect(Client(), x, y);
         if (outside && !scrollTimer_) {
@@ -670,7 +752,13 @@ void CRynSegmentDataCtrl::DragScrollStep()
     ScrollBy(dx, dy, true);
     dragStart_.x += dx;
     dragStart_.y += dy;
-    HandleMove(x, y);
+    // The clip follows the content; the pointer is held to it again.
+    if (dragClip_.Width() > 0 && dragClip_.Height() > 0) {
+        dragClip_ = KepRect{dragClip_.left + dx, dragClip_.top + dy, dragClip_.right + dx, dragClip_.bottom + dy};
+        ConfinePointer();
+    }
+    const QPoint held = clip_.Hold(*this, point);
+    HandleMove(held.x(), held.y());
     repaint();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -74,6 +75,30 @@ TEST_F(KnobTest, PressDragAndReleaseNotify) {
     QApplication::sendEvent(knob, &move);
     QTest::mouseRelease(knob, Qt::LeftButton, {}, QPoint(c.x + 10, c.y));
     EXPECT_EQ(Delivered(), (Commands{{4200, KEP_KN_CHANGED}, {4200, KEP_KN_CHANGED}, {4200, KEP_KN_DRAGEND}}));
+}
+
+// A drag that leaves the knob keeps the pointer on the knob's square until the button is up.
+TEST_F(KnobTest, ADragKeepsThePointerInsideTheKnob) {
+    const KepPoint c = knob->Centre();
+    const int r = knob->OuterRadius();
+    QTest::mousePress(knob, Qt::LeftButton, {}, QPoint(c.x, c.y - 10));
+    EXPECT_TRUE(knob->IsPointerHeld());
+    const QPoint away(c.x + 3 * r, c.y - 3 * r);
+    QMouseEvent move(QEvent::MouseMove, QPointF(away), QPointF(knob->mapToGlobal(away)), Qt::LeftButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(knob, &move);
+    // Held at the square's upper right corner: the value there, and the pointer put there.
+    const QPoint corner(c.x + knob->height() / 2 - 1, c.y - r);
+    EXPECT_EQ(knob->mapFromGlobal(QCursor::pos()), corner);
+    EXPECT_EQ(knob->GetPos(), knob->PointToValue(corner.x(), corner.y()));
+    QTest::mouseRelease(knob, Qt::LeftButton, {}, corner);
+    EXPECT_FALSE(knob->IsPointerHeld());
+    const QPoint outside(c.x + 3 * r, c.y);
+    QCursor::setPos(knob->mapToGlobal(outside));
+    QMouseEvent free(QEvent::MouseMove, QPointF(outside), QPointF(knob->mapToGlobal(outside)), Qt::NoButton,
+                     Qt::NoButton, {});
+    QApplication::sendEvent(knob, &free);
+    EXPECT_EQ(knob->mapFromGlobal(QCursor::pos()), outside);
 }
 
 TEST_F(KnobTest, WheelStepsByOneAndStopsAtTheEnds) {

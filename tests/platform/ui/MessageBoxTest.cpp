@@ -72,7 +72,10 @@ TEST(MessageBox, ButtonsKeysAndDefaults) {
         {MB_MERGEREPLACECANCEL, key(Qt::Key_R), IDREPLACE, "R is Replace"},
         {MB_ABORTRETRYIGNORE, key(Qt::Key_R), IDRETRY, "R is Retry"},
         {MB_MERGEREPLACECANCEL, key(Qt::Key_M), IDMERGE, "M is Merge"},
-        {MB_YESNOCANCEL, key(Qt::Key_Escape), IDNO, "Escape answers the second button"},
+        // Escape cancels where the box has Cancel: it never answers No to "save changes?" nor Replace.
+        {MB_YESNOCANCEL, key(Qt::Key_Escape), IDCANCEL, "Escape in Yes/No/Cancel"},
+        {MB_MERGEREPLACECANCEL, key(Qt::Key_Escape), IDCANCEL, "Escape in Merge/Replace/Cancel"},
+        {MB_ABORTRETRYIGNORE, key(Qt::Key_Escape), IDRETRY, "Escape without Cancel answers the second button"},
         {MB_OK, key(Qt::Key_Escape), 0, "Escape in a one-button box"},
         {MB_OKCANCEL, click(2), IDCANCEL, "second button"},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, key(Qt::Key_Return), IDCANCEL, "third default"},

@@ -49,18 +49,19 @@ TEST(SegmentEditorMouse, CreatingOutlinesTheSweptSpanInDarkGrey)
     h.Load();
     const uint32_t tool = RYN_SEG_NOTE;
     h.editor->SetToolState(&tool, nullptr);
+    // A note grows along its own row: the pointer stays on it, and so does the outline.
     const QPoint from = h.At(40, 64);
-    const QPoint to = h.At(300, 60);
+    const QPoint to = h.At(300, 64);
     h.Press(from);
-    h.Move(to);
+    h.Move(QPoint(to.x(), h.At(300, 60).y()));
     ASSERT_TRUE(h.Grid()->IsCreating());
     const QImage picture = h.Grid()->grab().toImage();
     const QRgb grey = qRgb(0x80, 0x80, 0x80);
     EXPECT_EQ(picture.pixel(to.x(), to.y()), grey);
-    EXPECT_EQ(picture.pixel(to.x(), (from.y() + to.y()) / 2), grey);
+    EXPECT_EQ(picture.pixel((from.x() + to.x()) / 2, from.y()), grey);
     h.Release(to);
     const QImage after = h.Grid()->grab().toImage();
-    EXPECT_NE(after.pixel(to.x(), (from.y() + to.y()) / 2), grey);
+    EXPECT_NE(after.pixel((from.x() + to.x()) / 2, from.y()), grey);
 }
 
 TEST(SegmentEditorMouse, FirstPressSelectsSecondPressMovesByGridSteps)
@@ -99,6 +100,41 @@ TEST(SegmentEditorMouse, CtrlDragCopiesAndHandleDragResizes)
     h.Undo();
     h.Undo();
     EXPECT_EQ(h.Text(), "480,0|0,34120001,48,3C,64");
+}
+
+// A drag holds the pointer where the edit can follow it: a moved note no earlier than the
+// segment start nor below the lowest row, a new note only to the right on its own row.
+TEST(SegmentEditorMouse, ADragHoldsThePointerWhereTheEditCanGo)
+{
+    Harness h;
+    h.AddNote(0, 72, 60);
+    h.Load();
+    const QPoint at = h.At(10, 60);
+    h.Press(at);
+    h.Release(at);
+    h.Press(at);
+    const QRect area = h.Grid()->GetPointerArea();
+    ASSERT_FALSE(area.isEmpty());
+    // No tick earlier (one pixel of slack), no row lower; twelve rows up and to the segment end.
+    EXPECT_EQ(area.left(), at.x() - 1);
+    EXPECT_EQ(area.bottom(), at.y());
+    EXPECT_EQ(area.top(), at.y() - 12 * h.Layout().GetRowHeight() - 1);
+    h.Move(QPoint(at.x() - 200, at.y() + 150));
+    EXPECT_EQ(h.Grid()->mapFromGlobal(QCursor::pos()), QPoint(at.x() - 1, at.y()));
+    h.Release(QPoint(at.x() - 1, at.y()));
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,48,3C,64");
+    EXPECT_TRUE(h.Grid()->GetPointerArea().isEmpty());
+
+    const uint32_t tool = RYN_SEG_NOTE;
+    h.editor->SetToolState(&tool, nullptr);
+    const QPoint start = h.At(200, 64);
+    h.Press(start);
+    h.Move(QPoint(start.x() - 50, start.y() - 40));
+    EXPECT_EQ(h.Grid()->mapFromGlobal(QCursor::pos()), start);
+    h.Move(QPoint(start.x() + h.Layout().TicksToPixels(60), start.y() + 40));
+    EXPECT_EQ(h.Grid()->mapFromGlobal(QCursor::pos()).y(), start.y());
+    h.Release(QPoint(start.x() + h.Layout().TicksToPixels(60), start.y()));
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,48,3C,64|C0,34120001,48,40,64");
 }
 
 TEST(SegmentEditorMouse, EscapeDuringADragPutsTheSegmentBack)
