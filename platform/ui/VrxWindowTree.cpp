@@ -38,8 +38,9 @@ bool VrxIsDescendantWindow(const QWidget* ancestor, const QWidget* window)
 QWidget* VrxFindPopupParent(const QWidget* window)
 {
     KepHookedTraceScope trace(kFileId, 46);
+    // Dialogs, message boxes, menus and tool windows are popups; a main window is not.
     for (QWidget* step = window != nullptr ? window->parentWidget() : nullptr; step != nullptr; step = step->parentWidget()) {
-        if (step->isWindow())
+        if (step->isWindow() && step->windowType() != Qt::Window)
             return step;
     }
     return nullptr;

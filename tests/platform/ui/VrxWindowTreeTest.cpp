@@ -85,6 +85,9 @@ TEST(VrxWindowTreeTest, DepthCountsParentAndOwnerSteps)
     EXPECT_EQ(VrxFindPopupParent(w.button), &w.dialog);
     EXPECT_EQ(VrxFindPopupParent(&w.box), &w.dialog);
     EXPECT_EQ(VrxFindPopupParent(&w.main), nullptr);
+    // A window inside the main window lies in no popup.
+    auto* inMain = new QLabel(&w.main);
+    EXPECT_EQ(VrxFindPopupParent(inMain), nullptr);
 }
 
 TEST(VrxWindowTreeTest, ActivePopupIsTheDeepestVisibleWindowUnderTheMainWindow)
