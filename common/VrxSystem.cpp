@@ -19,12 +19,6 @@ bool VrxGetProgramFolder(std::string& folder)
     return true;
 }
 
-std::string VrxModuleFileName()
-{
-    std::string program;
-    return ShellGetProgramPath(program) ? VrxPathFileName(program) : std::string();
-}
-
 bool VrxGetSpecialFolder(std::string& path, int csidl)
 {
     ShellFolder folder;

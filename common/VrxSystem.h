@@ -7,7 +7,8 @@
 
 // The folder of the running program, with its trailing "/".
 bool VrxGetProgramFolder(std::string& folder);
-// The file name of the running program, without its folder.
+// The file name of the running program, without its folder (one of the common utilities,
+// defined with them: it opens a trace scope).
 std::string VrxModuleFileName();
 // The folder that a shell folder number names on this system: 5 documents, 16 desktop,
 // 2 the user's menu entries, 26 application data, 38 programs, 40 home. False for a number

@@ -1,11 +1,16 @@
 #include "common/VrxTrace.h"
 
+#include "platform/core/KepTraceHooks.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 VrxFaultHandler g_faultHandler = nullptr;
+
+// The common library's functions that live in the platform layer open their scopes on this stack.
+[[maybe_unused]] const bool g_platformScopes = (KepSetTraceHooks(&TracePush, &TracePop), true);
 
 // Short names for the shared stack's fields.
 auto& g_codes = g_vrxTrace.codes;

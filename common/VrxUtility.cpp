@@ -2,8 +2,10 @@
 
 #include "common/VrxProduct.h"
 #include "common/VrxRegistry.h"
+#include "common/VrxSystem.h"
 #include "common/VrxTraceScope.h"
 #include "platform/core/HexText.h"
+#include "platform/shell/ShellFolders.h"
 
 namespace {
 
@@ -307,6 +309,13 @@ std::string VrxPathExtension(std::string_view path)
     CVrxTraceScope trace(kFileId, 30);
     const size_t pos = path.rfind('.');
     return pos == std::string_view::npos ? std::string() : std::string(path.substr(pos + 1));
+}
+
+std::string VrxModuleFileName()
+{
+    CVrxTraceScope trace(kFileId, 32);
+    std::string program;
+    return ShellGetProgramPath(program) ? VrxPathFileName(program) : std::string();
 }
 
 char VrxUpperChar(char c)

@@ -432,7 +432,7 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
     else if (id == kKepCmdNewWindow)
         enabled = !IsAtWindowLimit();
     else if (id >= kKepCmdCascade && id <= kKepCmdTileVertically)
-        enabled = !IsFirstInstance();
+        enabled = Vrm_GetProcessCount() > 1;
 }
 
 bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
@@ -525,7 +525,7 @@ void CKepApp::BuildWindowMenu(QMenu* menu)
         QAction* item = KepAppendMenuCommand(menu, kKepCmdFirstWindow + static_cast<int>(i),
             "&" + std::to_string(i + 1) + " " + title);
         item->setCheckable(true);
-        item->setChecked(windows[i] == GetMainWindowHandle());
+        item->setChecked(i == 0);
     }
 }
 

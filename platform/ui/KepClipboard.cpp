@@ -1,5 +1,7 @@
 #include "platform/ui/KepClipboard.h"
 
+#include "platform/core/KepTraceHooks.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -8,6 +10,8 @@
 
 namespace {
 constexpr uint32_t kFirstFormat = 0xC000;
+// The common library's utilities: their trace codes carry its file number.
+constexpr uint16_t kFileId = 5;
 
 std::map<std::string, uint32_t>& Formats() {
     static std::map<std::string, uint32_t> formats;
@@ -40,6 +44,7 @@ std::string VrxClipboardMimeType(uint32_t format) {
 }
 
 bool VrxSetClipboardText(const std::string& text, uint32_t format) {
+    KepHookedTraceScope trace(kFileId, 40);
     QClipboard* clipboard = SystemClipboard();
     const QString mime = MimeOf(format);
     if (clipboard == nullptr || mime.isEmpty())
@@ -51,6 +56,7 @@ bool VrxSetClipboardText(const std::string& text, uint32_t format) {
 }
 
 bool VrxIsClipboardFormat(uint32_t format) {
+    KepHookedTraceScope trace(kFileId, 41);
     QClipboard* clipboard = SystemClipboard();
     const QString mime = MimeOf(format);
     if (clipboard == nullptr || mime.isEmpty())
@@ -60,6 +66,7 @@ bool VrxIsClipboardFormat(uint32_t format) {
 }
 
 bool VrxGetClipboardText(std::string& text, uint32_t format) {
+    KepHookedTraceScope trace(kFileId, 42);
     QClipboard* clipboard = SystemClipboard();
     const QString mime = MimeOf(format);
     if (clipboard == nullptr || mime.isEmpty())

@@ -1,5 +1,6 @@
 #include "platform/ui/VrxShellUi.h"
 
+#include "platform/core/KepTraceHooks.h"
 #include "platform/core/Cp1252.h"
 
 #include <QDesktopServices>
@@ -8,7 +9,13 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace {
+// The common library's utilities: their trace codes carry its file number.
+constexpr uint16_t kFileId = 5;
+} // namespace
+
 int VrxShellOpen(const std::string& target, bool) {
+    KepHookedTraceScope trace(kFileId, 43);
     if (target.empty())
         return 2;
     const QString text = QString::fromStdString(Cp1252ToUtf8(target));

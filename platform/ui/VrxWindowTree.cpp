@@ -1,5 +1,6 @@
 #include "platform/ui/VrxWindowTree.h"
 
+#include "platform/core/KepTraceHooks.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -10,8 +11,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace {
+// The common library's utilities: their trace codes carry its file number.
+constexpr uint16_t kFileId = 5;
+} // namespace
+
 int VrxGetWindowDepth(const QWidget* ancestor, const QWidget* window)
 {
+    KepHookedTraceScope trace(kFileId, 44);
     if (ancestor == nullptr || window == nullptr)
         return -1;
     int depth = 0;
@@ -24,13 +31,16 @@ int VrxGetWindowDepth(const QWidget* ancestor, const QWidget* window)
 
 bool VrxIsDescendantWindow(const QWidget* ancestor, const QWidget* window)
 {
+    KepHookedTraceScope trace(kFileId, 45);
     return VrxGetWindowDepth(ancestor, window) >= 0;
 }
 
 QWidget* VrxFindPopupParent(const QWidget* window)
 {
+    KepHookedTraceScope trace(kFileId, 46);
+    // Dialogs, message boxes, menus and tool windows are popups; a main window is not.
     for (QWidget* step = window != nullptr ? window->parentWidget() : nullptr; step != nullptr; step = step->parentWidget()) {
-        if (step->isWindow())
+        if (step->isWindow() && step->windowType() != Qt::Window)
             return step;
     }
     return nullptr;
@@ -38,6 +48,7 @@ QWidget* VrxFindPopupParent(const QWidget* window)
 
 void VrxRepaintWindowTree(QWidget* window, bool invalidate)
 {
+    KepHookedTraceScope trace(kFileId, 47);
     if (window == nullptr || !window->isVisible())
         return;
     if (invalidate)
@@ -52,6 +63,7 @@ void VrxRepaintWindowTree(QWidget* window, bool invalidate)
 
 int VrxListTopWindows(std::vector<QWidget*>& windows, const QWidget* under, bool visibleOnly)
 {
+    KepHookedTraceScope trace(kFileId, 48);
     windows.clear();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (visibleOnly && !window->isVisible())
@@ -65,6 +77,7 @@ int VrxListTopWindows(std::vector<QWidget*>& windows, const QWidget* under, bool
 
 QWidget* VrxFindActivePopup(QWidget* mainWindow)
 {
+    KepHookedTraceScope trace(kFileId, 49);
     std::vector<QWidget*> windows;
     VrxListTopWindows(windows, mainWindow, true);
     QWidget* deepest = nullptr;
@@ -84,6 +97,7 @@ QWidget* VrxFindActivePopup(QWidget* mainWindow)
 
 std::string VrxGetWindowText(const QWidget* window)
 {
+    KepHookedTraceScope trace(kFileId, 50);
     QString text;
     if (window == nullptr)
         return {};
@@ -106,6 +120,7 @@ std::string VrxGetWindowText(const QWidget* window)
 
 void VrxSetWindowText(QWidget* window, const std::string& text)
 {
+    KepHookedTraceScope trace(kFileId, 51);
     if (window == nullptr)
         return;
     const QString value = QString::fromStdString(Cp1252ToUtf8(text));
@@ -127,6 +142,7 @@ void VrxSetWindowText(QWidget* window, const std::string& text)
 
 void VrxReplaceInWindowText(QWidget* window, std::string_view search, std::string_view replacement)
 {
+    KepHookedTraceScope trace(kFileId, 52);
     if (window == nullptr || search.empty())
         return;
     const std::string text = VrxGetWindowText(window);
@@ -144,5 +160,6 @@ void VrxReplaceInWindowText(QWidget* window, std::string_view search, std::strin
 
 void VrxReplaceInDlgItemText(QWidget* dialog, int controlId, std::string_view search, std::string_view replacement)
 {
+    KepHookedTraceScope trace(kFileId, 53);
     VrxReplaceInWindowText(KepGetDlgItem(dialog, controlId), search, replacement);
 }

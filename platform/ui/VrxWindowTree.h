@@ -12,7 +12,8 @@ class QWidget;
 // is null or the chain ends without meeting the ancestor.
 int VrxGetWindowDepth(const QWidget* ancestor, const QWidget* window);
 bool VrxIsDescendantWindow(const QWidget* ancestor, const QWidget* window);
-// The nearest top-level window up the chain, the window itself excluded; null when none.
+// The nearest popup window (a dialog, a message box, a menu, a tool window; not a main window) up
+// the chain, the window itself excluded; null when none.
 QWidget* VrxFindPopupParent(const QWidget* window);
 // For a visible window: with invalidate, repaints it whole; without, paints what is pending;
 // then its visible children the same way. Invisible windows and their children are skipped.

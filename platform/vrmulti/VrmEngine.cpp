@@ -147,7 +147,10 @@ int64_t VrmEngine::HandleInstances(int client, const VrmFrame& request, VrmFrame
             break;
         case VrmOp::GetMainWndList: {
             const size_t capacity = size_t(std::clamp<int64_t>(request.Arg(0), 0, 64));
-            for (int other : RegisteredInOrder()) {
+            // The asking instance's own window first, then the others in the order they came.
+            std::vector<int> order = RegisteredInOrder();
+            std::stable_partition(order.begin(), order.end(), [client](int other) { return other == client; });
+            for (int other : order) {
                 if (reply.args.size() - 1 >= capacity)
                     break;
                 reply.args.push_back(int64_t(m_clients[other].window));

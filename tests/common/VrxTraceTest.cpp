@@ -1,5 +1,6 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "platform/core/KepTraceHooks.h"
 
 #include "AssertCapture.h"
 
@@ -12,6 +13,18 @@ protected:
     void SetUp() override { TraceResetForTest(); }
     void TearDown() override { TraceResetForTest(); }
 };
+
+// The common library's functions that sit in the platform layer trace on the same stack.
+TEST_F(VrxTraceTest, ScopesOpenedBelowTheLibraryJoinItsStack)
+{
+    CVrxTraceScope outer(1001, 7);
+    {
+        KepHookedTraceScope inner(5, 47);
+        EXPECT_EQ(TraceInnermost(), 5047u);
+        EXPECT_EQ(TraceDepth(), 2);
+    }
+    EXPECT_EQ(TraceInnermost(), 1001007u);
+}
 
 TEST_F(VrxTraceTest, OverflowDropsTheOutermostCode)
 {

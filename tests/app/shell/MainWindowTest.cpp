@@ -453,6 +453,18 @@ std::vector<std::string> ListedWindows(CKepApp& app)
     return titles;
 }
 
+// The listed window that carries the check mark; empty when none does.
+std::string CheckedWindow(CKepApp& app)
+{
+    QMenu menu;
+    app.BuildWindowMenu(&menu);
+    for (QAction* action : menu.actions()) {
+        if (action->isCheckable() && action->isChecked())
+            return action->text().toStdString();
+    }
+    return {};
+}
+
 bool Lists(CKepApp& app, const std::string& title)
 {
     for (const std::string& listed : ListedWindows(app)) {
@@ -479,6 +491,11 @@ TEST(SecondInstance, Peer)
     app.ConfigureService(TestService(root / "run"));
     ASSERT_TRUE(app.InitInstance({}));
     ASSERT_TRUE(QTest::qWaitFor([&app] { return Lists(app, "First"); }, 30000));
+    // Here this window is the first item, the checked one.
+    const std::vector<std::string> listed = ListedWindows(app);
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[0].rfind("&1 Untitled", 0), 0U) << listed[0];
+    EXPECT_EQ(CheckedWindow(app), listed[0]);
     Touch(root / "peer-saw-first");
     auto* store = static_cast<CKepConfigManager*>(app.GetSettingsStore());
     ASSERT_TRUE(QTest::qWaitFor(
@@ -503,8 +520,14 @@ TEST_F(MainWindowTest, TwoInstancesListEachOtherAndShareSettings)
 
     // Each lists the other: here the second window, there this one by its song's title.
     EXPECT_TRUE(QTest::qWaitFor([this] { return Lists(*app_, "Untitled"); }, 30000));
-    EXPECT_EQ(ListedWindows(*app_).size(), 2U);
-    EXPECT_TRUE(Lists(*app_, "First"));
+    const std::vector<std::string> listed = ListedWindows(*app_);
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[0].rfind("&1 First", 0), 0U) << listed[0];
+    EXPECT_EQ(listed[1].rfind("&2 Untitled", 0), 0U) << listed[1];
+    EXPECT_EQ(CheckedWindow(*app_), listed[0]);
+    // Two windows can be arranged.
+    for (int id : {kKepCmdCascade, kKepCmdTileHorizontally, kKepCmdTileVertically})
+        EXPECT_TRUE(app_->GetFrame()->IsCommandEnabled(id)) << id;
     EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(folder_ / "peer-saw-first"); }, 30000));
 
     // A setting stored here is read again there.

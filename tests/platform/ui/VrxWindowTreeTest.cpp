@@ -1,10 +1,15 @@
 #include "platform/ui/VrxWindowTree.h"
 
+#include "platform/core/KepTraceHooks.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -26,6 +31,45 @@ struct Windows {
     QWidget other;
 };
 
+// The trace as the common library keeps it, recorded here.
+std::vector<uint32_t> g_trace;
+
+void RecordPush(uint16_t fileId, uint16_t function) noexcept
+{
+    g_trace.push_back(uint32_t(fileId) * 1000u + function);
+}
+
+void RecordPop() noexcept
+{
+    g_trace.pop_back();
+}
+
+// Remembers the innermost trace code its paint handler ran under.
+class TracedWidget : public QWidget {
+public:
+    uint32_t paintedUnder = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { paintedUnder = g_trace.empty() ? 0 : g_trace.back(); }
+};
+
+// A fault in a paint handler that a repaint of the tree reached reports the repaint's code.
+TEST(VrxWindowTreeTest, RepaintingTheTreeRunsInsideItsTraceScope)
+{
+    KepSetTraceHooks(&RecordPush, &RecordPop);
+    QWidget top;
+    auto* child = new TracedWidget;
+    child->setParent(&top);
+    child->resize(20, 20);
+    top.resize(40, 40);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    VrxRepaintWindowTree(&top, true);
+    KepSetTraceHooks(nullptr, nullptr);
+    EXPECT_EQ(child->paintedUnder, 5047u);
+    EXPECT_TRUE(g_trace.empty());
+}
+
 TEST(VrxWindowTreeTest, DepthCountsParentAndOwnerSteps)
 {
     Windows w;
@@ -41,6 +85,9 @@ TEST(VrxWindowTreeTest, DepthCountsParentAndOwnerSteps)
     EXPECT_EQ(VrxFindPopupParent(w.button), &w.dialog);
     EXPECT_EQ(VrxFindPopupParent(&w.box), &w.dialog);
     EXPECT_EQ(VrxFindPopupParent(&w.main), nullptr);
+    // A window inside the main window lies in no popup.
+    auto* inMain = new QLabel(&w.main);
+    EXPECT_EQ(VrxFindPopupParent(inMain), nullptr);
 }
 
 TEST(VrxWindowTreeTest, ActivePopupIsTheDeepestVisibleWindowUnderTheMainWindow)

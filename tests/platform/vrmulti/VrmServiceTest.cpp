@@ -98,6 +98,9 @@ TEST_F(VrmService, InstancesRegisterUpToTheLimitAndSeeEachOther)
     EXPECT_EQ(second.Call(VrmOp::GetProcessCount), 2);
     VrmFrame reply;
     second.session->Call(VrmOp::GetMainWndList, {8}, {}, 0, &reply);
+    // Each instance finds its own window first.
+    EXPECT_EQ(reply.args, (std::vector<int64_t>{2, 0x102, 0x101}));
+    first.session->Call(VrmOp::GetMainWndList, {8}, {}, 0, &reply);
     EXPECT_EQ(reply.args, (std::vector<int64_t>{2, 0x101, 0x102}));
 
     for (int i = 3; i <= 8; ++i)

@@ -68,7 +68,7 @@ TEST(VrmTwoProcesses, ChildInstance)
     session.Call(VrmOp::RegisterMainWnd, {0x202});
     VrmFrame reply;
     session.Call(VrmOp::GetMainWndList, {8}, {}, 0, &reply);
-    ASSERT_EQ(reply.args, (std::vector<int64_t>{2, 0x201, 0x202}));
+    ASSERT_EQ(reply.args, (std::vector<int64_t>{2, 0x202, 0x201}));
 
     VrmMessage message;
     ASSERT_TRUE(queue.TakeMessage(VRM_RELOAD_SCOPE, message, kProcessWait));
