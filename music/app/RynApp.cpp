@@ -30,6 +30,7 @@
 #include "music/tracks/RynKindSource.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/song/RynPasteClipData.h"
 #include "music/song/RynSectionClipboard.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaClipboard.h"
@@ -104,6 +105,7 @@ CRynApp::~CRynApp()
     CRynSong::SetStyleManager(nullptr);
     CRynSong::SetApplicationFormulas(nullptr, nullptr);
     RynSetUndoPlaceholderExpander(nullptr);
+    RynSetPasteMessageHook(nullptr);
 }
 
 void CRynApp::InstallClipboardAccess()
@@ -351,6 +353,11 @@ bool CRynApp::InitInstance(const std::vector<std::string>& args)
 {
     CVrxTraceScope trace(kFileId, 2);
     InstallClipboardAccess();
+    // A paste the clipboard's cells cannot make says why.
+    RynSetPasteMessageHook([](int32_t messageId) {
+        if (CKepApp* app = KepGetApp())
+            app->ShowMessage(messageId, {}, kKepMbOk | kKepMbIconExclamation);
+    });
     // The undo menu's texts name bars or measures as the options say.
     RynSetUndoPlaceholderExpander([](const std::string& text) {
         const CRynApp* app = GetRynApp();

@@ -460,7 +460,7 @@ void CRynPasteClipData::FitToTargetMeter()
         oldLengths.push_back(bars->GetLength(i));
     }
     if (barFit == 0) {
-        if (!m_lengthFits && !m_barsFit) {
+        if (!m_lengthFits) {
             AssertFail(313);
             return;
         }
@@ -475,6 +475,17 @@ void CRynPasteClipData::FitToTargetMeter()
             fitted->SetCellEvent(fitted->GetCount() - 1, RYN_SEG_TIME_SIG,
                                  event.MakeTimeSig(m_targetBars->GetTimeSig(next)));
             oldLengths.push_back(KEP_NONE);
+        }
+    }
+    // An area that starts inside a bar gets a front of that length, so that its cells line up
+    // with the bars while each bar is fitted.
+    const int32_t front = offset;
+    if (front > 0) {
+        for (RynPasteTrack& track : tracks) {
+            for (CRynSegmentArray* array : {track.cells.get(), track.rendered.get()}) {
+                if (array != nullptr)
+                    PadFront(*array, front);
+            }
         }
     }
     int32_t start = 0;
@@ -493,8 +504,53 @@ void CRynPasteClipData::FitToTargetMeter()
         }
         start += newLength;
     }
+    if (front > 0) {
+        offset = FittedOffset(front, fitted->GetLength(0), oldLengths[0], resolution);
+        for (RynPasteTrack& track : tracks) {
+            for (CRynSegmentArray* array : {track.cells.get(), track.rendered.get()}) {
+                if (array != nullptr && offset > 0 && offset < array->GetTotalLength())
+                    array->DeleteRange(0, offset);
+            }
+        }
+    }
     bars = std::move(fitted);
     length = bars->GetTotalLength() - offset;
+}
+
+void CRynPasteClipData::PadFront(CRynSegmentArray& array, int32_t front)
+{
+    CVrxTraceScope trace(kFileId, 20);
+    if (array.IsEmpty())
+        return;
+    const CRynSegment& first = *array.GetAt(0);
+    // A harmony track takes an empty cell of its own in front: its stretch moves every cell
+    // boundary of a bar. The other kinds stretch the one cell at a bar's start, so their first
+    // cell is lengthened at its front instead, keeping its fill mode and its events in place.
+    if (KindIsHarmony(array.GetTraits())) {
+        std::unique_ptr<CRynSegment> empty = array.CreateSegment();
+        empty->SetLength(front, first.GetResolution());
+        array.InsertAt(0, *empty);
+        return;
+    }
+    std::unique_ptr<CRynSegment> padded = array.CreateSegment();
+    padded->Copy(first, true);
+    padded->SetLength(first.GetLength() + front, first.GetResolution());
+    padded->ShiftTimes(front);
+    array.SetAt(0, *padded);
+}
+
+int32_t CRynPasteClipData::FittedOffset(int32_t front, int32_t newLength, int32_t oldLength, int32_t resolution) const
+{
+    CVrxTraceScope trace(kFileId, 21);
+    if (barFit == 1 && oldLength > 0) {
+        // Stretched with its bar, on the grid of a sixth of a quarter note that harmony
+        // changes keep.
+        const int32_t grid = std::max(1, MulDiv(resolution, 1, 6));
+        return MulDiv(front, newLength, oldLength) / grid * grid;
+    }
+    // Padded, trimmed or re-cut, the events keep their ticks in the bar, and so does the
+    // start of the area; a trim that cuts the bar before it leaves the area at the next bar.
+    return barFit == 2 ? std::min(front, newLength) : front;
 }
 
 void CRynPasteClipData::UseRenderings()

@@ -8,6 +8,7 @@
 
 class CRynFormulaSettings;
 class CRynSection;
+class CRynSegmentArray;
 class CRynSongParts;
 
 // Clipboard text of a section turned into a paste that fits a target section: the copied
@@ -58,6 +59,9 @@ public:
 private:
     int32_t ParseBody(std::string_view text, int32_t resolution);
     void MatchTracks();
+    static void PadFront(CRynSegmentArray& array, int32_t front);
+    // Where an area that started inside its first bar starts once that bar is fitted.
+    int32_t FittedOffset(int32_t front, int32_t newLength, int32_t oldLength, int32_t resolution) const;
 
     std::unique_ptr<CRynFormulaSettings> m_chords;
     std::unique_ptr<CRynFormulaSettings> m_scales;
@@ -77,6 +81,7 @@ private:
     int32_t m_failure = 0;
 };
 
-// Shows a paste problem (message id) to the user; the window layer installs it.
+// Shows a paste problem (message id) in a message box with the exclamation icon; the
+// application installs it.
 using RynPasteMessageHook = void (*)(int32_t messageId);
 void RynSetPasteMessageHook(RynPasteMessageHook hook);

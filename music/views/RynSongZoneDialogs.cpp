@@ -430,11 +430,8 @@ void CRynSongZone::PasteCommand(bool special)
     data.Load(text, *section, song->IsStyle(), IsNoneRange(cursorRange) ? SelectedArea() : cursorRange);
     // Another program may have put anything under the format: what does not read is refused
     // whole, with its reason.
-    if (!data.CheckFailure(false)) {
-        if (CKepApp* app = KepGetApp())
-            app->ShowMessage(data.GetFailure(), {}, kKepMbOk | kKepMbIconExclamation);
+    if (!data.CheckFailure(true))
         return;
-    }
     if ((special || data.NeedsOptions()) && !CRynSong::GetDialogs()->PasteChoices(data, song->GetSongSettings()))
         return;
     if (data.NeedsMeterFit())

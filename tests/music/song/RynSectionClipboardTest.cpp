@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace sectiontest;
@@ -219,6 +221,57 @@ TEST(SectionClipboard, MatchingPrefersTheCursorTrackThenTheSameId)
     lines[9] = "600";
     none.Load(Join(lines), *single.section, false, {0, 0, kBar, 0});
     EXPECT_EQ(none.GetFailure(), CRynPasteClipData::kNoCompatibleTrack);
+}
+
+TEST(SectionClipboard, AnAreaFromInsideABarFitsToAnotherMeterFromWhereItStartsInTheBar)
+{
+    // Two bars of 4/4 copied from beat 2 and pasted over 3/4 bars: the area keeps its place in
+    // the first bar, and every track's cells line up with the fitted bars.
+    Fixture source(4);
+    const std::string area =
+        source.section->MakeClipboardText({kTpq, 0, 2 * kBar, source.section->GetTrackCount() - 1});
+    struct Case {
+        uint16_t barFit;
+        int32_t offset;       // stretched with the bar onto a sixth of a quarter, else kept
+        int32_t secondBar;    // where the melody's note on the second bar's downbeat goes
+        int32_t firstChord;   // what is left of the first bar's chord cell
+    };
+    const int32_t waltzBar = 3 * kTpq;
+    const Case cases[] = {
+        {1, 96, waltzBar - 96, waltzBar - 96},
+        {2, kTpq, waltzBar - kTpq, waltzBar - kTpq},
+    };
+    for (const Case& c : cases) {
+        Fixture target(4, false, false, 1, 0x0304);
+        CRynPasteClipData clip;
+        clip.Load(area, *target.section, false, {0, 0, waltzBar, 0});
+        ASSERT_TRUE(clip.CheckFailure(false));
+        ASSERT_EQ(clip.offset, kTpq);
+        clip.barFit = c.barFit;
+        ASSERT_TRUE(clip.NeedsMeterFit());
+        clip.FitToTargetMeter();
+        EXPECT_EQ(clip.offset, c.offset) << c.barFit;
+        EXPECT_EQ(clip.length, 2 * waltzBar - c.offset) << c.barFit;
+        for (const RynPasteTrack& track : clip.tracks) {
+            EXPECT_EQ(track.cells->GetTotalLength(), clip.length) << c.barFit << " " << track.partId;
+            EXPECT_EQ(track.rendered->GetTotalLength(), clip.length) << c.barFit << " " << track.partId;
+            if (track.partId == 0x100) {
+                ASSERT_EQ(track.cells->GetCount(), 2);
+                EXPECT_EQ(track.cells->GetLength(0), c.firstChord) << c.barFit;
+                EXPECT_EQ(track.cells->GetAt(0)->GetPattern(), kCMajor);
+                EXPECT_EQ(track.cells->GetAt(1)->GetPattern(), kFMajor);
+            }
+            if (track.partId == 0x400) {
+                std::vector<int32_t> ticks;
+                for (int i = 0; i < track.cells->GetCount(); ++i) {
+                    const CRynSegment& cell = *track.cells->GetAt(i);
+                    for (int k = 0; k < cell.GetCount(); ++k)
+                        ticks.push_back(track.cells->GetStart(i) + cell.GetTime(k));
+                }
+                EXPECT_NE(std::find(ticks.begin(), ticks.end(), c.secondBar), ticks.end()) << c.barFit;
+            }
+        }
+    }
 }
 
 TEST(SectionClipboard, OtherMetersAndSizesNeedTheOptions)
