@@ -264,16 +264,20 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
         beat.bass[size_t(beat.openingBass)] = 0;
         beat.bassTotal += beat.bassWeight;
     }
-    // The chord the upper voices strike together at the beat: three notes or more struck within
-    // a sixteenth of the beat of each other, from a little before the beat to its first quarter.
-    const int32_t together = std::max(1, length / 16);
+    // The chord the upper voices strike together at the beat: three notes or more struck from a
+    // little before the beat to its first quarter, each within an eighth of the beat of the one
+    // before (a strum rolled across the strings as much as a chord struck at once), in half a
+    // beat at most.
+    const int32_t together = std::max(1, length / 8);
     for (size_t i = 0; i < upper.size(); ++i) {
         const Note& first = upper[i];
         if (first.start < beat.start - length / 8 || first.start >= beat.start + length / 4)
             continue;
         uint16_t notes = 0;
         int count = 0;
-        for (size_t k = i; k < upper.size() && upper[k].start <= first.start + together; ++k) {
+        for (size_t k = i; k < upper.size() && upper[k].start <= first.start + length / 2
+             && upper[k].start <= (k > i ? upper[k - 1].start : first.start) + together;
+             ++k) {
             notes = uint16_t(notes | (1u << (upper[k].pitch % 12)));
             ++count;
         }

@@ -1196,3 +1196,32 @@ TEST_F(ChordExtraction, AToneTheCompingsFullChordLeavesOutIsNoToneOfIt)
         bass.push_back({b * kBar, kBar, 34});
     EXPECT_EQ(ExtractWithBass(notes, bass), "0:F7 288:Adim7 576:Bbmaj ");
 }
+
+TEST_F(ChordExtraction, AChordStrummedAgainWithItsSeventhAddedIsAChange)
+{
+    // Bars of three, every beat strummed, its notes rolled a tenth of a beat apart, the bass on
+    // the bar line only: G major on the first two beats and G seven on the third, C major from
+    // the next bar line. The strum is a chord struck as much as notes struck at once are, and
+    // the seventh added on the third beat is a change there.
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    std::vector<Note> notes;
+    const auto strum = [&notes](int32_t at, std::initializer_list<int> pitches) {
+        int32_t tick = at;
+        for (const int pitch : pitches) {
+            notes.push_back({tick, at + kTpq * 9 / 10 - tick, pitch});
+            tick += kTpq / 10;
+        }
+    };
+    strum(0, {62, 59, 55});
+    strum(kTpq, {55, 59, 62});
+    strum(2 * kTpq, {65, 62, 59, 55});
+    for (int32_t beat = 3; beat < 12; ++beat)
+        strum(beat * kTpq, {64, 60, 55});
+    std::vector<Note> bass;
+    for (int32_t b = 0; b < 4; ++b)
+        bass.push_back({b * bar, kTpq * 9 / 10, b == 0 ? 31 : 36});
+    ChordExtractOptions options;
+    EXPECT_EQ(Extract(notes, bass, options), "0:Gmaj 288:G7 432:Cmaj ");
+}
