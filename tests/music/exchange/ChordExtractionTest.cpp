@@ -1225,3 +1225,28 @@ TEST_F(ChordExtraction, AChordStrummedAgainWithItsSeventhAddedIsAChange)
     ChordExtractOptions options;
     EXPECT_EQ(Extract(notes, bass, options), "0:Gmaj 288:G7 432:Cmaj ");
 }
+
+TEST_F(ChordExtraction, TheChordBeforesStrokeAheadOfABarLineIsNoToneOfTheNext)
+{
+    // The comping strikes each bar's chord on the bar line and again a third of a beat before
+    // the next bar line, that stroke ringing on over it; on the bar line it strikes the next
+    // chord. F, B flat, C, F: the A and C of F still sounding over B flat's bar line are the
+    // tail of F, not B flat major seven's seventh and ninth.
+    struct Bar {
+        std::vector<int> chord;
+        int bass;
+    };
+    const Bar bars[] = {{{57, 60, 65}, 41}, {{58, 62, 65}, 34}, {{55, 60, 64}, 36}, {{57, 60, 65}, 41}};
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    for (int32_t b = 0; b < 4; ++b) {
+        for (const int pitch : bars[b].chord) {
+            notes.push_back({b * kBar, 2 * kTpq, pitch});
+            if (b < 3)
+                notes.push_back({(b + 1) * kBar - kTpq / 3, kTpq * 7 / 5, pitch});
+        }
+        bass.push_back({b * kBar, kBar, bars[b].bass});
+    }
+    ChordExtractOptions options;
+    EXPECT_EQ(Extract(notes, bass, options), "0:Fmaj 576:Bbmaj 1152:Cmaj 1728:Fmaj ");
+}
