@@ -41,7 +41,7 @@ DEFAULTS = collections.OrderedDict([
     [0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.01547, 0.026, 0.039, 0.04, 0.24, 0.102, 0.0588, 0.065, 0.08])
     if n >= 2])
 
-LINE = re.compile(r"^wizard-intermediate (\S+) (\S+) (\S+) (\S+) (\d+)/(\d+) unheard-slash \d+ split (\d+)/(\d+)$")
+LINE = re.compile(r"^wizard-intermediate (\S+) (\S+) (\S+) (\S+) (\d+)/(\d+) unheard-slash \d+ split (\d+)/(\d+)(?: unheard \d+)?$")
 SPLIT_WEIGHT = 3  # bars right one split bar more costs
 
 
