@@ -193,14 +193,16 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             if (note.start > tick)
                 break;
             if (note.end > tick && (separateBass || note.pitch != lowest)) {
-                // Notes held over a bar line belong to the bar before as much as to this one; those
-                // struck in the bar before that the full chord struck on the bar line leaves out are
-                // the tails of the chord before (a stroke ahead of the bar line, then the new chord
-                // on it), where a note held over more bar lines (a pedal, a common tone) is not.
+                // Notes held over a bar line belong to the bar before as much as to this one. Those
+                // struck a little before a beat where chords change (in the bar before a bar line,
+                // in the beat before a half bar or a last of three) that the full chord struck on it
+                // leaves out are the tails of the chord before: a stroke ahead of the change, then
+                // the new chord on it. A note held over more bar lines (a pedal) is no tail.
                 const bool held = beat.strength == 2 && note.start < beat.start;
-                const bool tail = held && note.start >= beat.start - beat.barLength && std::popcount(beat.block) >= 3
+                const bool tail = beat.strength != 0 && note.start < beat.start
+                    && note.start >= beat.start - (held ? beat.barLength : length) && std::popcount(beat.block) >= 3
                     && (beat.block & (1u << (note.pitch % 12))) == 0;
-                const double weight = tail ? tuning.tailOverBarLine : held ? tuning.heldOverBarLine : 1.0;
+                const double weight = tail ? tuning.tailBeforeChange : held ? tuning.heldOverBarLine : 1.0;
                 beat.upper[note.pitch % 12] += weight;
                 beat.upperTotal += weight;
             }

@@ -18,12 +18,12 @@ struct ImportHarmonyTuning {
     // as a share of the cost there.
     double revoiced = 0.65;
     // A note struck in the beat: where chords change (a bar line, a half bar, the last of three)
-    // and elsewhere; a note held over a bar line, against one struck, and one struck in the bar
-    // before that the full chord struck on the bar line leaves out (the chord before's tail).
+    // and elsewhere; a note held over a bar line, against one struck, and one struck a little
+    // before a change that the full chord struck there leaves out (the chord before's tail).
     double struckWhereChanging = 1.25;
     double struckElsewhere = 0.5525;
     double heldOverBarLine = 0.5;
-    double tailOverBarLine = 0.0;
+    double tailBeforeChange = 0.0;
     // The bass note on the beat, and one of a walking bass.
     double bassWeight = 2.0;
     double walkingBass = 0.98;

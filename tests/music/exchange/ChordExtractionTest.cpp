@@ -1226,27 +1226,46 @@ TEST_F(ChordExtraction, AChordStrummedAgainWithItsSeventhAddedIsAChange)
     EXPECT_EQ(Extract(notes, bass, options), "0:Gmaj 288:G7 432:Cmaj ");
 }
 
-TEST_F(ChordExtraction, TheChordBeforesStrokeAheadOfABarLineIsNoToneOfTheNext)
+TEST_F(ChordExtraction, TheChordBeforesStrokeAheadOfAChangeIsNoToneOfTheNext)
 {
-    // The comping strikes each bar's chord on the bar line and again a third of a beat before
-    // the next bar line, that stroke ringing on over it; on the bar line it strikes the next
-    // chord. F, B flat, C, F: the A and C of F still sounding over B flat's bar line are the
-    // tail of F, not B flat major seven's seventh and ninth.
-    struct Bar {
+    // The comping strikes each chord where it begins and again a third of a beat before the
+    // next chord's place, that stroke ringing on over it, then strikes the next chord there:
+    // the notes of the chord before still sounding are its tail, not the new chord's seventh
+    // and ninth. On bar lines (F, B flat, C, F) and on half bars (C then F, G then C, ...).
+    struct Stroke {
+        int32_t at;
         std::vector<int> chord;
         int bass;
     };
-    const Bar bars[] = {{{57, 60, 65}, 41}, {{58, 62, 65}, 34}, {{55, 60, 64}, 36}, {{57, 60, 65}, 41}};
-    std::vector<Note> notes;
-    std::vector<Note> bass;
-    for (int32_t b = 0; b < 4; ++b) {
-        for (const int pitch : bars[b].chord) {
-            notes.push_back({b * kBar, 2 * kTpq, pitch});
-            if (b < 3)
-                notes.push_back({(b + 1) * kBar - kTpq / 3, kTpq * 7 / 5, pitch});
+    struct Case {
+        const char* name;
+        std::vector<Stroke> strokes;
+        const char* expected;
+    };
+    const std::vector<int> c = {55, 60, 64}, f = {57, 60, 65}, g = {55, 59, 62}, bb = {58, 62, 65};
+    const Case cases[] = {
+        {"on bar lines", {{0, f, 41}, {kBar, bb, 34}, {2 * kBar, c, 36}, {3 * kBar, f, 41}},
+         "0:Fmaj 576:Bbmaj 1152:Cmaj 1728:Fmaj "},
+        {"on half bars",
+         {{0, c, 36}, {2 * kTpq, f, 41}, {kBar, g, 43}, {kBar + 2 * kTpq, c, 36}, {2 * kBar, f, 41},
+          {2 * kBar + 2 * kTpq, g, 43}, {3 * kBar, c, 36}},
+         "0:Cmaj 288:Fmaj 576:Gmaj 864:Cmaj 1152:Fmaj 1440:Gmaj 1728:Cmaj "},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (size_t k = 0; k < test.strokes.size(); ++k) {
+            const Stroke& stroke = test.strokes[k];
+            const int32_t end = k + 1 < test.strokes.size() ? test.strokes[k + 1].at : 4 * kBar;
+            for (const int pitch : stroke.chord) {
+                notes.push_back({stroke.at, (end - stroke.at) / 2, pitch});
+                if (end < 4 * kBar)
+                    notes.push_back({end - kTpq / 3, kTpq * 7 / 5, pitch});
+            }
+            bass.push_back({stroke.at, end - stroke.at, stroke.bass});
         }
-        bass.push_back({b * kBar, kBar, bars[b].bass});
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(notes, bass, options), test.expected);
     }
-    ChordExtractOptions options;
-    EXPECT_EQ(Extract(notes, bass, options), "0:Fmaj 576:Bbmaj 1152:Cmaj 1728:Fmaj ");
 }
