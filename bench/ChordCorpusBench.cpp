@@ -5,8 +5,10 @@
 // guide and with every track at Intermediate. The corpus folder holds both sets:
 //   python3 tools/chordgen/chordgen.py --set tune --count 160 --out DIR
 //   python3 tools/chordgen/chordgen.py --set held --count 160 --out DIR
-// (DIR is KES_CHORDGEN_DIR, by default chordgen in the build folder). KES_CHORD_MISSES=1
-// prints each wrong bar, the chart's chords beside the cells; KES_CHORD_ONLY=tune scores only
+// (DIR is KES_CHORDGEN_DIR, by default chordgen in the build folder). Beside each share of
+// bars right, "u" is the share of bars with a chord change no listener can hear (nothing that
+// tells the chord from the one before is struck under it): misses beyond any reader.
+// KES_CHORD_MISSES=1 prints each wrong bar, the chart's chords beside the cells; KES_CHORD_ONLY=tune scores only
 // the charts whose names begin so, and KES_CHORD_RUNS=N only the first N ways in.
 // KES_CHORD_TUNING=FILE reads with the numbers of FILE ("name value" lines, the members of
 // ImportHarmonyTuning) in place of the program's own (tools/chordfit searches them).

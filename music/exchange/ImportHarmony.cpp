@@ -160,6 +160,26 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
     const ImportHarmonyTuning& tuning = CurrentImportHarmonyTuning();
     beat.bassWeight = tuning.bassWeight * kSamples;
     const int32_t length = beat.end - beat.start;
+    // The chord the upper voices strike together at the beat: three notes or more struck from a
+    // little before the beat to its first quarter, each within an eighth of the beat of the one
+    // before (a strum rolled across the strings as much as a chord struck at once), in half a
+    // beat at most.
+    const int32_t together = std::max(1, length / 8);
+    for (size_t i = 0; i < upper.size(); ++i) {
+        const Note& first = upper[i];
+        if (first.start < beat.start - length / 8 || first.start >= beat.start + length / 4)
+            continue;
+        uint16_t notes = 0;
+        int count = 0;
+        for (size_t k = i; k < upper.size() && upper[k].start <= first.start + length / 2
+             && upper[k].start <= (k > i ? upper[k - 1].start : first.start) + together;
+             ++k) {
+            notes = uint16_t(notes | (1u << (upper[k].pitch % 12)));
+            ++count;
+        }
+        if (count >= 3)
+            beat.block = uint16_t(beat.block | notes);
+    }
     for (int k = 0; k < kSamples; ++k) {
         const int32_t tick = beat.start + int32_t((int64_t(2 * k + 1) * length) / (2 * kSamples));
         int lowest = 128;
@@ -173,8 +193,16 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             if (note.start > tick)
                 break;
             if (note.end > tick && (separateBass || note.pitch != lowest)) {
-                // Notes held over a bar line belong to the bar before as much as to this one.
-                const double weight = beat.strength == 2 && note.start < beat.start ? tuning.heldOverBarLine : 1.0;
+                // Notes held over a bar line belong to the bar before as much as to this one. Those
+                // struck a little before a beat where chords change (in the bar before a bar line,
+                // in the beat before a half bar or a last of three) that the full chord struck on it
+                // leaves out are the tails of the chord before: a stroke ahead of the change, then
+                // the new chord on it. A note held over more bar lines (a pedal) is no tail.
+                const bool held = beat.strength == 2 && note.start < beat.start;
+                const bool tail = beat.strength != 0 && note.start < beat.start
+                    && note.start >= beat.start - (held ? beat.barLength : length) && std::popcount(beat.block) >= 3
+                    && (beat.block & (1u << (note.pitch % 12))) == 0;
+                const double weight = tail ? tuning.tailBeforeChange : held ? tuning.heldOverBarLine : 1.0;
                 beat.upper[note.pitch % 12] += weight;
                 beat.upperTotal += weight;
             }
@@ -263,22 +291,6 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
         beat.bassTotal -= beat.bass[size_t(beat.openingBass)];
         beat.bass[size_t(beat.openingBass)] = 0;
         beat.bassTotal += beat.bassWeight;
-    }
-    // The chord the upper voices strike together at the beat: three notes or more struck within
-    // a sixteenth of the beat of each other, from a little before the beat to its first quarter.
-    const int32_t together = std::max(1, length / 16);
-    for (size_t i = 0; i < upper.size(); ++i) {
-        const Note& first = upper[i];
-        if (first.start < beat.start - length / 8 || first.start >= beat.start + length / 4)
-            continue;
-        uint16_t notes = 0;
-        int count = 0;
-        for (size_t k = i; k < upper.size() && upper[k].start <= first.start + together; ++k) {
-            notes = uint16_t(notes | (1u << (upper[k].pitch % 12)));
-            ++count;
-        }
-        if (count >= 3)
-            beat.block = uint16_t(beat.block | notes);
     }
 }
 

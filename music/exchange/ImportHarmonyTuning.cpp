@@ -21,6 +21,7 @@ const std::pair<const char*, double ImportHarmonyTuning::*> kNumbers[] = {
     { "struckWhereChanging", &ImportHarmonyTuning::struckWhereChanging },
     { "struckElsewhere", &ImportHarmonyTuning::struckElsewhere },
     { "heldOverBarLine", &ImportHarmonyTuning::heldOverBarLine },
+    { "tailBeforeChange", &ImportHarmonyTuning::tailBeforeChange },
     { "bassWeight", &ImportHarmonyTuning::bassWeight },
     { "walkingBass", &ImportHarmonyTuning::walkingBass },
     { "upperTension", &ImportHarmonyTuning::upperTension },

@@ -18,10 +18,12 @@ struct ImportHarmonyTuning {
     // as a share of the cost there.
     double revoiced = 0.65;
     // A note struck in the beat: where chords change (a bar line, a half bar, the last of three)
-    // and elsewhere; a note held over a bar line, against one struck.
+    // and elsewhere; a note held over a bar line, against one struck, and one struck a little
+    // before a change that the full chord struck there leaves out (the chord before's tail).
     double struckWhereChanging = 1.25;
     double struckElsewhere = 0.5525;
     double heldOverBarLine = 0.5;
+    double tailBeforeChange = 0.0;
     // The bass note on the beat, and one of a walking bass.
     double bassWeight = 2.0;
     double walkingBass = 0.98;
@@ -44,7 +46,7 @@ struct ImportHarmonyTuning {
     // fifth nobody plays, and one outside the key (shares of the beat's notes).
     double unplayedTone = 0.17;
     double unplayedStruck = 0.3;
-    double unplayedFifth = 0.0845;
+    double unplayedFifth = 0.10985;
     double foreignUnplayed = 0.15;
     // What a silent beat still hears of the chord struck before it.
     double echo = 0.7;
@@ -52,7 +54,7 @@ struct ImportHarmonyTuning {
     // major, minor, diminished, augmented, sus4, sus2, seventh, minor seventh, major seventh,
     // half-diminished, diminished seventh, seventh sus4, sixth, minor sixth, seventh sharp five,
     // minor major seventh.
-    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.01547, 0.026, 0.039, 0.04, 0.24,
+    std::array<double, 16> rarity { 0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.01547, 0.0338, 0.039, 0.04, 0.24,
         0.102, 0.0588, 0.065, 0.08 };
 };
 

@@ -1196,3 +1196,76 @@ TEST_F(ChordExtraction, AToneTheCompingsFullChordLeavesOutIsNoToneOfIt)
         bass.push_back({b * kBar, kBar, 34});
     EXPECT_EQ(ExtractWithBass(notes, bass), "0:F7 288:Adim7 576:Bbmaj ");
 }
+
+TEST_F(ChordExtraction, AChordStrummedAgainWithItsSeventhAddedIsAChange)
+{
+    // Bars of three, every beat strummed, its notes rolled a tenth of a beat apart, the bass on
+    // the bar line only: G major on the first two beats and G seven on the third, C major from
+    // the next bar line. The strum is a chord struck as much as notes struck at once are, and
+    // the seventh added on the third beat is a change there.
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    std::vector<Note> notes;
+    const auto strum = [&notes](int32_t at, std::initializer_list<int> pitches) {
+        int32_t tick = at;
+        for (const int pitch : pitches) {
+            notes.push_back({tick, at + kTpq * 9 / 10 - tick, pitch});
+            tick += kTpq / 10;
+        }
+    };
+    strum(0, {62, 59, 55});
+    strum(kTpq, {55, 59, 62});
+    strum(2 * kTpq, {65, 62, 59, 55});
+    for (int32_t beat = 3; beat < 12; ++beat)
+        strum(beat * kTpq, {64, 60, 55});
+    std::vector<Note> bass;
+    for (int32_t b = 0; b < 4; ++b)
+        bass.push_back({b * bar, kTpq * 9 / 10, b == 0 ? 31 : 36});
+    ChordExtractOptions options;
+    EXPECT_EQ(Extract(notes, bass, options), "0:Gmaj 288:G7 432:Cmaj ");
+}
+
+TEST_F(ChordExtraction, TheChordBeforesStrokeAheadOfAChangeIsNoToneOfTheNext)
+{
+    // The comping strikes each chord where it begins and again a third of a beat before the
+    // next chord's place, that stroke ringing on over it, then strikes the next chord there:
+    // the notes of the chord before still sounding are its tail, not the new chord's seventh
+    // and ninth. On bar lines (F, B flat, C, F) and on half bars (C then F, G then C, ...).
+    struct Stroke {
+        int32_t at;
+        std::vector<int> chord;
+        int bass;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stroke> strokes;
+        const char* expected;
+    };
+    const std::vector<int> c = {55, 60, 64}, f = {57, 60, 65}, g = {55, 59, 62}, bb = {58, 62, 65};
+    const Case cases[] = {
+        {"on bar lines", {{0, f, 41}, {kBar, bb, 34}, {2 * kBar, c, 36}, {3 * kBar, f, 41}},
+         "0:Fmaj 576:Bbmaj 1152:Cmaj 1728:Fmaj "},
+        {"on half bars",
+         {{0, c, 36}, {2 * kTpq, f, 41}, {kBar, g, 43}, {kBar + 2 * kTpq, c, 36}, {2 * kBar, f, 41},
+          {2 * kBar + 2 * kTpq, g, 43}, {3 * kBar, c, 36}},
+         "0:Cmaj 288:Fmaj 576:Gmaj 864:Cmaj 1152:Fmaj 1440:Gmaj 1728:Cmaj "},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (size_t k = 0; k < test.strokes.size(); ++k) {
+            const Stroke& stroke = test.strokes[k];
+            const int32_t end = k + 1 < test.strokes.size() ? test.strokes[k + 1].at : 4 * kBar;
+            for (const int pitch : stroke.chord) {
+                notes.push_back({stroke.at, (end - stroke.at) / 2, pitch});
+                if (end < 4 * kBar)
+                    notes.push_back({end - kTpq / 3, kTpq * 7 / 5, pitch});
+            }
+            bass.push_back({stroke.at, end - stroke.at, stroke.bass});
+        }
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(notes, bass, options), test.expected);
+    }
+}

@@ -237,6 +237,9 @@ struct BarScore {
     // seventh played somewhere under it), and how many of those were read right.
     int audible = 0;
     int audibleRight = 0;
+    // The bars where a chart chord starting in them cannot be heard by any listener (see
+    // StruckNotes), where the chord before going on is not right either.
+    int unheard = 0;
     // The bars read right only because the file never sounds a slash chord's bass under it.
     int unheardSlash = 0;
     // The bars read right where the tails of the chord before and the pushes of the next count
@@ -387,6 +390,18 @@ inline uint16_t SoundingNotes(const CRynSection& section, int32_t from, int32_t 
     return notes;
 }
 
+// The notes (bit n for note n) struck under a chord through [from, to): begun inside it or
+// pushed ahead into it, as HeardUnder tells them, not rung on from the chord before.
+inline uint16_t StruckNotes(const CRynSection& section, int32_t from, int32_t to)
+{
+    uint16_t notes = 0;
+    const int32_t quarter = section.GetTicksPerQuarter();
+    for (const SoundedNote& sound : MelodyNotesIn(section, from, to))
+        if (sound.start >= from - quarter / 2 && HeardUnder(sound, from, to, quarter, false))
+            notes = uint16_t(notes | (1u << (sound.pitch % 12)));
+    return notes;
+}
+
 // The notes (bit n for note n) that sound as the lowest note of the file's melody tracks
 // under a chord through [from, to), as a listener hears the bass.
 inline uint16_t SoundingBass(const CRynSection& section, int32_t from, int32_t to, bool tails = false)
@@ -448,6 +463,9 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         uint16_t rootless = 0;
         uint16_t rootlessWithTails = 0;
         const Event* before = nullptr;
+        // The notes that tell it from the chord before: those it has and that lacks; its bass
+        // where only the bass changes; all of its notes where it only leaves notes out.
+        uint16_t telling = 0;
     };
     std::vector<Event> events;
     const int32_t pieceEnd = int32_t(chart.bars.size()) * barTicks;
@@ -469,6 +487,15 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
     for (size_t e = 1; e < events.size(); ++e)
         if (events[e - 1].reading.kind == Reading::Chord)
             events[e].before = &events[e - 1];
+    for (Event& event : events) {
+        const Reading& chord = event.reading;
+        const uint16_t before = event.before != nullptr ? event.before->reading.Sound() : 0;
+        event.telling = uint16_t(chord.Sound() & ~before);
+        if (event.telling == 0)
+            event.telling = event.before != nullptr && event.before->reading.bass != chord.bass
+                ? uint16_t(1u << chord.bass)
+                : chord.Sound();
+    }
     for (Event& event : events) {
         if (event.reading.kind != Reading::Chord)
             continue;
@@ -557,6 +584,19 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
                 audible = false;
         }
         score.audible += audible ? 1 : 0;
+        // A chord changing in this bar that no listener can hear: nothing that tells it from the
+        // chord before is struck before the bar ends or the chord does (a groove that strikes
+        // once a bar never sounds a chord of its second half). Where the scorer takes the chord
+        // before going on as right, a listener writing that is right, and the bar is not counted.
+        bool unheard = false;
+        for (const auto& [at, event] : inBar) {
+            if (event->reading.kind != Reading::Chord || event->start < from || event->unheard)
+                continue;
+            const int32_t end = std::min(event->end, from + barTicks);
+            if ((StruckNotes(*import.section, event->start, end) & event->telling) == 0)
+                unheard = true;
+        }
+        score.unheard += unheard ? 1 : 0;
         std::string gotText;
         bool inside = false;
         const auto got = CellsIn(chords, from, from + barTicks, beginner, gotText, formulas, &inside);
@@ -589,7 +629,8 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         } else {
             const std::string kind = ErrorClass(want, got);
             ++score.classes[kind];
-            score.misses += "[" + kind + "] " + std::string(audible ? "" : "(not heard whole) ")
+            score.misses += "[" + kind + "] " + std::string(unheard ? "(unheard) " : "")
+                + std::string(audible ? "" : "(not heard whole) ")
                 + std::to_string(bar + 1) + ":" + wantText + " |" + gotText + "\n";
         }
     }
@@ -634,10 +675,15 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
     struct Tally {
         int right = 0;
         int total = 0;
+        int unheard = -1; // the bars no listener can read right, where counted
         std::string Text() const
         {
-            char text[32];
-            std::snprintf(text, sizeof text, "%5.1f%% %4d", total != 0 ? 100.0 * right / total : 0.0, total);
+            const auto share = [this](int bars) { return total != 0 ? 100.0 * bars / total : 0.0; };
+            char text[48];
+            if (unheard >= 0)
+                std::snprintf(text, sizeof text, "%5.1f%% %4d u%4.1f%%", share(right), total, share(unheard));
+            else
+                std::snprintf(text, sizeof text, "%5.1f%% %4d       ", share(right), total);
             return text;
         }
     };
@@ -674,6 +720,7 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
                 Tally& tally = table[run.name][set][row];
                 tally.right += score.right;
                 tally.total += score.total;
+                tally.unheard = std::max(tally.unheard, 0) + score.unheard;
                 rows.insert(row);
             }
             // The same without reading an unheard slash bass as root position, and the bars
@@ -711,9 +758,10 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
                 rows.insert("wrong " + kind);
             }
             if (misses)
-                std::fprintf(stderr, "%s %s %s %s %s %d/%d unheard-slash %d split %d/%d\n%s", run.name, name.c_str(),
-                    chart.meter.c_str(), chart.groove.c_str(), chart.family.c_str(), score.right, score.total,
-                    score.unheardSlash, score.splitBars, score.oneChordBars, score.misses.c_str());
+                std::fprintf(stderr, "%s %s %s %s %s %d/%d unheard-slash %d split %d/%d unheard %d\n%s", run.name,
+                    name.c_str(), chart.meter.c_str(), chart.groove.c_str(), chart.family.c_str(), score.right,
+                    score.total, score.unheardSlash, score.splitBars, score.oneChordBars, score.unheard,
+                    score.misses.c_str());
         }
     }
     // Wrong bars of each kind as a share of all the set's bars.
@@ -722,12 +770,12 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
             for (auto& [row, tally] : tallies)
                 if (row.rfind("wrong ", 0) == 0)
                     tally.total = tallies["all"].total;
-    std::string text = "Bars right, bars: tuning set | held-out set\n";
+    std::string text = "Bars right, bars, unheard (u: a chord no listener can hear): tuning set | held-out set\n";
     char cell[160];
     std::snprintf(cell, sizeof cell, "%-16s", "");
     text += cell;
     for (const Run& run : std::span(runs, runCount)) {
-        std::snprintf(cell, sizeof cell, "| %-23s", run.name);
+        std::snprintf(cell, sizeof cell, "| %-39s", run.name);
         text += cell;
     }
     text += "\n";

@@ -61,9 +61,9 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // Six eight swing comping, chords changing on the bar's second beat, pushed ahead of it.
         { "tune0008", 82, 88 },
         // Its first bar's second chord is struck a little before the half bar.
-        { "tune0006", 53, 84 },
-        { "tune0013", 93, 100 },
-        { "tune0018", 78, 92 },
+        { "tune0006", 69, 84 },
+        { "tune0013", 100, 100 },
+        { "tune0018", 92, 92 },
         // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
         // and G minor nine, share three notes and are read as each other's twin.
         { "tune0019", 75, 83 },
