@@ -2,7 +2,9 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "music/exchange/PcmRateReducer.h"
 #include "platform/audio/Mp3Encoder.h"
+#include "platform/core/MulDiv.h"
 
 #include <algorithm>
 #include <chrono>
@@ -339,14 +341,26 @@ bool CRynAudioCodec::Open(const std::vector<int16_t>& source, RynCodecChoice& ch
     // PCM needs no conversion: WAVE files are written as they are rendered.
     if (format.kbps == 0)
         return false;
+    m_source = &source;
+    m_inputRate = kSourceRate;
+    m_inputChannels = 2;
+    if (format.samplesPerSecond != kSourceRate || format.channels != 2) {
+        m_twoStage = true;
+        m_reducer = std::make_unique<PcmRateReducer>();
+        if (!m_reducer->Setup(kSourceRate, int(format.samplesPerSecond), int(format.channels))) {
+            Close();
+            return false;
+        }
+        m_inputRate = int(format.samplesPerSecond);
+        m_inputChannels = int(format.channels);
+        m_intermediate.reserve(m_reducer->TargetFrames(source.size() / 2) * size_t(m_inputChannels));
+    }
     m_encoder = std::make_unique<Mp3Encoder>();
-    if (!m_encoder->Open({int(format.samplesPerSecond), int(format.channels), format.kbps})) {
+    if (!m_encoder->Open({int(format.samplesPerSecond), int(format.channels), format.kbps}, m_inputRate,
+                         m_inputChannels)) {
         Close();
         return false;
     }
-    m_source = &source;
-    m_position = 0;
-    m_output.clear();
     m_open = true;
     return true;
 }
@@ -365,14 +379,23 @@ bool CRynAudioCodec::Convert(uint32_t budgetMs, int& percent)
     }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const size_t frames = m_source->size() / 2;
+    const size_t sourceFrames = m_source->size() / 2;
+    const std::vector<int16_t>& input = m_twoStage ? m_intermediate : *m_source;
     while (Clock::now() - start <= std::chrono::milliseconds(budgetMs)) {
-        // One second of input a call.
-        const size_t count = std::min<size_t>(kSourceRate, frames - m_position);
-        if (count > 0 && !m_encoder->Encode(m_source->data() + m_position * 2, int(count), m_output))
+        // One second of its input a pass, for either stage.
+        if (m_twoStage && m_firstPosition < sourceFrames) {
+            const size_t count = std::min<size_t>(kSourceRate, sourceFrames - m_firstPosition);
+            m_reducer->Convert(*m_source, m_firstPosition, count, m_intermediate);
+            m_firstPosition += count;
+            continue;
+        }
+        const size_t inputFrames = input.size() / size_t(m_inputChannels);
+        const size_t count = std::min<size_t>(size_t(m_inputRate), inputFrames - m_position);
+        if (count > 0
+            && !m_encoder->Encode(input.data() + m_position * size_t(m_inputChannels), int(count), m_output))
             return true;
         m_position += count;
-        if (m_position >= frames) {
+        if (m_position >= inputFrames) {
             // The encoder holds the last frames back until it is flushed.
             if (!m_encoder->Finish(m_output))
                 return true;
@@ -380,7 +403,18 @@ bool CRynAudioCodec::Convert(uint32_t budgetMs, int& percent)
             break;
         }
     }
-    percent = m_finished || frames == 0 ? 100 : int(uint64_t(m_position) * 100 / frames);
+    const auto share = [](int scale, size_t done, size_t total) {
+        return total == 0 ? scale : MulDiv(scale, int32_t(done), int32_t(total));
+    };
+    const size_t inputFrames = input.size() / size_t(m_inputChannels);
+    if (m_finished)
+        percent = 100;
+    else if (!m_twoStage)
+        percent = share(100, m_position, inputFrames);
+    else if (m_firstPosition < sourceFrames)
+        percent = share(50, m_firstPosition, sourceFrames);
+    else
+        percent = 50 + share(50, m_position, inputFrames);
     return m_finished;
 }
 
@@ -396,8 +430,15 @@ void CRynAudioCodec::Close()
     m_encoder.reset();
     m_output.clear();
     m_output.shrink_to_fit();
+    m_reducer.reset();
+    m_intermediate.clear();
+    m_intermediate.shrink_to_fit();
     m_source = nullptr;
+    m_firstPosition = 0;
     m_position = 0;
+    m_inputRate = 0;
+    m_inputChannels = 0;
     m_open = false;
+    m_twoStage = false;
     m_finished = false;
 }

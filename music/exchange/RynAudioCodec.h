@@ -5,6 +5,7 @@
 #include <vector>
 
 class Mp3Encoder;
+class PcmRateReducer;
 
 // What the export options keep of a compressed format: the codec by its name, the type
 // (format tag) and one standard format of it.
@@ -87,7 +88,8 @@ public:
     // The source is interleaved 44100 Hz stereo 16-bit and must outlive the conversion.
     bool Open(const std::vector<int16_t>& source, RynCodecChoice& choice);
     // Converts for about the budget; true when the conversion has ended (finished or failed),
-    // a failure leaving percent at 0.
+    // a failure leaving percent at 0. A format at 44100 Hz stereo reports 0 to 100 percent;
+    // any other reports its PCM stage as 0 to 50 and the encoding as 50 to 100.
     bool Convert(uint32_t budgetMs, int& percent);
     // The encoded stream once finished, else null.
     const std::vector<uint8_t>* GetOutput() const;
@@ -102,9 +104,17 @@ private:
     std::vector<RynCodecEntry> m_entries;
     std::vector<RynCodecFormat> m_formats;
     bool m_open = false;
+    bool m_twoStage = false;
     bool m_finished = false;
     const std::vector<int16_t>* m_source = nullptr;
-    size_t m_position = 0; // in frames
+    // A format at another rate or with one channel: the source first becomes PCM at that
+    // rate and channel count (the intermediate audio), which the encoder then takes.
+    std::unique_ptr<PcmRateReducer> m_reducer;
+    std::vector<int16_t> m_intermediate;
+    size_t m_firstPosition = 0;  // source frames the PCM stage has taken
+    int m_inputRate = 0;         // of the encoder's input
+    int m_inputChannels = 0;
+    size_t m_position = 0;       // input frames the encoder has taken
     std::unique_ptr<Mp3Encoder> m_encoder;
     std::vector<uint8_t> m_output;
 };

@@ -21,6 +21,7 @@ struct LameLibrary {
     X(lame_init_params)                                                                           \
     X(lame_get_brate)                                                                             \
     X(lame_get_out_samplerate)                                                                    \
+    X(lame_encode_buffer)                                                                         \
     X(lame_encode_buffer_interleaved)                                                             \
     X(lame_encode_flush)                                                                          \
     X(lame_close)

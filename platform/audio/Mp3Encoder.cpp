@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kInputRate = 44100;
-
 // LAME's bit-rate table row for a sample rate: MPEG-1, MPEG-2 or MPEG-2.5.
 int MpegVersionOf(int sampleRate)
 {
@@ -49,9 +47,11 @@ std::vector<Mp3Format> Mp3Encoder::Formats()
     return formats;
 }
 
-bool Mp3Encoder::Open(const Mp3Format& format)
+bool Mp3Encoder::Open(const Mp3Format& format, int inputRate, int inputChannels)
 {
     Close();
+    if (inputRate <= 0 || inputChannels < 1 || inputChannels > 2)
+        return false;
     const LameLibrary* lame = LameLibrary::Get();
     if (lame == nullptr)
         return false;
@@ -59,8 +59,9 @@ bool Mp3Encoder::Open(const Mp3Format& format)
     if (m_lame == nullptr)
         return false;
     m_library = lame;
-    lame->lame_set_in_samplerate(m_lame, kInputRate);
-    lame->lame_set_num_channels(m_lame, 2);
+    m_inputChannels = inputChannels;
+    lame->lame_set_in_samplerate(m_lame, inputRate);
+    lame->lame_set_num_channels(m_lame, inputChannels);
     lame->lame_set_out_samplerate(m_lame, format.sampleRate);
     lame->lame_set_mode(m_lame, format.channels == 1 ? MONO : JOINT_STEREO);
     lame->lame_set_brate(m_lame, format.kbps);
@@ -85,8 +86,11 @@ bool Mp3Encoder::Encode(const int16_t* samples, int frames, std::vector<uint8_t>
     const size_t room = size_t(frames) * 5 / 4 + 7200;
     const size_t at = out.size();
     out.resize(at + room);
-    const int written = lame->lame_encode_buffer_interleaved(m_lame, const_cast<short*>(samples), frames,
-                                                             out.data() + at, int(room));
+    // A single channel goes in as the left one; LAME reads no right channel then.
+    const int written = m_inputChannels == 1
+        ? lame->lame_encode_buffer(m_lame, samples, samples, frames, out.data() + at, int(room))
+        : lame->lame_encode_buffer_interleaved(m_lame, const_cast<short*>(samples), frames, out.data() + at,
+                                               int(room));
     out.resize(at + size_t(written > 0 ? written : 0));
     return written >= 0;
 }

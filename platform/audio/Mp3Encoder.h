@@ -29,9 +29,10 @@ public:
     // of the MPEG version that rate belongs to (highest first), in that order.
     static std::vector<Mp3Format> Formats();
 
-    // The input is always 44100 Hz stereo; the encoder resamples and mixes down itself.
-    bool Open(const Mp3Format& format);
-    // Appends the encoded bytes of interleaved stereo frames to out.
+    // The input is 44100 Hz stereo unless given otherwise (PCM already at the format's rate
+    // and channels); the encoder resamples and mixes down what differs itself.
+    bool Open(const Mp3Format& format, int inputRate = 44100, int inputChannels = 2);
+    // Appends the encoded bytes of frames of the input's channels (interleaved when stereo).
     bool Encode(const int16_t* samples, int frames, std::vector<uint8_t>& out);
     // Encodes what the encoder still holds and closes it.
     bool Finish(std::vector<uint8_t>& out);
@@ -40,4 +41,5 @@ private:
     void Close();
     const LameLibrary* m_library = nullptr; // set with m_lame
     lame_global_struct* m_lame = nullptr;
+    int m_inputChannels = 2;
 };

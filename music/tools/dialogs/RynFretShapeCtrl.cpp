@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "music/exchange/RynQwertyMap.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
@@ -39,9 +40,17 @@ QSize CRynFretShapeCtrl::MeasureFont(bool bold, int height)
     dc.SelectFont(font_);
     cellWidth_ = dc.GetTextExtent("0").cx + 1;
     charHeight_ = dc.GetTextMetrics().tmHeight;
-    margin_ = entries_.size() <= 6 ? cellWidth_ * 3 / 2 : cellWidth_;
+    margin_ = Margin();
     const int wanted = height > 0 ? charHeight_ * 6 / 5 : charHeight_ * 5 / 4;
     return {int(entries_.size()) * cellWidth_ + 2 * margin_, wanted};
+}
+
+int CRynFretShapeCtrl::Margin() const
+{
+    CVrxTraceScope trace(kFileId, 20);
+    // A cell and a half, rounded as every scaling of the program is, beside a guitar's six
+    // strings; one cell beside more.
+    return entries_.size() <= 6 ? MulDiv(cellWidth_, 3, 2) : cellWidth_;
 }
 
 void CRynFretShapeCtrl::SetModes(bool arrowsAndChars, bool undecided)
@@ -58,7 +67,7 @@ void CRynFretShapeCtrl::SetStrings(int highestFret, int firstStringFloor, int co
     highestFret_ = highestFret;
     firstStringFloor_ = firstStringFloor;
     entries_.assign(size_t(std::max(count, 0)), emptyValue_);
-    margin_ = entries_.size() <= 6 ? cellWidth_ * 3 / 2 : cellWidth_;
+    margin_ = Margin();
     update();
 }
 
@@ -156,16 +165,20 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
                 changed = caret_;
             }
             break;
+        // In the arrows-and-characters mode these keys are the dialog's, not the control's.
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            KepPostNotify(this, RYN_FSN_TAB);
+            if (!arrowsAndChars_)
+                KepPostNotify(this, RYN_FSN_TAB);
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            KepPostNotify(this, RYN_FSN_ENTER);
+            if (!arrowsAndChars_)
+                KepPostNotify(this, RYN_FSN_ENTER);
             break;
         case Qt::Key_Escape:
-            KepPostNotify(this, RYN_FSN_ESCAPE);
+            if (!arrowsAndChars_)
+                KepPostNotify(this, RYN_FSN_ESCAPE);
             break;
         case Qt::Key_Home:
             caret_ = 0;

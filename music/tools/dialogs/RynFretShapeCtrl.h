@@ -52,6 +52,7 @@ protected:
 
 private:
     void Changed(int string);
+    int Margin() const;
     int CellLeft(int string) const { return string * cellWidth_ + margin_; }
 
     std::vector<uint8_t> entries_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -102,6 +103,51 @@ TEST_F(AudioCodecTest, ConvertsInSlicesUntilFinished)
     EXPECT_TRUE(m_codec.Convert(15, percent)) << "not open";
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A434@");
+}
+
+// A format at another rate or with one channel first becomes PCM at that rate and channel
+// count (0 to 50 percent), then is encoded (50 to 100): a one-stage conversion of four seconds
+// can report four values at most.
+TEST_F(AudioCodecTest, OtherRatesAndMonoConvertInTwoStagesOfHalfTheProgressEach)
+{
+    std::vector<int16_t> source(size_t(4 * 44100 * 2));
+    for (size_t i = 0; i < source.size() / 2; ++i) {
+        source[2 * i] = int16_t(8000 * std::sin(double(i) * 0.0627));
+        source[2 * i + 1] = int16_t(-source[2 * i] / 2);
+    }
+    struct Case {
+        uint32_t rate;
+        uint16_t channels;
+        uint8_t mode;  // the channel mode of the stream's frame headers: 3 mono
+    };
+    for (const Case c : {Case{22050, 1, 3}, Case{11025, 2, 1}, Case{44100, 1, 3}}) {
+        RynCodecChoice choice{m_codec.GetEntry(0).name, 0x55, c.rate, 0, c.channels};
+        for (int i = m_codec.GetFormatCount(); i-- > 0;)
+            if (m_codec.GetFormat(i).samplesPerSecond == c.rate && m_codec.GetFormat(i).channels == c.channels)
+                choice.averageBytesPerSecond = m_codec.GetFormat(i).averageBytesPerSecond;  // the highest
+        ASSERT_TRUE(m_codec.Open(source, choice)) << c.rate;
+        std::vector<int> percents;
+        int percent = 0;
+        while (!m_codec.Convert(1, percent))
+            percents.push_back(percent);
+        percents.push_back(percent);
+        const std::vector<int> stages{13, 25, 38, 50, 63, 75, 88, 100};
+        for (size_t k = 0; k < percents.size(); ++k) {
+            EXPECT_NE(std::find(stages.begin(), stages.end(), percents[k]), stages.end()) << c.rate << " " << k;
+            if (k > 0)
+                EXPECT_GT(percents[k], percents[k - 1]) << c.rate;
+        }
+        EXPECT_GE(percents.size(), 5u) << c.rate << ": the PCM stage reports its own half";
+        EXPECT_EQ(percents.back(), 100);
+        const std::vector<uint8_t>* output = m_codec.GetOutput();
+        ASSERT_NE(output, nullptr);
+        ASSERT_GT(output->size(), 4u);
+        EXPECT_EQ((*output)[0], 0xFF) << "a frame header, no tag or container";
+        EXPECT_EQ((*output)[3] >> 6, c.mode) << c.rate;
+        EXPECT_NEAR(double(output->size()), 4.0 * choice.averageBytesPerSecond, 0.1 * 4.0 * choice.averageBytesPerSecond)
+            << c.rate;
+        m_codec.Close();
+    }
 }
 
 } // namespace

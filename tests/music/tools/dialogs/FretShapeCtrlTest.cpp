@@ -1,4 +1,6 @@
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
+#include "platform/core/MulDiv.h"
+#include "platform/ui/KepDispatch.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 
 #include <QApplication>
@@ -37,14 +39,45 @@ TEST(FretShapeCtrl, ShiftedDigitsAddTenOnAnyLayout)
 
 // The chord finder fits the control by the height it gives, which is the font's cell height;
 // six strings leave a margin of a cell and a half at each side, more strings one cell.
+// The margin of six strings is rounded, not cut: a cell of 9 pixels leaves 14 at each side.
 TEST(FretShapeCtrl, AGivenHeightIsTheCellHeightAndFewStringsHaveWiderMargins)
 {
     CRynFretShapeCtrl shape;
     const QSize six = shape.MeasureFont(true, 20);
     EXPECT_NEAR(six.height(), 24, 1);
-    shape.SetStrings(14, 0, 7);
-    const QSize seven = shape.MeasureFont(true, 20);
-    const int cell = seven.width() / 9;
-    EXPECT_EQ(seven.width(), 9 * cell);
-    EXPECT_EQ(six.width(), 6 * cell + 2 * (cell * 3 / 2));
+    bool oddCell = false;
+    for (int height = 8; height <= 40; ++height) {
+        shape.SetStrings(14, 0, 6);
+        const QSize sixAt = shape.MeasureFont(true, height);
+        shape.SetStrings(14, 0, 7);
+        const QSize seven = shape.MeasureFont(true, height);
+        const int cell = seven.width() / 9;
+        EXPECT_EQ(seven.width(), 9 * cell) << height;
+        EXPECT_EQ(sixAt.width(), 6 * cell + 2 * MulDiv(cell, 3, 2)) << height;
+        oddCell = oddCell || cell % 2 != 0;
+    }
+    EXPECT_TRUE(oddCell) << "no height gave a cell whose half the margin must round";
+}
+
+// Leaving keys go to the parent as notifications, unless the control is in the mode where
+// Tab, Enter and Escape belong to the dialog; Up and Down are the control's in both modes.
+TEST(FretShapeCtrl, LeavingKeysNotifyTheParentOnlyWhereTheControlTakesThem)
+{
+    const int keys[] = {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Up, Qt::Key_Down};
+    for (const bool arrowsAndChars : {false, true}) {
+        NotifySink sink;
+        auto* shape = new CRynFretShapeCtrl(&sink);
+        KepSetControlId(shape, 11559);
+        shape->SetModes(arrowsAndChars, false);
+        for (const int key : keys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(shape, &press);
+        }
+        KepDeliverPosted();
+        const Commands expected = arrowsAndChars
+            ? Commands{{11559, RYN_FSN_UP}, {11559, RYN_FSN_DOWN}}
+            : Commands{{11559, RYN_FSN_TAB}, {11559, RYN_FSN_ENTER}, {11559, RYN_FSN_ESCAPE}, {11559, RYN_FSN_UP},
+                       {11559, RYN_FSN_DOWN}};
+        EXPECT_EQ(sink.commands, expected) << "arrows and characters " << arrowsAndChars;
+    }
 }
