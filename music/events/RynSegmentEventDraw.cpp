@@ -132,7 +132,8 @@ void CRynSegmentEvent::GetSymbolColors(KepColor& main, KepColor& light, KepColor
 
 void CRynSegmentEvent::DrawSymbol(const RynSymbolContext& c) const {
     CVrxTraceScope trace(kFileId, 60);
-    const CKepEventKernel* kernel = GetAttachedKernel();
+    // The bound record: one the editor attaches, or one the facade built itself (samples).
+    const CKepEventKernel* kernel = GetKernel();
     if (kernel == nullptr || c.dc == nullptr) return;
     KepDC& dc = *c.dc;
     const uint32_t kind = kernel->GetType();

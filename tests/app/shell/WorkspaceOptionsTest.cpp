@@ -5,6 +5,7 @@
 #include "app/shell/KestrovaInstall.h"
 #include "app/shell/WorkspaceSheet.h"
 #include "framework/controls/KepDisplayPage.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/windows/KepWindowServices.h"
 #include "music/optionpages/RynMidiPage.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include "framework/app/KepFrame.h"
 #include "music/document/RynSong.h"
+#include "music/events/RynSegmentEvent.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/song/RynUndoManager.h"
@@ -401,8 +403,8 @@ TEST_F(WorkspaceOptionsTest, GeneralPageRowsAndButtons)
     EXPECT_EQ(headings, 5);
 }
 
-// The ten track elements of the Display page preview the lyric text, or a note sample in the
-// data colour on a white box, over their background.
+// The ten track elements of the Display page preview the lyric text, or a note sample drawn as
+// the segment editor draws a note, in shades of the data colour, over their background.
 TEST_F(WorkspaceOptionsTest, TheTrackElementsPreviewTheirLyricOrNoteSample)
 {
     app_->whileOpen = [](CWorkspaceSheet& sheet) {
@@ -425,20 +427,22 @@ TEST_F(WorkspaceOptionsTest, TheTrackElementsPreviewTheirLyricOrNoteSample)
             ASSERT_EQ(page->GetCurrentElement(), id);
             const uint16_t data = id % 2 == 0 ? id : uint16_t(id + 1);
             const uint32_t ink = display->GetColor(data);
-            const uint32_t back = display->GetColor(uint16_t(data - 1));
+            // A note of velocity 100 in the data colour's hue and saturation.
+            KepColor body = 0, light = 0, dark = 0;
+            CRynSegmentEvent::GetSymbolColors(body, light, dark, uint16_t(ColorToHls(ink) & 0xFFFF), 100, false, 16);
             const QImage face = page->grab().toImage();
             const KepRect r = page->GetPreviewRect();
             int inked = 0;
-            int white = 0;
+            int noted = 0;
             for (int y = r.top; y < r.bottom; ++y)
                 for (int x = r.left; x < r.right; ++x) {
                     const QRgb pixel = face.pixel(x, y);
                     inked += near(pixel, ink) ? 1 : 0;
-                    white += !near(pixel, back) && near(pixel, 0xFFFFFF) ? 1 : 0;
+                    noted += near(pixel, body) ? 1 : 0;
                 }
             EXPECT_GT(inked, 30) << "the sample text of element " << data;
             if (data != 402) {
-                EXPECT_GT(white, 30) << "the note sample of element " << data;
+                EXPECT_GT(noted, 30) << "the note sample of element " << data;
             }
         }
     };

@@ -84,6 +84,25 @@ TEST(SymbolDrawing, NarrowRollShowsItsWholeShape) {
     }
 }
 
+TEST(SymbolDrawing, BuiltEventsDrawLikeAttachedOnes) {
+    // A sample symbol (the display options' note) is drawn by the facade that built it.
+    KepRecordingDC dc;
+    RynSymbolContext context = Context(dc);
+    CRynSegmentEvent built;
+    const CKepEventKernel note = *built.MakeNote(480, 60, 100);
+    const int attached = DrawnPolygons(note, context, dc);
+    ASSERT_GT(attached, 0);
+    dc.Clear();
+    built.DrawSymbol(context);
+    EXPECT_EQ(int(dc.CallsOf("Polygon").size()), attached);
+    EXPECT_EQ(dc.CallsOf("FillSolidRect").size(), 1u) << "the block's body";
+
+    CRynSegmentEvent unbound;
+    dc.Clear();
+    unbound.DrawSymbol(context);
+    EXPECT_TRUE(dc.Calls().empty()) << "an unbound facade draws nothing";
+}
+
 TEST(SymbolDrawing, SilentNotesAreOutlinesOnly) {
     KepRecordingDC dc;
     RynSymbolContext context = Context(dc);
