@@ -536,7 +536,7 @@ int32_t CRynSectionDrawer::DrawKeyTag(KepDC& dc, const KepRect& rect, uint16_t k
     dc.SetTextColor(color);
     dc.SetBkMode(TRANSPARENT);
     const std::string text = " " + FormatNoteName(key);
-    const int32_t e = std::max<int32_t>(1, eighthWidth_ * eighthsPerLine_ / 256);
+    const int32_t e = eighthWidth_ * eighthsPerLine_ / 256;
     KepRect box = rect;
     const int32_t sixth = rect.Height() / 6;
     box.top += sixth;
