@@ -96,7 +96,7 @@ void CKepPageFooter::CreateFonts(KepDC& dc, const PageFrame& frame, const CKepFo
     hasNotice_ = notice && frame.noticeHeight > 0;
     if (hasNotice_) {
         notice_ = font;
-        notice_.height = -MulDiv(frame.noticeHeight, 8, 10);
+        notice_.height = MulDiv(frame.noticeHeight, 8, 10);
         notice_.width = 0;
     }
 }

@@ -76,13 +76,12 @@ int CRynReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& print
         source.firstBar = firstBar_;
         source.lastBar = lastBar_;
     }
-    std::string notice;
-    GetFooterNotice(notice);
     // Laying a sheet out compiles its tracks and takes a while: the wait cursor shows meanwhile.
     CKepDocHost* host = KepGetDocHost();
     if (host != nullptr)
         host->BeginWaitCursor();
-    const int pages = sheet_->Paginate(dc, printer, source, notice);
+    // A song's sheets carry no notice line: the page keeps that room for the music.
+    const int pages = sheet_->Paginate(dc, printer, source, std::string());
     if (host != nullptr)
         host->EndWaitCursor();
     return pages;

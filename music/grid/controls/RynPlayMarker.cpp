@@ -5,6 +5,8 @@
 #include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -45,18 +47,31 @@ void CRynPlayMarker::SetMarkerColor(KepColor color, bool shaded)
 void CRynPlayMarker::MoveMarker(const KepRect& rect)
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (parentWidget() == nullptr)
+    QWidget* parent = parentWidget();
+    if (parent == nullptr)
         return;
     const bool empty = rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
+    const bool visible = !isHidden();
     const QRect target(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (geometry() != target && !empty)
+    const bool change = geometry() != target || visible == empty;
+    if (change) {
         setGeometry(target);
-    if (empty && !isHidden())
-        hide();
-    else if (!empty && isHidden()) {
-        show();
-        raise();
+        if (empty && visible)
+            hide();
+        else if (!empty && !visible) {
+            show();
+            raise();
+        }
     }
+    // The marker follows playback: the grid under it and the marker itself are painted now,
+    // not after the next position has come in. Hiding it leaves the painting to the owner,
+    // which hides it while it changes what it shows.
+    if (!empty && parent->isVisible()) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &request);
+    }
+    if (change && isVisible())
+        repaint();
 }
 
 void CRynPlayMarker::Draw(KepDC& dc) const

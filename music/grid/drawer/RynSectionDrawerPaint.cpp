@@ -45,6 +45,7 @@ constexpr ColorMap kColorMap[] = {{208, 211}, {211, 202}, {217, 204}, {220, 206}
 constexpr uint16_t kMuteBackground = 231;
 constexpr uint16_t kSongFrame = 201;
 constexpr uint16_t kFrameSchemeElement = 33;
+constexpr uint32_t kPrintOwnFace = 1; // a print element's definition: it has a face of its own
 
 std::string Decimal(int32_t value)
 {
@@ -77,6 +78,14 @@ KepLogFont CRynSectionDrawer::GetElementFont(uint16_t element) const
 {
     CVrxTraceScope trace(kFileId, 7);
     KepLogFont font;
+    const FontSpec* spec = element == kMarkerFont.display ? &kMarkerFont : nullptr;
+    for (const FontSpec& entry : kFontSpecs)
+        if (entry.display == element)
+            spec = &entry;
+    if (spec == nullptr) {
+        AssertFail(2144);
+        return font;
+    }
     if (kind_ == kScreen) {
         if (display_ == nullptr)
             return font;
@@ -92,8 +101,8 @@ KepLogFont CRynSectionDrawer::GetElementFont(uint16_t element) const
                 source = other;
         return CKepDisplaySettings::GetElementLogFont(*source);
     }
-    const uint16_t printId = element;
-    const CKepPrintElement* printed = format_ != nullptr ? format_->GetElement(printId) : nullptr;
+    // In print the element's print counterpart gives the font.
+    const CKepPrintElement* printed = format_ != nullptr ? format_->GetElement(spec->print) : nullptr;
     if (printed == nullptr) {
         AssertFail(2144);
         return font;
@@ -122,8 +131,14 @@ KepLogFont CRynSectionDrawer::GetTrackFont(uint16_t element) const
             return {};
         return CKepDisplaySettings::GetElementLogFont(*own);
     }
+    // Only an element defined with a font of its own gives one.
     const CKepPrintElement* printed = format_ != nullptr ? format_->GetElement(element) : nullptr;
-    return printed != nullptr ? printed->GetLogFont() : KepLogFont {};
+    if (printed == nullptr)
+        return {};
+    const KepPrintElementDef* def = CKepFormatSettings::GetElementDef(element);
+    if (def == nullptr || (def->fields & kPrintOwnFace) == 0)
+        return {};
+    return printed->GetLogFont();
 }
 
 KepColor CRynSectionDrawer::GetFrameColor() const
@@ -138,14 +153,13 @@ KepColor CRynSectionDrawer::GetFrameColor() const
 void CRynSectionDrawer::CreateFonts(KepDC& dc)
 {
     CVrxTraceScope trace(kFileId, 12);
-    const bool print = kind_ != kScreen;
     for (int i = 0; i < kFontCount; ++i) {
         const FontSpec& spec = kFontSpecs[i];
-        KepLogFont font = GetElementFont(print ? spec.print : spec.display);
+        KepLogFont font = GetElementFont(spec.display);
         font.height = std::max<int32_t>(1, MulDiv(rowHeight_, spec.percent, 100));
         fonts_[size_t(i)] = font;
     }
-    KepLogFont marker = GetElementFont(print ? kMarkerFont.print : kMarkerFont.display);
+    KepLogFont marker = GetElementFont(kMarkerFont.display);
     markerFonts_.CreateFonts(dc, marker, std::max<int32_t>(1, MulDiv(rowHeight_, kMarkerFont.percent, 100)));
     haveFonts_ = true;
 }
@@ -328,7 +342,7 @@ void CRynSectionDrawer::DrawBarHeaders(KepDC& dc, int32_t scrollX, int32_t scrol
         if (!markerLabel.empty() && !gridrect::IsEmpty(strip)) {
             dc.SelectFont(markerFonts_.SelectFittingFont(dc, strip.Width(), markerLabel));
             dc.SetTextColor(GetElementColor(225));
-            dc.DrawText(markerLabel, strip, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            dc.DrawText(markerLabel, strip, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
     }
 }
@@ -522,7 +536,7 @@ int32_t CRynSectionDrawer::DrawKeyTag(KepDC& dc, const KepRect& rect, uint16_t k
     dc.SetTextColor(color);
     dc.SetBkMode(TRANSPARENT);
     const std::string text = " " + FormatNoteName(key);
-    const int32_t e = std::max<int32_t>(1, eighthWidth_ * eighthsPerLine_ / 256);
+    const int32_t e = eighthWidth_ * eighthsPerLine_ / 256;
     KepRect box = rect;
     const int32_t sixth = rect.Height() / 6;
     box.top += sixth;

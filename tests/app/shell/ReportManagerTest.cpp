@@ -103,6 +103,8 @@ public:
         return Paginate(dc, {1240, 1754, 150, 150});
     }
 
+    void GetFooterNotice(std::string& text) override { text = "Notice line"; }
+
 protected:
     bool GetReportTypeTable(KepReportTypeTable& out) const override
     {
@@ -277,4 +279,23 @@ TEST_F(ReportCycleTest, TheSheetsLayOutTheChosenBarsFromTheStoresOptions)
     EXPECT_GT(reports_.Layout(), whole);
     reports_.OnEndPrinting(false);
     EXPECT_EQ(reports_.GetPageCount(), 0);
+}
+
+// The notice line is the reports' own: a song's sheets neither reserve room for it nor print it.
+TEST_F(ReportCycleTest, SongSheetsPrintNoNoticeLine)
+{
+    for (const uint16_t type : {5, 6, 7}) {
+        SCOPED_TRACE(type);
+        reports_.script.type = type;
+        reports_.PrepareOptions();
+        ASSERT_GT(reports_.Layout(), 0);
+        ASSERT_NE(reports_.GetSheet(), nullptr);
+        const PageFrame& frame = reports_.GetSheet()->GetFrame();
+        EXPECT_EQ(frame.noticeHeight, 0);
+        KepRecordingDC dc(1240, 1754, 150);
+        reports_.OnPrint(dc, 1);
+        for (const KepDrawCall& call : dc.CallsOf("DrawText"))
+            EXPECT_NE(call.text, "Notice line");
+        reports_.EndReport();
+    }
 }

@@ -3,6 +3,7 @@
 #include "framework/reports/KepPageFooter.h"
 #include "framework/reports/KepPageFrame.h"
 #include "framework/settings/KepFormatSettings.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepRecordingDC.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,9 @@ TEST(KepPageFrameTest, FooterDrawsItsTextsAsTheyStandInsideTheBand)
     EXPECT_EQ(drawn[1].text, "Page 1 of 2");
     EXPECT_EQ(drawn[1].args[2], band.right);
     EXPECT_EQ(drawn[2].text, "Notice");
+    // The notice stands in its own strip, in a font four fifths of the strip's height.
+    EXPECT_EQ(drawn[2].font.height, MulDiv(frame.noticeHeight, 8, 10));
+    EXPECT_EQ(drawn[2].args[1], frame.footerBase - frame.lineWidth - frame.footerGap - frame.noticeHeight);
     EXPECT_EQ(dc.CallsOf("Rectangle").size(), 1u); // the line above
 
     dc.Clear();

@@ -11,6 +11,7 @@
 #include "platform/gdi/KepRecordingDC.h"
 
 #include <QPainter>
+#include <QTest>
 #include <QStyle>
 
 #include <string>
@@ -174,6 +175,46 @@ TEST(SectionCtrlPlayMarker, SpansTheMarkedRowsOnly)
         EXPECT_EQ(marker->y(), top.top - h.grid->GetScrollY() + 1);
         EXPECT_EQ(marker->y() + marker->height(), bottom.bottom - h.grid->GetScrollY());
     }
+}
+
+// A marker that counts its paints.
+class CountedMarker : public CRynPlayMarker {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        CRynPlayMarker::paintEvent(event);
+    }
+};
+
+TEST(SectionCtrlPlayMarker, MovesHidesAndIsPaintedAtOnce)
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    CountedMarker marker;
+    ASSERT_TRUE(marker.Create(&parent, 77));
+    EXPECT_TRUE(marker.isHidden()) << "created hidden";
+
+    marker.MoveMarker({10, 5, 14, 60});
+    EXPECT_FALSE(marker.isHidden());
+    EXPECT_EQ(marker.geometry(), QRect(10, 5, 4, 55));
+    EXPECT_GT(marker.paints, 0) << "painted before the next event loop turn";
+
+    // The same place again changes nothing; the empty rectangle hides it there.
+    const int paints = marker.paints;
+    marker.MoveMarker({10, 5, 14, 60});
+    EXPECT_EQ(marker.paints, paints);
+    marker.MoveMarker({0, 0, 0, 0});
+    EXPECT_TRUE(marker.isHidden());
+    EXPECT_EQ(marker.geometry(), QRect(0, 0, 0, 0));
+    marker.MoveMarker({30, 5, 34, 60});
+    EXPECT_FALSE(marker.isHidden());
+    EXPECT_EQ(marker.geometry(), QRect(30, 5, 4, 55));
 }
 
 TEST(SectionCtrlPlayMarker, ShadedMarkersHaveDarkerEdges)

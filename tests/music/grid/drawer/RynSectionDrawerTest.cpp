@@ -2,7 +2,9 @@
 
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/settings/RynFormatSettings.h"
 #include "tests/music/grid/drawer/GridFixture.h"
+#include "tests/support/AssertCapture.h"
 
 #include <string>
 #include <vector>
@@ -223,6 +225,39 @@ TEST(SectionDrawerPaint, HeadersShowBarNumbersMetersTempoAndMarkers)
     const std::vector<int32_t>& ramp = lines.front().args;
     EXPECT_GT(ramp[3], ramp[1]);
     EXPECT_LE(ramp[3] - ramp[1], grid.drawer.GetRowHeight());
+}
+
+// The grid's fonts are those of its own elements: on paper each takes the font of the print
+// element standing for it; an element that is no font of the grid is a misuse.
+TEST(SectionDrawerPaint, ElementFontsComeFromTheGridsElementsOrTheirPrintCounterparts)
+{
+    LaidOutGrid grid;
+    grid.Layout(800, 600);
+    EXPECT_EQ(grid.drawer.GetElementFont(225).faceName, grid.display.GetElement(225)->GetFace());
+    {
+        AssertCapture checks;
+        EXPECT_EQ(grid.drawer.GetElementFont(210).faceName, "");
+        ASSERT_EQ(checks.Count(), 1u);
+        EXPECT_EQ(checks.Faults()[0].rfind("A2144@", 0), 0u);
+    }
+
+    CRynFormatSettings registering;
+    CKepFormatSettings::ResetOrderForTest();
+    static constexpr uint16_t kOrder[] = {201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211};
+    static constexpr uint32_t kMasks[] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
+    CKepFormatSettings::RegisterElementOrder(int(std::size(kOrder)), kOrder, kMasks,
+                                             "Frame|Numbers|Titles|Time|Key|Volume|Tempo|Substyle|Marker|Mute|Mismatch",
+                                             "||||||||||");
+    CRynFormatSettings format;
+    format.Init(7, 0);
+    format.GetElement(202)->SetFace("Numbers Face");
+    format.GetElement(209)->SetFace("Marker Face");
+    format.GetElement(211)->SetFace("Mismatch Face");
+    grid.drawer.Layout(grid.dc, CRynSectionDrawer::kPrinter, grid.song.section.get(), grid.Elements(202),
+                       grid.Elements(202), 0, 0, 800, 600, 40, 40, false, false, 32, 100, false, 0, nullptr, &format);
+    EXPECT_EQ(grid.drawer.GetElementFont(211).faceName, "Numbers Face") << "bar numbers print in element 202";
+    EXPECT_EQ(grid.drawer.GetElementFont(225).faceName, "Marker Face");
+    CKepFormatSettings::ResetOrderForTest();
 }
 
 TEST(SectionDrawerPaint, TrackLabelsShowShortNamesWhenWrappedAndLongOnOneLine)
