@@ -331,14 +331,24 @@ double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTunin
     const ChordType& type = kTypes[state % kTypeCount];
     double score = 0;
     const double scale = beat.upperTotal > 0 ? beat.upperTotal : beat.bassTotal;
+    // A seventh chord struck with its minor third beside its major third, over its root, is the
+    // dominant sharp nine: the minor third is voiced as part of the chord (often louder than
+    // the major third, or passed through by the bass as well), and is as much its tone as the
+    // others. A minor chord never strikes its major third. A stroke with a note outside that
+    // chord (a flat nine: the same notes as the dominant a minor third above) is another.
+    const uint16_t sharpNine = Rotated(Bits({ 3, 4, 10 }), root);
+    const uint16_t sharpNineChord = Rotated(Bits({ 0, 3, 4, 7, 10 }), root);
+    const bool sharpNineVoiced = state % kTypeCount == kSeventh && (beat.block & sharpNine) == sharpNine
+        && (beat.block & ~sharpNineChord) == 0 && (beat.upper[size_t(root)] > 0 || beat.openingBass == root);
     for (int note = 0; note < 12; ++note) {
         const int interval = (note - root + 12) % 12;
         const bool tone = (type.tones & (1u << interval)) != 0;
         const bool tension = (type.tensions & (1u << interval)) != 0;
+        const bool voicedTone = tone || (sharpNineVoiced && interval == 3);
         const double upper = beat.upper[note];
-        score += tone ? upper : tension ? -tuning.upperTension * upper : -tuning.upperForeign * upper;
+        score += voicedTone ? upper : tension ? -tuning.upperTension * upper : -tuning.upperForeign * upper;
         const double passing = beat.bass[note];
-        score += tone ? tuning.passingTone * passing
+        score += voicedTone ? tuning.passingTone * passing
             : tension ? -tuning.passingTension * passing
                       : -tuning.passingForeign * passing;
         if (note == beat.openingBass) {

@@ -1269,3 +1269,28 @@ TEST_F(ChordExtraction, TheChordBeforesStrokeAheadOfAChangeIsNoToneOfTheNext)
         EXPECT_EQ(Extract(notes, bass, options), test.expected);
     }
 }
+
+TEST_F(ChordExtraction, AMinorThirdStruckBesideTheMajorThirdIsADominantsSharpNine)
+{
+    // D minor seven, G seven sharp nine, C major seven twice. On every beat of the G bar the
+    // comping strikes B, F and B flat over the walking bass's G, B flat, D and F, and a pad
+    // doubles the B flat above: the sharp nine sounds louder than the third, yet a minor chord
+    // never strikes its major third. In the C bars the bass plays C and G.
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    const std::vector<std::vector<int>> voicings = { { 53, 57, 60, 62 }, { 59, 65, 70 }, { 60, 64, 67, 71 },
+        { 60, 64, 67, 71 } };
+    const std::vector<std::vector<int>> lines = { { 38, 45, 38, 45 }, { 43, 46, 50, 53 }, { 36, 43, 36, 43 },
+        { 36, 43, 36, 43 } };
+    for (int32_t bar = 0; bar < 4; ++bar) {
+        for (int32_t beat = 0; beat < 4; ++beat) {
+            const int32_t at = bar * kBar + beat * kTpq;
+            for (const int pitch : voicings[size_t(bar)])
+                notes.push_back({ at, kTpq * 3 / 4, pitch });
+            bass.push_back({ at, kTpq * 9 / 10, lines[size_t(bar)][size_t(beat)] });
+        }
+    }
+    notes.push_back({ kBar, kBar, 82 });
+    ChordExtractOptions options;
+    EXPECT_EQ(Extract(notes, bass, options), "0:Dm7 576:G7 1152:Cmaj7 ");
+}
