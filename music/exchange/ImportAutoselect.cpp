@@ -23,7 +23,8 @@ constexpr int kChordalPolyphony = 150;
 // chords (an arpeggio, broken chords) rather than a tune, which moves mostly by step.
 constexpr int kArpeggioLeaps = 70;
 // Two voices on average that leap more than a line in thirds does (power chords, dyads)
-// are harmony too.
+// are harmony too, as are two voices that strike the same top note again on most strokes
+// (a guitar's fourths or fifths, restruck until the chord changes): a tune moves on.
 constexpr int kTwoVoices = 90;
 constexpr int kTwoVoiceLeaps = 25;
 // A line below this average pitch (E3) that is the lowest of the file is its bass.
@@ -40,12 +41,13 @@ constexpr int kArpeggioMoves = 3;
 // The share of the line's moves between successive struck notes (the highest of notes
 // struck together) that leap a minor third or more, repeated notes not counted; -1 for a
 // line with too few moves.
-int LeapPercent(const CRynImportMap& map, int* movesOut = nullptr)
+int LeapPercent(const CRynImportMap& map, int* movesOut = nullptr, int* strokesOut = nullptr)
 {
     CVrxTraceScope trace(kFileId, 2);
     int previous = -1;
     int moves = 0;
     int leaps = 0;
+    int strokes = 0;
     for (int i = 0; i < map.GetCount(); ++i) {
         const ImportSlice& slice = map.GetSlice(i);
         int struck = -1;
@@ -54,6 +56,7 @@ int LeapPercent(const CRynImportMap& map, int* movesOut = nullptr)
                 struck = slice.pitches[n];
         if (struck < 0)
             continue;
+        ++strokes;
         if (previous >= 0 && struck != previous) {
             ++moves;
             leaps += std::abs(struck - previous) >= 3 ? 1 : 0;
@@ -62,6 +65,8 @@ int LeapPercent(const CRynImportMap& map, int* movesOut = nullptr)
     }
     if (movesOut != nullptr)
         *movesOut = moves;
+    if (strokesOut != nullptr)
+        *strokesOut = strokes;
     return moves >= kLeastMoves ? leaps * 100 / moves : -1;
 }
 
@@ -86,6 +91,7 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
         ImportMapStatistics statistics;
         int leapPercent = -1;
         bool arpeggio = false; // moves on like an arpeggio where it plays
+        bool restriking = false; // strikes its top note again on most strokes
     };
     std::vector<Melody> melodies;
     for (int t = 0; t < count; ++t) {
@@ -100,7 +106,9 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
             FillImportMap(*array, map);
             map.GetStatistics(melody.statistics);
             int moves = 0;
-            melody.leapPercent = LeapPercent(map, &moves);
+            int strokes = 0;
+            melody.leapPercent = LeapPercent(map, &moves, &strokes);
+            melody.restriking = strokes >= kLeastMoves && moves * 2 < strokes;
             const int64_t played = map.GetCount() > 0 ? int64_t(map.GetEndTick()) - map.GetSlice(0).start : 0;
             melody.arpeggio = melody.leapPercent >= kArpeggioLeaps && played > 0
                 && int64_t(moves) * 2 * imported.GetTicksPerQuarter() >= kArpeggioMoves * played;
@@ -152,7 +160,7 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
     for (const Melody& m : melodies) {
         if (rhythm != destinations.end() && &m != bass && values[size_t(m.row)] == 0
             && (m.leapPercent >= kArpeggioLeaps
-                || (m.statistics.polyphonyPercent >= kTwoVoices && m.leapPercent >= kTwoVoiceLeaps))) {
+                || (m.statistics.polyphonyPercent >= kTwoVoices && (m.leapPercent >= kTwoVoiceLeaps || m.restriking)))) {
             values[size_t(m.row)] = rhythm->key;
             used[size_t(rhythm - destinations.begin())] = true;
             chordal = true;

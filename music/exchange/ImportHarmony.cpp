@@ -319,6 +319,21 @@ uint16_t KeyScale(const std::vector<Note>& upper, const std::vector<Note>& bass)
     return best;
 }
 
+// A dominant seventh sharp nine on root, voiced at the beat: a chord struck with its minor third
+// beside its major third (often the louder of the two, or passed through by the bass as well),
+// nothing in it outside that chord, over its root and with its seventh sounding. A minor chord
+// never strikes its major third; a stroke with a flat nine as well is the dominant a minor third
+// above, the same notes.
+bool SharpNineVoiced(const Beat& beat, int root)
+{
+    CVrxTraceScope trace(kFileId, 11);
+    const uint16_t thirds = Rotated(Bits({ 3, 4 }), root);
+    const uint16_t chord = Rotated(Bits({ 0, 3, 4, 7, 10 }), root);
+    const size_t seventh = size_t((root + 10) % 12);
+    return (beat.block & thirds) == thirds && (beat.block & ~chord) == 0
+        && (beat.upper[size_t(root)] > 0 || beat.openingBass == root) && beat.upper[seventh] > 0;
+}
+
 double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTuning& tuning)
 {
     CVrxTraceScope trace(kFileId, 9);
@@ -331,14 +346,16 @@ double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTunin
     const ChordType& type = kTypes[state % kTypeCount];
     double score = 0;
     const double scale = beat.upperTotal > 0 ? beat.upperTotal : beat.bassTotal;
+    const bool sharpNineVoiced = state % kTypeCount == kSeventh && SharpNineVoiced(beat, root);
     for (int note = 0; note < 12; ++note) {
         const int interval = (note - root + 12) % 12;
         const bool tone = (type.tones & (1u << interval)) != 0;
         const bool tension = (type.tensions & (1u << interval)) != 0;
+        const bool voicedTone = tone || (sharpNineVoiced && interval == 3);
         const double upper = beat.upper[note];
-        score += tone ? upper : tension ? -tuning.upperTension * upper : -tuning.upperForeign * upper;
+        score += voicedTone ? upper : tension ? -tuning.upperTension * upper : -tuning.upperForeign * upper;
         const double passing = beat.bass[note];
-        score += tone ? tuning.passingTone * passing
+        score += voicedTone ? tuning.passingTone * passing
             : tension ? -tuning.passingTension * passing
                       : -tuning.passingForeign * passing;
         if (note == beat.openingBass) {
@@ -706,6 +723,31 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                     chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
         }
         b = after;
+    }
+    // A minor chord read over a bar where the comping strikes the chord's root with its minor
+    // and major thirds together is the dominant sharp nine there (the minor third louder than
+    // the major, so the bar as a whole sounded minor). Where the minor chord sounded clean,
+    // without the major third, up to a place in the bar where chords change (a half bar, the
+    // last of three), the dominant comes in there; elsewhere it holds the whole bar.
+    for (size_t b = 0; b < count;) {
+        size_t close = b + 1;
+        while (close < count && beats[close].strength != 2 && chosen[close] == chosen[b])
+            ++close;
+        const int s = chosen[b];
+        const int t = s == kNone ? -1 : s % kTypeCount;
+        if (t == kMinorSeventh || t == kMinorTriad) {
+            const int root = s / kTypeCount;
+            size_t voiced = b;
+            while (voiced < close && !SharpNineVoiced(beats[voiced], root))
+                ++voiced;
+            bool clean = voiced < close && beats[voiced].strength != 0 && beats[voiced].strength != 2;
+            for (size_t k = b; clean && k < voiced; ++k)
+                clean = beats[k].upper[size_t((root + 4) % 12)] == 0;
+            if (voiced < close)
+                std::fill(chosen.begin() + long(clean ? voiced : b), chosen.begin() + long(close),
+                    root * kTypeCount + kSeventh);
+        }
+        b = close;
     }
     // A triad read through a passage whose comping strikes it with its seventh in a third of its
     // strokes at least (F minor on the bar line, F minor with E flat on the next beat) is the

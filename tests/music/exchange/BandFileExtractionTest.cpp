@@ -209,3 +209,54 @@ TEST_F(BandFileExtraction, AutoselectSendsTheChordAccompanimentToTheRhythmTrack)
     EXPECT_EQ(values[4], 0x0200u) << "a broken chord spells out the harmony";
     EXPECT_EQ(values[5], 0x0500u);
 }
+
+TEST_F(BandFileExtraction, AutoselectSendsAGuitarsRestruckDyadsToTheRhythmTrack)
+{
+    // A blues guitar striking two notes (fourths: B and E over E, E and A over A) twice a bar,
+    // the same pair again until the chord changes, over a walking bass, with a tune by step
+    // above: the dyads are the harmony, not a second tune, and go to the Rhythm track.
+    constexpr int32_t beat = 480;
+    CKepMidiEvent e;
+    std::vector<CKepMidiTrack> tracks(4);
+    tracks[0].Insert(0, e.SetTrackName("Band"), false);
+    tracks[0].Insert(0, e.SetTimeSignature(4, 4, 24, 8), false);
+    tracks[0].Insert(0, e.SetTempo(1000), false);
+    const char* names[] = {"Guitar", "Walk", "Lead"};
+    for (int t = 0; t < 3; ++t)
+        tracks[size_t(t) + 1].Insert(0, e.SetTrackName(names[t]), false);
+    const auto note = [&](int track, int32_t tick, int32_t length, int pitch) {
+        tracks[size_t(track) + 1].Insert(tick, e.SetNoteOn(uint8_t(track), uint8_t(pitch), 90), false);
+        tracks[size_t(track) + 1].Insert(tick + length, e.SetNoteOff(uint8_t(track), uint8_t(pitch), 0), false);
+    };
+    const int roots[] = {4, 4, 9, 4, 11, 9, 4, 4}; // E, A and B, one a bar
+    const int tune[] = {64, 66, 68, 69, 71, 69, 68, 66};
+    for (int32_t bar = 0; bar < 8; ++bar) {
+        const int root = roots[bar];
+        for (int32_t half = 0; half < 2; ++half) {
+            const int32_t at = bar * 4 * beat + half * 2 * beat;
+            note(0, at, 2 * beat - beat / 8, 55 + (root + 7) % 12);
+            note(0, at, 2 * beat - beat / 8, 60 + root % 12);
+        }
+        for (int32_t b = 0; b < 4; ++b) {
+            note(1, bar * 4 * beat + b * beat, beat - beat / 8, 40 + (root - 4 + (b == 0 ? 0 : b == 1 ? 2 : b == 2 ? 4 : 7)) % 12);
+            note(2, bar * 4 * beat + b * beat, beat - beat / 8, tune[(bar * 4 + b) % 8]);
+        }
+    }
+    CRynMidiFile midi;
+    midi.BuildFromBlock(int(tracks.size()), tracks.data(), 1, beat, KEP_NONE);
+    CMemoryFile out;
+    midi.Write(out);
+    const fs::path path = m_folder / "dyads.mid";
+    std::ofstream(path, std::ios::binary) << out.Bytes();
+    chord_chart::Import import;
+    std::string error;
+    ASSERT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
+    const CRynSection& section = *import.section;
+    const std::vector<RynImportDestination> destinations = {
+        {0x0200, 128}, {0x0400, 40}, {0x0401, 60}, {0x0402, 66}, {0x0403, 72}, {0x0404, 78}, {0x0500, 128}};
+    const std::vector<uint32_t> values = RynAutoselectDestinations(section, destinations);
+    ASSERT_EQ(section.GetTrackCount(), 3);
+    EXPECT_EQ(values[0], 0x0200u) << "the dyads are the chords";
+    EXPECT_EQ(values[1], 0x0400u) << "the walk to the lowest Melody track";
+    EXPECT_EQ(values[2] >> 8, 4u) << "the tune to a Melody track";
+}

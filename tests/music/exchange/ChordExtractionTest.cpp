@@ -1269,3 +1269,76 @@ TEST_F(ChordExtraction, TheChordBeforesStrokeAheadOfAChangeIsNoToneOfTheNext)
         EXPECT_EQ(Extract(notes, bass, options), test.expected);
     }
 }
+
+TEST_F(ChordExtraction, AMinorThirdStruckBesideTheMajorThirdIsADominantsSharpNine)
+{
+    // D minor seven, G seven sharp nine, C major seven twice. On every beat of the G bar the
+    // comping strikes B, F and B flat over the walking bass's G, B flat, D and F, and a pad
+    // doubles the B flat above: the sharp nine sounds louder than the third, yet a minor chord
+    // never strikes its major third. In the C bars the bass plays C and G.
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    const std::vector<std::vector<int>> voicings = { { 53, 57, 60, 62 }, { 59, 65, 70 }, { 60, 64, 67, 71 },
+        { 60, 64, 67, 71 } };
+    const std::vector<std::vector<int>> lines = { { 38, 45, 38, 45 }, { 43, 46, 50, 53 }, { 36, 43, 36, 43 },
+        { 36, 43, 36, 43 } };
+    for (int32_t bar = 0; bar < 4; ++bar) {
+        for (int32_t beat = 0; beat < 4; ++beat) {
+            const int32_t at = bar * kBar + beat * kTpq;
+            for (const int pitch : voicings[size_t(bar)])
+                notes.push_back({ at, kTpq * 3 / 4, pitch });
+            bass.push_back({ at, kTpq * 9 / 10, lines[size_t(bar)][size_t(beat)] });
+        }
+    }
+    notes.push_back({ kBar, kBar, 82 });
+    ChordExtractOptions options;
+    EXPECT_EQ(Extract(notes, bass, options), "0:Dm7 576:G7 1152:Cmaj7 ");
+}
+
+TEST_F(ChordExtraction, ABarWhoseCompingStrikesBothThirdsOverTheRootIsTheDominant)
+{
+    // A major seven, then a bar whose pad and fiddle sound a minor seventh over its root until
+    // the comping strikes the sharp nine voicing (both thirds, the fifth and the seventh), then
+    // E major over two bars. Where the major third sounded before that stroke the bar is the
+    // dominant throughout; where the minor chord sounded clean up to the half bar it changes
+    // there.
+    struct Stroke {
+        int32_t beat;
+        std::vector<int> pitches;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stroke> strokes; // in the second bar
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        { "struck on the last beat, the major third heard before",
+            { { 0, { 62, 69, 71 } }, { 1, { 62, 63, 69 } }, { 2, { 62, 69, 74 } }, { 3, { 59, 62, 63, 66, 69 } } },
+            "0:Amaj7 576:B7 1152:Emaj " },
+        { "struck on the half bar, the minor chord clean before",
+            { { 0, { 62, 66, 69, 71 } }, { 1, { 62, 66, 69, 71 } }, { 2, { 63, 69, 74 } }, { 3, { 62, 69 } } },
+            "0:Amaj7 576:Bm7 864:B7 1152:Emaj " },
+    };
+    for (const Case& c : cases) {
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t beat = 0; beat < 4; ++beat) {
+            for (const int pitch : { 61, 64, 68, 69 })
+                notes.push_back({ beat * kTpq, kTpq * 3 / 4, pitch });
+            bass.push_back({ beat * kTpq, kTpq * 9 / 10, beat % 2 == 0 ? 45 : 52 });
+        }
+        for (const Stroke& stroke : c.strokes) {
+            for (const int pitch : stroke.pitches)
+                notes.push_back({ kBar + stroke.beat * kTpq, kTpq * 3 / 4, pitch });
+            bass.push_back({ kBar + stroke.beat * kTpq, kTpq * 9 / 10, stroke.beat % 2 == 0 ? 47 : 54 });
+        }
+        notes.push_back({ kBar, kBar, 74 }); // the pad's minor third above, through the bar
+        for (int32_t beat = 8; beat < 16; ++beat) {
+            for (const int pitch : { 56, 59, 64 })
+                notes.push_back({ beat * kTpq, kTpq * 3 / 4, pitch });
+            bass.push_back({ beat * kTpq, kTpq * 9 / 10, beat % 2 == 0 ? 40 : 47 });
+        }
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(notes, bass, options), c.expected) << c.name;
+    }
+}
