@@ -457,6 +457,9 @@ bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
     if (!HasCommandHandler(ui.m_nID))
         return false;
     ui.Enable(true);
+    // The window list names this window first: its item keeps the mark.
+    if (ui.m_nID >= kKepCmdFirstWindow && ui.m_nID <= kKepCmdLastWindow)
+        ui.SetCheck(ui.m_nID == kKepCmdFirstWindow ? 1 : 0);
     return true;
 }
 

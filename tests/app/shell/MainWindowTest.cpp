@@ -548,6 +548,24 @@ TEST_F(MainWindowTest, TwoInstancesListEachOtherAndShareSettings)
     EXPECT_TRUE(QTest::qWaitFor([this] { return ListedWindows(*app_).size() == 1; }, 30000));
 }
 
+// Opened, the Window menu lists this window as its first item and keeps the mark on it: the
+// menu's command states are brought up to date as it shows.
+TEST_F(MainWindowTest, TheWindowMenuShowsThisWindowFirstWithTheMark)
+{
+    CKepFrame& frame = Start();
+    QMenu* window = frame.menuBar()->findChild<QMenu*>(QLatin1String(kKepWindowMenuName));
+    ASSERT_NE(window, nullptr);
+    emit window->aboutToShow();
+    std::vector<std::pair<std::string, bool>> listed;
+    for (QAction* action : window->actions()) {
+        if (action->isCheckable())
+            listed.emplace_back(action->text().toStdString(), action->isChecked());
+    }
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0].first, "&1 Untitled");
+    EXPECT_TRUE(listed[0].second);
+}
+
 // The process ends with code 3 after writing the changed song as a recovery copy into the songs
 // folder beside, not over, an earlier one; the question about the report form is not seen and
 // answers No.
