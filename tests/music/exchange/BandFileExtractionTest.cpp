@@ -136,6 +136,20 @@ protected:
     void TearDown() override { fs::remove_all(m_folder); }
 
     CRynFormulaSettings m_formulas;
+    // Imports a file and answers where the wizard's Autoselect sends each of its tracks.
+    static std::vector<uint32_t> Autoselect(const fs::path& path, int& trackCount)
+    {
+        chord_chart::Import import;
+        std::string error;
+        EXPECT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
+        if (import.section == nullptr)
+            return {};
+        const std::vector<RynImportDestination> destinations = {
+            {0x0200, 128}, {0x0400, 40}, {0x0401, 60}, {0x0402, 66}, {0x0403, 72}, {0x0404, 78}, {0x0500, 128}};
+        trackCount = import.section->GetTrackCount();
+        return RynAutoselectDestinations(*import.section, destinations);
+    }
+
     fs::path m_folder;
 };
 
@@ -188,16 +202,11 @@ TEST_F(BandFileExtraction, AutoselectSendsTheChordAccompanimentToTheRhythmTrack)
                            {{2, kMin7}, {7, kDom7}, {0, kMaj7}, {9, kDom7}, {2, kMin7}, {7, kDom7}, {0, kMaj7}, {0, kMaj7}}};
     const fs::path path = m_folder / "comping.mid";
     std::ofstream(path, std::ios::binary) << MakeBandFile(band);
-    chord_chart::Import import;
-    std::string error;
-    ASSERT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
-    const CRynSection& section = *import.section;
-    const std::vector<RynImportDestination> destinations = {
-        {0x0200, 128}, {0x0400, 40}, {0x0401, 60}, {0x0402, 66}, {0x0403, 72}, {0x0404, 78}, {0x0500, 128}};
-    const std::vector<uint32_t> values = RynAutoselectDestinations(section, destinations);
-    ASSERT_EQ(values.size(), size_t(section.GetTrackCount()));
+    int tracks = 0;
+    const std::vector<uint32_t> values = Autoselect(path, tracks);
+    ASSERT_EQ(values.size(), size_t(tracks));
     // The file's tracks in order: piano, bass, strings, lead, guitar, drums.
-    ASSERT_EQ(section.GetTrackCount(), 6);
+    ASSERT_EQ(tracks, 6);
     EXPECT_EQ(values[0], 0x0200u);
     EXPECT_EQ(values[1], 0x0400u);  // the bass to the lowest Melody track
     std::set<uint32_t> melodies;
@@ -248,14 +257,10 @@ TEST_F(BandFileExtraction, AutoselectSendsAGuitarsRestruckDyadsToTheRhythmTrack)
     midi.Write(out);
     const fs::path path = m_folder / "dyads.mid";
     std::ofstream(path, std::ios::binary) << out.Bytes();
-    chord_chart::Import import;
-    std::string error;
-    ASSERT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
-    const CRynSection& section = *import.section;
-    const std::vector<RynImportDestination> destinations = {
-        {0x0200, 128}, {0x0400, 40}, {0x0401, 60}, {0x0402, 66}, {0x0403, 72}, {0x0404, 78}, {0x0500, 128}};
-    const std::vector<uint32_t> values = RynAutoselectDestinations(section, destinations);
-    ASSERT_EQ(section.GetTrackCount(), 3);
+    int trackCount = 0;
+    const std::vector<uint32_t> values = Autoselect(path, trackCount);
+    ASSERT_EQ(trackCount, 3);
+    ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0], 0x0200u) << "the dyads are the chords";
     EXPECT_EQ(values[1], 0x0400u) << "the walk to the lowest Melody track";
     EXPECT_EQ(values[2] >> 8, 4u) << "the tune to a Melody track";
