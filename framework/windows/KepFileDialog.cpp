@@ -13,11 +13,14 @@
 #include <QPixmapCache>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTreeView>
 #include <QGridLayout>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QFont>
 
 #include <fcntl.h>
@@ -175,10 +178,29 @@ void CKepFileDialog::OnTypeChange(QFileDialog& dialog, int index) {
         const std::string folder = services.getFolderMRU ? services.getFolderMRU(entry.folderId) : std::string();
         if (!folder.empty() && Spells(folder))
             dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+        // The name box offers the default name again in save mode; in open mode a name typed
+        // for the other folder is dropped, so that OK does not open a file of that folder.
         if (!setup_.open && !setup_.defaultName.empty())
             dialog.selectFile(NameToQt(WithoutExtension(setup_.defaultName)));
+        else if (auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameBox->clear();
     }
     dialog.setDefaultSuffix(FromCp(GetFilterExtension() == "*" ? "" : GetFilterExtension()));
+}
+
+bool CKepFileDialog::SaveFolderExists(QFileDialog& dialog) const {
+    CVrxTraceScope trace(kFileId, 16);
+    // A name typed with a folder that is not there would only fail when the file is written:
+    // the dialog says so and stays open, as it does for a file it cannot open.
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return true;
+    const QString folder = QFileInfo(files.front()).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return true;
+    QMessageBox::warning(&dialog, dialog.windowTitle(),
+                         folder + QStringLiteral("\nThis folder does not exist.\nCheck the path and try again."));
+    return false;
 }
 
 void CKepFileDialog::ShowWholeColumns(QFileDialog& dialog) {
@@ -211,6 +233,9 @@ int CKepFileDialog::DoModal() {
     for (const std::string& f : qtFilters_)
         filters << FromCp(f);
     dialog.setNameFilters(filters);
+    // The toolkit keeps the types without their leading blank: they are found again by the
+    // texts it kept, in the same order.
+    filters = dialog.nameFilters();
     if (current_ >= 0 && current_ < filters.size())
         dialog.selectNameFilter(filters[current_]);
     const std::string ext = GetFilterExtension();
@@ -246,7 +271,10 @@ int CKepFileDialog::DoModal() {
     ShowWholeColumns(dialog);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [this, &dialog, filters](const QString& filter) { OnTypeChange(dialog, static_cast<int>(filters.indexOf(filter))); });
-    const int result = dialog.exec() == QDialog::Accepted ? 1 : 2;
+    int result = 2;
+    do {
+        result = dialog.exec() == QDialog::Accepted ? 1 : 2;
+    } while (result == 1 && !setup_.open && !SaveFolderExists(dialog));
     // Each file dialog makes its own icons, and their pictures stay in the shared pixmap cache
     // under keys nobody asks for again (some 25 kB a dialog); what the program's own windows
     // cached is drawn again when next needed.

@@ -57,6 +57,8 @@ public:
 private:
     std::string FilterString(size_t index) const;
     void ShowWholeColumns(QFileDialog& dialog);
+    // In save mode: whether the chosen file's folder exists; tells the user when not.
+    bool SaveFolderExists(QFileDialog& dialog) const;
 
     // The folder as the toolkit can name it; a stand-in for one whose bytes it cannot spell.
     QString FolderForDialog(const std::string& folder);

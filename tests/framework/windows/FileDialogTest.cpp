@@ -14,12 +14,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -88,19 +90,21 @@ TEST_F(FileDialogTest, SaveModeOffersTheRememberedFolderAndTheNameWithoutExtensi
     KepFileDialogSetup setup;
     setup.open = false;
     setup.defaultName = "My Song.vrs";
-    setup.filters = {{6002, 201}, {6251, 0}};
+    setup.filters = {{6001, 203}, {6002, 201}, {6251, 0}};
+    setup.initialFilter = 1;
     CKepFileDialog dlg;
     dlg.Prepare(setup);
     QString offered;
     WhenModal([&](QWidget* w) {
         auto* qt = qobject_cast<QFileDialog*>(w);
-        offered = qt->directory().absolutePath() + "|" + qt->findChild<QLineEdit*>("fileNameEdit")->text();
+        offered = qt->directory().absolutePath() + "|" + qt->findChild<QLineEdit*>("fileNameEdit")->text() + "|" +
+                  qt->selectedNameFilter();
         qt->selectFile(dir.path() + "/songs/Other.vrs");
         QMetaObject::invokeMethod(qt, "accept");
     });
     mru[201] = (dir.path() + "/songs").toStdString();
     EXPECT_EQ(dlg.DoModal(), 1);
-    EXPECT_EQ(offered, QDir(dir.path() + "/songs").absolutePath() + "|My Song");
+    EXPECT_EQ(offered, QDir(dir.path() + "/songs").absolutePath() + "|My Song|Songs (*.vrs)");
     EXPECT_EQ(dlg.GetFilePath(), (dir.path() + "/songs/Other.vrs").toStdString());
 }
 
@@ -143,6 +147,43 @@ TEST_F(FileDialogTest, OpeningAFileRemembersItsFolder) {
     });
     EXPECT_EQ(dlg.DoModal(), 1);
     EXPECT_EQ(mru[203], (dir.path() + "/songs").toStdString());
+}
+
+// Picking a type of another folder kind moves into that kind's folder and offers the name
+// afresh: the default name without its extension when saving, nothing when opening.
+TEST_F(FileDialogTest, PickingATypeOfAnotherFolderKindResetsTheNameBox) {
+    struct Case {
+        bool open;
+        std::string defaultName;
+        QString offered;
+    };
+    for (const Case& c : {Case{true, "", QString()}, Case{false, "Tune.mid", QStringLiteral("Tune")},
+                          Case{false, "", QString()}}) {
+        KepFileDialogSetup setup;
+        setup.open = c.open;
+        setup.defaultName = c.defaultName;
+        setup.filters = {{6001, 203}, {6002, 201}};
+        CKepFileDialog dlg;
+        dlg.Prepare(setup);
+        QString folder, name;
+        WhenModal([&](QWidget* w) {
+            auto* qt = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(qt, nullptr);
+            auto* nameBox = qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* types = qt->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_TRUE(nameBox != nullptr && types != nullptr);
+            nameBox->setText(QStringLiteral("typed.mid"));
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Down);
+            folder = QDir(qt->directory()).dirName();
+            name = nameBox->text();
+            qt->reject();
+        });
+        EXPECT_EQ(dlg.DoModal(), 2);
+        EXPECT_EQ(folder, QStringLiteral("songs")) << "open " << c.open;
+        EXPECT_EQ(name, c.offered) << "open " << c.open;
+        EXPECT_EQ(dlg.GetFilterExtension(), "vrs");
+    }
 }
 
 TEST_F(FileDialogTest, TheOpenDialogShowsWholeNamesAndEveryDetailColumn) {
@@ -321,3 +362,38 @@ TEST_F(FileDialogTest, PrintDialogOpensOnAllPagesInTheInterfaceFont) {
 }
 
 }  // namespace
+
+// Saving needs an existing folder: a name typed into a folder that is not there is refused
+// with a message, the dialog stays open, and the next name is taken.
+TEST_F(FileDialogTest, SavingIntoAFolderThatIsNotThereKeepsTheDialogOpen) {
+    KepFileDialogSetup setup;
+    setup.open = false;
+    setup.filters = {{6002, 201}};
+    CKepFileDialog dlg;
+    dlg.Prepare(setup);
+    QString message;
+    bool stayedOpen = false;
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(qt, nullptr);
+        auto* nameBox = qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QTimer::singleShot(0, [&, qt, nameBox] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            message = box->text();
+            box->accept();
+            QTimer::singleShot(0, [&, qt, nameBox] {
+                stayedOpen = QApplication::activeModalWidget() == qt;
+                nameBox->setText(QStringLiteral("kept.vrs"));
+                QTest::keyClick(nameBox, Qt::Key_Return);
+            });
+        });
+        nameBox->setText(QStringLiteral("missing/x.vrs"));
+        QTest::keyClick(nameBox, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.DoModal(), 1);
+    EXPECT_TRUE(message.startsWith(dir.path() + "/songs/missing\n")) << message.toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(dlg.GetFilePath(), (dir.path() + "/songs/kept.vrs").toStdString());
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/songs/missing"));
+}
