@@ -22,8 +22,6 @@ constexpr int kIcon = 11664;
 constexpr uint32_t kIconImage = 9572;
 constexpr int kTimer = 1;
 constexpr int kStrConnected = 10446;
-// A reply of the site is a short line; anything longer is no reply of it.
-constexpr int32_t kMaxReply = 4096;
 } // namespace
 
 CRynNetworkConnectDlg::CRynNetworkConnectDlg(QWidget* parent)
@@ -107,7 +105,7 @@ void CRynNetworkConnectDlg::OnFinished()
     CVrxTraceScope trace(kFileId, 2);
     int32_t length = 0;
     const char* body = socket_->GetBody(length);
-    if (socket_->GetErrorText() || socket_->IsFailure() || length > kMaxReply) {
+    if (socket_->GetErrorText() || socket_->IsFailure()) {
         EndDialog(kFailed);
         return;
     }

@@ -51,6 +51,12 @@ TEST_F(ConnectDialog, TheReplyComesBackAsTokens)
     ASSERT_EQ(Connect(Address("Admin/Credify?lem=ann%40example.org&pwd=secret")), 1);
     EXPECT_EQ(dialog_->GetToken(0), "OK");
     EXPECT_EQ(dialog_->JoinTokens(3), "Ann Example");
+
+    // However long the reply, its words come back whole.
+    const std::string longName(5000, 'n');
+    ASSERT_EQ(Connect(Reply(("OK 12 tok " + longName).c_str())), 1);
+    ASSERT_EQ(dialog_->GetTokenCount(), 4);
+    EXPECT_EQ(dialog_->GetToken(3), longName);
 }
 
 TEST_F(ConnectDialog, NoUsableReplyIsAFailure)
