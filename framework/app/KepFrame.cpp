@@ -506,15 +506,7 @@ LRESULT CKepFrame::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
         OnWebRequestMessage(static_cast<uint32_t>(wParam), static_cast<uintptr_t>(lParam));
         return 0;
     case kKepWmSetMessageString:
-        if (lParam != 0 && statusBar_ != nullptr && !statusBar_->InProgress()) {
-            std::string text = reinterpret_cast<const char*>(lParam);
-            if (const size_t newline = text.find('\n'); newline != std::string::npos)
-                text.erase(newline);
-            statusBar_->SetPane(0, 0, text);
-        } else {
-            SetMessageText(static_cast<int>(wParam));
-        }
-        return 0;
+        return SetMessageString(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
     default:
         return 0;
     }
@@ -598,20 +590,32 @@ void CKepFrame::UpdateTitle()
     setWindowTitle(QString::fromStdString(title));
 }
 
-void CKepFrame::SetMessageText(int id)
+int CKepFrame::SetMessageText(int id)
 {
     CVrxTraceScope trace(kFileId, 34);
-    if (statusBar_ == nullptr || statusBar_->InProgress())
-        return;
+    return SetMessageString(id, nullptr);
+}
+
+int CKepFrame::SetMessageString(int id, const char* given)
+{
+    CVrxTraceScope trace(kFileId, 40);
     std::string text;
-    if (id != 0 && id != kKepIdleMessage)
+    if (given != nullptr) {
+        text = given;
+    } else if (id != 0 && id != kKepIdleMessage) {
         KepFindString(static_cast<uint32_t>(id), text);
+        // Prompts that name the bar say it in the user's term.
+        if (CKepApp* app = KepGetApp(); app != nullptr && text.find('#') != std::string::npos)
+            text = app->ExpandPlaceholders(text);
+    }
     if (const size_t newline = text.find('\n'); newline != std::string::npos)
         text.erase(newline);
-    // Prompts that name the bar say it in the user's term.
-    if (CKepApp* app = KepGetApp(); app != nullptr && text.find('#') != std::string::npos)
-        text = app->ExpandPlaceholders(text);
-    statusBar_->SetPaneText(0, text);
+    // While a file loads the bar keeps the text for when its progress ends.
+    if (statusBar_ != nullptr)
+        statusBar_->SetPaneText(0, text);
+    const int previous = messageId_;
+    messageId_ = id;
+    return previous;
 }
 
 void CKepFrame::UpdateStatusPanes()

@@ -77,7 +77,8 @@ public:
     const std::string& GetDocTitle() const { return docTitle_; }
     void UpdateTitle();
     // Status pane 0: the prompt of a command id (its string), empty for 0 and the idle id.
-    void SetMessageText(int id);
+    // Answers the id of the prompt shown before.
+    int SetMessageText(int id);
     // Starts a GET of the address under the request id; its answer reaches the application's
     // OnWebAnswer when it ends. False when the id is still under way or nothing could start.
     bool RequestUrl(uint32_t requestId, const std::string& address);
@@ -116,6 +117,8 @@ private:
     void TellDropHolderOfPress(const QMouseEvent& press);
     // A web request's socket reports: on its end the answer goes to the application.
     void OnWebRequestMessage(uint32_t requestId, uintptr_t value);
+    // Pane 0 shows the text, or the string of the id without one; answers the id shown before.
+    int SetMessageString(int id, const char* text);
 
     std::string appTitle_;
     std::string docTitle_;
@@ -127,6 +130,8 @@ private:
     std::unique_ptr<CKepMenu> menuWrapper_;
     // The web requests under way, by id; the frame owns their sockets.
     std::map<uint32_t, std::unique_ptr<CVrxHttpSocket>> webRequests_;
+    // The id of the prompt in pane 0 (the command tracked in a menu).
+    int messageId_ = 0;
 };
 
 // The process's main frame, or null.

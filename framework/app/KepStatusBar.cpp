@@ -213,11 +213,13 @@ void CKepStatusBar::BeginProgress(const std::string& label, int range)
     CVrxTraceScope trace(kFileId, 2);
     EndProgress();
     savedText_ = texts_[0];
+    // The blank before the label stands for the pane's inset; the bar starts 12 pixels after
+    // the label's own width.
     panes_[0]->SetShown(" " + label + " ", 0, false);
     const int h = height() > 0 ? height() : sizeHint().height();
     const int barHeight = MulDiv(h, 7, 10);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int left = GetTextWidth(" " + label + " ", false) + 12;
+    const int left = GetTextWidth(label, false) + 12;
     const int top = (h - barHeight) / 2;
     progress_ = new QProgressBar(this);
     progress_->setTextVisible(false);

@@ -325,7 +325,8 @@ void CKepKnobCtrl::leaveEvent(QEvent* event) {
 void CKepKnobCtrl::mouseReleaseEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 24);
     CKepCtrl::mouseReleaseEvent(event);
-    if (state_ != 2)
+    // Only the left button ends a drag; another button let go meanwhile changes nothing.
+    if (state_ != 2 || event->button() != Qt::LeftButton)
         return;
     clip_.Release();
     state_ = hoverHighlight_ ? 1 : 0;
@@ -335,6 +336,11 @@ void CKepKnobCtrl::mouseReleaseEvent(QMouseEvent* event) {
 
 void CKepKnobCtrl::wheelEvent(QWheelEvent* event) {
     CVrxTraceScope trace(kFileId, 25);
+    // The wheel turns the knob; a sideways tilt or swipe does not.
+    if (event->angleDelta().y() == 0) {
+        CKepCtrl::wheelEvent(event);
+        return;
+    }
     const QPoint p = event->position().toPoint();
     const bool towardUser = event->angleDelta().y() < 0;
     const bool right = p.x() > cx_;

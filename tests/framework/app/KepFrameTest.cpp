@@ -104,6 +104,30 @@ TEST(KepFrame, StatusBarTakesTheLargeInterfaceFont)
     EXPECT_NE(frame.GetStatusBar()->font(), QApplication::font());
 }
 
+// A message for the first pane shows its first line; the idle id and 0 empty the pane. Each
+// answers the id shown before, and a text that arrives while a file loads comes back after.
+TEST(KepFrame, MessageStringsGoToTheFirstPaneAndAnswerTheIdBefore)
+{
+    CKepFrame frame;
+    ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), {}, 0));
+    CKepStatusBar& status = *frame.GetStatusBar();
+    const auto send = [&frame](int id, const char* text) {
+        return static_cast<int>(KepSendMessage(&frame, 0x0362, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(text)));
+    };
+    EXPECT_EQ(send(1234, "Plays the song\nPlay"), 57345) << "the window starts on the idle message";
+    EXPECT_EQ(status.GetPaneText(0), "Plays the song");
+    EXPECT_EQ(send(57345, nullptr), 1234);
+    EXPECT_EQ(status.GetPaneText(0), "");
+    send(0, "Ready");
+    EXPECT_EQ(send(0, nullptr), 0);
+    EXPECT_EQ(status.GetPaneText(0), "");
+    status.BeginProgress("Loading", 100);
+    send(77, "Song loaded");
+    EXPECT_EQ(status.GetShownText(0), " Loading ");
+    status.EndProgress();
+    EXPECT_EQ(status.GetPaneText(0), "Song loaded");
+}
+
 // A second status bar is a fault reported under the frame's own file number.
 TEST(KepFrame, ASecondStatusBarIsACheckOfTheFrame)
 {

@@ -1,5 +1,8 @@
 #include "framework/app/KepStatusBar.h"
 
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,6 +49,26 @@ TEST(KepStatusBarTest, ProgressScalesLargeRangesAndKeepsThePaneText)
     EXPECT_FALSE(bar.InProgress());
     EXPECT_EQ(bar.GetPaneText(0), "Song loaded") << "text set meanwhile comes back";
     EXPECT_EQ(bar.GetProgressValue(), -1);
+}
+
+// The first pane shows the label, and the bar starts 12 pixels after the label's width, a sixth
+// of the screen wide, and centred on seven tenths of the bar's height.
+TEST(KepStatusBarTest, ProgressBarStandsBesideItsLabel)
+{
+    CKepStatusBar bar;
+    bar.resize(600, 30);
+    bar.SetPane(0, 0, "Ready");
+    bar.BeginProgress("&Loading", 100);
+    EXPECT_EQ(bar.GetShownText(0), " &Loading ");
+    const auto* progress = bar.findChild<QProgressBar*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->x(), bar.GetTextWidth("&Loading", false) + 12);
+    EXPECT_EQ(progress->width(), QGuiApplication::primaryScreen()->geometry().width() / 6);
+    // Top (30 - 21) / 2 = 4, bottom 30 - 4.
+    EXPECT_EQ(progress->y(), 4);
+    EXPECT_EQ(progress->height(), 22);
+    bar.EndProgress();
+    EXPECT_EQ(bar.GetShownText(0), " Ready ");
 }
 
 } // namespace

@@ -101,6 +101,36 @@ TEST_F(KnobTest, ADragKeepsThePointerInsideTheKnob) {
     EXPECT_EQ(knob->mapFromGlobal(QCursor::pos()), outside);
 }
 
+// The drag is the left button's: another button let go meanwhile leaves it running.
+TEST_F(KnobTest, OnlyTheLeftButtonEndsADrag) {
+    const KepPoint c = knob->Centre();
+    QTest::mousePress(knob, Qt::LeftButton, {}, QPoint(c.x, c.y - 10));
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(c.x, c.y - 10), QPointF(knob->mapToGlobal(QPoint(c.x, c.y - 10))),
+                      Qt::RightButton, Qt::LeftButton, {});
+    QApplication::sendEvent(knob, &right);
+    EXPECT_EQ(knob->State(), 2);
+    EXPECT_TRUE(knob->IsPointerHeld());
+    EXPECT_EQ(Delivered(), (Commands{{4200, KEP_KN_CHANGED}}));
+    QTest::mouseRelease(knob, Qt::LeftButton, {}, QPoint(c.x, c.y - 10));
+    EXPECT_EQ(knob->State(), 0);
+    EXPECT_EQ(Delivered(), (Commands{{4200, KEP_KN_DRAGEND}}));
+}
+
+// A sideways tilt of the wheel or a sideways swipe leaves the value alone.
+TEST_F(KnobTest, ASidewaysWheelTurnsNothing) {
+    const KepPoint c = knob->Centre();
+    knob->SetPos(64);
+    for (const QPoint at : {QPoint(c.x + 5, c.y), QPoint(c.x - 5, c.y)}) {
+        for (const int delta : {120, -120}) {
+            QWheelEvent wheel(at, knob->mapToGlobal(at), QPoint(), QPoint(delta, 0), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(knob, &wheel);
+        }
+    }
+    EXPECT_EQ(knob->GetPos(), 64);
+    EXPECT_TRUE(Delivered().empty());
+}
+
 TEST_F(KnobTest, WheelStepsByOneAndStopsAtTheEnds) {
     const KepPoint c = knob->Centre();
     knob->SetPos(126);
