@@ -419,13 +419,21 @@ TEST_F(SongPlaybackTest, ANewOrOpenedSongEndsThePlayOfTheSongItReplaces)
     const RynCell cell = section.CellAtBar(chords, 2, false);
     Grid().SetSelection(cell, kRynNoneCellRange, true);
     Grid().setFocus();
+    output_->Clear();
     QTest::keyClicks(&Grid(), "Ebm");
     QTest::keyClick(&Grid(), Qt::Key_Return);
     KepDeliverPosted();
     const CRynSegment* typed = section.GetSegment(chords, cell.segment);
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->GetPattern() & 0xFF, 4u) << "the cell holds E flat minor";
-    EXPECT_TRUE(app_->HasPlayingStream()) << "the chord sounds";
+    // The typed chord is heard: E flat, G flat and B flat reach the output (a short audition
+    // may be over before a busy machine looks at the stream, so listen rather than ask it).
+    EXPECT_TRUE(WaitFor([this] {
+        std::set<int> classes;
+        for (const auto& note : NotesOn(Received()))
+            classes.insert(note[1] % 12);
+        return classes.count(3) && classes.count(6) && classes.count(10);
+    }, 30000)) << "the chord sounds";
 }
 
 // A chord cell sounded alone (as a click on it asks the view) plays the chord as the song voices
