@@ -124,22 +124,36 @@ void CRynSongProtectionDlg::paintEvent(QPaintEvent* event)
     const QColor ink = palette().color(QPalette::WindowText);
     painter.setPen(ink);
     painter.setBrush(ink);
-    const int w = m_area.width();
     const int h = m_area.height();
     const int line = QFontMetrics(font).height() * 4 / 3;
-    const int columns[2][2] = {{m_area.left() + h / 8, m_area.left() + w * 21 / 40},
-                               {m_area.left() + w * 21 / 40 + h / 8, m_area.right()}};
+    const std::vector<std::string> aspects = ListAspects();
+    const std::vector<QRect> places = AspectTextRects(m_area, line, int(aspects.size()));
+    for (size_t i = 0; i < aspects.size(); ++i) {
+        const QRect& place = places[i];
+        painter.drawEllipse(QRect(place.left() - h / 8, place.top() + line / 2 - h / 24, h / 16, h / 16));
+        painter.drawText(place, Qt::AlignLeft | Qt::TextSingleLine, QString::fromStdString(Cp1252ToUtf8(aspects[i])));
+    }
+}
+
+std::vector<QRect> CRynSongProtectionDlg::AspectTextRects(const QRect& area, int lineHeight, int count)
+{
+    CVrxTraceScope trace(kFileId, 7);
+    const int w = area.width();
+    const int h = area.height();
+    const int areaBottom = area.top() + h;
+    const int columns[2][2] = {{area.left() + h / 8, area.left() + w * 21 / 40},
+                               {area.left() + w * 21 / 40 + h / 8, area.left() + w}};
+    std::vector<QRect> places;
     int column = 0;
-    int top = m_area.top();
-    for (const std::string& aspect : ListAspects()) {
+    int top = area.top();
+    for (int i = 0; i < count; ++i) {
         const int start = columns[column][0];
-        painter.drawEllipse(QRect(start - h / 8, top + line / 2 - h / 24, h / 16, h / 16));
-        painter.drawText(QRect(start, top, columns[column][1] - start, line), Qt::AlignLeft | Qt::TextSingleLine,
-                         QString::fromStdString(Cp1252ToUtf8(aspect)));
-        top += line;
-        if (top + line > m_area.bottom() && column == 0) {
+        places.emplace_back(start, top, columns[column][1] - start, lineHeight);
+        top += lineHeight;
+        if (column == 0 && areaBottom - top < lineHeight) {
             column = 1;
-            top = m_area.top();
+            top = area.top();
         }
     }
+    return places;
 }

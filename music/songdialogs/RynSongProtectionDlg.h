@@ -28,6 +28,9 @@ public:
     void Setup(const std::string& kindWord, uint32_t flags, bool hasPassword, PasswordCheck check, bool published);
     // The names of the aspects that apply, in their order.
     std::vector<std::string> ListAspects() const;
+    // Where the names of count aspects go in an area whose lines are lineHeight apart: down
+    // the first column, then from the top of the second once less than a line is left.
+    static std::vector<QRect> AspectTextRects(const QRect& area, int lineHeight, int count);
     int GetWrongPasswords() const { return m_wrong; }
 
 protected:

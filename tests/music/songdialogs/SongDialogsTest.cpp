@@ -146,6 +146,26 @@ TEST_F(SongDialogsTest, ProtectionListsTheAspectsInTheirOrder)
     EXPECT_EQ(dialog.ListAspects(), (std::vector<std::string>{"Lock Credits", "Prevent Printing", "Link To Publisher"}));
 }
 
+TEST_F(SongDialogsTest, ProtectionAspectsFillTheFirstColumnWhileAWholeLineFits)
+{
+    // Lines 20 apart; the second column starts at 21/40 of the width plus an eighth of the height.
+    const auto lefts = [](const QRect& area, int count) {
+        std::vector<std::pair<int, int>> places;
+        for (const QRect& place : CRynSongProtectionDlg::AspectTextRects(area, 20, count))
+            places.emplace_back(place.left(), place.top());
+        return places;
+    };
+    // An area of exactly four lines holds four in its first column.
+    EXPECT_EQ(lefts(QRect(10, 20, 400, 80), 5),
+              (std::vector<std::pair<int, int>>{{20, 20}, {20, 40}, {20, 60}, {20, 80}, {230, 20}}));
+    // One pixel less, and the fourth goes to the top of the second column.
+    EXPECT_EQ(lefts(QRect(10, 20, 400, 79), 4),
+              (std::vector<std::pair<int, int>>{{19, 20}, {19, 40}, {19, 60}, {229, 20}}));
+    const std::vector<QRect> places = CRynSongProtectionDlg::AspectTextRects(QRect(10, 20, 400, 80), 20, 5);
+    EXPECT_EQ(places[0].right() + 1, 10 + 400 * 21 / 40);
+    EXPECT_EQ(places[4].right() + 1, 410);
+}
+
 TEST_F(SongDialogsTest, PackageWizardStartsProtectedAndWritesTheProtectedCopy)
 {
     const std::string target = (m_folder / "Packaged.vrs").string();
