@@ -156,7 +156,7 @@ void CRynSectionArray::RefreshSection(int index, const CRynSongSettings& setting
     setup.tempo = static_cast<uint16_t>(settings.GetTempo());
     setup.volume = settings.GetVolume();
     setup.style = settings.isStyle ? 1 : 0;
-    setup.styleFlags = settings.styleFlags;
+    setup.styleFlags = int16_t(settings.styleFlags);  // "StyleFlags" is a signed 16-bit value
     setup.styledTracks = extra;
     CRynSection& section = *m_sections[static_cast<size_t>(index)];
     if (barCount == KEP_NONE) {

@@ -44,7 +44,7 @@ RynSectionSetup SetupFrom(const CRynSongSettings& settings)
     setup.tempo = uint16_t(settings.GetTempo());
     setup.volume = settings.GetVolume();
     setup.style = settings.isStyle ? 1 : 0;
-    setup.styleFlags = settings.styleFlags;
+    setup.styleFlags = int16_t(settings.styleFlags);  // "StyleFlags" is a signed 16-bit value
     return setup;
 }
 

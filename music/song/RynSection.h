@@ -250,7 +250,7 @@ private:
     void InsertBarsCore(int bar, int count, uint16_t timeSig);
     void DeleteSpan(int32_t first, int32_t end);
     std::unique_ptr<CRynSegmentArray> NewTrackArray(const RynPartRecord& part, const CRynSegmentArray& layout,
-                                                    int32_t length, bool styled) const;
+                                                    int32_t length, bool styled, bool oneCell) const;
 
     CRynSectionRefex* m_refex;
     CRynUndoManager* m_undo;

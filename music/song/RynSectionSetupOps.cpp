@@ -36,15 +36,15 @@ bool IsHarmonyKind(uint16_t trackId)
 } // namespace
 
 std::unique_ptr<CRynSegmentArray> CRynSection::NewTrackArray(const RynPartRecord& part, const CRynSegmentArray& layout,
-                                                             int32_t length, bool styled) const
+                                                             int32_t length, bool styled, bool oneCell) const
 {
     CVrxTraceScope trace(kFileId, 8);
     std::unique_ptr<CRynSegmentArray> array = RynCreateKindArray(RynTrackKind(part.trackId));
     if (!array || length <= 0)
         return array;
     const bool style = m_style != 0;
-    if (styled && !style)
-        array->ResetBars(1, length, m_resolution, true, style);
+    if (oneCell)
+        array->ResetBars(1, length, m_resolution, styled, style);
     else
         array->ResetLike(layout, styled, style);
     return array;
@@ -74,7 +74,9 @@ void CRynSection::Init(const RynSectionSetup& setup, const CRynControlArray& bar
         if (styled && setup.styledTracks != nullptr)
             styled = std::find(setup.styledTracks->begin(), setup.styledTracks->end(), part.trackId) !=
                      setup.styledTracks->end();
-        m_tracks.push_back(NewTrackArray(part, *m_bars, length, styled));
+        // A styled part starts as one cell over the whole section, in a style document too
+        // (where its cell is plain).
+        m_tracks.push_back(NewTrackArray(part, *m_bars, length, styled, styled));
     }
     RefreshAll();
 }
@@ -130,7 +132,8 @@ void CRynSection::ApplySongSettings(const RynSectionSetup& setup)
                         layout = m_tracks[size_t(k)].get();
             }
             const bool styled = !part.styleName.empty();
-            m_tracks.insert(m_tracks.begin() + j, NewTrackArray(part, *layout, length, styled));
+            // A track added to a style document takes its source's cells, styled or not.
+            m_tracks.insert(m_tracks.begin() + j, NewTrackArray(part, *layout, length, styled, styled && m_style == 0));
             m_parts->InsertAt(j, part);
         } else if (current == j) {
             m_parts->SetAt(j, part);

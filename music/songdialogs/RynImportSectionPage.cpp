@@ -737,7 +737,13 @@ bool CRynImportSectionPage::MoveTrack(bool down)
     setup.key = m_section->GetKey();
     setup.tempo = m_section->GetTempo();
     setup.volume = m_section->GetVolume();
+    // Reordering the tracks of a long section takes a while: the wait cursor shows meanwhile.
+    CKepDocHost* host = KepGetDocHost();
+    if (host != nullptr)
+        host->BeginWaitCursor();
     m_section->ApplySongSettings(setup);
+    if (host != nullptr)
+        host->EndWaitCursor();
     // The rows follow their tracks.
     std::vector<Row> rows;
     for (int t = 0; t < m_section->GetTrackCount(); ++t)

@@ -2,10 +2,12 @@
 #include "tests/music/document/SongCommandFixture.h"
 
 #include "framework/foundation/KepMidiMap.h"
+#include "music/document/RynSectionArray.h"
 #include "music/events/RynSongParts.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynStyleLookup.h"
 #include "music/theory/RynMusicEvent.h"
@@ -91,6 +93,14 @@ TEST_F(SongStyleTest, StylePartGivesSetupAndRangeAsTheFlagsAsk)
         EXPECT_EQ(after.rangeSetting == StylePart(0x500).rangeSetting, c.range) << c.flags;
         EXPECT_EQ(after.rangeSetting == before.rangeSetting, !c.range) << c.flags;
     }
+}
+
+TEST_F(SongStyleTest, SectionsTakeTheStyleFlagsAsASignedValue)
+{
+    CRynSongSettings& settings = m_song->GetSongSettings();
+    settings.styleFlags = 0xC000;
+    m_song->GetSections().RefreshAll(settings);
+    EXPECT_EQ(m_song->GetSections().GetAt(0)->GetStyleFlags(), int32_t(0xFFFFC000));
 }
 
 TEST_F(SongStyleTest, StylePartWidensTheRangeCarrierAndMissingStylesChangeNothing)

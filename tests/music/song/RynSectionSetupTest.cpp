@@ -49,6 +49,34 @@ TEST(SectionSetup, NewTracksTakeTheirKindsLayout)
     EXPECT_EQ(f.section->GetSegment(f.Track(0x100), 1)->GetPattern(), kFMajor);
 }
 
+TEST(SectionSetup, AStyledPartStartsAsOneCellOverTheSection)
+{
+    // A song's styled part gets one autostyle cell; a style document's one plain cell, while a
+    // part without a style keeps one cell per bar in both.
+    struct Case {
+        int32_t style;
+        uint16_t styledMode;
+    };
+    for (const Case c : {Case {0, CRynSegment::kFillAutostyle}, Case {1, CRynSegment::kFillEvents}}) {
+        Fixture f(4, false, false);
+        CRynSongParts parts;
+        parts.Copy(f.parts);
+        RynPartRecord styled = *parts.Lookup(0x200);
+        styled.styleName = "Pop";
+        parts.SetAt(parts.Find(0x200), styled);
+        RynSectionSetup setup = SetupOf(f, parts, f.descriptor);
+        setup.style = c.style;
+        CRynControlArray bars;
+        bars.InsertSegments(0, false, 4, 0x0404, kTpq, false, true);
+        f.section->Init(setup, bars);
+        const CRynSegmentArray& rhythm = *f.section->GetTrackArray(f.Track(0x200));
+        ASSERT_EQ(rhythm.GetCount(), 1) << c.style;
+        EXPECT_EQ(rhythm.GetLength(0), 4 * kBar) << c.style;
+        EXPECT_EQ(rhythm.GetAt(0)->GetFillMode(), c.styledMode) << c.style;
+        EXPECT_EQ(f.section->GetTrackArray(f.Track(0x500))->GetCount(), 4) << c.style;
+    }
+}
+
 TEST(SectionSetup, RemovedTracksAreRecordedAndResolutionRescalesEverything)
 {
     Fixture f;

@@ -144,7 +144,7 @@ TEST_F(ImportDestinationPageTest, ImportOptionsStandInTheProgramsGrid)
 
 TEST_F(ImportDestinationPageTest, TracksMoveWithTheirDestinationsAndNotPastTheEnds)
 {
-    OnDestinations([](CRynImportSheet& sheet, CRynImportSectionPage& page) {
+    OnDestinations([this](CRynImportSheet& sheet, CRynImportSectionPage& page) {
         ASSERT_NE(page.GetGrid(), nullptr);
         EXPECT_TRUE(page.GetGrid()->HasSection());
         const CRynSection& section = *page.GetSection();
@@ -156,7 +156,10 @@ TEST_F(ImportDestinationPageTest, TracksMoveWithTheirDestinationsAndNotPastTheEn
             before.push_back(page.GetDestination(row));
         page.GetGrid()->SetCursorCell(section.CellAtBar(0, 0, false), false, false);
         EXPECT_FALSE(page.MoveTrack(false)) << "the first track cannot go up";
+        const int waitCursors = m_host.waitCursors;
         EXPECT_TRUE(page.MoveTrack(true));
+        EXPECT_EQ(m_host.waitCursors, waitCursors + 1) << "the section is reordered under the wait cursor";
+        EXPECT_EQ(m_host.waitDepth, 0);
         EXPECT_EQ(TrackNames(section), (std::vector<std::string>{"ck#3/ch.02", "Piano", "Drums", "Strings", "Strings"}));
         EXPECT_EQ(page.GetGrid()->GetCursor().track, 1) << "the cursor goes with the track";
         EXPECT_EQ(page.GetDestination(0), before[1]);
