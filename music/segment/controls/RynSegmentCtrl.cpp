@@ -849,7 +849,7 @@ void CRynSegmentCtrl::SetHoverRow(int32_t row, bool sound)
 {
     CVrxTraceScope trace(kFileId, 39);
     const bool valid = row != KEP_NONE && row >= 0 && row < layout_.GetRows();
-    header_->SetHoverRow(valid ? row : KEP_NONE);
+    header_->SetMarkedRow(valid ? row : KEP_NONE);
     if (sound || !valid)
         PlayRowNote(valid ? row : KEP_NONE);
 }
