@@ -13,6 +13,7 @@
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -58,7 +59,11 @@ void CRynSegmentDataCtrl::Attach(CRynSegmentLayout* layout, SegmentEditState* st
 void CRynSegmentDataCtrl::UpdateLayout()
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (layout_ == nullptr || !layout_->IsValid())
+    if (layout_ == nullptr) {
+        AssertFail(296);
+        return;
+    }
+    if (!layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetGridRect();
     handleUnit_ = std::clamp(rect.Height() / 70, 1, 6);

@@ -9,6 +9,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepTipNow.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -43,7 +44,11 @@ CRynSegmentHeaderCtrl::~CRynSegmentHeaderCtrl() = default;
 void CRynSegmentHeaderCtrl::UpdateLayout()
 {
     CVrxTraceScope trace(kFileId, 2);
-    if (layout_ == nullptr || !layout_->IsValid())
+    if (layout_ == nullptr) {
+        AssertFail(226);
+        return;
+    }
+    if (!layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetHeaderRect();
     size_t longest = 1;
