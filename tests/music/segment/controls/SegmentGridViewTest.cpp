@@ -1,6 +1,7 @@
-// Where the event grid puts its view: a tick brought half a quarter note inside the nearer
-// edge, the row kept at the centre across layouts, and the play marker sized by the program's
-// main window rather than by a dialog holding the editor.
+// Where the segment editor puts its view and marks: a tick brought half a quarter note inside
+// the nearer edge, the row kept at the centre across layouts, the play marker sized by the
+// program's main window rather than by a dialog holding the editor, and the piano header's
+// end keys and marked row.
 #include <gtest/gtest.h>
 
 #include "SegmentEditorHarness.h"
@@ -91,6 +92,46 @@ TEST(SegmentGridView, ThePlayMarkerWidensWithTheMainWindowAlsoInADialog)
     h.Grid()->UpdateLayout();
     EXPECT_EQ(h.Grid()->GetPlayMarkerRect().Width(), 2 * 1);
     app.SetMainWindow(nullptr);
+}
+
+// The keyboard's lowest key E reaches half a row below the rows: that half is cut back to the
+// black keys' width and closed by an edge, its right part still white; the marked row of the
+// record keyboard stays lit under the pointer's hover and goes with record mode.
+TEST(SegmentGridView, TheKeyboardsEndKeyIsCutBackAndTheMarkedRowOutlivesTheHover)
+{
+    Harness h(false, 400, 300);
+    CRynSegmentEvent maker;
+    h.setting.Copy(*maker.MakeNoteRange(64, 76));
+    h.part.rangeSetting.Copy(h.setting);
+    h.Load();
+    CRynSegmentHeaderCtrl& header = *h.editor->GetHeader();
+    const CRynSegmentLayout& layout = h.Layout();
+    ASSERT_EQ(layout.GetRowBytes()[0], 64);
+    const QImage image = h.editor->RenderImage(1.0);
+    const KepRect& box = layout.GetHeaderRect();
+    const int32_t rh = layout.GetRowHeight();
+    const int32_t y0 = box.top + layout.RowToViewY(0, header.GetScrollY());
+    const int32_t below = y0 + (rh - rh / 2) / 2; // inside the half row under row 0
+    ASSERT_LT(below, box.bottom);
+    const int32_t edge = box.left + header.width() * 70 / 100 - 1;
+    const auto colour = [&](int32_t x, int32_t y) { return image.pixel(x, y) & 0xFFFFFF; };
+    const QRgb back = QColor(int(layout.GetColour(false) & 0xFF), int(layout.GetColour(false) >> 8 & 0xFF),
+                             int(layout.GetColour(false) >> 16 & 0xFF)).rgb() & 0xFFFFFF;
+    EXPECT_EQ(colour(box.left + 3, below), back) << "cut back under the black keys' width";
+    EXPECT_EQ(colour(box.right - 4, below), 0xFFFFFFu) << "the key's right part stays";
+    EXPECT_NE(colour(edge, below), back) << "closed by an edge";
+    EXPECT_NE(colour(edge, below), 0xFFFFFFu) << "closed by an edge";
+
+    const int32_t row = 5;
+    header.SetMarkedRow(row);
+    header.SetHoverRow(row + 2);
+    EXPECT_TRUE(header.IsRowHighlighted(row));
+    EXPECT_TRUE(header.IsRowHighlighted(row + 2));
+    header.SetHoverRow(KEP_NONE);
+    EXPECT_TRUE(header.IsRowHighlighted(row));
+    header.SetRecordMode(true);
+    EXPECT_EQ(header.GetMarkedRow(), KEP_NONE);
+    EXPECT_FALSE(header.IsRowHighlighted(row));
 }
 
 } // namespace
