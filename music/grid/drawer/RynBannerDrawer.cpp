@@ -230,7 +230,7 @@ void CRynBannerDrawer::Draw(KepDC& dc, int32_t x, int32_t y, const std::string& 
                 measured = dc.GetTextExtent(title).cx;
                 dc.SelectFont(previous);
             }
-            bothSides = measured < titleArea.Width() - 2 * room;
+            bothSides = measured <= titleArea.Width() - 2 * room;
         }
         if (bothSides || leftIcon)
             titleArea.left += room;

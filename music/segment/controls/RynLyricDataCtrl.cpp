@@ -212,9 +212,10 @@ void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
     suppress_ = false;
     PlaceEdit();
     const int32_t at = event != KEP_NONE ? segment->GetTime(event) : tick;
-    const int32_t x = Model().GetLayout()->TickToViewX(at, GetScrollX());
-    if (x < 0 || x >= width())
-        ScrollBy(-(x - width() / 4), 0, true);
+    if (event != KEP_NONE)
+        ScrollEventIntoView(event, false);
+    else
+        ScrollTickIntoView(tick, true);
     PlaceEdit();
     edit_->show();
     const int32_t bar = Model().GetLayout()->TickToBar(at);

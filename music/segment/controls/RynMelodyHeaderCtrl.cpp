@@ -23,6 +23,22 @@ bool IsBlack(int pitch)
         return false;
     }
 }
+
+// White keys whose key reaches half a row above their own row (C, D, F, G, A) or below it
+// (D, E, G, A, B).
+bool ReachesUp(int pitch)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    const int note = pitch % 12;
+    return !IsBlack(pitch) && note != 4 && note != 11;
+}
+
+bool ReachesDown(int pitch)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    const int note = pitch % 12;
+    return !IsBlack(pitch) && note != 0 && note != 5;
+}
 } // namespace
 
 CRynMelodyHeaderCtrl::CRynMelodyHeaderCtrl(QWidget* parent)
@@ -63,24 +79,20 @@ void CRynMelodyHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t,
             continue;
         const int32_t y = l.RowToViewY(row, scrollY);
         KepRect key{0, y - rh, w, y + 1};
-        switch (pitch % 12) {
-        case 0: case 5: key.top -= rh / 2; break;           // C, F
-        case 4: case 11: key.bottom += rh - rh / 2; break;  // E, B
-        default: key.top -= rh / 2; key.bottom += rh - rh / 2; break;
-        }
-        if (row == 0)
-            key.bottom = std::min(key.bottom, y + 1);
-        if (row == rows - 1)
-            key.top = std::max(key.top, y - rh);
+        if (ReachesUp(pitch))
+            key.top -= rh / 2;
+        if (ReachesDown(pitch))
+            key.bottom += rh - rh / 2;
         dc.SelectBrush(KepBrush::Solid(IsRowHighlighted(row) ? l.GetLightFore() : GetStandardColor(15)));
         dc.Rectangle(key);
     }
+    const int32_t blackRight = w * 70 / 100;
     for (int32_t row = first; row <= last; ++row) {
         const int pitch = lowest + row;
         if (!IsBlack(pitch))
             continue;
         const int32_t y = l.RowToViewY(row, scrollY);
-        const KepRect key{0, y - rh, w * 70 / 100, y + 1};
+        const KepRect key{0, y - rh, blackRight, y};
         const bool lit = IsRowHighlighted(row);
         dc.SelectBrush(KepBrush::Solid(lit ? l.GetLightFore() : GetStandardColor(0)));
         dc.Rectangle(key);
@@ -93,11 +105,29 @@ void CRynMelodyHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t,
                                  shade);
         }
     }
+    // The keyboard's ends: the half of an end key beyond the rows is cut back to the width of
+    // a black key and closed by an edge.
+    const int32_t edge = blackRight - 1;
+    if (first == 0 && ReachesDown(lowest)) {
+        const int32_t y = l.RowToViewY(0, scrollY);
+        const int32_t bottom = y + rh - rh / 2;
+        dc.FillSolidRect(KepRect{0, y + 1, edge, bottom + 1}, back);
+        dc.MoveTo(0, y);
+        dc.LineTo(edge, y);
+        dc.LineTo(edge, bottom + 1);
+    }
+    if (last == rows - 1 && ReachesUp(lowest + rows - 1)) {
+        const int32_t y = l.RowToViewY(rows, scrollY);
+        const int32_t top = y - rh / 2;
+        dc.FillSolidRect(KepRect{0, top, edge, y}, back);
+        dc.MoveTo(0, y);
+        dc.LineTo(edge, y);
+        dc.LineTo(edge, top - 1);
+    }
     if (60 >= lowest && 60 < lowest + rows) {
         const int32_t d = std::clamp(rh * 5 / 7, 3, 8);
         const int32_t bottom = l.RowToViewY(60 - lowest, scrollY) - (3 * rh - 2 * d) / 5;
         dc.SelectBrush(KepBrush::Solid(0x000000));
-        dc.SelectPen(KepPen{PS_SOLID, 1, 0x000000});
         dc.Ellipse(KepRect{w - d / 2 - d, bottom - d, w - d / 2, bottom});
     }
 }

@@ -390,8 +390,7 @@ bool CRynSegmentCtrl::ScrollTo(int32_t x, int32_t y)
     const bool moved = grid_->GetScrollX() != x || grid_->GetScrollY() != y;
     if (moved)
         grid_->ScrollTo(x, y);
-    const int32_t centre = layout_.ViewYToRow(grid_->height() / 2, grid_->GetScrollY());
-    if (centre != KEP_NONE)
+    if (const int32_t centre = grid_->GetCentreRow(); centre != KEP_NONE)
         centreRow_ = centre;
     if (state_.cursorBar != KEP_NONE)
         update();
@@ -849,7 +848,7 @@ void CRynSegmentCtrl::SetHoverRow(int32_t row, bool sound)
 {
     CVrxTraceScope trace(kFileId, 39);
     const bool valid = row != KEP_NONE && row >= 0 && row < layout_.GetRows();
-    header_->SetHoverRow(valid ? row : KEP_NONE);
+    header_->SetMarkedRow(valid ? row : KEP_NONE);
     if (sound || !valid)
         PlayRowNote(valid ? row : KEP_NONE);
 }

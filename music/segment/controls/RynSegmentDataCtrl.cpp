@@ -12,6 +12,8 @@
 #include "music/theory/RynPitchBend.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -57,12 +59,17 @@ void CRynSegmentDataCtrl::Attach(CRynSegmentLayout* layout, SegmentEditState* st
 void CRynSegmentDataCtrl::UpdateLayout()
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (layout_ == nullptr || !layout_->IsValid())
+    if (layout_ == nullptr) {
+        AssertFail(296);
+        return;
+    }
+    if (!layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetGridRect();
     handleUnit_ = std::clamp(rect.Height() / 70, 1, 6);
-    // The marker grows with the program's window, not with the grid alone.
-    int32_t w = window()->width();
+    // The marker grows with the program's main window, not with the grid or a dialog alone.
+    const CVrxApp* app = VrxGetVrxApp();
+    int32_t w = app != nullptr && app->GetMainWindow() != nullptr ? app->GetMainWindow()->width() : window()->width();
     if (parentWidget() != nullptr && parentWidget()->parentWidget() != nullptr)
         w = std::max(w, parentWidget()->parentWidget()->width());
     markerWidth_ = 2 * std::max(1, w / 400);
@@ -111,6 +118,36 @@ int32_t CRynSegmentDataCtrl::TickAtX(int32_t x) const
     if (state_ == nullptr || state_->segment == nullptr || !layout_->IsValid())
         return KEP_NONE;
     return std::clamp(layout_->ViewXToTick(x, GetScrollX()), 0, layout_->GetLength());
+}
+
+int32_t CRynSegmentDataCtrl::GetCentreRow() const
+{
+    CVrxTraceScope trace(kFileId, 75);
+    if (layout_ == nullptr || !layout_->IsValid())
+        return KEP_NONE;
+    const int32_t row = layout_->ViewYToRow(height() / 2, GetScrollY());
+    if (row != KEP_NONE)
+        return row;
+    // Past the rows: the end nearest the ruler.
+    return layout_->IsRulerOnTop() ? 0 : layout_->GetRows() - 1;
+}
+
+bool CRynSegmentDataCtrl::ScrollTickIntoView(int32_t tick, bool notify)
+{
+    CVrxTraceScope trace(kFileId, 76);
+    if (layout_ == nullptr || !layout_->IsValid() || tick == KEP_NONE)
+        return false;
+    const int32_t q = layout_->GetResolution() / 2;
+    const int32_t left = layout_->ViewXToTick(0, GetScrollX());
+    const int32_t right = layout_->ViewXToTick(width(), GetScrollX());
+    int32_t newLeft = left;
+    if (tick - left < q)
+        newLeft = tick - q;
+    else if (right - tick < q)
+        newLeft = tick + q - (right - left);
+    if (newLeft == left)
+        return false;
+    return ScrollBy(-layout_->TicksToPixels(newLeft - left), 0, notify);
 }
 
 int32_t CRynSegmentDataCtrl::GetRowMark(bool creation) const
@@ -276,7 +313,7 @@ void CRynSegmentDataCtrl::DrawOneEvent(KepDC& dc, const CKepEventKernel& event, 
             context.defaultRollRate = song->GetTimingTicks(false);
     context.toneCount = high - low + 1;
     const KepRect inner = context.area.GetInnerRect();
-    context.bevel = std::max(1, std::min(layout_->GetRowHeight(), inner.Width()) / 4);
+    context.bevel = std::max(0, std::min(layout_->GetRowHeight(), inner.Width()) / 4);
     context.selected = marked;
     CRynSegmentEvent facade;
     facade.AttachKernel(const_cast<CKepEventKernel*>(&event));

@@ -77,6 +77,14 @@ public:
     // Where the pointer is held during the drag (client coordinates); empty when it is free.
     QRect GetPointerArea() const { return clip_.IsOn() ? clip_.Area() : QRect(); }
     int32_t GetRowMark(bool creation) const;
+    // The row at the grid's vertical centre; past the rows, the end row next to the ruler.
+    int32_t GetCentreRow() const;
+    // Brings a tick to at least half a quarter note inside the view's nearer edge; true when
+    // the view moved.
+    bool ScrollTickIntoView(int32_t tick, bool notify);
+    // Brings an event out of view in: whole, half a quarter note from the nearer edge; when it is
+    // longer than the view, its start first going forwards and its end first going backwards.
+    void ScrollEventIntoView(int32_t index, bool backwards);
     int32_t TickAtX(int32_t x) const;
     int32_t GetHandleUnit() const { return handleUnit_; }
     bool IsCreating() const { return newEvent_ != nullptr; }
@@ -170,9 +178,6 @@ private:
     void KeyResize(int key, bool ctrl);
     // After a keyboard move: scrolls with the move when the selection is mostly beyond that edge.
     void FollowKeyMove(int32_t tickDelta, int32_t rowDelta);
-    // Brings an event out of view in: whole, half a quarter note from the nearer edge; when it is
-    // longer than the view, its start first going forwards and its end first going backwards.
-    void ScrollEventIntoView(int32_t index, bool backwards);
     void EndKeyEdit();
     void BeginEditOnce();
     void SetCursorBarOf(int32_t bar);

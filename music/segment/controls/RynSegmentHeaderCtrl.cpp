@@ -9,6 +9,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepTipNow.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -43,7 +44,11 @@ CRynSegmentHeaderCtrl::~CRynSegmentHeaderCtrl() = default;
 void CRynSegmentHeaderCtrl::UpdateLayout()
 {
     CVrxTraceScope trace(kFileId, 2);
-    if (layout_ == nullptr || !layout_->IsValid())
+    if (layout_ == nullptr) {
+        AssertFail(226);
+        return;
+    }
+    if (!layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetHeaderRect();
     size_t longest = 1;
@@ -65,6 +70,16 @@ void CRynSegmentHeaderCtrl::SetMarkRange(int32_t from, int32_t to)
     markFrom_ = from;
     markTo_ = to;
     update();
+}
+
+void CRynSegmentHeaderCtrl::SetMarkedRow(int32_t row)
+{
+    CVrxTraceScope trace(kFileId, 23);
+    if (row == markedRow_)
+        return;
+    RepaintRow(markedRow_);
+    markedRow_ = row;
+    RepaintRow(markedRow_);
 }
 
 void CRynSegmentHeaderCtrl::SetHeldRows(const std::array<uint8_t, 128>& held)
@@ -119,7 +134,7 @@ void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
     CVrxTraceScope trace(kFileId, 8);
     recordMode_ = on;
     tipTimer_.stop();
-    markFrom_ = markTo_ = hoverRow_ = KEP_NONE;
+    markFrom_ = markTo_ = markedRow_ = hoverRow_ = KEP_NONE;
     sounding_.fill(0);
     UpdateCursorShape(QGuiApplication::queryKeyboardModifiers());
     update();
@@ -134,11 +149,11 @@ bool CRynSegmentHeaderCtrl::IsRowHighlighted(int32_t row) const
         return true;
     if (recordMode_)
         return sounding_[size_t(row)] != 0;
-    if (row == hoverRow_)
+    if (row == hoverRow_ || row == markedRow_)
         return true;
     if (markFrom_ != KEP_NONE && markTo_ != KEP_NONE)
         return row >= std::min(markFrom_, markTo_) && row <= std::max(markFrom_, markTo_);
-    return markFrom_ != KEP_NONE && row == markFrom_;
+    return row == markFrom_;
 }
 
 std::string CRynSegmentHeaderCtrl::GetRowTip(int32_t row) const
@@ -172,7 +187,7 @@ void CRynSegmentHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t
     dc.SelectPen(KepPen{PS_SOLID, 1, layout_->GetLineColour(false)});
     dc.SelectBrush(KepBrush::Null());
     dc.SetBkMode(TRANSPARENT);
-    dc.SelectFont(SegmentElementFont(kLabelElement, labelFont_, 400));
+    dc.SelectFont(SegmentElementFont(kLabelElement, labelFont_, 0));
     const std::vector<std::string>& labels = layout_->GetRowLabels();
     for (int32_t row = 0; row < layout_->GetRows(); ++row) {
         KepRect box{0, layout_->RowToViewY(row + 1, scrollY), width(), layout_->RowToViewY(row, scrollY) + 1};
@@ -186,7 +201,7 @@ void CRynSegmentHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t
         dc.Rectangle(box);
         dc.SetTextColor(lit ? back : fore);
         KepRect text{box.left + labelFont_ / 2, box.top, box.right, box.bottom};
-        dc.DrawText(labels[size_t(row)], text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        dc.DrawText(labels[size_t(row)], text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 }
 

@@ -30,6 +30,10 @@ public:
     // Marks the row as hovered (KEP_NONE: none).
     void SetHoverRow(int32_t row);
     void SetMarkRange(int32_t from, int32_t to);
+    // The row the Record Segment dialog's keyboard records into (KEP_NONE: none); the pointer
+    // moving over the header leaves it marked.
+    void SetMarkedRow(int32_t row);
+    int32_t GetMarkedRow() const { return markedRow_; }
     void SetHeldRows(const std::array<uint8_t, 128>& held);
     // The rows that sound at the play position; kept and shown only in record mode.
     void SetSoundingRows(const std::array<uint8_t, 128>& sounding);
@@ -85,6 +89,7 @@ private:
     bool recordMode_ = false;
     int32_t markFrom_ = KEP_NONE;
     int32_t markTo_ = KEP_NONE;
+    int32_t markedRow_ = KEP_NONE;
     std::array<uint8_t, 128> held_{};
     std::array<uint8_t, 128> sounding_{};
 };

@@ -617,7 +617,7 @@ TEST_F(SegmentRecord, TransportKeysStartAndStopAndThePianoMarksRows)
     EXPECT_EQ(dialog.cancels, 1);
     // A key pressed on the piano marks the row it records into; it plays nothing as input.
     dialog.WindowProc(WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kKeyboard, CRynPianoCtrl::kKeyPressed), 0);
-    EXPECT_EQ(dialog.GetControl()->GetHeader()->GetHoverRow(), KEP_NONE); // nothing is selected
+    EXPECT_EQ(dialog.GetControl()->GetHeader()->GetMarkedRow(), KEP_NONE); // nothing is selected
     Send(dialog, 0x140D, 1);
     CRynPianoCtrl* piano = dialog.GetPiano();
     uint8_t played = 128;
@@ -629,11 +629,21 @@ TEST_F(SegmentRecord, TransportKeysStartAndStopAndThePianoMarksRows)
     QTest::mousePress(piano, Qt::LeftButton, {}, QPoint(x, piano->height() - 3));
     KepDeliverPosted(); // the owner reads the key while it is held
     const int32_t row = dialog.GetMaps().keyMap.GetAt(played);
-    EXPECT_EQ(dialog.GetControl()->GetHeader()->GetHoverRow(), row);
-    EXPECT_TRUE(dialog.GetControl()->GetHeader()->IsRowHighlighted(row));
+    CRynSegmentHeaderCtrl* header = dialog.GetControl()->GetHeader();
+    EXPECT_EQ(header->GetMarkedRow(), row);
+    EXPECT_EQ(header->GetHoverRow(), KEP_NONE) << "the mark is not the pointer's";
+    EXPECT_TRUE(header->IsRowHighlighted(row));
+    // The pointer passing over the header and leaving it keeps the key's row marked.
+    const QPointF over(header->width() / 2.0, 2.0);
+    QMouseEvent move(QEvent::MouseMove, over, header->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &move);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(header, &leave);
+    EXPECT_TRUE(header->IsRowHighlighted(row));
     QTest::mouseRelease(piano, Qt::LeftButton, {}, QPoint(x, piano->height() - 3));
     KepDeliverPosted();
-    EXPECT_EQ(dialog.GetControl()->GetHeader()->GetHoverRow(), KEP_NONE);
+    EXPECT_EQ(header->GetMarkedRow(), KEP_NONE);
+    EXPECT_FALSE(header->IsRowHighlighted(row));
     EXPECT_TRUE(dialog.sent.empty());
 }
 
