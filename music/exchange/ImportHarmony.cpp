@@ -152,6 +152,10 @@ struct Beat {
     bool revoiced = false; // that chord holds a note the one struck before it in the bar did not
     uint16_t added = 0; // the notes it holds that the one before did not
     uint16_t voiced = 0; // the full chord (three notes or more) struck or held at the beat, or sounding on alone
+    bool ofThree = false; // the bar line of a bar of three beats (a waltz)
+    // The bar line of a waltz's oom-pah-pah: the upper voices strike no chord there, only later
+    // in the bar; the bass alone says where the bar's chord stands.
+    bool bassAlone = false;
 };
 
 void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>& bass, bool separateBass)
@@ -199,9 +203,12 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
                 // leaves out are the tails of the chord before: a stroke ahead of the change, then
                 // the new chord on it. A note held over more bar lines (a pedal) is no tail.
                 const bool held = beat.strength == 2 && note.start < beat.start;
+                // At a waltz's bar line where only the bass plays, the stroke held over it from
+                // the bar before is that bar's chord ringing on: the strokes after name this one.
                 const bool tail = beat.strength != 0 && note.start < beat.start
-                    && note.start >= beat.start - (held ? beat.barLength : length) && std::popcount(beat.block) >= 3
-                    && (beat.block & (1u << (note.pitch % 12))) == 0;
+                    && note.start >= beat.start - (held ? beat.barLength : length)
+                    && ((std::popcount(beat.block) >= 3 && (beat.block & (1u << (note.pitch % 12))) == 0)
+                        || beat.bassAlone);
                 const double weight = tail ? tuning.tailBeforeChange : held ? tuning.heldOverBarLine : 1.0;
                 beat.upper[note.pitch % 12] += weight;
                 beat.upperTotal += weight;
@@ -433,6 +440,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                                                    : 0;
             beat.barLength = span.Length();
             beat.division = std::max(1, compound ? written : unit / 2);
+            beat.ofThree = u == 0 && units == 3 && !compound;
             beats.push_back(beat);
         }
     }
@@ -459,6 +467,19 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 break;
             if (note.end > beat.start)
                 nearBass.push_back(note);
+        }
+        if (beat.ofThree) {
+            // Two notes or more struck together at the bar line are a chord there; a lone note
+            // (an arpeggio's first) is none.
+            const int32_t length = beat.end - beat.start;
+            const int32_t barEnd = beat.start + beat.barLength;
+            int onTheLine = 0;
+            int later = 0;
+            for (auto it = from; it != upper.end() && it->start < barEnd; ++it) {
+                onTheLine += it->start >= beat.start - length / 24 && it->start < beat.start + length / 4 ? 1 : 0;
+                later += it->start >= beat.end ? 1 : 0;
+            }
+            beat.bassAlone = onTheLine < 2 && later >= 2;
         }
         Measure(beat, nearUpper, nearBass, guide != nullptr);
     }
@@ -532,7 +553,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     for (size_t b = 1; b < beats.size(); ++b) {
         Beat& beat = beats[b];
         const Beat& before = beats[b - 1];
-        if (beat.upperTotal * 4 >= before.upperTotal)
+        if (beat.upperTotal * 4 >= before.upperTotal || beat.bassAlone)
             continue;
         for (size_t n = 0; n < 12; ++n) {
             const double echo = tuning.echo * before.upper[n] - beat.upper[n];

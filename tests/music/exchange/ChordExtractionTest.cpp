@@ -1342,3 +1342,40 @@ TEST_F(ChordExtraction, ABarWhoseCompingStrikesBothThirdsOverTheRootIsTheDominan
         EXPECT_EQ(Extract(notes, bass, options), c.expected) << c.name;
     }
 }
+
+TEST_F(ChordExtraction, AWaltzsBassOnBeatOneAndItsStrokesAfterNameTheBarsChord)
+{
+    // Oom-pah-pah: the bass alone on each bar line, the comping strumming the bar's chord after
+    // it, its third-beat strum ringing on over the next bar line. What rings over the bar line
+    // is the chord before (F major seven's E and A are no tones of B flat, B flat's F no
+    // seventh of G minor): each chord comes in on its bar line, as the bass says.
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    const std::vector<std::vector<int>> strums = {
+        {45, 53, 57, 60, 64}, {41, 46, 58, 62, 65}, {43, 46, 55, 62, 67}, {43, 48, 55, 64, 67}};
+    const int roots[] = {41, 46, 43, 36};
+    struct Case {
+        const char* name;
+        std::vector<int> beats; // the beats the comping strums on, from 0
+        bool walking;           // the bass walks up a step a beat after the bar line
+    };
+    const Case cases[] = {
+        {"a strum on the third beat", {2}, false},
+        {"a strum on the third beat over a walk", {2}, true},
+        {"strums on the second and third beats", {1, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (const int pitch : strums[size_t(b)])
+                for (const int beat : c.beats)
+                    notes.push_back({b * bar + beat * kTpq, beat == 2 ? 2 * kTpq : kTpq, pitch});
+            for (int32_t beat = 0; beat < (c.walking ? 3 : 1); ++beat)
+                bass.push_back({b * bar + beat * kTpq, kTpq * 3 / 4, roots[b] + 2 * beat});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), "0:Fmaj7 432:Bbmaj 864:Gm 1296:Cmaj ");
+    }
+}
