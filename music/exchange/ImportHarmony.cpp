@@ -152,9 +152,9 @@ struct Beat {
     bool revoiced = false; // that chord holds a note the one struck before it in the bar did not
     uint16_t added = 0; // the notes it holds that the one before did not
     uint16_t voiced = 0; // the full chord (three notes or more) struck or held at the beat, or sounding on alone
-    bool ofThree = false; // the bar line of a bar of three beats (a waltz)
-    // The bar line of a waltz's oom-pah-pah: the upper voices strike no chord there, only later
-    // in the bar; the bass alone says where the bar's chord stands.
+    bool ofThree = false; // the bar line of a bar of three beats (a waltz) or of two in a compound meter
+    // The bar line of an oom-pah-pah (a waltz's, a 6/8 march's): over a bass line the upper voices
+    // strike no chord there, only later in the bar; the bass alone says where the bar's chord stands.
     bool bassAlone = false;
 };
 
@@ -203,8 +203,8 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
                 // leaves out are the tails of the chord before: a stroke ahead of the change, then
                 // the new chord on it. A note held over more bar lines (a pedal) is no tail.
                 const bool held = beat.strength == 2 && note.start < beat.start;
-                // At a waltz's bar line where only the bass plays, the stroke held over it from
-                // the bar before is that bar's chord ringing on: the strokes after name this one.
+                // At an oom-pah-pah's bar line where only the bass plays, the stroke held over it
+                // from the bar before is that bar's chord ringing on: the strokes after name this one.
                 const bool tail = beat.strength != 0 && note.start < beat.start
                     && note.start >= beat.start - (held ? beat.barLength : length)
                     && ((std::popcount(beat.block) >= 3 && (beat.block & (1u << (note.pitch % 12))) == 0)
@@ -440,7 +440,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                                                    : 0;
             beat.barLength = span.Length();
             beat.division = std::max(1, compound ? written : unit / 2);
-            beat.ofThree = u == 0 && units == 3 && !compound;
+            beat.ofThree = u == 0 && (units == 3 ? !compound : units == 2 && compound);
             beats.push_back(beat);
         }
     }
@@ -468,7 +468,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             if (note.end > beat.start)
                 nearBass.push_back(note);
         }
-        if (beat.ofThree) {
+        if (beat.ofThree && guide != nullptr) {
             // Two notes or more struck together at the bar line are a chord there; a lone note
             // (an arpeggio's first) is none.
             const int32_t length = beat.end - beat.start;

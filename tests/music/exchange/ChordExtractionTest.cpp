@@ -1343,36 +1343,42 @@ TEST_F(ChordExtraction, ABarWhoseCompingStrikesBothThirdsOverTheRootIsTheDominan
     }
 }
 
-TEST_F(ChordExtraction, AWaltzsBassOnBeatOneAndItsStrokesAfterNameTheBarsChord)
+TEST_F(ChordExtraction, AnOomPahPahsBassOnBeatOneAndTheStrokesAfterNameTheBarsChord)
 {
-    // Oom-pah-pah: the bass alone on each bar line, the comping strumming the bar's chord after
-    // it, its third-beat strum ringing on over the next bar line. What rings over the bar line
-    // is the chord before (F major seven's E and A are no tones of B flat, B flat's F no
+    // The bass alone on each bar line, the comping strumming the bar's chord after it, its last
+    // strum ringing on over the next bar line (a waltz, a march in 6/8). What rings over the bar
+    // line is the chord before (F major seven's E and A are no tones of B flat, B flat's F no
     // seventh of G minor): each chord comes in on its bar line, as the bass says.
     constexpr int32_t bar = 3 * kTpq;
-    m_bars.Reset(kTpq);
-    m_bars.AppendBars(0x0304, 4);
     const std::vector<std::vector<int>> strums = {
         {45, 53, 57, 60, 64}, {41, 46, 58, 62, 65}, {43, 46, 55, 62, 67}, {43, 48, 55, 64, 67}};
     const int roots[] = {41, 46, 43, 36};
+    struct Stroke {
+        int32_t at;
+        int32_t length;
+    };
     struct Case {
         const char* name;
-        std::vector<int> beats; // the beats the comping strums on, from 0
-        bool walking;           // the bass walks up a step a beat after the bar line
+        uint16_t meter;
+        std::vector<Stroke> strokes; // in each bar
+        bool walking;                // the bass walks up a step a quarter after the bar line
     };
     const Case cases[] = {
-        {"a strum on the third beat", {2}, false},
-        {"a strum on the third beat over a walk", {2}, true},
-        {"strums on the second and third beats", {1, 2}, false},
+        {"3/4, a strum on the third beat", 0x0304, {{2 * kTpq, 2 * kTpq}}, false},
+        {"3/4, a strum on the third beat over a walk", 0x0304, {{2 * kTpq, 2 * kTpq}}, true},
+        {"3/4, strums on the second and third beats", 0x0304, {{kTpq, kTpq}, {2 * kTpq, 2 * kTpq}}, false},
+        {"6/8, a strum on the second beat", 0x0608, {{bar / 2, bar * 2 / 3}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        m_bars.Reset(kTpq);
+        m_bars.AppendBars(c.meter, 4);
         std::vector<Note> notes;
         std::vector<Note> bass;
         for (int32_t b = 0; b < 4; ++b) {
             for (const int pitch : strums[size_t(b)])
-                for (const int beat : c.beats)
-                    notes.push_back({b * bar + beat * kTpq, beat == 2 ? 2 * kTpq : kTpq, pitch});
+                for (const Stroke& stroke : c.strokes)
+                    notes.push_back({b * bar + stroke.at, stroke.length, pitch});
             for (int32_t beat = 0; beat < (c.walking ? 3 : 1); ++beat)
                 bass.push_back({b * bar + beat * kTpq, kTpq * 3 / 4, roots[b] + 2 * beat});
         }
