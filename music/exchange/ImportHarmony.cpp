@@ -470,16 +470,17 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
         if (beat.ofThree && guide != nullptr) {
             // Two notes or more struck together at the bar line are a chord there; a lone note
-            // (an arpeggio's first) is none.
+            // (an arpeggio's first), or one note doubled by two lines, is none.
             const int32_t length = beat.end - beat.start;
             const int32_t barEnd = beat.start + beat.barLength;
-            int onTheLine = 0;
+            uint16_t onTheLine = 0;
             int later = 0;
             for (auto it = from; it != upper.end() && it->start < barEnd; ++it) {
-                onTheLine += it->start >= beat.start - length / 24 && it->start < beat.start + length / 4 ? 1 : 0;
+                if (it->start >= beat.start - length / 24 && it->start < beat.start + length / 4)
+                    onTheLine = uint16_t(onTheLine | (1u << (it->pitch % 12)));
                 later += it->start >= beat.end ? 1 : 0;
             }
-            beat.bassAlone = onTheLine < 2 && later >= 2;
+            beat.bassAlone = std::popcount(onTheLine) < 2 && later >= 2;
         }
         Measure(beat, nearUpper, nearBass, guide != nullptr);
     }
