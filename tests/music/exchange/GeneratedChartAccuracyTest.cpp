@@ -54,7 +54,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "walkingbass", 100, 93 },
         { "countrywaltz", 100, 100 },
         { "ballad68", 100, 100 },
-        { "tune0001", 50, 50 },
+        { "tune0001", 60, 60 },
         { "tune0002", 83, 83 },
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
@@ -75,6 +75,12 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0078", 93, 93 },
         // A lone arpeggio in eighths under the middle of the keyboard.
         { "tune0156", 93, 93 },
+        // A 6/8 march: the bass alone on the downbeat, the chord struck on the second beat and
+        // ringing on over the next bar line.
+        { "tune0027", 84, 84 },
+        // A country waltz over a walk: the bass alone on one, the chord strummed on two and
+        // three, the last strum ringing on over the next bar line.
+        { "tune0194", 92, 92 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
