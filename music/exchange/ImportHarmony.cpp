@@ -811,6 +811,19 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
         b = after;
     }
+    // A major seventh over its sixth in the bass on the bar line, the sixth voiced above as well
+    // (A flat major seven with F over F), is the minor ninth on that note, the bass naming its root.
+    for (size_t b = 0; b < count;) {
+        size_t after = b;
+        while (after < count && chosen[after] == chosen[b])
+            ++after;
+        const int s = chosen[b];
+        const int opening = beats[b].openingBass;
+        if (s != kNone && s % kTypeCount == kMajorSeventh && beats[b].strength == 2 && beats[b].bassStruck
+            && opening == (s / kTypeCount + 9) % 12 && beats[b].upper[size_t(opening)] > 0)
+            std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kMinorSeventh);
+        b = after;
+    }
     // A half-diminished seventh is the same four notes as the minor sixth on its third (C sharp
     // minor seven flat five, E minor six). Over its flat fifth or its seventh that minor sixth is
     // what a musician writes: over its third (E minor six over G) or its fifth (E minor six).

@@ -1385,3 +1385,33 @@ TEST_F(ChordExtraction, AnOomPahPahsBassOnBeatOneAndTheStrokesAfterNameTheBarsCh
         EXPECT_EQ(ExtractWithBass(notes, bass), "0:Fmaj7 432:Bbmaj 864:Gm 1296:Cmaj ");
     }
 }
+
+TEST_F(ChordExtraction, AMinorNinthVoicedWholeOverItsRootIsNoMajorSeventh)
+{
+    // E, G, B, D and F sharp struck on every beat over a bass walking up from E on each bar line
+    // (E, F sharp, G, F sharp): E minor nine, though its upper four notes are G major seven.
+    // Without E above the bass the same walk plays under G major seven (a line from its sixth).
+    struct Case {
+        const char* name;
+        std::vector<int> voicing;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the root voiced above too", {64, 67, 71, 74, 78}, "0:Em7 "},
+        {"the root in the bass alone", {67, 71, 74, 78}, "0:Gmaj7 "},
+    };
+    const int walk[] = {40, 42, 43, 42};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (int32_t beat = 0; beat < 4; ++beat) {
+                for (const int pitch : c.voicing)
+                    notes.push_back({b * kBar + beat * kTpq, kTpq / 2, pitch});
+                bass.push_back({b * kBar + beat * kTpq, kTpq * 3 / 4, walk[beat]});
+            }
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
