@@ -64,9 +64,9 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0006", 69, 84 },
         { "tune0013", 100, 100 },
         { "tune0018", 92, 92 },
-        // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
-        // and G minor nine, share three notes and are read as each other's twin.
-        { "tune0019", 75, 83 },
+        // Its chords are pushed half a beat ahead of the bar line; its first, B flat six, has
+        // the notes of G minor seven and is read as that twin.
+        { "tune0019", 83, 91 },
         { "tune0026", 92, 92 },
         // Six eight blues in root and fifth, chords changing on the bar's second beat.
         { "tune0049", 86, 86 },
