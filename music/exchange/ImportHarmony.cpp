@@ -470,7 +470,9 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
         if (beat.ofThree && guide != nullptr) {
             // Two notes or more struck together at the bar line are a chord there; a lone note
-            // (an arpeggio's first), or one note doubled by two lines, is none.
+            // (an arpeggio's first), or one note doubled by two lines, is none. What is struck
+            // after the line's first quarter beat, a stroke landing a hair ahead of the next
+            // beat among it, is the bar's own.
             const int32_t length = beat.end - beat.start;
             const int32_t barEnd = beat.start + beat.barLength;
             uint16_t onTheLine = 0;
@@ -478,7 +480,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             for (auto it = from; it != upper.end() && it->start < barEnd; ++it) {
                 if (it->start >= beat.start - length / 24 && it->start < beat.start + length / 4)
                     onTheLine = uint16_t(onTheLine | (1u << (it->pitch % 12)));
-                later += it->start >= beat.end ? 1 : 0;
+                later += it->start >= beat.start + length / 4 ? 1 : 0;
             }
             beat.bassAlone = std::popcount(onTheLine) < 2 && later >= 2;
         }

@@ -1368,6 +1368,7 @@ TEST_F(ChordExtraction, AnOomPahPahsBassOnBeatOneAndTheStrokesAfterNameTheBarsCh
         {"3/4, a strum on the third beat over a walk", 0x0304, {{2 * kTpq, 2 * kTpq}}, true},
         {"3/4, strums on the second and third beats", 0x0304, {{kTpq, kTpq}, {2 * kTpq, 2 * kTpq}}, false},
         {"6/8, a strum on the second beat", 0x0608, {{bar / 2, bar * 2 / 3}}, false},
+        {"6/8, a strum a hair ahead of the second beat", 0x0608, {{bar / 2 - 3, bar * 2 / 3}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
