@@ -813,6 +813,30 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
         b = after;
     }
+    // A minor seventh over its third in the bass on the bar line, the comping voicing it up from
+    // that note low in the keyboard as well (D, F sharp, A and B over D), is the sixth chord on
+    // that note (D six): both the bass and the chord stand on it.
+    for (size_t b = 0; b < count;) {
+        size_t after = b;
+        while (after < count && chosen[after] == chosen[b])
+            ++after;
+        const int s = chosen[b];
+        const int opening = beats[b].openingBass;
+        if (guide != nullptr && s != kNone && s % kTypeCount == kMinorSeventh && beats[b].strength == 2
+            && beats[b].bassStruck && opening == (s / kTypeCount + 3) % 12) {
+            const int32_t length = beats[b].end - beats[b].start;
+            int lowest = 128;
+            for (const Note& note : upper) {
+                if (note.start >= beats[b].start + length / 4)
+                    break;
+                if (note.start >= beats[b].start - length / 24)
+                    lowest = std::min(lowest, int(note.pitch));
+            }
+            if (lowest < kLowestBass && lowest % 12 == opening)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + 12);
+        }
+        b = after;
+    }
     // A major seventh over its sixth in the bass on the bar line, the sixth voiced above as well
     // (A flat major seven with F over F), is the minor ninth on that note, the bass naming its root.
     for (size_t b = 0; b < count;) {

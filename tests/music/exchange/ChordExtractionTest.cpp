@@ -1416,3 +1416,37 @@ TEST_F(ChordExtraction, AMinorNinthVoicedWholeOverItsRootIsNoMajorSeventh)
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AMinorSeventhVoicedUpFromItsThirdOverThatBassIsTheSixthChord)
+{
+    // B, D, F sharp and A struck on each bar line of a waltz, a bass walking up from D: voiced
+    // up from D low in the keyboard (D, F sharp, A, B) both the bass and the chord stand on D,
+    // and a musician writes D six; voiced up from B, or from D in the middle of the keyboard
+    // over the walk, it is B minor seven, the walk passing through its third.
+    struct Case {
+        const char* name;
+        std::vector<int> voicing;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"voiced up from a low D", {38, 54, 57, 59}, "0:D6 "},
+        {"voiced up from D in the middle", {50, 54, 57, 59}, "0:Bm7 "},
+        {"voiced up from B", {47, 50, 54, 57}, "0:Bm7 "},
+    };
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    const int walk[] = {38, 40, 42};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (const int pitch : c.voicing)
+                notes.push_back({b * bar, 2 * kTpq, pitch});
+            for (int32_t beat = 0; beat < 3; ++beat)
+                bass.push_back({b * bar + beat * kTpq, kTpq * 3 / 4, walk[beat]});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
