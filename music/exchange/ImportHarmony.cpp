@@ -837,16 +837,17 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
         b = after;
     }
-    // A major seventh over its sixth in the bass on the bar line, the sixth voiced above as well
+    // A major seventh over its sixth in a bass line on the bar line, the sixth voiced above as well
     // (A flat major seven with F over F), is the minor ninth on that note, the bass naming its root.
+    // Without a bass line of its own the lowest notes are no evidence of a root apart from the chord.
     for (size_t b = 0; b < count;) {
         size_t after = b;
         while (after < count && chosen[after] == chosen[b])
             ++after;
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
-        if (s != kNone && s % kTypeCount == kMajorSeventh && beats[b].strength == 2 && beats[b].bassStruck
-            && opening == (s / kTypeCount + 9) % 12 && beats[b].upper[size_t(opening)] > 0)
+        if (guide != nullptr && s != kNone && s % kTypeCount == kMajorSeventh && beats[b].strength == 2
+            && beats[b].bassStruck && opening == (s / kTypeCount + 9) % 12 && beats[b].upper[size_t(opening)] > 0)
             std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kMinorSeventh);
         b = after;
     }
