@@ -91,6 +91,7 @@ constexpr int kSeventh = 6;
 constexpr int kMinorSeventh = 7;
 constexpr int kMajorSeventh = 8;
 constexpr int kHalfDiminished = 9;
+constexpr int kSixth = 12;
 constexpr int kMinorSixth = 13;
 constexpr int kMinorMajorSeventh = 15;
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
@@ -833,7 +834,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                     lowest = std::min(lowest, int(note.pitch));
             }
             if (lowest < kLowestBass && lowest % 12 == opening)
-                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + 12);
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kSixth);
         }
         b = after;
     }
