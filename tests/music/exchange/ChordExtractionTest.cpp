@@ -1362,11 +1362,13 @@ TEST_F(ChordExtraction, AnOomPahPahsBassOnBeatOneAndTheStrokesAfterNameTheBarsCh
         uint16_t meter;
         std::vector<Stroke> strokes; // in each bar
         bool walking;                // the bass walks up a step a quarter after the bar line
+        bool doubled = false;        // the comping strikes the chord's fifth in two octaves on the bar line
     };
     const Case cases[] = {
         {"3/4, a strum on the third beat", 0x0304, {{2 * kTpq, 2 * kTpq}}, false},
         {"3/4, a strum on the third beat over a walk", 0x0304, {{2 * kTpq, 2 * kTpq}}, true},
         {"3/4, strums on the second and third beats", 0x0304, {{kTpq, kTpq}, {2 * kTpq, 2 * kTpq}}, false},
+        {"3/4, a lone note doubled an octave apart on the bar line", 0x0304, {{2 * kTpq, 2 * kTpq}}, false, true},
         {"6/8, a strum on the second beat", 0x0608, {{bar / 2, bar * 2 / 3}}, false},
         {"6/8, a strum a hair ahead of the second beat", 0x0608, {{bar / 2 - 3, bar * 2 / 3}}, false},
     };
@@ -1382,6 +1384,9 @@ TEST_F(ChordExtraction, AnOomPahPahsBassOnBeatOneAndTheStrokesAfterNameTheBarsCh
                     notes.push_back({b * bar + stroke.at, stroke.length, pitch});
             for (int32_t beat = 0; beat < (c.walking ? 3 : 1); ++beat)
                 bass.push_back({b * bar + beat * kTpq, kTpq * 3 / 4, roots[b] + 2 * beat});
+            for (const int octave : {19, 31})
+                if (c.doubled)
+                    notes.push_back({b * bar, kTpq / 2, roots[b] + octave});
         }
         EXPECT_EQ(ExtractWithBass(notes, bass), "0:Fmaj7 432:Bbmaj 864:Gm 1296:Cmaj ");
     }
