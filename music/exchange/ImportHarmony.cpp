@@ -91,6 +91,7 @@ constexpr int kSeventh = 6;
 constexpr int kMinorSeventh = 7;
 constexpr int kMajorSeventh = 8;
 constexpr int kHalfDiminished = 9;
+constexpr int kSixth = 12;
 constexpr int kMinorSixth = 13;
 constexpr int kMinorMajorSeventh = 15;
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
@@ -152,6 +153,10 @@ struct Beat {
     bool revoiced = false; // that chord holds a note the one struck before it in the bar did not
     uint16_t added = 0; // the notes it holds that the one before did not
     uint16_t voiced = 0; // the full chord (three notes or more) struck or held at the beat, or sounding on alone
+    bool ofThree = false; // the bar line of a bar of three beats (a waltz) or of two in a compound meter
+    // The bar line of an oom-pah-pah (a waltz's, a 6/8 march's): over a bass line the upper voices
+    // strike no chord there, only later in the bar; the bass alone says where the bar's chord stands.
+    bool bassAlone = false;
 };
 
 void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>& bass, bool separateBass)
@@ -199,9 +204,12 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
                 // leaves out are the tails of the chord before: a stroke ahead of the change, then
                 // the new chord on it. A note held over more bar lines (a pedal) is no tail.
                 const bool held = beat.strength == 2 && note.start < beat.start;
+                // At an oom-pah-pah's bar line where only the bass plays, the stroke held over it
+                // from the bar before is that bar's chord ringing on: the strokes after name this one.
                 const bool tail = beat.strength != 0 && note.start < beat.start
-                    && note.start >= beat.start - (held ? beat.barLength : length) && std::popcount(beat.block) >= 3
-                    && (beat.block & (1u << (note.pitch % 12))) == 0;
+                    && note.start >= beat.start - (held ? beat.barLength : length)
+                    && ((std::popcount(beat.block) >= 3 && (beat.block & (1u << (note.pitch % 12))) == 0)
+                        || beat.bassAlone);
                 const double weight = tail ? tuning.tailBeforeChange : held ? tuning.heldOverBarLine : 1.0;
                 beat.upper[note.pitch % 12] += weight;
                 beat.upperTotal += weight;
@@ -433,6 +441,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                                                    : 0;
             beat.barLength = span.Length();
             beat.division = std::max(1, compound ? written : unit / 2);
+            beat.ofThree = u == 0 && (units == 3 ? !compound : units == 2 && compound);
             beats.push_back(beat);
         }
     }
@@ -459,6 +468,22 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 break;
             if (note.end > beat.start)
                 nearBass.push_back(note);
+        }
+        if (beat.ofThree && guide != nullptr) {
+            // Two notes or more struck together at the bar line are a chord there; a lone note
+            // (an arpeggio's first), or one note doubled by two lines, is none. What is struck
+            // after the line's first quarter beat, a stroke landing a hair ahead of the next
+            // beat among it, is the bar's own.
+            const int32_t length = beat.end - beat.start;
+            const int32_t barEnd = beat.start + beat.barLength;
+            uint16_t onTheLine = 0;
+            int later = 0;
+            for (auto it = from; it != upper.end() && it->start < barEnd; ++it) {
+                if (it->start >= beat.start - length / 24 && it->start < beat.start + length / 4)
+                    onTheLine = uint16_t(onTheLine | (1u << (it->pitch % 12)));
+                later += it->start >= beat.start + length / 4 ? 1 : 0;
+            }
+            beat.bassAlone = std::popcount(onTheLine) < 2 && later >= 2;
         }
         Measure(beat, nearUpper, nearBass, guide != nullptr);
     }
@@ -532,7 +557,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     for (size_t b = 1; b < beats.size(); ++b) {
         Beat& beat = beats[b];
         const Beat& before = beats[b - 1];
-        if (beat.upperTotal * 4 >= before.upperTotal)
+        if (beat.upperTotal * 4 >= before.upperTotal || beat.bassAlone)
             continue;
         for (size_t n = 0; n < 12; ++n) {
             const double echo = tuning.echo * before.upper[n] - beat.upper[n];
@@ -787,6 +812,44 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             if (seventh >= 0 && !mixed && withSeventh * 3 >= strokes && gain > 0)
                 std::fill(chosen.begin() + long(b), chosen.begin() + long(after), seventh);
         }
+        b = after;
+    }
+    // A minor seventh over its third in the bass on the bar line, the comping voicing it up from
+    // that note low in the keyboard as well (D, F sharp, A and B over D), is the sixth chord on
+    // that note (D six): both the bass and the chord stand on it.
+    for (size_t b = 0; b < count;) {
+        size_t after = b;
+        while (after < count && chosen[after] == chosen[b])
+            ++after;
+        const int s = chosen[b];
+        const int opening = beats[b].openingBass;
+        if (guide != nullptr && s != kNone && s % kTypeCount == kMinorSeventh && beats[b].strength == 2
+            && beats[b].bassStruck && opening == (s / kTypeCount + 3) % 12) {
+            const int32_t length = beats[b].end - beats[b].start;
+            int lowest = 128;
+            for (const Note& note : upper) {
+                if (note.start >= beats[b].start + length / 4)
+                    break;
+                if (note.start >= beats[b].start - length / 24)
+                    lowest = std::min(lowest, int(note.pitch));
+            }
+            if (lowest < kLowestBass && lowest % 12 == opening)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kSixth);
+        }
+        b = after;
+    }
+    // A major seventh over its sixth in a bass line on the bar line, the sixth voiced above as well
+    // (A flat major seven with F over F), is the minor ninth on that note, the bass naming its root.
+    // Without a bass line of its own the lowest notes are no evidence of a root apart from the chord.
+    for (size_t b = 0; b < count;) {
+        size_t after = b;
+        while (after < count && chosen[after] == chosen[b])
+            ++after;
+        const int s = chosen[b];
+        const int opening = beats[b].openingBass;
+        if (guide != nullptr && s != kNone && s % kTypeCount == kMajorSeventh && beats[b].strength == 2
+            && beats[b].bassStruck && opening == (s / kTypeCount + 9) % 12 && beats[b].upper[size_t(opening)] > 0)
+            std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kMinorSeventh);
         b = after;
     }
     // A half-diminished seventh is the same four notes as the minor sixth on its third (C sharp

@@ -12,7 +12,7 @@ struct ImportHarmonyTuning {
     double changeBar = 0.25;
     double changeHalf = 0.78;
     double changeOther = 1.2;
-    double changeLastOfThree = 0.75;
+    double changeLastOfThree = 0.65;
     double changeHalfOfTwo = 0.5;
     // A change inside the bar where the comping strikes a chord with a note its last did not,
     // as a share of the cost there.

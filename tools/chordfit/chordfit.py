@@ -30,7 +30,7 @@ import tempfile
 
 # The numbers searched, with their defaults (ImportHarmonyTuning).
 DEFAULTS = collections.OrderedDict([
-    ("changeBar", 0.25), ("changeHalf", 0.78), ("changeOther", 1.2), ("changeLastOfThree", 0.75),
+    ("changeBar", 0.25), ("changeHalf", 0.78), ("changeOther", 1.2), ("changeLastOfThree", 0.65),
     ("changeHalfOfTwo", 0.5), ("revoiced", 0.65), ("struckWhereChanging", 1.25), ("struckElsewhere", 0.5525),
     ("heldOverBarLine", 0.5), ("bassWeight", 2.0), ("walkingBass", 0.98), ("upperTension", 0.07),
     ("upperForeign", 0.8), ("passingTone", 0.3), ("passingTension", 0.1), ("passingForeign", 0.3),

@@ -1342,3 +1342,116 @@ TEST_F(ChordExtraction, ABarWhoseCompingStrikesBothThirdsOverTheRootIsTheDominan
         EXPECT_EQ(Extract(notes, bass, options), c.expected) << c.name;
     }
 }
+
+TEST_F(ChordExtraction, AnOomPahPahsBassOnBeatOneAndTheStrokesAfterNameTheBarsChord)
+{
+    // The bass alone on each bar line, the comping strumming the bar's chord after it, its last
+    // strum ringing on over the next bar line (a waltz, a march in 6/8). What rings over the bar
+    // line is the chord before (F major seven's E and A are no tones of B flat, B flat's F no
+    // seventh of G minor): each chord comes in on its bar line, as the bass says.
+    constexpr int32_t bar = 3 * kTpq;
+    const std::vector<std::vector<int>> strums = {
+        {45, 53, 57, 60, 64}, {41, 46, 58, 62, 65}, {43, 46, 55, 62, 67}, {43, 48, 55, 64, 67}};
+    const int roots[] = {41, 46, 43, 36};
+    struct Stroke {
+        int32_t at;
+        int32_t length;
+    };
+    struct Case {
+        const char* name;
+        uint16_t meter;
+        std::vector<Stroke> strokes; // in each bar
+        bool walking;                // the bass walks up a step a quarter after the bar line
+        bool doubled = false;        // the comping strikes the chord's fifth in two octaves on the bar line
+    };
+    const Case cases[] = {
+        {"3/4, a strum on the third beat", 0x0304, {{2 * kTpq, 2 * kTpq}}, false},
+        {"3/4, a strum on the third beat over a walk", 0x0304, {{2 * kTpq, 2 * kTpq}}, true},
+        {"3/4, strums on the second and third beats", 0x0304, {{kTpq, kTpq}, {2 * kTpq, 2 * kTpq}}, false},
+        {"3/4, a lone note doubled an octave apart on the bar line", 0x0304, {{2 * kTpq, 2 * kTpq}}, false, true},
+        {"6/8, a strum on the second beat", 0x0608, {{bar / 2, bar * 2 / 3}}, false},
+        {"6/8, a strum a hair ahead of the second beat", 0x0608, {{bar / 2 - 3, bar * 2 / 3}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bars.Reset(kTpq);
+        m_bars.AppendBars(c.meter, 4);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (const int pitch : strums[size_t(b)])
+                for (const Stroke& stroke : c.strokes)
+                    notes.push_back({b * bar + stroke.at, stroke.length, pitch});
+            for (int32_t beat = 0; beat < (c.walking ? 3 : 1); ++beat)
+                bass.push_back({b * bar + beat * kTpq, kTpq * 3 / 4, roots[b] + 2 * beat});
+            for (const int octave : {19, 31})
+                if (c.doubled)
+                    notes.push_back({b * bar, kTpq / 2, roots[b] + octave});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), "0:Fmaj7 432:Bbmaj 864:Gm 1296:Cmaj ");
+    }
+}
+
+TEST_F(ChordExtraction, AMinorNinthVoicedWholeOverItsRootIsNoMajorSeventh)
+{
+    // E, G, B, D and F sharp struck on every beat over a bass walking up from E on each bar line
+    // (E, F sharp, G, F sharp): E minor nine, though its upper four notes are G major seven.
+    // Without E above the bass the same walk plays under G major seven (a line from its sixth).
+    struct Case {
+        const char* name;
+        std::vector<int> voicing;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the root voiced above too", {64, 67, 71, 74, 78}, "0:Em7 "},
+        {"the root in the bass alone", {67, 71, 74, 78}, "0:Gmaj7 "},
+    };
+    const int walk[] = {40, 42, 43, 42};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (int32_t beat = 0; beat < 4; ++beat) {
+                for (const int pitch : c.voicing)
+                    notes.push_back({b * kBar + beat * kTpq, kTpq / 2, pitch});
+                bass.push_back({b * kBar + beat * kTpq, kTpq * 3 / 4, walk[beat]});
+            }
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AMinorSeventhVoicedUpFromItsThirdOverThatBassIsTheSixthChord)
+{
+    // B, D, F sharp and A struck on each bar line of a waltz, a bass walking up from D: voiced
+    // up from D low in the keyboard (D, F sharp, A, B) both the bass and the chord stand on D,
+    // and a musician writes D six; voiced up from B, or from D in the middle of the keyboard
+    // over the walk, it is B minor seven, the walk passing through its third.
+    struct Case {
+        const char* name;
+        std::vector<int> voicing;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"voiced up from a low D", {38, 54, 57, 59}, "0:D6 "},
+        {"voiced up from D in the middle", {50, 54, 57, 59}, "0:Bm7 "},
+        {"voiced up from B", {47, 50, 54, 57}, "0:Bm7 "},
+    };
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    const int walk[] = {38, 40, 42};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (const int pitch : c.voicing)
+                notes.push_back({b * bar, 2 * kTpq, pitch});
+            for (int32_t beat = 0; beat < 3; ++beat)
+                bass.push_back({b * bar + beat * kTpq, kTpq * 3 / 4, walk[beat]});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}

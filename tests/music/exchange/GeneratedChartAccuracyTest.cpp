@@ -54,7 +54,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "walkingbass", 100, 93 },
         { "countrywaltz", 100, 100 },
         { "ballad68", 100, 100 },
-        { "tune0001", 50, 50 },
+        { "tune0001", 60, 60 },
         { "tune0002", 83, 83 },
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
@@ -64,9 +64,9 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0006", 69, 84 },
         { "tune0013", 100, 100 },
         { "tune0018", 92, 92 },
-        // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
-        // and G minor nine, share three notes and are read as each other's twin.
-        { "tune0019", 75, 83 },
+        // Its chords are pushed half a beat ahead of the bar line; its first, B flat six, has
+        // the notes of G minor seven and is read as that twin.
+        { "tune0019", 83, 91 },
         { "tune0026", 92, 92 },
         // Six eight blues in root and fifth, chords changing on the bar's second beat.
         { "tune0049", 86, 86 },
@@ -75,6 +75,12 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0078", 93, 93 },
         // A lone arpeggio in eighths under the middle of the keyboard.
         { "tune0156", 93, 93 },
+        // A 6/8 march: the bass alone on the downbeat, the chord struck on the second beat and
+        // ringing on over the next bar line.
+        { "tune0027", 84, 84 },
+        // A country waltz over a walk: the bass alone on one, the chord strummed on two and
+        // three, the last strum ringing on over the next bar line.
+        { "tune0194", 92, 92 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
