@@ -33,6 +33,7 @@
 #include "platform/core/MulDiv.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
@@ -181,6 +182,9 @@ void CRynImportSectionPage::RunScheduled()
         return;
     ShowRows();
     ShowSection();
+    // The result is there to be played and auditioned from the keyboard.
+    if (m_grid != nullptr && m_grid->HasSection())
+        m_grid->setFocus(Qt::OtherFocusReason);
     UpdateChordPage();
     UpdateWizardButtons(true);
 }
@@ -188,12 +192,10 @@ void CRynImportSectionPage::RunScheduled()
 void CRynImportSectionPage::UpdateWizardButtons(bool fromTimer)
 {
     CVrxTraceScope trace(kFileId, 41);
-    bool any = false;
-    for (const Row& row : m_rows)
-        any = any || row.destination != 0;
     if (GetSheet() == nullptr || GetSheet()->GetActivePage() != this)
         return;
-    const LPARAM buttons = PSWIZB_BACK | (any && m_error.empty() && !m_busy ? PSWIZB_NEXT : 0);
+    // Next stays on without a destination: pressing it says what is missing.
+    const LPARAM buttons = PSWIZB_BACK | (m_busy ? 0 : PSWIZB_NEXT);
     // On activation the sheet sets its buttons after this page: the page's own come later.
     if (fromTimer)
         KepSendMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, buttons);
@@ -459,7 +461,8 @@ bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
         StopPlay();
         return true;
     case kGoToStart:
-        if (m_grid != nullptr && has && !playing) {
+        if (m_grid != nullptr && has && !playing && m_grid->GetCursor().track >= 0
+            && m_grid->GetCursor().track < m_section->GetTrackCount()) {
             const RynCell cell = m_grid->GetCursor();
             m_grid->SetCursorCell(m_section->CellAtBar(cell.track, 0, false), false, false);
         }
@@ -568,7 +571,8 @@ void CRynImportSectionPage::UpdateControls()
     CVrxTraceScope trace(kFileId, 23);
     if (!HasWindow())
         return;
-    const bool has = !m_busy && m_section != nullptr && m_error.empty() && m_section->GetTrackCount() > 0;
+    // An import without tracks still shows: its options and log stay at hand.
+    const bool has = !m_busy && m_section != nullptr && m_error.empty();
     const bool playing = m_pollTimer != 0;
     const auto set = [this](int id, bool enabled, bool pressed) { RynPageButtons::Set(GetDlgItem(id), enabled, pressed); };
     set(kGoToStart, has && !playing, false);
@@ -589,6 +593,9 @@ void CRynImportSectionPage::Play(bool solo)
         StopPlay();
         return;
     }
+    // Nothing to compile: the page stays idle.
+    if (m_section->GetTrackCount() == 0)
+        return;
     std::vector<uint16_t> tracks;
     const RynCell cell = m_grid != nullptr ? m_grid->GetCursor() : RynCell();
     if (solo) {
@@ -679,11 +686,9 @@ void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
     KepColor back = KepGetSysColor(COLOR_WINDOW);
     std::string text = KepLoadString(kNoneText);
     const int height = item.rcItem.bottom - item.rcItem.top;
-    KepLogFont font = m_destinations->GetValueFont();
-    font.weight = FW_NORMAL;
+    KepLogFont font = KepLogFontOf(VrxGetAppFont(false, found != nullptr));
     if (found != nullptr) {
         text = found->name;
-        font.weight = FW_BOLD;
         if (m_layout) {
             const auto trackId = uint16_t(key & 0xFFFF);
             ink = RynElementKepColor(m_layout->GetPartColourId(trackId), Qt::black);
@@ -794,7 +799,7 @@ void CRynImportSectionPage::paintEvent(QPaintEvent* event)
     const auto rectOf = [](const QRect& r) { return KepRect {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; };
     if (m_grid != nullptr)
         theme.DrawEditFrames(dc, 0, this, {rectOf(m_grid->geometry())}, 0);
-    if (m_destinations != nullptr && m_destinations->isVisible()) {
+    if (m_destinations != nullptr) {
         // The table's frame, one pixel higher, with its top line painted over: the label's
         // separator stands above it.
         KepRect frame = rectOf(m_destinations->geometry());
@@ -824,7 +829,7 @@ void CRynImportSectionPage::paintEvent(QPaintEvent* event)
     const QRect frame = m_statusRect.adjusted(-1, -1, 1, 1);
     theme.DrawPanelFrames(dc, 0, this, {rectOf(frame)}, 1, 1);
     QPainter& painter = dc.Painter();
-    if (m_section != nullptr && m_error.empty()) {
+    if (m_grid != nullptr && m_grid->HasSection()) {
         painter.setPen(RynElementColor(kTextColour, palette().color(QPalette::WindowText)));
         painter.drawText(m_statusRect, Qt::AlignCenter,
                          QString::fromStdString(Cp1252ToUtf8(VrxFormatText(KepLoadString(kIgnoredFormat), {m_ignored}))));
@@ -853,7 +858,7 @@ void CRynImportSectionPage::OnCancel()
 LRESULT CRynImportSectionPage::OnWizardNext()
 {
     CVrxTraceScope trace(kFileId, 38);
-    if (m_busy || !m_error.empty())
+    if (m_busy)
         return -1;
     CRynImportRequest request;
     GetRequest(request);

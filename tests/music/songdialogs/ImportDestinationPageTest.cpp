@@ -219,18 +219,40 @@ TEST_F(ImportDestinationPageTest, OptionsImportAgainAndTheLogListsWhatWasLeftOut
     });
 }
 
+// Next stays on without a destination, also when the page comes back that way, and says why
+// it does not go on.
 TEST_F(ImportDestinationPageTest, NextNeedsADestination)
 {
-    int stayed = -1;
+    std::vector<int> stayed;
     OnDestinations([&stayed](CRynImportSheet& sheet, CRynImportSectionPage& page) {
         for (int row = 0; row < page.GetRowCount(); ++row)
             page.SetDestination(row, 0);
+        EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        stayed.push_back(sheet.GetActiveIndex());
+        sheet.PressButton(ID_WIZBACK);
+        KepDeliverPosted();
         sheet.PressButton(ID_WIZNEXT);
         KepDeliverPosted();
-        stayed = sheet.GetActiveIndex();
+        ASSERT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_FALSE(page.IsBusy()) << "the same selection is not imported again";
+        EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        stayed.push_back(sheet.GetActiveIndex());
     });
-    EXPECT_EQ(stayed, 1);
-    EXPECT_EQ(m_host.ids, std::vector<int>{kMsgNoDestination});
+    EXPECT_EQ(stayed, (std::vector<int>{1, 1}));
+    EXPECT_EQ(m_host.ids, (std::vector<int>{kMsgNoDestination, kMsgNoDestination}));
+}
+
+// The imported tracks take the keyboard once they show, so that the arrows and Enter audition
+// them at once.
+TEST_F(ImportDestinationPageTest, TheShownTracksTakeTheKeys)
+{
+    OnDestinations([](CRynImportSheet& sheet, CRynImportSectionPage& page) {
+        sheet.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), page.GetGrid());
+    });
 }
 
 // The comments box takes Enter for a new line and lets Tab move on, so it never traps the keys.
