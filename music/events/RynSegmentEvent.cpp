@@ -54,6 +54,12 @@ std::vector<uint8_t> ZeroCurve(int32_t points)
 }
 } // namespace
 
+CKepEventShell* CRynSegmentEvent::CreateObject()
+{
+    CVrxTraceScope trace(kFileId, 99);
+    return new CRynSegmentEvent;
+}
+
 bool CRynSegmentEvent::IsKnownKind() const
 {
     CVrxTraceScope trace(kFileId, 1);

@@ -23,6 +23,9 @@ public:
     CRynSegmentEvent(const CRynSegmentEvent& other) = default;
     CRynSegmentEvent& operator=(const CRynSegmentEvent& other) = default;
 
+    // The creation function of the class: a new, unbound facade that the caller owns.
+    static CKepEventShell* CreateObject();
+
     bool IsValid() const override { return IsKnownKind(); }
     std::string GetName(uint32_t type = 0) const override { return GetKindName(type); }
 

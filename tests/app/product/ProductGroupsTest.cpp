@@ -164,6 +164,8 @@ TEST(ProductGroups, ProductTablesAnswerAsTheyShould)
     CTitleSettings title;
     title.Init(1, 0);
     EXPECT_EQ(title.GetTitle(), "Harmonova");
+    EXPECT_EQ(title.GetShowItemLabel(true), nullptr);
+    EXPECT_STREQ(title.GetShowItemLabel(false), "Subtitle");
 
     CGeneralSettings general;
     general.Init(0, 0);

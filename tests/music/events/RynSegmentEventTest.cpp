@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "framework/foundation/KepEventKernel.h"
 #include "music/basics/MusicTime.h"
@@ -130,6 +131,14 @@ TEST(SegmentEvent, NamesAndKnownKinds)
     EXPECT_EQ(event.GetName(), "Strum Chord");
     event.MakeToolDefaults({});
     EXPECT_FALSE(event.IsKnownKind());
+
+    // A facade made by the class's creation function starts unbound and binds like any other.
+    std::unique_ptr<CKepEventShell> created(CRynSegmentEvent::CreateObject());
+    ASSERT_NE(dynamic_cast<CRynSegmentEvent*>(created.get()), nullptr);
+    EXPECT_FALSE(created->IsValid());
+    static_cast<CRynSegmentEvent&>(*created).MakeNote(240, 60, 100);
+    EXPECT_TRUE(created->IsValid());
+    EXPECT_EQ(created->GetName(), "Note");
 }
 
 TEST(SegmentEvent, GettersAndSettersGoThroughAttributes)
