@@ -77,11 +77,11 @@ int ControllerValue(const CKepEventKernel* record)
 }
 
 // Four controllers in the order 100, 101, 6, 38.
-int WriteParameter(const RynMidiOut& out, int lsb, int msb, int dataMsb, int dataLsb)
+int WriteParameter(const RynMidiOut& out, int first, int second, int dataMsb, int dataLsb)
 {
     CVrxTraceScope trace(kFileId, 12);
     const int controllers[4] = { 100, 101, 6, 38 };
-    const int values[4] = { lsb, msb, dataMsb, dataLsb };
+    const int values[4] = { first, second, dataMsb, dataLsb };
     if (out.message > 3)
         return 0;
     out.target->SetController(out.channel, uint8_t(controllers[out.message]), uint8_t(values[out.message] & 0x7F));
@@ -129,10 +129,10 @@ int CRynMusicEvent::WriteMidi(const RynMidiOut& out) const
         midi.SetController(out.channel, uint8_t(kind & 0xFF), 0);
         return 1;
     case RYN_MUSIC_RPN: {
-        // Controller 101 carries the parameter's most significant bits, 100 the least.
+        // The parameter number is controller 100's value x 128 + controller 101's, as it is read.
         uint16_t parameter = record->GetWord(0);
         uint16_t value = record->GetWord(1);
-        return WriteParameter(out, parameter & 0x7F, parameter >> 7, value >> 7, value);
+        return WriteParameter(out, parameter >> 7, parameter, value >> 7, value);
     }
     case RYN_MUSIC_BEND_LIMITS:
         return WriteParameter(out, 0, 0, record->GetByte(0), record->GetByte(1));
@@ -401,7 +401,7 @@ int CRynMusicEvent::ReadRpn(const CKepEventKernel* first, int count, const CKepE
     if (p100 == 0 && p101 == 0)
         SetBendLimits(uint8_t(d6 < 1 ? 1 : d6 > 12 ? 12 : d6), 0);
     else
-        SetRpn(uint16_t(p101 * 128 + p100), uint16_t(d6 * 128 + d38));
+        SetRpn(uint16_t(p100 * 128 + p101), uint16_t(d6 * 128 + d38));
     return 1 + taken;
 }
 

@@ -2,6 +2,7 @@
 #include "framework/foundation/KepEventArray.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,10 @@ public:
     // Rebuilds the track from one channel of a MIDI track; answers the events it could
     // not use, which go to the leftover track when one is given.
     int ReadMidiTrack(const CKepMidiTrack& source, uint8_t channel, int32_t end, CKepEventArray* leftovers);
-    // One line per event: tick, then the event's description.
-    void Dump(std::string& text, uint16_t preference, bool lowerOctave) const;
+    // One line per event: tick, then the event's description; the voice namer, when given,
+    // names programs.
+    void Dump(std::string& text, uint16_t preference, bool lowerOctave,
+              const std::function<std::string(int)>& voiceName = {}) const;
 
 private:
     std::unique_ptr<CKepEventState> m_initialState;

@@ -168,7 +168,8 @@ void RynDumpHeader(std::string& text, const char* title) {
     text += "   Tick   Event      Params             Comment\r\n" + rule + "\r\n";
 }
 
-void CRynMusicTrack::Dump(std::string& text, uint16_t preference, bool lowerOctave) const {
+void CRynMusicTrack::Dump(std::string& text, uint16_t preference, bool lowerOctave,
+                          const std::function<std::string(int)>& voiceName) const {
     CVrxTraceScope trace(kFileId, 5);
     CRynMusicEvent music;
     int32_t previous = KEP_NONE;
@@ -181,7 +182,7 @@ void CRynMusicTrack::Dump(std::string& text, uint16_t preference, bool lowerOcta
         previous = GetTime(i);
         std::string line;
         music.AttachKernel(GetEvent(i));
-        music.Describe(line, 11, 19, preference, lowerOctave);
+        music.Describe(line, 11, 19, preference, lowerOctave, voiceName);
         music.AttachKernel(nullptr);
         text += tick + line + "\r\n";
     }

@@ -160,7 +160,7 @@ void CRynControlArray::SetCellEvent(int bar, uint32_t kind, const CKepEventKerne
     SetAt(bar, *copy);
 }
 
-void CRynControlArray::MergeCellEvents(int bar, const CRynSegment& control, bool byKind) {
+void CRynControlArray::PasteControl(int bar, const CRynSegment& control, bool merge) {
     CVrxTraceScope trace(kFileId, 3);
     const CRynControlSegment* cell = bar >= 0 && bar < GetCount() ? GetControlSegment(bar) : nullptr;
     if (cell == nullptr || dynamic_cast<const CRynControlSegment*>(&control) == nullptr) {
@@ -169,13 +169,13 @@ void CRynControlArray::MergeCellEvents(int bar, const CRynSegment& control, bool
     }
     auto copy = CreateSegment();
     copy->Copy(*cell, true);
-    if (!byKind)
+    if (!merge)
         copy->RemoveRangeOfType(KEP_NONE, KEP_NONE, CRynControlSegment::kTimeSig, true);
     for (int k = 0; k < control.GetCount(); ++k) {
         const uint32_t kind = control.GetTypeAt(k);
         if (kind == CRynControlSegment::kTimeSig)
             continue;
-        if (byKind)
+        if (merge)
             copy->RemoveType(kind);
         copy->Insert(0, control.GetEvent(k), false);
     }

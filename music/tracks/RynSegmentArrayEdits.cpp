@@ -107,15 +107,9 @@ void CRynSegmentArray::InsertSegments(int32_t tick, bool lengthen, int32_t count
         return;
     const int32_t added = int32_t(added64);
     const uint16_t mode = GetDefaultFillMode(autostyle, style);
-    if (IsEmpty()) {
-        auto cell = CreateSegment();
-        cell->SetLength(added, resolution);
-        cell->SetFillMode(mode);
-        InsertOwned(0, std::move(cell));
-        return;
-    }
     const int index = tick == m_total ? GetCount() : IndexAt(tick);
-    if (lengthen || !IsBoundary(tick)) {
+    // An empty array has no cell to lengthen: its new bars are new cells like any others.
+    if (!IsEmpty() && (lengthen || !IsBoundary(tick))) {
         const int h = index == GetCount() ? index - 1 : index;
         const CRynSegment& cell = *GetAt(h);
         auto copy = CreateSegment();

@@ -1,9 +1,11 @@
 #include "SectionFixture.h"
 
 #include "music/basics/MusicTime.h"
+#include "music/events/RynControlSegment.h"
 #include "music/events/RynSegment.h"
 #include "music/song/RynPasteClipData.h"
 #include "music/song/RynSectionClipboard.h"
+#include "music/tracks/RynControlArray.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,31 @@ TEST(SectionClipboard, MalformedTextIsRefusedWhole)
     huge.push_back("");
     huge.insert(huge.end(), good.begin() + 9, good.end());
     EXPECT_EQ(clip.Parse(Join(huge), kTpq), CRynPasteClipData::kUnknownFormat);
+}
+
+TEST(SectionClipboard, InsertedAndAppendedBarsTakeTheCopiedBarEvents)
+{
+    Fixture source;
+    CRynSegmentEvent e;
+    source.section->SetBarControl(0, CRynControlSegment::kTempoChange, e.MakeTempoChange(0, 800000, KEP_NONE));
+    source.section->SetBarControl(1, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 3, 0, "Chorus"));
+    const std::string text =
+        source.section->MakeClipboardText({0, 0, 2 * kBar, source.section->GetTrackCount() - 1});
+    for (const auto& [mode, firstBar] : {std::pair {CRynPasteData::kInsert, 0}, std::pair {CRynPasteData::kAppend, 4}}) {
+        Fixture target(4, false, false);
+        CRynPasteClipData clip;
+        clip.Load(text, *target.section, false, {0, 0, kBar, 0});
+        ASSERT_TRUE(clip.CheckFailure(false));
+        clip.SetPasteMode(mode, true);
+        RynCellRange pasted;
+        target.section->Paste(clip, pasted);
+        ASSERT_EQ(target.section->GetBarCount(), 6) << mode;
+        const CKepEventKernel* tempo = target.section->GetBarArray().GetFactorEvent(true, firstBar);
+        ASSERT_NE(tempo, nullptr) << mode;
+        EXPECT_TRUE(tempo->IsEqual(*source.section->GetBarArray().GetFactorEvent(true, 0))) << mode;
+        EXPECT_EQ(target.section->GetMarkerLabel(firstBar + 1), "Chorus") << mode;
+        EXPECT_FALSE(target.section->HasMarker(firstBar == 0 ? 2 : 3)) << mode;
+    }
 }
 
 TEST(SectionClipboard, PasteIntoAnEmptySectionInEachMode)

@@ -107,8 +107,8 @@ const WriteCase kWriteCases[] = {
     { [](CRynMusicEvent& e) { e.SetSoftPedal(1); }, "B3 43 7F", "B3 43 7F", "B3 43 7F", true },
     { [](CRynMusicEvent& e) { e.SetReverb(40); }, "B3 5B 28", "B3 5B 28", "B3 5B 28", true },
     { [](CRynMusicEvent& e) { e.SetChorus(10); }, "B3 5D 0A", "B3 5D 0A", "B3 5D 0A", true },
-    { [](CRynMusicEvent& e) { e.SetRpn(389, 8193); }, "B3 64 05|B3 65 03|B3 06 40|B3 26 01",
-        "B3 64 05|B3 65 03|B3 06 40|B3 26 01", "B3 64 05|B3 65 03|B3 06 40|B3 26 01", true },
+    { [](CRynMusicEvent& e) { e.SetRpn(389, 8193); }, "B3 64 03|B3 65 05|B3 06 40|B3 26 01",
+        "B3 64 03|B3 65 05|B3 06 40|B3 26 01", "B3 64 03|B3 65 05|B3 06 40|B3 26 01", true },
     { [](CRynMusicEvent& e) { e.SetAllCtlrOff(); }, "B3 79 00", "B3 79 00", "B3 79 00", true },
     { [](CRynMusicEvent& e) { e.SetAllNoteOff(); }, "B3 7B 00", "B3 7B 00", "B3 7B 00", true },
     { [](CRynMusicEvent& e) { e.SetVoice(25); }, "C3 19", "C3 19", "C3 19", true },
@@ -237,11 +237,11 @@ TEST(RynMusicEventTest, ReadingControllers)
         { { { 0, 93, 20 } }, 1, RYN_MUSIC_CHORUS, 20 },
         { { { 0, 123, 0 } }, 1, RYN_MUSIC_ALL_NOTE_OFF, 0 },
         { { { 0, 74, 0 } }, 0, 0, 0 },
-        // Parameter numbers: 101 carries the most significant part, 100 the least.
+        // Parameter numbers: controller 100's value x 128 + controller 101's.
         { { { 0, 101, 0 }, { 0, 100, 0 }, { 0, 6, 24 } }, 3, RYN_MUSIC_BEND_LIMITS, 12 },
         { { { 0, 101, 0 }, { 0, 100, 0 }, { 0, 6, 0 } }, 3, RYN_MUSIC_BEND_LIMITS, 1 },
-        { { { 0, 101, 0 }, { 0, 100, 1 }, { 0, 6, 64 }, { 0, 38, 0 } }, 4, RYN_MUSIC_RPN, 1 },
-        { { { 0, 101, 3 }, { 0, 100, 5 }, { 0, 6, 64 }, { 0, 7, 1 } }, 3, RYN_MUSIC_RPN, 389 },
+        { { { 0, 101, 0 }, { 0, 100, 1 }, { 0, 6, 64 }, { 0, 38, 0 } }, 4, RYN_MUSIC_RPN, 128 },
+        { { { 0, 101, 3 }, { 0, 100, 5 }, { 0, 6, 64 }, { 0, 7, 1 } }, 3, RYN_MUSIC_RPN, 643 },
         { { { 0, 101, 0 }, { 0, 6, 64 }, { 0, 100, 0 } }, 0, 0, 0 }, // data entry before 100
         { { { 0, 100, 0 }, { 0, 101, 0 } }, 0, 0, 0 }, // too few to form a sequence
     };
@@ -259,9 +259,10 @@ TEST(RynMusicEventTest, ReadingControllers)
             : event.GetKernel()->GetWord(0);
         EXPECT_EQ(value, c.value) << int(c.controllers.begin()->number);
     }
-    // The sequence 101=0, 100=1, 6=64, 38=0 is parameter 1 with value 8192 and writes back the same bytes.
+    // The sequence 101=0, 100=1, 6=64, 38=0 is parameter 128 with value 8192 and writes back the same bytes.
     CRynMusicEvent rpn;
     ReadControllers(rpn, { { 0, 101, 0 }, { 0, 100, 1 }, { 0, 6, 64 }, { 0, 38, 0 } });
+    EXPECT_EQ(rpn.GetKernel()->GetWord(0), 128);
     EXPECT_EQ(rpn.GetKernel()->GetWord(1), 8192);
     EXPECT_EQ(Written(rpn, RYN_MIDI_MODE_FILE), "B3 64 01|B3 65 00|B3 06 40|B3 26 00");
 }

@@ -170,6 +170,31 @@ TEST(RynMusicTrackOps, StatesStatisticsAndTexts) {
     EXPECT_EQ(track.GetTypeAt(0), RYN_MUSIC_ALL_NOTE_OFF);
 }
 
+TEST(RynMusicTrackDump, ListsOneLinePerEventUnderTheHeading) {
+    CRynMusicTrack track;
+    CRynMusicEvent event;
+    track.Insert(0, event.SetVoice(25), false);
+    track.Insert(0, event.SetReverb(40), false);
+    track.Insert(480, event.SetVoice(40), false);
+    const std::string rule(60, '=');
+    std::string header;
+    RynDumpHeader(header, nullptr);
+    EXPECT_EQ(header, rule + "\r\n   Tick   Event      Params             Comment\r\n" + rule + "\r\n");
+
+    // A repeated tick is left blank; programs are named by the namer, or by number without one.
+    const auto names = [](int program) { return program == 25 ? std::string("Steel Guitar") : std::string(); };
+    std::string named;
+    track.Dump(named, 0, false, names);
+    EXPECT_EQ(named, "      0   Voice      25                 {steel guitar}\r\n"
+                     "          Reverb     40                 \r\n"
+                     "    480   Voice      40                 \r\n");
+    std::string plain;
+    track.Dump(plain, 0, false);
+    EXPECT_EQ(plain, "      0   Voice      25                 {25}\r\n"
+                     "          Reverb     40                 \r\n"
+                     "    480   Voice      40                 {40}\r\n");
+}
+
 }  // namespace
 
 namespace {

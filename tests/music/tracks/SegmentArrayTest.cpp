@@ -181,6 +181,13 @@ TEST_F(SegmentArrayEdits, InsertBarsByKind) {
         EXPECT_EQ(Shape(*array), c.shape) << c.kind << " at " << c.tick;
         EXPECT_EQ(array->GetTotalLength(), 6 * kBar);
     }
+    // An empty track takes the bars as one cell or one cell a bar by its kind, whatever the flag.
+    for (const Case& c : {Case{4, true, 0, "7680:0"}, Case{5, false, 0, "1920:1 1920:1 1920:1 1920:1"},
+                          Case{5, true, 0, "1920:1 1920:1 1920:1 1920:1"}}) {
+        auto array = RynCreateKindArray(c.kind);
+        array->InsertSegments(c.tick, c.lengthen, 4, kFourFour, kRes, false, false);
+        EXPECT_EQ(Shape(*array), c.shape) << c.kind << " empty, lengthen " << c.lengthen;
+    }
 }
 
 TEST_F(SegmentArrayEdits, InsertInsideACellMovesTheLaterEvents) {
