@@ -2,6 +2,7 @@
 // pages, values set on them reach the part record as one undo step when the sheet ends with OK
 // or Apply, Cancel changes nothing, and undo gives the part back as it was.
 #include "tests/app/shell/SongViewHarness.h"
+#include "AssertCapture.h"
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepComboBox.h"
@@ -497,6 +498,29 @@ TEST_F(PartSetupSheetTest, ThePitchListsAreTheProgramsComboBoxesAndAnswerKeys)
         KepDeliverPosted();
         page->GetRangeSetting(range);
         EXPECT_EQ(range.GetByte(1), 85) << "Up steps the top to the next higher pitch";
+    }));
+}
+
+// The note range holds MIDI pitches only: a stored end past them opens as the highest pitch,
+// and an end whose list has no choice is a misuse the page reports.
+TEST_F(PartSetupSheetTest, TheNoteRangeHoldsOnlyMidiPitches)
+{
+    CRynSegmentEvent event;
+    Part(0x0400).rangeSetting = *event.MakeNoteRange(200, 220);
+    AssertCapture checks;
+    ASSERT_TRUE(Run(0x0400, [&checks](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynMelodyRangePage>(sheet, 8467);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(checks.Empty()) << checks.Faults().front();
+        EXPECT_EQ(page->GetBottom(), 60) << "the lowest pitch used";
+        EXPECT_EQ(page->GetTop(), 127);
+        auto* bottom = qobject_cast<QComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kBottom));
+        ASSERT_NE(bottom, nullptr);
+        bottom->setCurrentIndex(-1);
+        Notify(*page, CRynMelodyRangePage::kBottom, CBN_SELCHANGE);
+        ASSERT_EQ(checks.Count(), 1u) << checks.Faults().back();
+        EXPECT_EQ(checks.Faults().front().rfind("A337@", 0), 0u) << checks.Faults().front();
+        EXPECT_EQ(page->GetBottom(), 60) << "the range is fitted again";
     }));
 }
 
