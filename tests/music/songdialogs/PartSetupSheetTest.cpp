@@ -27,6 +27,9 @@
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
 #include "music/songdialogs/RynPartSetupPage.h"
+#include "framework/windows/KepPropertySheet.h"
+#include "music/songdialogs/RynPartRangePage.h"
+#include "music/services/RynDefineManager.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
@@ -48,6 +51,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -337,6 +342,82 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
 
 // A protected song locks only the rows that protection covers; a sheet opened for the set-up page
 // alone shows the short form of that page.
+// A sheet that names the instrument definition its Controls page offers voices from.
+class DefinitionSheet : public CKepPropertySheet {
+public:
+    DefinitionSheet() : CKepPropertySheet("Track Setup") { }
+    std::string definition;
+
+protected:
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == KEP_PAGE_ASK_SHEET && wParam == kRynAskDefinition) {
+            *reinterpret_cast<std::string*>(lParam) = definition;
+            return 1;
+        }
+        return CKepPropertySheet::OnMessage(message, wParam, lParam);
+    }
+};
+
+// The voice rows follow the definition: banks it names in ascending order between "(all banks)"
+// and "(custom bank)", a stored voice it names under "(all banks)", any other under "(custom
+// bank)" with its number in the row below; a real bank lists its 128 programs.
+TEST_F(PartSetupSheetTest, TheVoiceRowsOfferTheDefinitionsBanksAndKeepAnUnnamedBank)
+{
+    const std::string folder = ::testing::TempDir() + "kes-banked-synth";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder + "/Banked.ins", std::ios::binary);
+        out << ".Patch Names\r\n[Eights]\r\n0=Eight Zero\r\n5=Eight Five\r\n[Zeros]\r\n0=Zero Zero\r\n1=Zero One\r\n"
+               ".Instrument Definitions\r\n[Banked Synth]\r\nPatch[8]=Eights\r\nPatch[0]=Zeros\r\n";
+    }
+    ASSERT_TRUE(app_->GetDefineManager()->ParseFile(folder + "/Banked.ins"));
+    ASSERT_NE(app_->GetDefineManager()->FindName("Banked Synth"), INT32_MIN);
+    const auto voice = [](uint16_t bank, uint8_t program) {
+        CKepEventState state(false);
+        for (const auto& [type, value] : {std::pair<uint32_t, uint16_t>{RYN_MUSIC_VOICE_BANK, bank},
+                                          {RYN_MUSIC_VOICE, program}}) {
+            CKepEventKernel kernel;
+            kernel.SetType(type);
+            kernel.SetWord(0, value);
+            state.SetEvent(&kernel);
+        }
+        return state;
+    };
+    RynPartRecord part = Part(0x0400);
+    CRynPartSetupPage page;
+    page.Attach(&part, voice(0, 1), nullptr, 0x000000, 0xFFFFFF, 0, INT32_MIN, nullptr, false, false, false);
+    DefinitionSheet sheet;
+    sheet.definition = "Banked Synth";
+    sheet.AddPage(&page);
+    sheet.SetActivePage(0);
+    KepDeliverPosted();
+    CKepPropGridCtrl& grid = *page.GetGrid();
+    const auto value = [&grid](int32_t id) { return grid.GetValue(grid.FindRow(id)); };
+    const std::vector<int32_t> banks {0xFFFF, 0, 8, 0xFFFE};
+    EXPECT_EQ(*grid.GetRow(grid.FindRow(CRynPartSetupPage::kRowBank)).values, banks);
+    EXPECT_EQ(value(CRynPartSetupPage::kRowBank), 0xFFFF) << "bank 0 names program 1";
+    EXPECT_EQ(value(CRynPartSetupPage::kRowVoice), 1 << 16);
+    EXPECT_EQ(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
+
+    page.SetPartSettings(voice(3, 0));
+    EXPECT_EQ(value(CRynPartSetupPage::kRowBank), 0xFFFE) << "bank 3 is not the definition's";
+    ASSERT_EQ(grid.FindRow(CRynPartSetupPage::kRowCustomBank), grid.FindRow(CRynPartSetupPage::kRowBank) + 1);
+    EXPECT_EQ(value(CRynPartSetupPage::kRowCustomBank), 3);
+
+    SetRow(page, grid, CRynPartSetupPage::kRowBank, 8);
+    EXPECT_EQ(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
+    const std::vector<int32_t>& voices = *grid.GetRow(grid.FindRow(CRynPartSetupPage::kRowVoice)).values;
+    ASSERT_EQ(voices.size(), 128u);
+    EXPECT_EQ(voices[5], 5 << 16 | 8);
+    EXPECT_EQ(page.GetPartSettings().GetWord(RYN_MUSIC_VOICE_BANK, 0), 8);
+
+    SetRow(page, grid, CRynPartSetupPage::kRowBank, 0xFFFE);
+    ASSERT_NE(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
+    EXPECT_EQ(value(CRynPartSetupPage::kRowCustomBank), 8) << "the current voice's bank";
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(PartSetupSheetTest, ProtectionAndThePageOnlyFormShapeTheControlsPage)
 {
     const std::set<uint32_t> protectedRows = {RYN_MUSIC_CHANGE_MODE, RYN_MUSIC_REPEAT_MODE};
