@@ -342,6 +342,21 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
 
 // A protected song locks only the rows that protection covers; a sheet opened for the set-up page
 // alone shows the short form of that page.
+// Set-up events of the given types, each with its first value.
+CKepEventState SetupEvents(std::initializer_list<std::pair<uint32_t, uint16_t>> events)
+{
+    CKepEventState state(false);
+    for (const auto& [type, value] : events) {
+        CKepEventKernel kernel;
+        kernel.SetType(type);
+        kernel.SetWord(0, value);
+        if (type == RYN_MUSIC_BEND_LIMITS)
+            kernel.SetWord(1, 0);
+        state.SetEvent(&kernel);
+    }
+    return state;
+}
+
 // A sheet that names the instrument definition its Controls page offers voices from.
 class DefinitionSheet : public CKepPropertySheet {
 public:
@@ -374,15 +389,7 @@ TEST_F(PartSetupSheetTest, TheVoiceRowsOfferTheDefinitionsBanksAndKeepAnUnnamedB
     ASSERT_TRUE(app_->GetDefineManager()->ParseFile(folder + "/Banked.ins"));
     ASSERT_NE(app_->GetDefineManager()->FindName("Banked Synth"), INT32_MIN);
     const auto voice = [](uint16_t bank, uint8_t program) {
-        CKepEventState state(false);
-        for (const auto& [type, value] : {std::pair<uint32_t, uint16_t>{RYN_MUSIC_VOICE_BANK, bank},
-                                          {RYN_MUSIC_VOICE, program}}) {
-            CKepEventKernel kernel;
-            kernel.SetType(type);
-            kernel.SetWord(0, value);
-            state.SetEvent(&kernel);
-        }
-        return state;
+        return SetupEvents({{RYN_MUSIC_VOICE_BANK, bank}, {RYN_MUSIC_VOICE, program}});
     };
     RynPartRecord part = Part(0x0400);
     CRynPartSetupPage page;
@@ -416,6 +423,87 @@ TEST_F(PartSetupSheetTest, TheVoiceRowsOfferTheDefinitionsBanksAndKeepAnUnnamedB
     ASSERT_NE(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
     EXPECT_EQ(value(CRynPartSetupPage::kRowCustomBank), 8) << "the current voice's bank";
     std::filesystem::remove_all(folder);
+}
+
+// The grid has a row for each property the settings hold, left out in the limited form and
+// locked where the song's protection says; reverb and chorus read in percent.
+TEST_F(PartSetupSheetTest, TheGridHasARowForEachPropertyTheSettingsHold)
+{
+    const CKepEventState all = SetupEvents({{RYN_MUSIC_REVERB, 127}, {RYN_MUSIC_CHORUS, 0},
+        {RYN_MUSIC_SUSTAIN_MODE, 2}, {RYN_MUSIC_CHANGE_MODE, 1}, {RYN_MUSIC_REPEAT_MODE, 0},
+        {RYN_MUSIC_BEND_LIMITS, 2}});
+    constexpr int32_t kReverb = int32_t(RYN_MUSIC_REVERB), kChorus = int32_t(RYN_MUSIC_CHORUS),
+                      kSustain = int32_t(RYN_MUSIC_SUSTAIN_MODE), kChange = int32_t(RYN_MUSIC_CHANGE_MODE),
+                      kRepeat = int32_t(RYN_MUSIC_REPEAT_MODE), kBend = int32_t(RYN_MUSIC_BEND_LIMITS);
+    const struct {
+        const char* name;
+        CKepEventState settings;
+        bool isProtected;
+        bool limited;
+        std::vector<int32_t> rows;
+        std::vector<int32_t> locked;
+    } cases[] = {
+        {"every property", all, false, false, {1, 3, kReverb, kChorus, kSustain, kChange, kRepeat, kBend}, {}},
+        {"protected", all, true, false, {1, 3, kReverb, kChorus, kSustain, kChange, kRepeat, kBend}, {kChange, kRepeat}},
+        {"limited", all, false, true, {1, 3, kReverb, kChorus}, {}},
+        {"only reverb held", SetupEvents({{RYN_MUSIC_REVERB, 64}}), false, false, {1, 3, kReverb}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RynPartRecord part = Part(0x0400);
+        CRynPartSetupPage page;
+        page.Attach(&part, c.settings, nullptr, 0x000000, 0xFFFFFF, 0, INT32_MIN, nullptr, false, c.isProtected,
+                    c.limited);
+        DefinitionSheet sheet;
+        sheet.AddPage(&page);
+        sheet.SetActivePage(0);
+        KepDeliverPosted();
+        CKepPropGridCtrl& grid = *page.GetGrid();
+        std::vector<int32_t> rows;
+        std::vector<int32_t> locked;
+        for (int i = 0; i < grid.GetRowCount(); ++i) {
+            if (grid.GetRowId(i) == CRynPartSetupPage::kRowCustomBank)
+                continue;
+            rows.push_back(grid.GetRowId(i));
+            if (!grid.GetRow(i).enabled)
+                locked.push_back(grid.GetRowId(i));
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(locked, c.locked);
+        EXPECT_EQ(page.GetDlgItem(CRynPartSetupPage::kReset)->isEnabled(), !c.isProtected && !c.limited);
+    }
+
+    RynPartRecord part = Part(0x0400);
+    CRynPartSetupPage page;
+    page.Attach(&part, all, nullptr, 0x000000, 0xFFFFFF, 0, INT32_MIN, nullptr, false, false, false);
+    DefinitionSheet sheet;
+    sheet.AddPage(&page);
+    sheet.SetActivePage(0);
+    KepDeliverPosted();
+    CKepPropGridCtrl& grid = *page.GetGrid();
+    const CKepPropRow& reverb = grid.GetRow(grid.FindRow(kReverb));
+    EXPECT_EQ(grid.GetValue(grid.FindRow(kReverb)), 100) << "127 in percent";
+    EXPECT_EQ(reverb.maximum, 100);
+    EXPECT_EQ(reverb.suffix, "%");
+    EXPECT_EQ(reverb.name, "Reverb");
+    const CKepPropRow& bend = grid.GetRow(grid.FindRow(kBend));
+    EXPECT_EQ(bend.name, "Bend Limit");
+    EXPECT_EQ(*bend.values, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    std::vector<std::string> degrees;
+    for (const std::string& text : *bend.texts)
+        degrees.push_back(Cp1252ToUtf8(text));
+    EXPECT_EQ(degrees, (std::vector<std::string>{"(±) b2", "(±) 2", "(±) b3", "(±) 3", "(±) 4", "(±) b5", "(±) 5",
+                                                 "(±) b6", "(±) 6", "(±) b7", "(±) 7", "(±) 8"}));
+    EXPECT_EQ(*grid.GetRow(grid.FindRow(kRepeat)).texts,
+              (std::vector<std::string>{"Original", "Reharmonize", "Combined"}));
+    SetRow(page, grid, kBend, 7);
+    SetRow(page, grid, kChorus, 50);
+    const CKepEventState& saved = page.GetPartSettings();
+    EXPECT_EQ(saved.GetWord(RYN_MUSIC_REVERB, 0), 127) << "100 percent stores back as 127";
+    EXPECT_EQ(saved.GetWord(RYN_MUSIC_CHORUS, 0), 64);
+    EXPECT_EQ(saved.GetWord(RYN_MUSIC_BEND_LIMITS, 0), 7);
+    ASSERT_NE(saved.Find(RYN_MUSIC_BEND_LIMITS), nullptr);
+    EXPECT_EQ(saved.Find(RYN_MUSIC_BEND_LIMITS)->GetWord(1), 0);
 }
 
 TEST_F(PartSetupSheetTest, ProtectionAndThePageOnlyFormShapeTheControlsPage)
