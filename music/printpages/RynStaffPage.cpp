@@ -31,7 +31,6 @@ constexpr uint16_t kCheckNotAttached = 766;
 constexpr uint32_t kIconUp = 5417;
 constexpr uint32_t kIconDown = 5413;
 constexpr int kStandardRed = 12;
-constexpr int kImageLeftOfText = 3;
 constexpr int32_t kTextShortNotes = 10390; // "Lengthen|Ignore"
 constexpr int32_t kTextSizing = 10391;     // "Flexible|Fixed"
 constexpr int32_t kTextEnable = 6285;      // "Disable|Enable"
@@ -195,15 +194,9 @@ bool CRynStaffPage::OnInitDialog()
         AssertFail(kCheckNotAttached);
         return true;
     }
-    // The arrows sit left of the buttons' own texts, so a missing image still leaves a caption.
+    // The arrows show on the buttons; their texts are the tips.
     KepSetupButtons(this, moveButtons_, {kMoveUp, kMoveDown}, {kIconUp, kIconDown}, 16, 16);
-    for (CKepButton* button : moveButtons_)
-        if (button != nullptr)
-            button->SetLayout(kImageLeftOfText);
-    if (moveButtons_.size() == 2 && moveButtons_[0] != nullptr && moveButtons_[1] != nullptr) {
-        moveButtons_[0]->setToolTip(QStringLiteral("Move Up"));
-        moveButtons_[1]->setToolTip(QStringLiteral("Move Down"));
-    }
+    AddToolTips({kMoveUp, kMoveDown});
     if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(kUseSong))) {
         const std::string text = Utf8ToCp1252(box->text().toStdString());
         box->setText(Text(KepField(text, printMode_ ? 0 : 1)));

@@ -44,8 +44,8 @@ void CRynAdjustNormalizePage::Init(bool segmentUse, int32_t gridDivisor)
 void CRynAdjustNormalizePage::ReadInto(RynAdjustChoice& choice) const
 {
     CVrxTraceScope trace(kFileId, 2);
-    choice.fraction = m_window;
-    choice.normalizeOptions = m_options;
+    choice.fraction = GetWithin();
+    choice.normalizeOptions = GetOptions();
 }
 
 bool CRynAdjustNormalizePage::OnInitDialog()

@@ -22,6 +22,8 @@ public:
     void ReadInto(RynAdjustChoice& choice) const override;
     bool OnSetActive() override;
     uint16_t GetOptions() const { return m_options; }
+    // The window of concurrent events, a note fraction.
+    int32_t GetWithin() const { return m_window; }
 
 protected:
     bool OnInitDialog() override;

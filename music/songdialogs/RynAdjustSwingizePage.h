@@ -10,7 +10,9 @@ public:
 
     CRynAdjustSwingizePage();
     bool IsNothingToDo() const override { return false; }
-    void ReadInto(RynAdjustChoice& choice) const override { choice.swing = m_swing ? 1 : 0; }
+    // 1 applies swing timing, 0 removes it.
+    int32_t GetSwing() const { return m_swing ? 1 : 0; }
+    void ReadInto(RynAdjustChoice& choice) const override { choice.swing = GetSwing(); }
 
 protected:
     bool OnInitDialog() override;

@@ -18,10 +18,13 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QComboBox>
+
+#include <algorithm>
 
 namespace {
 constexpr uint16_t kFileId = 2131;
@@ -33,12 +36,20 @@ constexpr int kItemNoteNames = 202;
 constexpr int kItemLineLabels = 206;
 constexpr int kItemOctaves = 212;
 constexpr uint32_t kNoteRange = 0x34020000;
+constexpr uint16_t kCheckNoPitch = 337;
 
 std::string PitchText(int pitch)
 {
     CVrxTraceScope trace(kFileId, 1);
     const uint16_t preference = static_cast<uint16_t>(rynpart::GeneralItem(kItemNoteNames, 0));
     return " " + FormatPitch(pitch, preference, rynpart::GeneralItem(kItemOctaves, 0) != 0);
+}
+
+// An end of a stored range; a byte past the MIDI pitches (a damaged file) reads as the highest.
+uint8_t StoredPitch(const CKepEventKernel& range, int index)
+{
+    CVrxTraceScope trace(kFileId, 16);
+    return std::min<uint8_t>(range.GetByte(index), 127);
 }
 
 } // namespace
@@ -75,8 +86,8 @@ int32_t CRynMelodyRangePage::GetOctave() const
     if (!IsInitialised()) {
         if (Stored().GetType() != kNoteRange)
             return 128;
-        bottom = Stored().GetByte(0);
-        top = Stored().GetByte(1);
+        bottom = StoredPitch(Stored(), 0);
+        top = StoredPitch(Stored(), 1);
     }
     return PitchToOctave((bottom + top) / 2);
 }
@@ -109,9 +120,9 @@ bool CRynMelodyRangePage::OnInitDialog()
                 m_highest = uint8_t(p);
     }
     const CKepEventKernel& stored = Stored();
-    m_bottom = stored.GetType() == kNoteRange ? stored.GetByte(0) : 48;
-    m_top = stored.GetType() == kNoteRange ? stored.GetByte(1) : 84;
-    if (RynFitNoteRange(m_bottom, m_top, m_lowest, m_highest, true))
+    m_bottom = stored.GetType() == kNoteRange ? StoredPitch(stored, 0) : 48;
+    m_top = stored.GetType() == kNoteRange ? StoredPitch(stored, 1) : 84;
+    if (FitRange(true))
         MarkModifiedSoon();
     const int low = m_lowest > 127 ? 127 : m_lowest;
     const int high = m_highest > 127 ? 0 : m_highest;
@@ -151,13 +162,21 @@ bool CRynMelodyRangePage::OnInitDialog()
     return true;
 }
 
+bool CRynMelodyRangePage::FitRange(bool bottomChanged)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    if (m_bottom > 127 || m_top > 127)
+        AssertFail(kCheckNoPitch);
+    return RynFitNoteRange(m_bottom, m_top, m_lowest, m_highest, bottomChanged);
+}
+
 bool CRynMelodyRangePage::OnPitchChanged(bool bottom)
 {
     CVrxTraceScope trace(kFileId, 8);
     QComboBox* combo = Combo(bottom);
     const int chosen = combo != nullptr && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 128;
     (bottom ? m_bottom : m_top) = static_cast<uint8_t>(chosen);
-    const bool changed = RynFitNoteRange(m_bottom, m_top, m_lowest, m_highest, bottom);
+    const bool changed = FitRange(bottom);
     if (changed) {
         Select(Combo(true), m_bottom);
         Select(Combo(false), m_top);
@@ -218,8 +237,8 @@ void CRynMelodyRangePage::OnReset()
     CKepEventKernel setting;
     AskDefault(setting);
     if (setting.GetType() == kNoteRange) {
-        m_bottom = setting.GetByte(0);
-        m_top = setting.GetByte(1);
+        m_bottom = StoredPitch(setting, 0);
+        m_top = StoredPitch(setting, 1);
     }
     Select(Combo(true), m_bottom);
     Select(Combo(false), m_top);

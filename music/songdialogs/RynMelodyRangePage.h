@@ -42,6 +42,8 @@ protected:
 private:
     QComboBox* Combo(bool bottom) const;
     void Select(QComboBox* combo, uint8_t pitch);
+    // Widens the working range to hold the used pitches and an octave; true when it changed.
+    bool FitRange(bool bottomChanged);
     bool OnPitchChanged(bool bottom);
     void OnRaiseLower(bool bottom, bool up, int buttonId);
     void UpdatePreview();

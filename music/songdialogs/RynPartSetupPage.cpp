@@ -27,7 +27,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 constexpr uint16_t kFileId = 2171;
@@ -42,6 +44,8 @@ constexpr int kRepeatText = 10604;
 constexpr int kEventNames = 10314;
 constexpr int kCustomBankLabel = 10584;
 constexpr int kBendFormat = 10471;
+constexpr int kAllBanksText = 10329;
+constexpr int kCustomBankText = 10444;
 constexpr uint8_t kRhythm = 2;
 constexpr uint8_t kMelody = 4;
 constexpr uint8_t kDrum = 5;
@@ -247,14 +251,25 @@ bool CRynPartSetupPage::OnSetActive()
     m_bankTexts.clear();
     if (const CRynDefineDevice* definition = Definition(m_definition)) {
         DefineDisplayList banks;
-        definition->ListBanks(banks, true, true);
-        for (size_t i = 0; i < banks.values.size(); ++i) {
+        definition->ListBanks(banks, false, false);
+        // The banks run in ascending order, whatever order the definition names them in.
+        std::vector<size_t> order(banks.values.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(),
+                         [&banks](size_t a, size_t b) { return banks.values[a] < banks.values[b]; });
+        if (!order.empty()) {
+            m_bankValues.push_back(static_cast<int32_t>(kDefineAllBanks));
+            m_bankTexts.push_back(RynDialogText(kAllBanksText));
+        }
+        for (const size_t i : order) {
             m_bankValues.push_back(static_cast<int32_t>(banks.values[i]));
             m_bankTexts.push_back(banks.texts[i]);
         }
+        m_bankValues.push_back(static_cast<int32_t>(kDefineCustomBank));
+        m_bankTexts.push_back(RynDialogText(kCustomBankText));
     } else {
         m_bankValues.push_back(static_cast<int32_t>(kDefineCustomBank));
-        m_bankTexts.push_back(RynDialogText(10444));
+        m_bankTexts.push_back(RynDialogText(kCustomBankText));
     }
     m_grid->RedrawRowById(kRowBank);
     LoadControls();

@@ -70,10 +70,31 @@ bool CRynRangeCtrl::CreateFromItem(QWidget* parent, int itemId)
     Build();
     if (!RynReplaceItem(this, parent, itemId))
         return false;
+    Start();
+    return true;
+}
+
+bool CRynRangeCtrl::Create(const QRect& rect, QWidget* parent, int id)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    if (parent == nullptr || m_from != nullptr)
+        return false;
+    setParent(parent);
+    KepSetControlId(this, id);
+    setGeometry(rect);
+    setFont(VrxGetAppFont(false, false));
+    Build();
+    show();
+    Start();
+    return true;
+}
+
+void CRynRangeCtrl::Start()
+{
+    CVrxTraceScope trace(kFileId, 16);
     Layout();
     SetMode(0);
     Notify(kRynRangeChanged);
-    return true;
 }
 
 QRadioButton* CRynRangeCtrl::GetRadio(int mode) const

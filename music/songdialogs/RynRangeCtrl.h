@@ -25,6 +25,8 @@ public:
 
     void SetRange(const RynBarSpanSetup& setup, const std::string& barWord);
     bool CreateFromItem(QWidget* parent, int itemId);
+    // Creates the control at a rectangle of the parent's client area, with the control id.
+    bool Create(const QRect& rect, QWidget* parent, int id);
     int32_t GetBound(bool first) const { return m_chooser.GetBound(first); }
     int GetMode() const { return m_chooser.GetMode(); }
     // Takes the labels still being typed into the bar boxes, as leaving them would; the
@@ -45,6 +47,8 @@ protected:
 
 private:
     void Build();
+    // Places the children, chooses the opening mode and tells the owner the span.
+    void Start();
     void Layout();
     void SetMode(int mode);
     void ShowSpan();

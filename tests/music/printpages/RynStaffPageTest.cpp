@@ -235,6 +235,9 @@ TEST(RynStaffPageTest, EachTrackKindShowsAndEditsItsOwnOptions)
 TEST(RynStaffPageTest, MovingKeepsEntriesAndItemsTogether)
 {
     StaffPageUnderTest p(0);
+    // The arrow buttons name themselves in their tips.
+    EXPECT_EQ(p.Item(CRynStaffPage::kMoveUp)->toolTip().toStdString(), "Move Up");
+    EXPECT_EQ(p.Item(CRynStaffPage::kMoveDown)->toolTip().toStdString(), "Move Down");
     p.Select(0);
     p.Click(CRynStaffPage::kMoveUp);
     EXPECT_FALSE(p.page.IsModified()) << "nothing moves above the first entry";

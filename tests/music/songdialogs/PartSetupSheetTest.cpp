@@ -2,6 +2,7 @@
 // pages, values set on them reach the part record as one undo step when the sheet ends with OK
 // or Apply, Cancel changes nothing, and undo gives the part back as it was.
 #include "tests/app/shell/SongViewHarness.h"
+#include "AssertCapture.h"
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepComboBox.h"
@@ -26,6 +27,9 @@
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
 #include "music/songdialogs/RynPartSetupPage.h"
+#include "framework/windows/KepPropertySheet.h"
+#include "music/songdialogs/RynPartRangePage.h"
+#include "music/services/RynDefineManager.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
@@ -47,6 +51,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -336,6 +342,170 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
 
 // A protected song locks only the rows that protection covers; a sheet opened for the set-up page
 // alone shows the short form of that page.
+// Set-up events of the given types, each with its first value.
+CKepEventState SetupEvents(std::initializer_list<std::pair<uint32_t, uint16_t>> events)
+{
+    CKepEventState state(false);
+    for (const auto& [type, value] : events) {
+        CKepEventKernel kernel;
+        kernel.SetType(type);
+        kernel.SetWord(0, value);
+        if (type == RYN_MUSIC_BEND_LIMITS)
+            kernel.SetWord(1, 0);
+        state.SetEvent(&kernel);
+    }
+    return state;
+}
+
+// A sheet that names the instrument definition its Controls page offers voices from.
+class DefinitionSheet : public CKepPropertySheet {
+public:
+    DefinitionSheet() : CKepPropertySheet("Track Setup") { }
+    std::string definition;
+
+protected:
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == KEP_PAGE_ASK_SHEET && wParam == kRynAskDefinition) {
+            *reinterpret_cast<std::string*>(lParam) = definition;
+            return 1;
+        }
+        return CKepPropertySheet::OnMessage(message, wParam, lParam);
+    }
+};
+
+// The voice rows follow the definition: banks it names in ascending order between "(all banks)"
+// and "(custom bank)", a stored voice it names under "(all banks)", any other under "(custom
+// bank)" with its number in the row below; a real bank lists its 128 programs.
+TEST_F(PartSetupSheetTest, TheVoiceRowsOfferTheDefinitionsBanksAndKeepAnUnnamedBank)
+{
+    const std::string folder = ::testing::TempDir() + "kes-banked-synth";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder + "/Banked.ins", std::ios::binary);
+        out << ".Patch Names\r\n[Eights]\r\n0=Eight Zero\r\n5=Eight Five\r\n[Zeros]\r\n0=Zero Zero\r\n1=Zero One\r\n"
+               ".Instrument Definitions\r\n[Banked Synth]\r\nPatch[8]=Eights\r\nPatch[0]=Zeros\r\n";
+    }
+    ASSERT_TRUE(app_->GetDefineManager()->ParseFile(folder + "/Banked.ins"));
+    ASSERT_NE(app_->GetDefineManager()->FindName("Banked Synth"), INT32_MIN);
+    const auto voice = [](uint16_t bank, uint8_t program) {
+        return SetupEvents({{RYN_MUSIC_VOICE_BANK, bank}, {RYN_MUSIC_VOICE, program}});
+    };
+    RynPartRecord part = Part(0x0400);
+    CRynPartSetupPage page;
+    page.Attach(&part, voice(0, 1), nullptr, 0x000000, 0xFFFFFF, 0, INT32_MIN, nullptr, false, false, false);
+    DefinitionSheet sheet;
+    sheet.definition = "Banked Synth";
+    sheet.AddPage(&page);
+    sheet.SetActivePage(0);
+    KepDeliverPosted();
+    CKepPropGridCtrl& grid = *page.GetGrid();
+    const auto value = [&grid](int32_t id) { return grid.GetValue(grid.FindRow(id)); };
+    const std::vector<int32_t> banks {0xFFFF, 0, 8, 0xFFFE};
+    EXPECT_EQ(*grid.GetRow(grid.FindRow(CRynPartSetupPage::kRowBank)).values, banks);
+    EXPECT_EQ(value(CRynPartSetupPage::kRowBank), 0xFFFF) << "bank 0 names program 1";
+    EXPECT_EQ(value(CRynPartSetupPage::kRowVoice), 1 << 16);
+    EXPECT_EQ(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
+
+    page.SetPartSettings(voice(3, 0));
+    EXPECT_EQ(value(CRynPartSetupPage::kRowBank), 0xFFFE) << "bank 3 is not the definition's";
+    ASSERT_EQ(grid.FindRow(CRynPartSetupPage::kRowCustomBank), grid.FindRow(CRynPartSetupPage::kRowBank) + 1);
+    EXPECT_EQ(value(CRynPartSetupPage::kRowCustomBank), 3);
+
+    SetRow(page, grid, CRynPartSetupPage::kRowBank, 8);
+    EXPECT_EQ(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
+    const std::vector<int32_t>& voices = *grid.GetRow(grid.FindRow(CRynPartSetupPage::kRowVoice)).values;
+    ASSERT_EQ(voices.size(), 128u);
+    EXPECT_EQ(voices[5], 5 << 16 | 8);
+    EXPECT_EQ(page.GetPartSettings().GetWord(RYN_MUSIC_VOICE_BANK, 0), 8);
+
+    SetRow(page, grid, CRynPartSetupPage::kRowBank, 0xFFFE);
+    ASSERT_NE(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
+    EXPECT_EQ(value(CRynPartSetupPage::kRowCustomBank), 8) << "the current voice's bank";
+    std::filesystem::remove_all(folder);
+}
+
+// The grid has a row for each property the settings hold, left out in the limited form and
+// locked where the song's protection says; reverb and chorus read in percent.
+TEST_F(PartSetupSheetTest, TheGridHasARowForEachPropertyTheSettingsHold)
+{
+    const CKepEventState all = SetupEvents({{RYN_MUSIC_REVERB, 127}, {RYN_MUSIC_CHORUS, 0},
+        {RYN_MUSIC_SUSTAIN_MODE, 2}, {RYN_MUSIC_CHANGE_MODE, 1}, {RYN_MUSIC_REPEAT_MODE, 0},
+        {RYN_MUSIC_BEND_LIMITS, 2}});
+    constexpr int32_t kReverb = int32_t(RYN_MUSIC_REVERB), kChorus = int32_t(RYN_MUSIC_CHORUS),
+                      kSustain = int32_t(RYN_MUSIC_SUSTAIN_MODE), kChange = int32_t(RYN_MUSIC_CHANGE_MODE),
+                      kRepeat = int32_t(RYN_MUSIC_REPEAT_MODE), kBend = int32_t(RYN_MUSIC_BEND_LIMITS);
+    const struct {
+        const char* name;
+        CKepEventState settings;
+        bool isProtected;
+        bool limited;
+        std::vector<int32_t> rows;
+        std::vector<int32_t> locked;
+    } cases[] = {
+        {"every property", all, false, false, {1, 3, kReverb, kChorus, kSustain, kChange, kRepeat, kBend}, {}},
+        {"protected", all, true, false, {1, 3, kReverb, kChorus, kSustain, kChange, kRepeat, kBend}, {kChange, kRepeat}},
+        {"limited", all, false, true, {1, 3, kReverb, kChorus}, {}},
+        {"only reverb held", SetupEvents({{RYN_MUSIC_REVERB, 64}}), false, false, {1, 3, kReverb}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RynPartRecord part = Part(0x0400);
+        CRynPartSetupPage page;
+        page.Attach(&part, c.settings, nullptr, 0x000000, 0xFFFFFF, 0, INT32_MIN, nullptr, false, c.isProtected,
+                    c.limited);
+        DefinitionSheet sheet;
+        sheet.AddPage(&page);
+        sheet.SetActivePage(0);
+        KepDeliverPosted();
+        CKepPropGridCtrl& grid = *page.GetGrid();
+        std::vector<int32_t> rows;
+        std::vector<int32_t> locked;
+        for (int i = 0; i < grid.GetRowCount(); ++i) {
+            if (grid.GetRowId(i) == CRynPartSetupPage::kRowCustomBank)
+                continue;
+            rows.push_back(grid.GetRowId(i));
+            if (!grid.GetRow(i).enabled)
+                locked.push_back(grid.GetRowId(i));
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(locked, c.locked);
+        EXPECT_EQ(page.GetDlgItem(CRynPartSetupPage::kReset)->isEnabled(), !c.isProtected && !c.limited);
+    }
+
+    RynPartRecord part = Part(0x0400);
+    CRynPartSetupPage page;
+    page.Attach(&part, all, nullptr, 0x000000, 0xFFFFFF, 0, INT32_MIN, nullptr, false, false, false);
+    DefinitionSheet sheet;
+    sheet.AddPage(&page);
+    sheet.SetActivePage(0);
+    KepDeliverPosted();
+    CKepPropGridCtrl& grid = *page.GetGrid();
+    const CKepPropRow& reverb = grid.GetRow(grid.FindRow(kReverb));
+    EXPECT_EQ(grid.GetValue(grid.FindRow(kReverb)), 100) << "127 in percent";
+    EXPECT_EQ(reverb.maximum, 100);
+    EXPECT_EQ(reverb.suffix, "%");
+    EXPECT_EQ(reverb.name, "Reverb");
+    const CKepPropRow& bend = grid.GetRow(grid.FindRow(kBend));
+    EXPECT_EQ(bend.name, "Bend Limit");
+    EXPECT_EQ(*bend.values, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    std::vector<std::string> degrees;
+    for (const std::string& text : *bend.texts)
+        degrees.push_back(Cp1252ToUtf8(text));
+    EXPECT_EQ(degrees, (std::vector<std::string>{"(±) b2", "(±) 2", "(±) b3", "(±) 3", "(±) 4", "(±) b5", "(±) 5",
+                                                 "(±) b6", "(±) 6", "(±) b7", "(±) 7", "(±) 8"}));
+    EXPECT_EQ(*grid.GetRow(grid.FindRow(kRepeat)).texts,
+              (std::vector<std::string>{"Original", "Reharmonize", "Combined"}));
+    SetRow(page, grid, kBend, 7);
+    SetRow(page, grid, kChorus, 50);
+    const CKepEventState& saved = page.GetPartSettings();
+    EXPECT_EQ(saved.GetWord(RYN_MUSIC_REVERB, 0), 127) << "100 percent stores back as 127";
+    EXPECT_EQ(saved.GetWord(RYN_MUSIC_CHORUS, 0), 64);
+    EXPECT_EQ(saved.GetWord(RYN_MUSIC_BEND_LIMITS, 0), 7);
+    ASSERT_NE(saved.Find(RYN_MUSIC_BEND_LIMITS), nullptr);
+    EXPECT_EQ(saved.Find(RYN_MUSIC_BEND_LIMITS)->GetWord(1), 0);
+}
+
 TEST_F(PartSetupSheetTest, ProtectionAndThePageOnlyFormShapeTheControlsPage)
 {
     const std::set<uint32_t> protectedRows = {RYN_MUSIC_CHANGE_MODE, RYN_MUSIC_REPEAT_MODE};
@@ -497,6 +667,29 @@ TEST_F(PartSetupSheetTest, ThePitchListsAreTheProgramsComboBoxesAndAnswerKeys)
         KepDeliverPosted();
         page->GetRangeSetting(range);
         EXPECT_EQ(range.GetByte(1), 85) << "Up steps the top to the next higher pitch";
+    }));
+}
+
+// The note range holds MIDI pitches only: a stored end past them opens as the highest pitch,
+// and an end whose list has no choice is a misuse the page reports.
+TEST_F(PartSetupSheetTest, TheNoteRangeHoldsOnlyMidiPitches)
+{
+    CRynSegmentEvent event;
+    Part(0x0400).rangeSetting = *event.MakeNoteRange(200, 220);
+    AssertCapture checks;
+    ASSERT_TRUE(Run(0x0400, [&checks](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynMelodyRangePage>(sheet, 8467);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(checks.Empty()) << checks.Faults().front();
+        EXPECT_EQ(page->GetBottom(), 60) << "the lowest pitch used";
+        EXPECT_EQ(page->GetTop(), 127);
+        auto* bottom = qobject_cast<QComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kBottom));
+        ASSERT_NE(bottom, nullptr);
+        bottom->setCurrentIndex(-1);
+        Notify(*page, CRynMelodyRangePage::kBottom, CBN_SELCHANGE);
+        ASSERT_EQ(checks.Count(), 1u) << checks.Faults().back();
+        EXPECT_EQ(checks.Faults().front().rfind("A337@", 0), 0u) << checks.Faults().front();
+        EXPECT_EQ(page->GetBottom(), 60) << "the range is fitted again";
     }));
 }
 

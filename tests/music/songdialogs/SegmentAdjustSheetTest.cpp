@@ -3,8 +3,10 @@
 // segment's track without a bar span.
 #include "music/songdialogs/RynAdjustEventsPage.h"
 #include "music/songdialogs/RynAdjustHumanizePage.h"
+#include "music/songdialogs/RynAdjustNormalizePage.h"
 #include "music/songdialogs/RynAdjustQuantizePage.h"
 #include "music/songdialogs/RynAdjustSheet.h"
+#include "music/songdialogs/RynAdjustSwingizePage.h"
 #include "music/songdialogs/RynAdjustVelocityPage.h"
 
 #include "framework/document/KepDocHost.h"
@@ -118,6 +120,51 @@ TEST_F(SegmentAdjustSheetTest, AMelodyOpensOnVelocitizeWithTheSelectionsFigures)
     EXPECT_EQ(params.rangeStart, INT_MIN);
     EXPECT_EQ(params.rangeEnd, INT_MIN);
     EXPECT_EQ(params.value2, 4) << "humanize";
+}
+
+// In the segment editor Normalize offers no extending, its window follows the grid (at least a
+// quarter's quarter), and OK waits for an option; Swingize always has work and keeps its choice.
+TEST_F(SegmentAdjustSheetTest, NormalizeFollowsTheEditorsGridAndSwingizeKeepsItsChoice)
+{
+    CRynAdjustSheet sheet;
+    sheet.InitForSegment(0x0400, m_melody, { 0, 1, 2, 3 }, 2);
+    Run(sheet, [](CRynAdjustSheet& s) {
+        Pick(s, 3);
+        s.SetActivePage(1);
+        KepDeliverPosted();
+        QWidget& normalize = *s.GetOperationPage();
+        const auto box = [&normalize](int id) { return Item<QAbstractButton>(normalize, id); };
+        EXPECT_TRUE(box(CRynAdjustNormalizePage::kTruncate)->isChecked());
+        EXPECT_TRUE(box(CRynAdjustNormalizePage::kSegmentLimits)->isChecked());
+        for (int id : { CRynAdjustNormalizePage::kAlign, CRynAdjustNormalizePage::kQuantized }) {
+            EXPECT_FALSE(box(id)->isChecked()) << id;
+            EXPECT_FALSE(box(id)->isEnabled()) << id;
+        }
+        auto* window = Item<QComboBox>(normalize, CRynAdjustNormalizePage::kWithin);
+        EXPECT_EQ(window->currentText().toStdString(), " Qtn/4");
+        box(CRynAdjustNormalizePage::kTruncate)->click();
+        KepDeliverPosted();
+        EXPECT_FALSE(window->isEnabled());
+        EXPECT_FALSE(Item<QLabel>(normalize, CRynAdjustNormalizePage::kWithinLabel)->isEnabled());
+        EXPECT_TRUE(s.GetButton(IDOK)->isEnabled()) << "the segment limits still do something";
+        box(CRynAdjustNormalizePage::kSegmentLimits)->click();
+        KepDeliverPosted();
+        EXPECT_FALSE(s.GetButton(IDOK)->isEnabled()) << "nothing left to do";
+
+        s.SetActivePage(0);
+        Pick(s, 4);
+        EXPECT_TRUE(s.GetButton(IDOK)->isEnabled()) << "swing always has work";
+        s.SetActivePage(1);
+        KepDeliverPosted();
+        Item<QAbstractButton>(*s.GetOperationPage(), CRynAdjustSwingizePage::kRemove)->click();
+        KepDeliverPosted();
+        s.SetActivePage(0);
+        Pick(s, 3);
+        Pick(s, 4);
+        s.SetActivePage(1);
+        KepDeliverPosted();
+        EXPECT_TRUE(Item<QAbstractButton>(*s.GetOperationPage(), CRynAdjustSwingizePage::kRemove)->isChecked());
+    });
 }
 
 TEST_F(SegmentAdjustSheetTest, EachPicksPageKeepsItsValuesAndOffersNoTransfer)

@@ -10,6 +10,7 @@
 #include "music/document/RynSongDialogs.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/settings/RynConfigManager.h"
+#include "music/songdialogs/RynAdjustNormalizePage.h"
 #include "music/songdialogs/RynAdjustSelectPage.h"
 #include "music/songdialogs/RynAdjustSheet.h"
 #include "music/songdialogs/RynAdjustShiftPage.h"
@@ -203,6 +204,26 @@ TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSa
         EXPECT_TRUE(Command(57643));
         EXPECT_EQ(songview::SectionText(Section()), m_before) << "undo gives the song back";
     }
+}
+
+// From the song grid Normalize also aligns endings, and its window is an eighth of a quarter.
+TEST_F(SongAdjustCommandsTest, NormalizeFromTheGridAlsoAlignsEndings)
+{
+    SelectMelody();
+    ASSERT_TRUE(RunSheet(59947, [](CRynAdjustSheet& sheet, QWidget& page) {
+        const struct {
+            int id;
+            bool ticked;
+        } boxes[] = {{CRynAdjustNormalizePage::kTruncate, true}, {CRynAdjustNormalizePage::kAlign, true},
+                     {CRynAdjustNormalizePage::kQuantized, false}, {CRynAdjustNormalizePage::kSegmentLimits, true}};
+        for (const auto& box : boxes) {
+            EXPECT_EQ(AdjustItem<QAbstractButton>(page, box.id)->isChecked(), box.ticked) << box.id;
+            EXPECT_TRUE(AdjustItem<QAbstractButton>(page, box.id)->isEnabled()) << box.id;
+        }
+        EXPECT_EQ(AdjustItem<QComboBox>(page, CRynAdjustNormalizePage::kWithin)->currentText().toStdString(),
+                  " Qtn/8");
+        EXPECT_TRUE(sheet.GetButton(IDOK)->isEnabled());
+    }));
 }
 
 // From a reference key the rows name the keys the music moves to, spelled as the options

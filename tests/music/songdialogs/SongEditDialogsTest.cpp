@@ -371,6 +371,32 @@ TEST_F(SongEditDialogsTest, TheRangeControlOpensInTheModeOfItsSpanAndNotifiesIts
     EXPECT_TRUE(dialog.IsAllTracks());
 }
 
+// An owner without a placeholder creates the control at a rectangle: it lays its children out
+// there, opens in the mode of its span and tells the owner the span under the id it was given.
+TEST_F(SongEditDialogsTest, TheRangeControlStandsAtARectangleItIsGiven)
+{
+    NotifiedOwner owner;
+    owner.resize(420, 200);
+    auto* range = new CRynRangeCtrl;
+    range->SetRange({ 2, 12, Markers(), 2, kNone }, "Bar");
+    const QRect place(12, 30, 330, 110);
+    ASSERT_TRUE(range->Create(place, &owner, 11706));
+    KepDeliverPosted();
+    EXPECT_EQ(range->parentWidget(), &owner);
+    EXPECT_EQ(range->geometry(), place);
+    EXPECT_EQ(KepGetDlgItem(&owner, 11706), range);
+    EXPECT_TRUE(range->isVisibleTo(&owner));
+    for (int mode = 1; mode <= 3; ++mode)
+        EXPECT_TRUE(range->rect().contains(range->GetRadio(mode)->geometry())) << mode;
+    EXPECT_EQ(range->GetMode(), 1) << "the first main bar without a last opens on Entire Song";
+    EXPECT_EQ(range->GetBound(true), 0);
+    EXPECT_EQ(range->GetBound(false), 11);
+    const std::vector<NotifiedOwner::Note> heard {
+        { 0x618, 11706, reinterpret_cast<LPARAM>(static_cast<QWidget*>(range)) } };
+    EXPECT_EQ(owner.notes, heard);
+    EXPECT_FALSE(range->Create(place, &owner, 11706)) << "a control is created once";
+}
+
 TEST_F(SongEditDialogsTest, TabLeavesTheRangeControlFromItsLastBoxOnly)
 {
     CRynSectionRangeDlg dialog;
