@@ -77,6 +77,7 @@ constexpr uint32_t kMsgLoseChanges = 10622;
 constexpr uint32_t kStrSetupPart = 10290;
 constexpr int kWorkspaceColorsItem = 108;
 constexpr int kGridModes = 7;
+constexpr int kZoomSteps = 13;
 // Tools past this slot wait in the tool box's drop-down list.
 constexpr int kLastToolSlot = 5;
 
@@ -228,7 +229,11 @@ bool CRynSegmentEditDlg::OnInitDialog()
         if (IsCheckButton(def.id))
             button->Create(button->GetText(), BS_CHECKBOX, def.id);
         button->SetImage(def.image, 16, 16);
-        button->setToolTip(Ui(app != nullptr ? app->ExpandPlaceholders(text) : text));
+        // Play #Bar# and its solo twin name the bar as the user's settings call it.
+        const std::string expanded = app != nullptr ? app->ExpandPlaceholders(text) : text;
+        if (expanded != text)
+            button->SetText(expanded);
+        button->setToolTip(Ui(expanded));
         buttons_[def.id] = button;
     }
     if (CKepButton* setup = Button(kPartSetup))
@@ -352,14 +357,23 @@ void CRynSegmentEditDlg::ViewEdited()
     UpdateControls();
 }
 
-void CRynSegmentEditDlg::StepZoom(bool horizontal, int steps)
+void CRynSegmentEditDlg::StepZoom(bool horizontal, bool larger)
 {
     CVrxTraceScope trace(kFileId, 14);
+    // The next listed value beyond the present zoom, which Zoom To Width or Height may have
+    // left between two steps of the list.
     int32_t& zoom = horizontal ? view_.horizontalZoom : view_.verticalZoom;
-    const int index = FindZoomStep(zoom, false) + steps;
-    if (index < 0 || index > 12 || GetZoomStep(index) == zoom)
+    int32_t next = KEP_NONE;
+    for (int i = 0; i < kZoomSteps; ++i) {
+        const int32_t step = GetZoomStep(larger ? i : kZoomSteps - 1 - i);
+        if (larger ? step > zoom : step < zoom) {
+            next = step;
+            break;
+        }
+    }
+    if (next == KEP_NONE)
         return;
-    zoom = GetZoomStep(index);
+    zoom = next;
     ViewEdited();
 }
 
@@ -373,10 +387,10 @@ void CRynSegmentEditDlg::RunControl(int id)
     case kVZoomList: view_.verticalZoom = vzoom_->GetValue(view_.verticalZoom); ViewEdited(); break;
     case kZoomToWidth: view_.horizontalZoom = editor_->GetBestZoom(true); ViewEdited(); break;
     case kZoomToHeight: view_.verticalZoom = editor_->GetBestZoom(false); ViewEdited(); break;
-    case kHZoomIn: StepZoom(true, 1); break;
-    case kHZoomOut: StepZoom(true, -1); break;
-    case kVZoomIn: StepZoom(false, 1); break;
-    case kVZoomOut: StepZoom(false, -1); break;
+    case kHZoomIn: StepZoom(true, true); break;
+    case kHZoomOut: StepZoom(true, false); break;
+    case kVZoomIn: StepZoom(false, true); break;
+    case kVZoomOut: StepZoom(false, false); break;
     case kSnap: view_.snap = view_.snap != 0 ? 0 : 1; ViewEdited(); break;
     case kGridList: view_.grid = grid_->GetCurItemData(view_.grid); ViewEdited(); break;
     case kMoreGrid:

@@ -110,7 +110,7 @@ private:
     void PushUndo(const CRynSegment& segment, const std::vector<int32_t>& selection);
     void SetFillMode(uint16_t mode);
     void MoveToBar(int32_t bar);
-    void StepZoom(bool horizontal, int steps);
+    void StepZoom(bool horizontal, bool larger);
     CKepButton* Button(int id) const;
     void ResetControl(uint32_t tool, const std::vector<int32_t>* selection);
     void OnStreamStarted();

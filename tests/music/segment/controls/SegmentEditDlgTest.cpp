@@ -2,6 +2,8 @@
 
 #include "SegmentEditorHarness.h"
 
+#include "DisplayApp.h"
+
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepDropValueCtrl.h"
@@ -51,7 +53,7 @@ struct DialogFixture {
     SegmentPlacement placement;
     TestDialog dialog;
 
-    explicit DialogFixture(int32_t lastBar = 2)
+    explicit DialogFixture(int32_t lastBar = 2, const SegmentViewSettings& view = DefaultSegmentView())
     {
         KepForms::AddFolder(std::string(KES_TEST_DATA) + "/../../app/resources/dialogs");
         sigs.Reset(kRes);
@@ -70,8 +72,7 @@ struct DialogFixture {
         placement.firstBar = 1;
         placement.lastBar = lastBar;
         placement.timeSigs = &sigs;
-        dialog.SetSegment(&segment, part, nullptr, placement, nullptr, 0, 0, 1, DefaultSegmentView(), nullptr,
-                          true);
+        dialog.SetSegment(&segment, part, nullptr, placement, nullptr, 0, 0, 1, view, nullptr, true);
         EXPECT_TRUE(dialog.Create());
         KepDeliverPosted();
     }
@@ -160,6 +161,55 @@ TEST(SegmentEditDialog, ViewControlsChangeTheViewRecordThatTheCallerReadsAfterCa
     EXPECT_EQ(f.dialog.GetResult(), 2);
     EXPECT_TRUE(f.dialog.IsViewChanged());
     EXPECT_TRUE(f.dialog.asked.empty());
+}
+
+TEST(SegmentEditDialog, ZoomButtonsGoToTheNextListedValueFromAZoomBetweenSteps)
+{
+    // A zoom from Zoom To Width or Height lies between the list's steps; the buttons go to
+    // the nearest listed value in their direction, and do nothing past the list's ends.
+    const struct {
+        bool horizontal;
+        int32_t zoom;
+        int button;
+        int32_t expected;
+    } cases[] = {
+        {true, 87, 11389, 80},  {true, 87, 11388, 100}, {true, 20, 11388, 25},  {true, 20, 11389, 20},
+        {true, 400, 11388, 400}, {false, 87, 11392, 80}, {false, 150, 11391, 160}, {false, 30, 11392, 25},
+    };
+    for (const auto& c : cases) {
+        SegmentViewSettings view = DefaultSegmentView();
+        (c.horizontal ? view.horizontalZoom : view.verticalZoom) = c.zoom;
+        DialogFixture f(2, view);
+        f.Click(c.button);
+        const SegmentViewSettings& now = f.dialog.GetViewSettings();
+        EXPECT_EQ(c.horizontal ? now.horizontalZoom : now.verticalZoom, c.expected)
+            << c.zoom << " button " << c.button;
+        EXPECT_EQ(f.dialog.IsViewChanged(), c.expected != c.zoom) << c.zoom << " button " << c.button;
+    }
+}
+
+// The user's settings call a bar a measure.
+class MeasureApp : public DisplayApp {
+public:
+    std::string ExpandPlaceholders(const std::string& text) const override
+    {
+        std::string out = text;
+        for (size_t at = out.find("#Bar#"); at != std::string::npos; at = out.find("#Bar#"))
+            out.replace(at, 5, "Measure");
+        return out;
+    }
+};
+
+TEST(SegmentEditDialog, PlayBarButtonsNameTheBarAsTheSettingsDo)
+{
+    MeasureApp app;
+    DialogFixture f;
+    for (const auto& [id, text] : {std::pair{11484, "Play Measure"}, std::pair{11483, "Play Measure Solo"}}) {
+        const auto* button = dynamic_cast<const CKepButton*>(f.dialog.GetDlgItem(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetText(), text);
+        EXPECT_EQ(button->toolTip().toStdString(), text);
+    }
 }
 
 TEST(SegmentEditDialog, RepeatRemovesTheEventsAndUndoBringsThemBack)
