@@ -42,6 +42,13 @@ void CRynDrumPresetsDlg::Setup(const CRynMidiTextMap* names, const CRynMidiTextM
     m_back = back;
 }
 
+void CRynDrumPresetsDlg::GetResult(std::vector<uint8_t>& drums, bool& merge) const
+{
+    CVrxTraceScope trace(kFileId, 5);
+    drums = m_drums;
+    merge = m_merge;
+}
+
 bool CRynDrumPresetsDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 2);

@@ -15,8 +15,9 @@ public:
 
     explicit CRynDrumPresetsDlg(QWidget* parent = nullptr);
     void Setup(const CRynMidiTextMap* names, const CRynMidiTextMap* kits, KepColor text, KepColor back);
-    const std::vector<uint8_t>& GetDrums() const { return m_drums; }
-    bool GetMerge() const { return m_merge; }
+    // After OK: the chosen kit's drums and whether they are merged into the part's.
+    void GetResult(std::vector<uint8_t>& drums, bool& merge) const;
+    using CKepDialog::GetResult;
 
 protected:
     bool OnInitDialog() override;

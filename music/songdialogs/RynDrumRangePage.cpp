@@ -177,6 +177,7 @@ void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
         const QSignalBlocker blocker(exclude);
         const auto* all = qobject_cast<QAbstractButton*>(GetDlgItem(kShowAll));
         const bool showAll = all != nullptr && all->isChecked();
+        const int top = exclude->indexAt(QPoint(1, 1)).row();
         exclude->clear();
         for (int pitch = 127; pitch >= 0; --pitch) {
             if (m_kit.GetRow(pitch) >= 0)
@@ -190,11 +191,15 @@ void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
             exclude->addItem(item);
         }
         reselect(exclude, excludeSelection);
+        // Just above the first selected drum, else where the list stood before.
+        int scrollTo = top;
         for (int i = 0; i < exclude->count(); ++i)
             if (exclude->item(i)->isSelected()) {
-                exclude->scrollToItem(exclude->item(std::max(0, i - 1)), QAbstractItemView::PositionAtTop);
+                scrollTo = std::max(0, i - 1);
                 break;
             }
+        if (scrollTo >= 0 && scrollTo < exclude->count())
+            exclude->scrollToItem(exclude->item(scrollTo), QAbstractItemView::PositionAtTop);
     }
     for (int side = 0; side < 2; ++side) {
         QListWidget* list = List(side == 0);
@@ -308,11 +313,15 @@ void CRynDrumRangePage::RebuildKit(const std::vector<uint8_t>& pitches)
 void CRynDrumRangePage::OnPresets()
 {
     CVrxTraceScope trace(kFileId, 16);
-    CRynDrumPresetsDlg dialog(this);
+    // Over the sheet, like the sheet's other boxes.
+    CRynDrumPresetsDlg dialog(window());
     dialog.Setup(&m_names, &m_kits, m_text, m_back);
     if (dialog.DoModal() != IDOK)
         return;
-    RebuildKit(RynTakeDrumKit(m_kit.GetPitches(), dialog.GetDrums(), dialog.GetMerge()));
+    std::vector<uint8_t> drums;
+    bool merge = false;
+    dialog.GetResult(drums, merge);
+    RebuildKit(RynTakeDrumKit(m_kit.GetPitches(), drums, merge));
     FillLists(Selected(true), Selected(false));
     SetModified(true);
 }

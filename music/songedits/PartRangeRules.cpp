@@ -1,4 +1,5 @@
 #include "music/songedits/PartRangeRules.h"
+#include "common/VrxUtility.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -134,14 +135,9 @@ bool RynReadDrumKit(const std::string& text, std::string& name, std::vector<uint
         return false;
     name = pieces.front();
     for (size_t i = 1; i < pieces.size(); ++i) {
-        const std::string& piece = pieces[i];
-        size_t at = piece.find_first_not_of(' ');
-        if (at == std::string::npos || piece[at] < '0' || piece[at] > '9')
-            continue;
+        // Read like every other number of a definition: blanks and a sign before it, anything after.
         int value = 0;
-        while (at < piece.size() && piece[at] >= '0' && piece[at] <= '9' && value <= 127)
-            value = value * 10 + (piece[at++] - '0');
-        if (value > 127)
+        if (!VrxTextToInt(value, pieces[i], 0, 127))
             continue;
         if (std::find(pitches.begin(), pitches.end(), value) == pitches.end())
             pitches.push_back(static_cast<uint8_t>(value));

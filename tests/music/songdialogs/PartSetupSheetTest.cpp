@@ -955,6 +955,41 @@ TEST_F(PartSetupSheetTest, RemovingDrumsKeepsThePlayedOnesAndReturnsTheOthersInP
     }));
 }
 
+// Adding drums or ticking Show All refills the exclude list; with nothing selected in it, it
+// stays where the user had scrolled it.
+TEST_F(PartSetupSheetTest, TheExcludeListKeepsItsPlaceWhenRefilled)
+{
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* exclude = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kExclude));
+        auto* showAll = qobject_cast<QAbstractButton*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kShowAll));
+        ASSERT_TRUE(exclude != nullptr && showAll != nullptr);
+        showAll->click();
+        KepDeliverPosted();
+        ASSERT_GT(exclude->count(), 80);
+        const auto top = [exclude] { return exclude->indexAt(QPoint(1, 1)).row(); };
+        exclude->scrollToItem(exclude->item(40), QAbstractItemView::PositionAtTop);
+        ASSERT_EQ(top(), 40) << "the list is taller than its box";
+
+        const int added = exclude->item(45)->data(Qt::UserRole).toInt();
+        exclude->item(45)->setSelected(true);
+        Notify(*kitPage, CRynDrumRangePage::kAdd, BN_CLICKED);
+        EXPECT_EQ(kitPage->GetKit().GetPitches().back(), added);
+        EXPECT_TRUE(exclude->selectedItems().isEmpty());
+        EXPECT_EQ(top(), 40) << "adding keeps the exclude list in place";
+
+        showAll->click();
+        KepDeliverPosted();
+        ASSERT_GT(exclude->count(), 30);
+        exclude->scrollToItem(exclude->item(10), QAbstractItemView::PositionAtTop);
+        ASSERT_EQ(top(), 10);
+        showAll->click();
+        KepDeliverPosted();
+        EXPECT_EQ(top(), 10) << "Show All refills the list in place";
+    }));
+}
+
 TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
 {
     CRynMidiTextMap names;
@@ -988,8 +1023,11 @@ TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDOK))->click();
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(dialog.GetDrums(), std::vector<uint8_t>{51});
-    EXPECT_TRUE(dialog.GetMerge());
+    std::vector<uint8_t> drums;
+    bool merge = false;
+    dialog.GetResult(drums, merge);
+    EXPECT_EQ(drums, std::vector<uint8_t>{51});
+    EXPECT_TRUE(merge);
 
     CRynMidiTextMap none;
     CRynDrumPresetsDlg empty;

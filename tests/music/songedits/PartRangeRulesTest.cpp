@@ -94,6 +94,8 @@ TEST(PartRangeRules, PresetKitsAreReadAndTaken)
     EXPECT_EQ(pitches, (std::vector<uint8_t>{36, 38, 42}));
     EXPECT_TRUE(RynReadDrumKit("Jazz,51x", name, pitches)) << "characters after the number are ignored";
     EXPECT_EQ(pitches, (std::vector<uint8_t>{51}));
+    EXPECT_TRUE(RynReadDrumKit("Latin,\t60,+61,-5", name, pitches)) << "blanks and a sign read as in any number";
+    EXPECT_EQ(pitches, (std::vector<uint8_t>{60, 61}));
     EXPECT_FALSE(RynReadDrumKit(",36,38", name, pitches)) << "no name";
     EXPECT_FALSE(RynReadDrumKit("Empty,abc", name, pitches)) << "no pitch";
     EXPECT_FALSE(RynReadDrumKit("", name, pitches));
