@@ -4,10 +4,10 @@
 #include "common/VrxUtility.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/MusicTime.h"
-#include "music/basics/PartKindTraits.h"
 #include "music/basics/RynLoadProblem.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "music/tracks/RynKindArrays.h"
 #include "platform/core/MulDiv.h"
 
 #include <algorithm>
@@ -203,8 +203,9 @@ bool CRynSongSettings::ReadFromMap(const KepStringMap& map)
         return Problem(206);
     for (int i = 0; i < m_parts->GetCount(); ++i) {
         const RynPartRecord& part = *m_parts->GetAt(i);
+        // The application decides which kinds it plays (a product may leave some out).
         const int32_t kind = RynTrackKind(part.trackId);
-        if (kind < 0 || kind >= kRynPartKindCount)
+        if (!RynKindIsValid(kind))
             return Problem(207);
         if (part.rangeSetting.GetType() != GetRangeEventKind(kind))
             return Problem(208);

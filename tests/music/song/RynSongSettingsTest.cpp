@@ -3,6 +3,7 @@
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/RynLoadProblem.h"
+#include "music/tracks/RynKindSource.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,22 @@ TEST(SongSettings, PartChecksRecordTheirProblems)
     wrongRange.GetParts().Add(part); // a melody without its note range
     wrongRange.WriteToMap(map);
     EXPECT_EQ(ReadProblem(settings, map), 208);
+}
+
+// The application's own kinds decide: a song with a part of a kind it does not play is refused.
+TEST(SongSettings, PartKindsAreTheApplications)
+{
+    const KepStringMap map = DefaultMap();
+    const RynKindClassSource noBass {
+        [](const void*, int32_t kind) { return (kind & 0xFF) != 3 && RynStandardKindIsValid(kind); },
+        [](const void*, int32_t kind) { return RynStandardKindArrayClass(kind); }, nullptr};
+    RynSetKindClassSource(&noBass);
+    TestSongSettings refused;
+    const int32_t problem = ReadProblem(refused, map);
+    RynSetKindClassSource(nullptr);
+    EXPECT_EQ(problem, 207);
+    TestSongSettings accepted;
+    EXPECT_EQ(ReadProblem(accepted, map), 0);
 }
 
 TEST(SongSettings, TimingProtectionAndLineLengths)
