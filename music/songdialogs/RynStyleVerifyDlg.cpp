@@ -130,11 +130,43 @@ bool CRynStyleVerifyDlg::OnInitDialog()
     m_columnWidth = std::min(MulDiv(list->width() - m_labelWidth - scrollBar, 2, 2 * columns + 1), list->width() / 5);
     const QRect file = GetDlgItem(kFile)->geometry();
     const QRect grid = GetDlgItem(kGrid)->geometry();
-    m_headingRect = QRect(list->x() + m_labelWidth, file.bottom(), 2 * m_columnWidth,
-        grid.top() + (grid.top() - file.bottom()) / 2 - file.bottom() + 8);
+    // From the file's frame down past the grid's top edge by half the gap, so that the
+    // headings stand on that edge.
+    const int fileBottom = file.y() + file.height();
+    const int headingBottom = grid.y() + (grid.y() - fileBottom) / 2;
+    m_headingRect = QRect(list->x() + m_labelWidth, fileBottom, 2 * m_columnWidth, headingBottom - fileBottom);
     const int inset = MulDiv(file.height(), 22, 100);
     m_titleRect = file.adjusted(inset, 2 * inset, -inset, -inset);
     return true;
+}
+
+QFont CRynStyleVerifyDlg::TitleFont() const
+{
+    CVrxTraceScope trace(kFileId, 7);
+    return m_title.empty() ? dialogFont_ : VrxGetAppFont(false, true);
+}
+
+QString CRynStyleVerifyDlg::GetShownTitle() const
+{
+    CVrxTraceScope trace(kFileId, 8);
+    const QString title = RynQText(" " + (m_title.empty() ? RynDialogText(kNotSaved) : m_title) + " ");
+    const QFontMetrics metrics(TitleFont());
+    const int width = m_titleRect.width();
+    if (metrics.horizontalAdvance(title) <= width)
+        return title;
+    // A long path loses the middle of its folders first; its file name stays whole as long as
+    // it fits.
+    const int slash = title.lastIndexOf('/');
+    const QString name = slash >= 0 ? title.mid(slash) : QString();
+    const QString ellipsis = QStringLiteral("...");
+    for (int kept = slash; kept > 0; --kept) {
+        const QString shown = title.left(kept) + ellipsis + name;
+        if (metrics.horizontalAdvance(shown) <= width)
+            return shown;
+    }
+    if (slash < 0)
+        return metrics.elidedText(title, Qt::ElideMiddle, width);
+    return metrics.elidedText(ellipsis + name, Qt::ElideRight, width);
 }
 
 void CRynStyleVerifyDlg::paintEvent(QPaintEvent* event)
@@ -156,12 +188,9 @@ void CRynStyleVerifyDlg::paintEvent(QPaintEvent* event)
         CKepThemeXP().DrawPanelFrames(dc, 0, this, {KepRect {t.left() - 1, t.top() - 1, t.right() + 2, t.bottom() + 2}},
                                       0, 0);
     }
-    const bool saved = !m_title.empty();
-    painter.setFont(saved ? VrxGetAppFont(false, true) : dialogFont_);
+    painter.setFont(TitleFont());
     painter.setPen(RynElementColor(kTitleColour, Qt::black));
-    const QString title = RynQText(" " + (saved ? m_title : RynDialogText(kNotSaved)) + " ");
-    painter.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        painter.fontMetrics().elidedText(title, Qt::ElideMiddle, m_titleRect.width()));
+    painter.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GetShownTitle());
     // The legend of the states that occur, spread evenly.
     const std::vector<std::string> legend = m_grid.GetLegend();
     const QRect status = GetDlgItem(kStatus)->geometry();

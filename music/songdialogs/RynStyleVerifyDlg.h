@@ -2,7 +2,9 @@
 #include "framework/windows/KepDialog.h"
 #include "music/songdialogs/RynStyleVerifyGrid.h"
 
+#include <QFont>
 #include <QRect>
+#include <QString>
 
 #include <string>
 
@@ -26,12 +28,18 @@ public:
     // The rows are as high as the large interface font's text.
     int GetRowHeight() const { return m_rowHeight; }
     int GetLabelWidth() const { return m_labelWidth; }
+    QRect GetHeadingRect() const { return m_headingRect; }
+    QRect GetTitleRect() const { return m_titleRect; }
+    // The title as it is drawn in its frame: shortened in the middle of its path when too long.
+    QString GetShownTitle() const;
 
 protected:
     bool OnInitDialog() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont TitleFont() const;
+
     std::string m_title;
     bool m_setUp = false;
     CRynStyleVerifyGrid m_grid;

@@ -73,4 +73,42 @@ TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
     EXPECT_EQ(rowCount, 10);
 }
 
+TEST(StyleVerifyTest, HeadingsStandOnTheGridsEdgeAndALongPathKeepsItsFileName)
+{
+    static const bool registered = [] {
+        RegisterSegmentEventKindsOnce();
+        return true;
+    }();
+    (void)registered;
+    CKestrovaSong style(false);
+    ASSERT_TRUE(style.OnOpenDocument(std::string(KES_TEST_DATA) + "/compiler/Beat.vry"));
+    KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
+    const std::string name = "Sunday Morning Shuffle In Four.sty";
+    const std::string path = "/home/player/music/styles/" + std::string(120, 'x') + "/" + name;
+    for (const std::string& title : { path, std::string("/home/a.sty") }) {
+        CRynStyleVerifyDlg dialog;
+        dialog.Setup(title, style.GetSections());
+        QTimer::singleShot(0, [&] {
+            KepDeliverPosted();
+            const QRect file = dialog.GetDlgItem(CRynStyleVerifyDlg::kFile)->geometry();
+            const QRect grid = dialog.GetDlgItem(CRynStyleVerifyDlg::kGrid)->geometry();
+            const int fileBottom = file.y() + file.height();
+            EXPECT_EQ(dialog.GetHeadingRect().top(), fileBottom);
+            EXPECT_EQ(dialog.GetHeadingRect().y() + dialog.GetHeadingRect().height(),
+                grid.y() + (grid.y() - fileBottom) / 2)
+                << "headings reach half the gap past the grid's top edge";
+            const QString shown = dialog.GetShownTitle();
+            if (title == path) {
+                EXPECT_TRUE(shown.startsWith(" /home/")) << shown.toStdString();
+                EXPECT_TRUE(shown.endsWith(QString::fromStdString("/" + name + " "))) << shown.toStdString();
+                EXPECT_TRUE(shown.contains("...")) << shown.toStdString();
+            } else {
+                EXPECT_EQ(shown, QString(" /home/a.sty ")) << "a short path shows whole";
+            }
+            dialog.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+}
+
 } // namespace
