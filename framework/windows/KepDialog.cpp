@@ -6,6 +6,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepTipFont.h"
 #include "platform/ui/VrxApp.h"
+#include "platform/ui/VrxWindowTree.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -120,6 +121,10 @@ QSize CKepDialog::PlaceCentred(int width, int height, const QRect& reference) {
     height = std::max(std::min(height, most.height()), least.height());
     const QRect ref = reference.isNull() ? WorkArea(this) : reference;
     setGeometry(ref.left() + (ref.width() - width) / 2, ref.top() + (ref.height() - height) / 2, width, height);
+    repaint();
+    // What the dialog uncovered while it shrank is painted before the next drag step.
+    if (CVrxApp* app = VrxGetVrxApp())
+        VrxRepaintWindowTree(app->GetMainWindow(), false);
     return {width, height};
 }
 
