@@ -70,7 +70,7 @@ CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
         timeSig_ = 0x0404;
     numerator_ = TimeSigNumerator(timeSig_);
     int32_t beats = beats_;
-    ValidateAccentPattern(beats, numerator_);
+    ValidateMetronomeBeats(beats, numerator_);
     beats_ = beats;
 }
 
@@ -181,7 +181,7 @@ void CRynMetronomeDlg::FillBeats()
         const std::string name = names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         start = bar == std::string::npos ? names.size() : bar + 1;
         int32_t choice = k;
-        if (ValidateAccentPattern(choice, numerator_))
+        if (ValidateMetronomeBeats(choice, numerator_))
             list->addItem(QString::fromStdString(" " + name), k);
     }
 }
@@ -208,7 +208,7 @@ void CRynMetronomeDlg::ReadControls()
         timeSig_ = GetTimeSigAt(index);
     numerator_ = TimeSigNumerator(timeSig_);
     int32_t beats = int32_t(ComboBoxGetSelData(qobject_cast<QComboBox*>(GetDlgItem(kBeats)), 0));
-    ValidateAccentPattern(beats, numerator_);
+    ValidateMetronomeBeats(beats, numerator_);
     beats_ = beats;
     silent_ = IsDlgButtonChecked(kSilent);
     accents_ = IsDlgButtonChecked(kAccents);
@@ -405,10 +405,8 @@ void CRynMetronomeDlg::OnOK()
 {
     CVrxTraceScope trace(kFileId, 19);
     // Enter applies a typed tempo and keeps the dialog open.
-    if (GetDlgItem(kTempoEdit)->hasFocus()) {
-        tempoEdited_ = true;
+    if (GetDlgItem(kTempoEdit)->hasFocus())
         ApplyTempoText();
-    }
 }
 
 void CRynMetronomeDlg::OnCancel()
@@ -461,7 +459,7 @@ void CRynMetronomeDlg::paintEvent(QPaintEvent* event)
     const CKepDisplaySettings* display = ryntools::DisplaySettings();
     if (const CKepDisplayElement* element = display != nullptr ? display->GetElement(kBeatElement) : nullptr)
         numbers = CKepDisplaySettings::GetElementLogFont(*element);
-    numbers.height = -std::max(8, grid_.height() / 3);
+    numbers.height = grid_.height() / 3;
     painter.setFont(dc.ResolveFont(numbers));
     const KepColor beatColour = ryntools::DisplayColour(kBeatElement, 0x0000FF);
     const bool lightBeat = int(KepRed(beatColour) + KepGreen(beatColour) + KepBlue(beatColour)) > 384;
