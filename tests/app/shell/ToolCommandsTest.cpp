@@ -767,6 +767,38 @@ TEST_F(ToolCommandsTest, TheMetronomesGridClosesAroundAnEmptyLastCell)
     EXPECT_TRUE(reached);
 }
 
+// The lit beat follows the stream's positions: its cell is painted as the position arrives,
+// not when the event loop next comes round.
+TEST_F(ToolCommandsTest, TheMetronomesLitBeatIsPaintedAsItsPositionArrives)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    WhenShown<CRynMetronomeDlg>([](CRynMetronomeDlg& dialog) {
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } counter;
+        KepDeliverPosted();
+        dialog.installEventFilter(&counter);
+        dialog.WindowProc(0x140A, 0, 0); // the stream started
+        const int before = counter.paints;
+        dialog.WindowProc(0x140B, 0, 144); // beat 2 of 4/4
+        EXPECT_EQ(dialog.GetCurrentBeat(), 2);
+        EXPECT_GT(counter.paints, before);
+        dialog.WindowProc(0x140D, 0, 1); // cancelled
+        EXPECT_EQ(dialog.GetCurrentBeat(), 0);
+        dialog.removeEventFilter(&counter);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kMetronome));
+    EXPECT_TRUE(reached);
+}
+
 // The time signature reads in its display colour, and greys out as the program's lists do
 // while the metronome plays.
 TEST_F(ToolCommandsTest, TheMetronomesTimeSignatureShowsInItsDisplayColours)
