@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 constexpr uint16_t kFileId = 1014;
 constexpr int kFrameWidth = 3;   // the fixed dialog frame's band, in pixels
@@ -44,6 +46,12 @@ void CKepDialog::AddToolTips(const std::vector<int>& controlIds) {
     CVrxTraceScope trace(kFileId, 3);
     if (controlIds.empty())
         return;
+    // A new list replaces the tips of the last one.
+    for (int id : tipIds_) {
+        if (QWidget* item = GetDlgItem(id); item != nullptr && std::find(controlIds.begin(), controlIds.end(), id) == controlIds.end())
+            item->setToolTip(QString());
+    }
+    tipIds_ = controlIds;
     for (int id : controlIds) {
         if (QWidget* item = GetDlgItem(id)) {
             item->setToolTip(QString::fromStdString(Cp1252ToUtf8(GetDlgItemText(id))));

@@ -179,6 +179,12 @@ TEST_F(KepDialogTest, ToolTipsShowEachControlsText) {
     EXPECT_TRUE(dlg.HasToolTips());
     EXPECT_EQ(dlg.GetDlgItem(1003)->toolTip(), "Browse...");
     EXPECT_EQ(dlg.GetDlgItem(1)->toolTip(), "OK");
+    dlg.AddToolTips({});
+    EXPECT_EQ(dlg.GetDlgItem(1003)->toolTip(), "Browse...") << "an empty list leaves the tips alone";
+    // A second list replaces the first.
+    dlg.AddToolTips({1});
+    EXPECT_TRUE(dlg.GetDlgItem(1003)->toolTip().isEmpty());
+    EXPECT_EQ(dlg.GetDlgItem(1)->toolTip(), "OK");
 }
 
 // A stand-in for an open drop-down list: it records the clicks outside it.
