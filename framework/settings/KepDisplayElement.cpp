@@ -13,11 +13,10 @@ constexpr uint16_t kFileId = 1016;
 void CKepDisplayElement::SetFromDef(const KepDisplayElementDef& def)
 {
     CVrxTraceScope trace(kFileId, 1);
+    // Only what the definition has is set: a text refused part way keeps what it read of the
+    // rest, and a background shown by its image keeps its colour for when the image goes.
+    m_id = def.id;
     const uint32_t fields = def.kindAndFields;
-    m_face.clear();
-    m_bold = m_italic = m_3d = false;
-    m_color = 0;
-    m_image = 0;
     if ((fields & kKepElementText) != 0) {
         if ((fields & kKepElementFace) != 0) {
             m_face = VrxGetElementFace((def.defaultSwitches & kKepElementLargeFace) != 0 ? 1 : 0);
@@ -29,10 +28,13 @@ void CKepDisplayElement::SetFromDef(const KepDisplayElementDef& def)
             m_color = def.defaultColor;
         return;
     }
-    if ((fields & kKepElementImage) != 0)
-        m_image = KepGetSettingsHooks().contextImage(def.imageContext);
-    if (m_image == 0)
-        m_color = def.defaultColor;
+    const uint16_t image = (fields & kKepElementImage) != 0 ? KepGetSettingsHooks().contextImage(def.imageContext) : 0;
+    if (image != 0) {
+        m_image = image;
+        return;
+    }
+    m_image = 0;
+    m_color = def.defaultColor;
 }
 
 std::string CKepDisplayElement::ToText() const

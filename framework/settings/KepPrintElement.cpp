@@ -26,6 +26,7 @@ void CKepPrintElement::SetFromDef(const KepPrintElementDef& def)
 {
     CVrxTraceScope trace(kFileId, 1);
     Clear();
+    m_id = def.id;
     if ((def.fields & kKepPrintFace) != 0)
         m_face = VrxGetElementFace(1);
     m_bold = (def.fields & kKepPrintBold) != 0 && (def.defaultSwitches & kKepPrintBold) != 0;

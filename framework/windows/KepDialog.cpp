@@ -6,11 +6,14 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepTipFont.h"
 #include "platform/ui/VrxApp.h"
+#include "platform/ui/VrxWindowTree.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 constexpr uint16_t kFileId = 1014;
@@ -43,6 +46,12 @@ void CKepDialog::AddToolTips(const std::vector<int>& controlIds) {
     CVrxTraceScope trace(kFileId, 3);
     if (controlIds.empty())
         return;
+    // A new list replaces the tips of the last one.
+    for (int id : tipIds_) {
+        if (QWidget* item = GetDlgItem(id); item != nullptr && std::find(controlIds.begin(), controlIds.end(), id) == controlIds.end())
+            item->setToolTip(QString());
+    }
+    tipIds_ = controlIds;
     for (int id : controlIds) {
         if (QWidget* item = GetDlgItem(id)) {
             item->setToolTip(QString::fromStdString(Cp1252ToUtf8(GetDlgItemText(id))));
@@ -120,6 +129,10 @@ QSize CKepDialog::PlaceCentred(int width, int height, const QRect& reference) {
     height = std::max(std::min(height, most.height()), least.height());
     const QRect ref = reference.isNull() ? WorkArea(this) : reference;
     setGeometry(ref.left() + (ref.width() - width) / 2, ref.top() + (ref.height() - height) / 2, width, height);
+    repaint();
+    // What the dialog uncovered while it shrank is painted before the next drag step.
+    if (CVrxApp* app = VrxGetVrxApp())
+        VrxRepaintWindowTree(app->GetMainWindow(), false);
     return {width, height};
 }
 

@@ -25,8 +25,8 @@ public:
     uint32_t GetDialogId32() const { return dialogId_; }
     uint16_t GetHelpContext() const { return helpContext_; }
 
-    // Gives each listed control a tooltip with its text at this moment; nothing for an
-    // empty list.
+    // Gives each listed control a tooltip with its text at this moment, in place of the tips
+    // of an earlier list; nothing for an empty list.
     void AddToolTips(const std::vector<int>& controlIds);
     bool HasToolTips() const { return hasToolTips_; }
 
@@ -72,5 +72,6 @@ private:
     QRect dragStartRect_;
     QPoint dragStartPoint_;
     bool hasToolTips_ = false;
+    std::vector<int> tipIds_;
     bool filtering_ = false;
 };

@@ -61,6 +61,6 @@ bool KepApplyItemAnchor(const KepItemAnchor& anchor, QWidget* parent, int itemId
     // The control's own parent may be a container inside the dialog's client area.
     const QPoint origin = item->parentWidget()->mapFrom(parent, QPoint(left, top));
     item->setGeometry(origin.x(), origin.y(), right - left, bottom - top);
-    item->update();
+    item->repaint();
     return true;
 }

@@ -70,7 +70,7 @@ CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
         timeSig_ = 0x0404;
     numerator_ = TimeSigNumerator(timeSig_);
     int32_t beats = beats_;
-    ValidateAccentPattern(beats, numerator_);
+    ValidateMetronomeBeats(beats, numerator_);
     beats_ = beats;
 }
 
@@ -84,6 +84,16 @@ CRynMetronomeDlg::~CRynMetronomeDlg()
         app->SetStreamSink(nullptr);
         app->ReleaseStream(stream_.get());
     }
+}
+
+uint16_t CRynMetronomeDlg::MetronomeItemId(int index)
+{
+    CVrxTraceScope trace(kFileId, 23);
+    if (index < 0 || index >= MetronomeItemCount) {
+        AssertFail(71);
+        return 0;
+    }
+    return uint16_t(201 + index);
 }
 
 int32_t CRynMetronomeDlg::GetItemValue(int item) const
@@ -171,7 +181,7 @@ void CRynMetronomeDlg::FillBeats()
         const std::string name = names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         start = bar == std::string::npos ? names.size() : bar + 1;
         int32_t choice = k;
-        if (ValidateAccentPattern(choice, numerator_))
+        if (ValidateMetronomeBeats(choice, numerator_))
             list->addItem(QString::fromStdString(" " + name), k);
     }
 }
@@ -198,7 +208,7 @@ void CRynMetronomeDlg::ReadControls()
         timeSig_ = GetTimeSigAt(index);
     numerator_ = TimeSigNumerator(timeSig_);
     int32_t beats = int32_t(ComboBoxGetSelData(qobject_cast<QComboBox*>(GetDlgItem(kBeats)), 0));
-    ValidateAccentPattern(beats, numerator_);
+    ValidateMetronomeBeats(beats, numerator_);
     beats_ = beats;
     silent_ = IsDlgButtonChecked(kSilent);
     accents_ = IsDlgButtonChecked(kAccents);
@@ -325,8 +335,11 @@ LRESULT CRynMetronomeDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPa
             ? store->GetMidiSettings()->GetOutputLatency() : 0;
         const int beat = BeatAtPosition(int16_t(lParam & 0xFFFF), latency, tempo_, timeSig_, looped_);
         if (beat != 0 && beat != currentBeat_) {
+            // Both cells at once: the next position message may follow within milliseconds.
+            const int previous = currentBeat_;
             currentBeat_ = beat;
-            update(grid_);
+            RepaintBeat(previous);
+            RepaintBeat(beat);
         }
         return 0;
     }
@@ -392,10 +405,8 @@ void CRynMetronomeDlg::OnOK()
 {
     CVrxTraceScope trace(kFileId, 19);
     // Enter applies a typed tempo and keeps the dialog open.
-    if (GetDlgItem(kTempoEdit)->hasFocus()) {
-        tempoEdited_ = true;
+    if (GetDlgItem(kTempoEdit)->hasFocus())
         ApplyTempoText();
-    }
 }
 
 void CRynMetronomeDlg::OnCancel()
@@ -423,6 +434,13 @@ QRect CRynMetronomeDlg::BeatCell(int beat) const
     return QRect(QPoint(x0 + 1, y0 + 1), QPoint(x1 - 1, y1 - 1));
 }
 
+void CRynMetronomeDlg::RepaintBeat(int beat)
+{
+    CVrxTraceScope trace(kFileId, 24);
+    if (beat >= 1 && beat <= numerator_)
+        repaint(BeatCell(beat));
+}
+
 void CRynMetronomeDlg::paintEvent(QPaintEvent* event)
 {
     CVrxTraceScope trace(kFileId, 22);
@@ -441,16 +459,28 @@ void CRynMetronomeDlg::paintEvent(QPaintEvent* event)
     const CKepDisplaySettings* display = ryntools::DisplaySettings();
     if (const CKepDisplayElement* element = display != nullptr ? display->GetElement(kBeatElement) : nullptr)
         numbers = CKepDisplaySettings::GetElementLogFont(*element);
-    numbers.height = -std::max(8, grid_.height() / 3);
+    numbers.height = grid_.height() / 3;
     painter.setFont(dc.ResolveFont(numbers));
     const KepColor beatColour = ryntools::DisplayColour(kBeatElement, 0x0000FF);
     const bool lightBeat = int(KepRed(beatColour) + KepGreen(beatColour) + KepBlue(beatColour)) > 384;
+    // The whole grid's lines, so that a bar of an odd number of beats over two rows shows its
+    // last, empty cell too.
+    const QRect area = grid_.adjusted(2, 2, -2, -2);
+    painter.setPen(ToQ(KepGetSysColor(COLOR_WINDOWFRAME)));
+    const int bottom = area.top() + area.height() - 1;
+    const int right = area.left() + area.width() - 1;
+    for (int k = 0; k <= columns; ++k) {
+        const int x = area.left() + MulDiv(area.width() - 1, k, columns);
+        painter.drawLine(x, area.top(), x, bottom);
+    }
+    for (int j = 0; j <= rows; ++j) {
+        const int y = area.top() + MulDiv(area.height() - 1, j, rows);
+        painter.drawLine(area.left(), y, right, y);
+    }
     for (int beat = 1; beat <= numerator_; ++beat) {
         const QRect cell = BeatCell(beat);
         const bool current = beat == currentBeat_;
         painter.fillRect(cell, ToQ(current ? beatColour : window));
-        painter.setPen(ToQ(KepGetSysColor(COLOR_WINDOWFRAME)));
-        painter.drawRect(cell.adjusted(-1, -1, 0, 0));
         painter.setPen(ToQ(current && !lightBeat ? window : windowText));
         painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(beat));
     }

@@ -37,6 +37,9 @@ public:
     CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent = nullptr);
     ~CRynMetronomeDlg() override;
 
+    // The settings the dialog keeps: hidden item MetronomeItemId(i) for i below MetronomeItemCount.
+    static constexpr int MetronomeItemCount = 5;
+    static uint16_t MetronomeItemId(int index);
     // The value of hidden item 201-205 now; the none value for another item.
     int32_t GetItemValue(int item) const;
     bool IsPlaying() const { return playing_; }
@@ -69,6 +72,7 @@ private:
     bool StartBar();
     void Stop();
     QRect BeatCell(int beat) const;
+    void RepaintBeat(int beat);
 
     int tempo_ = 1200;
     uint16_t timeSig_ = 0x0404;

@@ -43,6 +43,7 @@ constexpr uint32_t kMsgMidiHook = 0x1410;
 constexpr int kAppActivated = 59105;
 constexpr int kAppDeactivated = 59106;
 constexpr int kStringInversions = 10463;
+constexpr int kStringMissingLead = 10268;
 constexpr uint16_t kChordData = 203, kChordBack = 202, kScaleData = 207, kScaleBack = 206;
 constexpr int kStaffLineLabels = 206;
 constexpr int kStaffToneLabels = 207;
@@ -379,7 +380,8 @@ void CRynPatternRecordDlg::RecognizePatterns()
     const CRynFormulaSettings* types = Types();
     std::vector<RynToolEntry> found;
     if (types != nullptr)
-        capture_.Recognize(*types, IsDlgButtonChecked(kEnforce), ryntools::Flats(), ryntools::NamingStyle(), found);
+        capture_.Recognize(*types, IsDlgButtonChecked(kEnforce), ryntools::Flats(), ryntools::NamingStyle(), found,
+            ryntools::Text(kStringMissingLead, "\tno "));
     selected_ = ryntools::FillList(Candidates(), found, selected_);
     UpdateControls();
 }

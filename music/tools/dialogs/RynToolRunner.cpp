@@ -78,14 +78,16 @@ bool RynRunToolCommand(int command, bool test)
     case kMetronome: {
         CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
         CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
-        int32_t items[5] = {1200, 0x0404, 0, 0, 1};
-        for (int i = 0; i < 5 && hidden != nullptr; ++i)
-            items[i] = hidden->GetItem(uint16_t(201 + i));
+        int32_t items[CRynMetronomeDlg::MetronomeItemCount] = {1200, 0x0404, 0, 0, 1};
+        for (int i = 0; i < CRynMetronomeDlg::MetronomeItemCount && hidden != nullptr; ++i)
+            items[i] = hidden->GetItem(CRynMetronomeDlg::MetronomeItemId(i));
         CRynMetronomeDlg dialog(items, parent);
         dialog.DoModal();
         // Kept however the dialog ended.
-        for (int i = 0; i < 5 && store != nullptr; ++i)
-            store->SetHiddenItem(uint16_t(201 + i), dialog.GetItemValue(201 + i));
+        for (int i = 0; i < CRynMetronomeDlg::MetronomeItemCount && store != nullptr; ++i) {
+            const uint16_t item = CRynMetronomeDlg::MetronomeItemId(i);
+            store->SetHiddenItem(item, dialog.GetItemValue(item));
+        }
         break;
     }
     case kGuitarChord: {

@@ -9,7 +9,6 @@
 namespace {
 constexpr uint16_t kFileId = 2233;
 constexpr int kMostMatches = 100;
-const char* const kNoLead = "\tno ";
 } // namespace
 
 void CRynPatternCapture::Setup(bool chords, int voiceCount, int delayMs)
@@ -85,7 +84,7 @@ void CRynPatternCapture::Capture(Source source)
 }
 
 int CRynPatternCapture::Recognize(const CRynFormulaSettings& types, bool enforceRequired, uint16_t flats,
-    int namingStyle, std::vector<RynToolEntry>& found) const
+    int namingStyle, std::vector<RynToolEntry>& found, const std::string& missingLead) const
 {
     CVrxTraceScope trace(kFileId, 5);
     found.clear();
@@ -102,7 +101,7 @@ int CRynPatternCapture::Recognize(const CRynFormulaSettings& types, bool enforce
     for (int i = 0; i < matcher.GetCount(); ++i) {
         const CRynMatch& match = matcher.GetMatch(i);
         const std::string text = chords_
-            ? CRynMatcher::GetMatchDetails(match, kNoLead, false, ',', flats, namingStyle, types)
+            ? CRynMatcher::GetMatchDetails(match, missingLead, false, ',', flats, namingStyle, types)
             : CRynMatcher::GetMatchText(match, '\t', flats, types);
         found.push_back({match.GetPattern(), " " + text});
     }

@@ -3,6 +3,7 @@
 #include "music/tools/model/RynToolEntry.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CKepEventKernel;
@@ -48,9 +49,9 @@ public:
     int GetCaptureCount() const { return captures_; }
 
     // The chords or scales holding the captured notes, best first: for chords the symbol and
-    // any missing tones ("\tno E,G"), for scales the symbol and their share.
+    // any missing tones after missingLead ("\tno E,G"), for scales the symbol and their share.
     int Recognize(const CRynFormulaSettings& types, bool enforceRequired, uint16_t flats, int namingStyle,
-        std::vector<RynToolEntry>& found) const;
+        std::vector<RynToolEntry>& found, const std::string& missingLead = "\tno ") const;
 
     // The cell's event for the chosen pattern (0 for none on a chord track); the caller owns it.
     // Chord tracks keep the lowest voice-count notes, padded with empty slots.

@@ -12,6 +12,7 @@
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/tools/dialogs/RynPianoCtrl.h"
 #include "platform/core/Cp1252.h"
+#include "common/VrxTrace.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/VrxApp.h"
@@ -739,6 +740,65 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
     EXPECT_EQ(hidden->GetItem(202), 0x0304);
 }
 
+// A bar of eleven beats lies on two rows of six: the twelfth cell stays empty but the grid
+// still closes around it.
+TEST_F(ToolCommandsTest, TheMetronomesGridClosesAroundAnEmptyLastCell)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    WhenShown<CRynMetronomeDlg>([](CRynMetronomeDlg& dialog) {
+        ChooseInCombo(dialog, CRynMetronomeDlg::kTimeSig, 19); // 11/8
+        ASSERT_EQ(dialog.GetItemValue(202), 0x0B08);
+        const QRect area = dialog.GetDlgItem(CRynMetronomeDlg::kGrid)->geometry().adjusted(2, 2, -2, -2);
+        const QImage picture = dialog.grab().toImage();
+        const KepColor frame = KepGetSysColor(COLOR_WINDOWFRAME);
+        const QRgb line = qRgb(int(KepRed(frame)), int(KepGreen(frame)), int(KepBlue(frame)));
+        const int lastColumn = area.left() + MulDiv(area.width() - 1, 5, 6);
+        const int right = area.left() + area.width() - 1;
+        const int bottom = area.top() + area.height() - 1;
+        const int middleRow = area.top() + MulDiv(area.height() - 1, 3, 4);
+        const QPoint points[] = {{(lastColumn + right) / 2, bottom}, {right, middleRow}};
+        for (const QPoint& point : points)
+            EXPECT_EQ(picture.pixel(point), line) << point.x() << "," << point.y();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kMetronome));
+    EXPECT_TRUE(reached);
+}
+
+// The lit beat follows the stream's positions: its cell is painted as the position arrives,
+// not when the event loop next comes round.
+TEST_F(ToolCommandsTest, TheMetronomesLitBeatIsPaintedAsItsPositionArrives)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    WhenShown<CRynMetronomeDlg>([](CRynMetronomeDlg& dialog) {
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } counter;
+        KepDeliverPosted();
+        dialog.installEventFilter(&counter);
+        dialog.WindowProc(0x140A, 0, 0); // the stream started
+        const int before = counter.paints;
+        dialog.WindowProc(0x140B, 0, 144); // beat 2 of 4/4
+        EXPECT_EQ(dialog.GetCurrentBeat(), 2);
+        EXPECT_GT(counter.paints, before);
+        dialog.WindowProc(0x140D, 0, 1); // cancelled
+        EXPECT_EQ(dialog.GetCurrentBeat(), 0);
+        dialog.removeEventFilter(&counter);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kMetronome));
+    EXPECT_TRUE(reached);
+}
+
 // The time signature reads in its display colour, and greys out as the program's lists do
 // while the metronome plays.
 TEST_F(ToolCommandsTest, TheMetronomesTimeSignatureShowsInItsDisplayColours)
@@ -1254,6 +1314,29 @@ TEST_F(ToolCommandsTest, TheMetronomeClicksBarAfterBarUntilStopped)
     EXPECT_GE(clicks, 6);
     EXPECT_TRUE(sawBeat);
     EXPECT_TRUE(stopped);
+}
+
+std::vector<std::string>& MetronomeFaults()
+{
+    static std::vector<std::string> faults;
+    return faults;
+}
+
+TEST(MetronomeBeats, TheFiveSettingsAreHiddenItems201To205AndNoOther)
+{
+    EXPECT_EQ(CRynMetronomeDlg::MetronomeItemCount, 5);
+    for (int i = 0; i < CRynMetronomeDlg::MetronomeItemCount; ++i)
+        EXPECT_EQ(CRynMetronomeDlg::MetronomeItemId(i), 201 + i);
+    MetronomeFaults().clear();
+    const VrxFaultHandler before = VrxGetFaultHandler();
+    VrxSetFaultHandler([](const char* text) { MetronomeFaults().push_back(text); });
+    const uint16_t beyond = CRynMetronomeDlg::MetronomeItemId(5);
+    const uint16_t below = CRynMetronomeDlg::MetronomeItemId(-1);
+    VrxSetFaultHandler(before);
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(below, 0);
+    ASSERT_EQ(MetronomeFaults().size(), 2u);
+    EXPECT_EQ(MetronomeFaults()[0].rfind("A71@", 0), 0u) << MetronomeFaults()[0];
 }
 
 TEST(MetronomeBeats, TheLitBeatAllowsForTheOutputsLatencyAndTheGridWrapsLongBars)

@@ -92,6 +92,31 @@ TEST_F(KepPresentationGroupsTest, DisplayRejectsUnusableElementTexts)
     }
 }
 
+// A background whose definition has an image takes the image as its default and keeps its
+// colour; a text refused part way keeps what it read before the refusal.
+TEST_F(KepPresentationGroupsTest, DisplayDefaultsSetOnlyWhatTheDefinitionHas)
+{
+    const KepDisplayElementDef* back = CKepDisplaySettings::GetElementDef(104);
+    ASSERT_NE(back, nullptr);
+    for (const uint16_t contextImage : {uint16_t(7), uint16_t(0)}) {
+        KepSettingsHooks hooks;
+        hooks.contextImage = [contextImage](uint16_t context) { return context == 2 ? contextImage : uint16_t(0); };
+        hooks.imageExists = [](uint16_t id) { return id == 7; };
+        KepSetSettingsHooks(hooks);
+        CKepDisplayElement element;
+        element.SetColor(0x123456);
+        element.SetFromDef(*back);
+        EXPECT_EQ(element.GetId(), 104);
+        EXPECT_EQ(element.GetImage(), contextImage);
+        EXPECT_EQ(element.GetColor(), contextImage != 0 ? 0x123456u : 0xEEFFFFu) << contextImage;
+        // The colour reads; the unknown image refuses the text.
+        CKepDisplayElement read(104);
+        EXPECT_FALSE(read.ReadText("\t0\t0\t0\t654321\t9", *back));
+        EXPECT_EQ(read.GetImage(), contextImage);
+        EXPECT_EQ(read.GetColor(), contextImage != 0 ? 0x654321u : 0xEEFFFFu) << contextImage;
+    }
+}
+
 TEST_F(KepPresentationGroupsTest, LayoutChecksPlacementsAndNumbers)
 {
     struct Case {

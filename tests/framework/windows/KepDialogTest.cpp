@@ -55,6 +55,30 @@ TEST_F(KepDialogTest, AnchorsFollowTheEdgesTheyHold) {
     EXPECT_FALSE(KepStoreItemAnchor(anchor, &parent, 99, true, true, true, true));
 }
 
+// A control moved by its anchor is painted in its new place before the call returns, so a
+// dialog being dragged larger never shows it half drawn.
+TEST_F(KepDialogTest, AnAnchoredControlIsPaintedAtOnce) {
+    struct Counted : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    QWidget parent;
+    parent.resize(300, 200);
+    auto* item = new Counted(&parent);
+    KepSetControlId(item, 5);
+    item->setGeometry(20, 30, 50, 40);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QApplication::processEvents();
+    KepItemAnchor anchor;
+    ASSERT_TRUE(KepStoreItemAnchor(anchor, &parent, 5, false, true, true, false));
+    parent.resize(400, 260);
+    const int before = item->paints;
+    ASSERT_TRUE(KepApplyItemAnchor(anchor, &parent, 5, false, true, true, false));
+    EXPECT_GT(item->paints, before);
+}
+
 TEST(KepEdgeAnchorTest, ControlsFollowTheEdgesTheyName) {
     struct Case {
         const char* edges;
@@ -154,6 +178,12 @@ TEST_F(KepDialogTest, ToolTipsShowEachControlsText) {
     dlg.AddToolTips({1003, 1});
     EXPECT_TRUE(dlg.HasToolTips());
     EXPECT_EQ(dlg.GetDlgItem(1003)->toolTip(), "Browse...");
+    EXPECT_EQ(dlg.GetDlgItem(1)->toolTip(), "OK");
+    dlg.AddToolTips({});
+    EXPECT_EQ(dlg.GetDlgItem(1003)->toolTip(), "Browse...") << "an empty list leaves the tips alone";
+    // A second list replaces the first.
+    dlg.AddToolTips({1});
+    EXPECT_TRUE(dlg.GetDlgItem(1003)->toolTip().isEmpty());
     EXPECT_EQ(dlg.GetDlgItem(1)->toolTip(), "OK");
 }
 
