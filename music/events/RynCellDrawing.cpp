@@ -42,6 +42,16 @@ int FindZoomStep(int32_t percent, bool exact) {
     return found;
 }
 
+int32_t NextZoomStep(int32_t percent, bool larger) {
+    CVrxTraceScope trace(kFileId, 9);
+    for (int i = 0; i < 13; ++i) {
+        const int32_t step = kZoomSteps[larger ? i : 12 - i];
+        if (larger ? step > percent : step < percent)
+            return step;
+    }
+    return KEP_NONE;
+}
+
 uint32_t GetZoomCommand(int index, bool horizontal) {
     CVrxTraceScope trace(kFileId, 2);
     if (index < 0 || index > 12) {

@@ -57,6 +57,9 @@ struct RynCellRunContext {
 const int32_t* GetZoomSteps(int& count);
 int32_t GetZoomStep(int index);
 int FindZoomStep(int32_t percent, bool exact);
+// The next listed step above (or below) a zoom, which Zoom To Width or Height may have left
+// between two steps; KEP_NONE past the end of the list.
+int32_t NextZoomStep(int32_t percent, bool larger);
 uint32_t GetZoomCommand(int index, bool horizontal);
 int ZoomCommandToIndex(uint32_t command, bool horizontal);
 

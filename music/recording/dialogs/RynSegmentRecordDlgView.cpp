@@ -180,10 +180,10 @@ void CRynSegmentRecordDlg::StepZoom(bool horizontal, int steps)
 {
     CVrxTraceScope trace(kFileId, 64);
     int32_t& zoom = horizontal ? view_.horizontalZoom : view_.verticalZoom;
-    const int index = FindZoomStep(zoom, false) + steps;
-    if (index < 0 || index > 12 || GetZoomStep(index) == zoom)
+    const int32_t next = NextZoomStep(zoom, steps > 0);
+    if (next == KEP_NONE)
         return;
-    zoom = GetZoomStep(index);
+    zoom = next;
     ViewEdited();
 }
 

@@ -77,7 +77,6 @@ constexpr uint32_t kMsgLoseChanges = 10622;
 constexpr uint32_t kStrSetupPart = 10290;
 constexpr int kWorkspaceColorsItem = 108;
 constexpr int kGridModes = 7;
-constexpr int kZoomSteps = 13;
 // Tools past this slot wait in the tool box's drop-down list.
 constexpr int kLastToolSlot = 5;
 
@@ -360,17 +359,8 @@ void CRynSegmentEditDlg::ViewEdited()
 void CRynSegmentEditDlg::StepZoom(bool horizontal, bool larger)
 {
     CVrxTraceScope trace(kFileId, 14);
-    // The next listed value beyond the present zoom, which Zoom To Width or Height may have
-    // left between two steps of the list.
     int32_t& zoom = horizontal ? view_.horizontalZoom : view_.verticalZoom;
-    int32_t next = KEP_NONE;
-    for (int i = 0; i < kZoomSteps; ++i) {
-        const int32_t step = GetZoomStep(larger ? i : kZoomSteps - 1 - i);
-        if (larger ? step > zoom : step < zoom) {
-            next = step;
-            break;
-        }
-    }
+    const int32_t next = NextZoomStep(zoom, larger);
     if (next == KEP_NONE)
         return;
     zoom = next;

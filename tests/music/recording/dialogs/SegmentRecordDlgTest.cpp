@@ -1,6 +1,7 @@
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepMidiTrack.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/events/RynMelodySegment.h"
 #include "music/events/RynRhythmSegment.h"
 #include "music/tools/dialogs/RynPianoCtrl.h"
@@ -30,6 +31,7 @@
 #include "framework/drawing/KepIconProvider.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/controls/KepDropValueCtrl.h"
+#include <algorithm>
 #include <map>
 
 #include <QApplication>
@@ -732,6 +734,17 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     Press(dialog, CRynSegmentRecordDlg::kZoomToWidth);
     EXPECT_EQ(hzoom->GetValue(0), dialog.GetViewSettings().horizontalZoom);
     EXPECT_EQ(hzoom->GetText(), " " + std::to_string(dialog.GetViewSettings().horizontalZoom) + "%");
+    // From a fitted zoom between two steps, Zoom Out goes to the listed step just below it.
+    const int32_t fitted = dialog.GetViewSettings().horizontalZoom;
+    Press(dialog, CRynSegmentRecordDlg::kHZoomOut);
+    const int32_t out = dialog.GetViewSettings().horizontalZoom;
+    int count = 0;
+    const int32_t* steps = GetZoomSteps(count);
+    ASSERT_GT(fitted, steps[0]);
+    EXPECT_LT(out, fitted);
+    EXPECT_EQ(std::count(steps, steps + count, out), 1) << out;
+    for (int i = 0; i < count; ++i)
+        EXPECT_FALSE(steps[i] > out && steps[i] < fitted) << "skipped " << steps[i] << " from " << fitted;
 
     // Grid modes stop at both ends of the list.
     Choose(dialog, CRynSegmentRecordDlg::kGridList, 6);
