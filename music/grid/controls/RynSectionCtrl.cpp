@@ -30,6 +30,7 @@
 #include "platform/ui/VrxApp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
 #include <QMoveEvent>
@@ -437,7 +438,7 @@ int CRynSectionCtrl::GetFirstVisibleBar() const
     const KepRect view = gridrect::Offset(ViewRect(), GetScrollX(), GetScrollY());
     int partly = KEP_NONE;
     for (int bar = 0; bar < drawer_.GetBarCount(); ++bar) {
-        const KepRect rect = drawer_.GetBarRect(bar, 2);
+        const KepRect rect = drawer_.GetBarRect(bar, 1);
         if (gridrect::Intersect(rect, view) == rect)
             return bar;
         if (partly == KEP_NONE && gridrect::Meets(rect, view))
@@ -626,14 +627,13 @@ bool CRynSectionCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
     CVrxTraceScope trace(kFileId, 40);
     if (playing_ && fromUser)
         return false;
-    const int32_t oldX = GetScrollX();
     const bool moved = CKepScrollCtrl::ScrollBy(dx, dy, fromUser);
     if (!playing_) {
         CancelTyping();
         CancelChooser(true);
         PlaceButtons();
     }
-    if (fromUser && GetScrollX() != oldX)
+    if (fromUser && dx != 0)
         Notify(RYN_SCN_HSCROLL);
     update();
     return moved;
@@ -744,9 +744,13 @@ void CRynSectionCtrl::OnSchemeChanged()
 {
     CVrxTraceScope trace(kFileId, 51);
     ClearTileCache();
-    const uint16_t scheme = uint16_t(GeneralItem(kSchemeItem, 0));
-    chooser_->SetColorScheme(scheme);
-    editButton_->SetColorScheme(scheme);
+    // A grid on a dialog's page keeps the buttons it was made with, as the dialog's own controls do.
+    if (qobject_cast<const QDialog*>(window()) == nullptr) {
+        const uint16_t scheme = uint16_t(GeneralItem(kSchemeItem, 0));
+        chooser_->SetColorScheme(scheme);
+        editButton_->SetColorScheme(scheme);
+    }
     UpdateLayout();
     update();
+    editButton_->update();
 }

@@ -888,8 +888,9 @@ void CRynSectionCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 void CRynSectionCtrl::wheelEvent(QWheelEvent* e)
 {
     CVrxTraceScope trace(kFileId, 36);
+    // While the song plays the wheel does nothing, here or in the windows around the grid.
     if (section_ == nullptr || playing_) {
-        e->ignore();
+        e->accept();
         return;
     }
     CKepScrollCtrl::wheelEvent(e);

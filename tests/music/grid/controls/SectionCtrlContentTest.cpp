@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -82,6 +83,54 @@ TEST(SectionCtrlContent, TheScrollBarAndWheelStepByHalfARow)
     QTest::keyClick(&bar, Qt::Key_Down);
     EXPECT_EQ(h.grid->GetScrollY(), playing);
     EXPECT_EQ(bar.value(), playing);
+}
+
+bool HasCode(const std::vector<uint16_t>& codes, uint16_t code)
+{
+    return std::count(codes.begin(), codes.end(), code) != 0;
+}
+
+// On one line the user's horizontal scroll tells the parent (the track view lines its editor up
+// with it); during playback the user cannot scroll, and following the play tells nobody.
+TEST(SectionCtrlContent, OneLineScrollTellsTheParentOnlyWhenTheUserScrolls)
+{
+    GridHarness h(64);
+    h.grid->Refresh(true, true, 0, 0);
+    h.Posted();
+    QScrollBar& bar = *h.grid->GetScrollBar(true);
+    ASSERT_TRUE(bar.isVisibleTo(h.grid));
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);  // the bar's right arrow
+    EXPECT_GT(h.grid->GetScrollX(), 0);
+    EXPECT_TRUE(HasCode(h.Posted(), RYN_SCN_HSCROLL));
+
+    h.grid->Refresh(true, true, 1, 0);
+    h.Posted();
+    const int32_t before = h.grid->GetScrollX();
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(h.grid->GetScrollX(), before);
+    QWheelEvent notch(QPointF(5, 5), h.grid->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    notch.ignore();
+    QApplication::sendEvent(h.grid, &notch);
+    EXPECT_TRUE(notch.isAccepted());  // taken: not handed on to the windows around the grid
+    EXPECT_EQ(h.grid->GetScrollX(), before);
+    h.grid->SetPlayPosition(50, 0);
+    EXPECT_NE(h.grid->GetScrollX(), before);
+    EXPECT_FALSE(HasCode(h.Posted(), RYN_SCN_HSCROLL));
+}
+
+// The first visible bar is the first whose bar, marker row included, is wholly in view, even
+// when the line above it is scrolled away entirely.
+TEST(SectionCtrlContent, FirstVisibleBarStartsAtTheMarkerRow)
+{
+    GridHarness h(64);
+    const CRynSectionDrawer& drawer = h.grid->GetDrawer();
+    ASSERT_GT(drawer.GetLineCount(), 3);
+    const int bar = drawer.GetLineBar(2, true);
+    const int32_t top = drawer.GetBarRect(bar, 1).top;
+    h.grid->ScrollBy(0, h.grid->GetScrollY() - top, false);
+    ASSERT_EQ(h.grid->GetScrollY(), top);
+    EXPECT_EQ(h.grid->GetFirstVisibleBar(), bar);
 }
 
 } // namespace
