@@ -405,6 +405,15 @@ double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTunin
     return score - tuning.rarity[size_t(state % kTypeCount)] * scale;
 }
 
+// Where the run of beats from b that hold beat b's chord ends.
+size_t RunEnd(const std::vector<int>& chosen, size_t b, size_t count)
+{
+    CVrxTraceScope trace(kFileId, 12);
+    size_t after = b;
+    while (after < count && chosen[after] == chosen[b])
+        ++after;
+    return after;
+}
 } // namespace
 
 std::vector<ImportHarmonySpan> ReadImportHarmony(
@@ -732,9 +741,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     // it is named on that note; without one of them in the bass it is named for where it
     // leads, a semitone below the chord after it.
     for (size_t b = 0; b < count;) {
-        size_t after = b;
-        while (after < count && chosen[after] == chosen[b])
-            ++after;
+        const size_t after = RunEnd(chosen, b, count);
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
         if (s != kNone && s % kTypeCount == kDiminishedSeventh && opening >= 0 && IsTone(s, opening)) {
@@ -780,9 +787,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     // A stroke with another seventh, or with notes outside the seventh chord, leaves the triad,
     // as do numbers that make the seventh chord a worse reading of the strokes that hold it.
     for (size_t b = 0; b < count;) {
-        size_t after = b;
-        while (after < count && chosen[after] == chosen[b])
-            ++after;
+        const size_t after = RunEnd(chosen, b, count);
         const int s = chosen[b];
         if (s != kNone && (s % kTypeCount == kMajorTriad || s % kTypeCount == kMinorTriad)) {
             const int root = s / kTypeCount;
@@ -818,9 +823,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     // that note low in the keyboard as well (D, F sharp, A and B over D), is the sixth chord on
     // that note (D six): both the bass and the chord stand on it.
     for (size_t b = 0; b < count;) {
-        size_t after = b;
-        while (after < count && chosen[after] == chosen[b])
-            ++after;
+        const size_t after = RunEnd(chosen, b, count);
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
         if (guide != nullptr && s != kNone && s % kTypeCount == kMinorSeventh && beats[b].strength == 2
@@ -842,9 +845,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     // (A flat major seven with F over F), is the minor ninth on that note, the bass naming its root.
     // Without a bass line of its own the lowest notes are no evidence of a root apart from the chord.
     for (size_t b = 0; b < count;) {
-        size_t after = b;
-        while (after < count && chosen[after] == chosen[b])
-            ++after;
+        const size_t after = RunEnd(chosen, b, count);
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
         if (guide != nullptr && s != kNone && s % kTypeCount == kMajorSeventh && beats[b].strength == 2
@@ -856,9 +857,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     // minor seven flat five, E minor six). Over its flat fifth or its seventh that minor sixth is
     // what a musician writes: over its third (E minor six over G) or its fifth (E minor six).
     for (size_t b = 0; b < count;) {
-        size_t after = b;
-        while (after < count && chosen[after] == chosen[b])
-            ++after;
+        const size_t after = RunEnd(chosen, b, count);
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
         if (s != kNone && s % kTypeCount == kHalfDiminished && opening >= 0) {
