@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include "tests/app/shell/ShellTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,40 @@ TEST_F(LayoutOptionsTest, ApplyHandsTheCopyOverAndOkOrCancelDecideTheRest)
     });
     EXPECT_EQ(Live().GetItem(kMixerWidth), 16u) << "OK hands the copy over";
     EXPECT_EQ(app_->notices, std::vector<int>{0xD003});
+}
+
+TEST_F(LayoutOptionsTest, TypingInTheGridEditsTheCopyAndResetTakesItBack)
+{
+    Open([](CKepLayoutSheet& sheet) {
+        sheet.SetActivePage(0);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        CKepLayoutPage* mixer = sheet.GetLayoutPage(0);
+        CKepPropGridCtrl* grid = mixer->Grid();
+        const CKepLayoutSettings& copy = *sheet.GetSettings();
+
+        // A width typed above its range is kept at the maximum once the editing moves on.
+        const KepRect cell = grid->GetRowRect(false, grid->FindRow(kMixerWidth));
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        ASSERT_EQ(grid->GetCurrentRow(), grid->FindRow(kMixerWidth));
+        grid->Editor()->selectAll();
+        QTest::keyClick(grid->Editor(), Qt::Key_Backspace);
+        QTest::keyClicks(grid->Editor(), "45");
+        QTest::keyClick(grid->Editor(), Qt::Key_Down);
+        KepDeliverPosted();
+        EXPECT_EQ(copy.GetItem(kMixerWidth), 30u);
+        EXPECT_TRUE(mixer->IsModified());
+
+        // Clicking Reset puts the page's defaults back.
+        auto* reset = qobject_cast<QPushButton*>(mixer->GetDlgItem(7169));
+        ASSERT_NE(reset, nullptr);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_EQ(copy.GetItem(kMixerWidth), 20u);
+        EXPECT_EQ(grid->GetValueById(kMixerWidth), 20);
+        sheet.hide();
+    });
 }
 
 TEST_F(LayoutOptionsTest, ResetRestoresOnlyItsOwnPage)
