@@ -22,15 +22,19 @@
 
 namespace {
 
-TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
-{
-    static const bool registered = [] {
+// The stored style every case verifies.
+class StyleVerifyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
         RegisterSegmentEventKindsOnce();
-        return true;
-    }();
-    (void)registered;
-    CKestrovaSong style(false);
-    ASSERT_TRUE(style.OnOpenDocument(std::string(KES_TEST_DATA) + "/compiler/Beat.vry"));
+        ASSERT_TRUE(style.OnOpenDocument(std::string(KES_TEST_DATA) + "/compiler/Beat.vry"));
+    }
+    CKestrovaSong style{false};
+};
+
+TEST_F(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
+{
     CRynStyleVerifyGrid grid;
     grid.Build(style.GetSections());
     ASSERT_EQ(grid.GetColumns(), std::vector<uint16_t> { 0x0404 });
@@ -73,15 +77,8 @@ TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
     EXPECT_EQ(rowCount, 10);
 }
 
-TEST(StyleVerifyTest, HeadingsStandOnTheGridsEdgeAndALongPathKeepsItsFileName)
+TEST_F(StyleVerifyTest, HeadingsStandOnTheGridsEdgeAndALongPathKeepsItsFileName)
 {
-    static const bool registered = [] {
-        RegisterSegmentEventKindsOnce();
-        return true;
-    }();
-    (void)registered;
-    CKestrovaSong style(false);
-    ASSERT_TRUE(style.OnOpenDocument(std::string(KES_TEST_DATA) + "/compiler/Beat.vry"));
     KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
     const std::string name = "Sunday Morning Shuffle In Four.sty";
     const std::string path = "/home/player/music/styles/" + std::string(120, 'x') + "/" + name;
