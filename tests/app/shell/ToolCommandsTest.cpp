@@ -785,6 +785,9 @@ TEST_F(ToolCommandsTest, TheMetronomesLitBeatIsPaintedAsItsPositionArrives)
         } counter;
         KepDeliverPosted();
         dialog.installEventFilter(&counter);
+        // A window not yet on the screen paints nothing: wait until it has been drawn once.
+        dialog.update();
+        ASSERT_TRUE(QTest::qWaitFor([&counter] { return counter.paints > 0; }, 30000));
         dialog.WindowProc(0x140A, 0, 0); // the stream started
         const int before = counter.paints;
         dialog.WindowProc(0x140B, 0, 144); // beat 2 of 4/4
