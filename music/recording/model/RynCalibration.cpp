@@ -4,7 +4,6 @@
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 constexpr uint16_t kFileId = 2197;
@@ -12,21 +11,15 @@ constexpr uint16_t kFileId = 2197;
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    CVrxTraceScope trace(kFileId, 1);
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The first line whose name matches one of the names, in the names' order; -1 for none.
+// The first line whose name is one of the names, exactly as written, in the names' order;
+// -1 for none. The same search as the default monitor line's, so that a calibration and a
+// fresh device record agree on which recording source is the synthesizer's.
 int FindLine(const std::vector<std::string>& lines, std::initializer_list<const char*> names)
 {
     CVrxTraceScope trace(kFileId, 2);
     for (const char* name : names) {
         for (size_t i = 0; i < lines.size(); ++i) {
-            if (Lower(lines[i]) == Lower(name))
+            if (lines[i] == name)
                 return int(i);
         }
     }

@@ -79,6 +79,12 @@ TEST(Calibration, ChoosesTheSynthLineAndComputesLatencyAndGain)
     EXPECT_EQ(noWave.monitorLine, 0);
     EXPECT_EQ(noWave.latencyMs, 80);
     EXPECT_EQ(noWave.gainPercent, 50);
+    // Source names count only as written: a "midi synth" louder than the "Stereo Mix" is not
+    // the synthesizer's line, and the wave mix is chosen before the loudest line.
+    const RynCalibrationResult spelled =
+        RynEvaluateCalibration({"midi synth", "Stereo Mix"}, {{90, 100, 0}, {30, 100, 0}});
+    EXPECT_EQ(spelled.monitorLine, 1);
+    EXPECT_EQ(spelled.gainPercent, 200);
 }
 
 TEST(Calibration, LimitsAndSilence)
