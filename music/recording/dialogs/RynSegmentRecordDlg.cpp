@@ -352,13 +352,12 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             SetTempoStep(settings_.tempoAdj - 1);
         return true;
     case kGoToStart:
-        MoveBar(request_.placement.firstBar);
-        return true;
     case kPriorBar:
-        MoveBar(currentBar_ - 1);
-        return true;
     case kNextBar:
-        MoveBar(currentBar_ + 1);
+        MoveBar(id == kGoToStart ? request_.placement.firstBar : currentBar_ + (id == kNextBar ? 1 : -1));
+        // The cell takes the keys again, as after a click into it.
+        if (control_ != nullptr)
+            control_->setFocus();
         return true;
     case kRecordOptions:
         OnRecordOptions();

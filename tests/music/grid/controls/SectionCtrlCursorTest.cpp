@@ -57,6 +57,38 @@ TEST(SectionCtrlCursor, TheCursorSaysWhatAClickWouldPick)
     QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.x() + 60, cell.y()));
 }
 
+// The pointer changes as a drag starts and ends, not only at the next move.
+TEST(SectionCtrlCursor, TheCursorFollowsTheStartAndEndOfADrag)
+{
+    GridHarness h;
+    h.grid->Refresh(false, true, 0, 0);  // auditions are for the song's own grid
+    const KepRect bar1 = h.grid->GetDrawer().GetBarRect(1, 1);
+    const QPoint cell(bar1.left + 20 - h.grid->GetScrollX(), bar1.bottom - 10 - h.grid->GetScrollY());
+    RynCell hit;
+    ASSERT_TRUE(h.grid->GetDrawer().HitTestCell(hit, cell.x() + h.grid->GetScrollX(), cell.y() + h.grid->GetScrollY()));
+    ASSERT_GE(hit.track, 0);
+    ASSERT_NE(hit.bar, KEP_NONE);
+    const QPoint outside(cell.x(), h.grid->height() - 2);
+    ASSERT_FALSE(h.grid->GetDrawer().HitTestCell(hit, outside.x() + h.grid->GetScrollX(),
+                                                  outside.y() + h.grid->GetScrollY()));
+
+    // A range drag let go off the cells: the arrow, no longer the "nothing to take" cursor.
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, cell);
+    MoveTo(h.grid, outside, Qt::LeftButton);
+    EXPECT_TRUE(Shows(h.grid, 8330));
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, outside);
+    EXPECT_FALSE(h.grid->testAttribute(Qt::WA_SetCursor));
+
+    // An audition drag with the middle button shows its cursor from the press on.
+    QTest::mousePress(h.grid, Qt::MiddleButton, Qt::NoModifier, cell);
+    EXPECT_TRUE(Shows(h.grid, 4224));
+    // The right button does not end it; the middle one does.
+    QTest::mouseRelease(h.grid, Qt::RightButton, Qt::NoModifier, cell);
+    EXPECT_TRUE(Shows(h.grid, 4224));
+    QTest::mouseRelease(h.grid, Qt::MiddleButton, Qt::NoModifier, cell);
+    EXPECT_TRUE(Shows(h.grid, 8326));
+}
+
 // A cell whose name is cut off shows it whole as its tip; a name that fits shows none.
 TEST(SectionCtrlTips, ACellsTipIsItsNameOnlyWhenTheCellCutsIt)
 {

@@ -993,6 +993,36 @@ TEST_F(SegmentRecord, TransportAndCheckButtonsShowPressedWhileOn)
     EXPECT_EQ(dialog.GetCurrentBar(), 1);
 }
 
+// After a bar button or Part Setup the cell has the keys again, as in the edit dialog.
+TEST_F(SegmentRecord, BarButtonsAndPartSetupGiveTheCellTheFocus)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    using D = CRynSegmentRecordDlg;
+    const auto cellHasFocus = [&] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus == dialog.GetControl() || dialog.GetControl()->isAncestorOf(focus);
+    };
+    for (int id : {D::kNextBar, D::kPriorBar, D::kGoToStart}) {
+        QWidget* button = dialog.GetDlgItem(id);
+        button->setFocus();
+        ASSERT_FALSE(cellHasFocus());
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_TRUE(cellHasFocus()) << id;
+    }
+    EXPECT_EQ(dialog.GetCurrentBar(), 0);
+    // So does a part set up anew: the cell is shown again for it.
+    dialog.sheetSetup = CKepEventState();
+    QWidget* setup = dialog.GetDlgItem(D::kPartSetup);
+    setup->setFocus();
+    QTest::mouseClick(setup, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(dialog.IsPartChanged());
+    EXPECT_TRUE(cellHasFocus());
+}
+
 TEST_F(SegmentRecord, ResizingKeepsEachControlOnItsEdges)
 {
     TestRecordDlg dialog;
