@@ -526,7 +526,10 @@ LRESULT CRynSegmentRecordDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM
                     return 1;
                 const uint8_t row = maps_.keyMap.GetAt(key);
                 if (row == CKepMidiMap::kUnmapped) {
-                    AssertFail(1980);
+                    // The keys follow the harmony under the play position: a key pressed just
+                    // before they changed may record into no row by now, and marks none.
+                    if (piano_->IsKeyEnabled(key))
+                        AssertFail(1980);
                     return 1;
                 }
                 control_->SetHoverRow(row, true);
