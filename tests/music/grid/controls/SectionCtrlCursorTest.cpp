@@ -5,6 +5,7 @@
 #include "music/grid/controls/RynGridCursors.h"
 
 #include <QMouseEvent>
+#include <QStyle>
 
 namespace {
 
@@ -87,6 +88,37 @@ TEST(SectionCtrlCursor, TheCursorFollowsTheStartAndEndOfADrag)
     EXPECT_TRUE(Shows(h.grid, 4224));
     QTest::mouseRelease(h.grid, Qt::MiddleButton, Qt::NoModifier, cell);
     EXPECT_TRUE(Shows(h.grid, 8326));
+}
+
+// A range drag held below the grid scrolls it: the pointer follows what comes under it.
+TEST(SectionCtrlCursor, AutoScrollShowsWhatComesUnderThePointer)
+{
+    GridHarness h(16, false, 800, 250);
+    const KepRect bar1 = h.grid->GetDrawer().GetBarRect(1, 1);
+    const QPoint cell(bar1.left + 20, bar1.bottom - 10);
+    const int extent = h.grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QPoint below(cell.x(), h.grid->height() - extent / 2);
+    // What a range drag from a cell shows over a point: cells, or nothing to take.
+    const auto expected = [&] {
+        RynCell hit;
+        const bool onCell = h.grid->GetDrawer().HitTestCell(hit, below.x() + h.grid->GetScrollX(),
+                                                            below.y() + h.grid->GetScrollY()) &&
+                            hit.track >= 0 && hit.bar != KEP_NONE;
+        return onCell ? 8326 : 8330;
+    };
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, cell);
+    QCursor::setPos(h.grid->mapToGlobal(below));
+    MoveTo(h.grid, below, Qt::LeftButton);
+    const int first = expected();
+    ASSERT_TRUE(Shows(h.grid, first));
+    // The grid scrolls a little each tick until the content under the pointer changes.
+    const int32_t startY = h.grid->GetScrollY();
+    for (int tick = 0; tick < 60 && expected() == first; ++tick)
+        QTest::qWait(110);
+    ASSERT_GT(h.grid->GetScrollY(), startY);
+    ASSERT_NE(expected(), first);
+    EXPECT_TRUE(Shows(h.grid, expected()));
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, below);
 }
 
 // A cell whose name is cut off shows it whole as its tip; a name that fits shows none.
