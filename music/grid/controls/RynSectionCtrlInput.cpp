@@ -647,7 +647,8 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
     }
     dragMode_ = 1;
     dragAnchor_ = cell;
-    if (IsNoneRange(range_) && cell.track >= 0 && cell.bar != KEP_NONE)
+    // Nothing beyond one cell selected (a track or bar of one cell too): the cell plays.
+    if (IsNoneRange(range_))
         Notify(RYN_SCN_PLAYCELL);
 }
 
