@@ -37,6 +37,7 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QHelpEvent>
 #include <QStyle>
@@ -592,6 +593,7 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
             return;
         dragMode_ = 3;
         auditionCell_ = kRynNoneCell;
+        UpdateCursorShape(x, y, e->modifiers());
         RynCell cell;
         if (drawer_.HitTestCell(cell, x, y) && cell.track >= 0 && cell.bar != KEP_NONE) {
             auditionCell_ = cell;
@@ -645,15 +647,18 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
     }
     dragMode_ = 1;
     dragAnchor_ = cell;
-    if (IsNoneRange(range_) && cell.track >= 0 && cell.bar != KEP_NONE)
+    // Nothing beyond one cell selected (a track or bar of one cell too): the cell plays.
+    if (IsNoneRange(range_))
         Notify(RYN_SCN_PLAYCELL);
 }
 
 void CRynSectionCtrl::mouseMoveEvent(QMouseEvent* e)
 {
     CVrxTraceScope trace(kFileId, 26);
-    if (section_ == nullptr)
+    if (section_ == nullptr) {
+        unsetCursor();
         return;
+    }
     const int32_t x = int32_t(e->position().x()) + GetScrollX();
     const int32_t y = int32_t(e->position().y()) + GetScrollY();
     UpdateCursorShape(x, y, e->modifiers());
@@ -708,12 +713,21 @@ void CRynSectionCtrl::DragStep(int32_t x, int32_t y)
 void CRynSectionCtrl::mouseReleaseEvent(QMouseEvent* e)
 {
     CVrxTraceScope trace(kFileId, 29);
+    // The left button ends every drag, the middle one only the audition it started.
+    const bool ends = e->button() == Qt::LeftButton || (e->button() == Qt::MiddleButton && dragMode_ == 3);
+    if (dragMode_ == 0 || !ends)
+        return;
     KillTimer(kAutoScrollTimer);
-    if (dragMode_ == 2 && e->button() == Qt::LeftButton) {
-        StepBoundary(int32_t(e->position().x()) + GetScrollX(), int32_t(e->position().y()) + GetScrollY());
+    const int32_t x = int32_t(e->position().x()) + GetScrollX();
+    const int32_t y = int32_t(e->position().y()) + GetScrollY();
+    if (dragMode_ == 2) {
+        StepBoundary(x, y);
         FinishBoundary();
     }
     dragMode_ = 0;
+    // The pointer shows at once what a click would now do where it was let go.
+    if (section_ != nullptr)
+        UpdateCursorShape(x, y, e->modifiers());
 }
 
 void CRynSectionCtrl::StepBoundary(int32_t x, int32_t y)
@@ -945,6 +959,8 @@ void CRynSectionCtrl::OnTimer(int id)
     if (dx == 0 && dy == 0)
         return;
     ScrollBy(dx, dy, true);
+    // As a move of the pointer: the content under it changed.
+    UpdateCursorShape(point.x() + GetScrollX(), point.y() + GetScrollY(), QGuiApplication::keyboardModifiers());
     DragStep(point.x() + GetScrollX(), point.y() + GetScrollY());
     repaint();
 }

@@ -352,13 +352,12 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             SetTempoStep(settings_.tempoAdj - 1);
         return true;
     case kGoToStart:
-        MoveBar(request_.placement.firstBar);
-        return true;
     case kPriorBar:
-        MoveBar(currentBar_ - 1);
-        return true;
     case kNextBar:
-        MoveBar(currentBar_ + 1);
+        MoveBar(id == kGoToStart ? request_.placement.firstBar : currentBar_ + (id == kNextBar ? 1 : -1));
+        // The cell takes the keys again, as after a click into it.
+        if (control_ != nullptr)
+            control_->setFocus();
         return true;
     case kRecordOptions:
         OnRecordOptions();
@@ -527,7 +526,10 @@ LRESULT CRynSegmentRecordDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM
                     return 1;
                 const uint8_t row = maps_.keyMap.GetAt(key);
                 if (row == CKepMidiMap::kUnmapped) {
-                    AssertFail(1980);
+                    // The keys follow the harmony under the play position: a key pressed just
+                    // before they changed may record into no row by now, and marks none.
+                    if (piano_->IsKeyEnabled(key))
+                        AssertFail(1980);
                     return 1;
                 }
                 control_->SetHoverRow(row, true);

@@ -326,6 +326,9 @@ void CRynSegmentRecordDlg::OnPartSetup()
     const CKepEventKernel* mode = part_.controllerState.Find(RYN_MUSIC_CHANGE_MODE);
     changeMode_ = mode != nullptr ? mode->GetWord(0) : 0;
     ShowSegment(true);
+    // The cell, shown anew for the part, takes the keys.
+    if (control_ != nullptr)
+        control_->setFocus();
     RebuildMaps();
     if (listening_ && recordingThru_)
         if (CRynApp* app = GetRynApp())

@@ -5,6 +5,7 @@
 #include "music/grid/controls/RynGridCursors.h"
 
 #include <QMouseEvent>
+#include <QStyle>
 
 namespace {
 
@@ -55,6 +56,69 @@ TEST(SectionCtrlCursor, TheCursorSaysWhatAClickWouldPick)
     MoveTo(h.grid, QPoint(cell.x() + 60, cell.y()), Qt::LeftButton);
     EXPECT_TRUE(Shows(h.grid, 8326));
     QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.x() + 60, cell.y()));
+}
+
+// The pointer changes as a drag starts and ends, not only at the next move.
+TEST(SectionCtrlCursor, TheCursorFollowsTheStartAndEndOfADrag)
+{
+    GridHarness h;
+    h.grid->Refresh(false, true, 0, 0);  // auditions are for the song's own grid
+    const KepRect bar1 = h.grid->GetDrawer().GetBarRect(1, 1);
+    const QPoint cell(bar1.left + 20 - h.grid->GetScrollX(), bar1.bottom - 10 - h.grid->GetScrollY());
+    RynCell hit;
+    ASSERT_TRUE(h.grid->GetDrawer().HitTestCell(hit, cell.x() + h.grid->GetScrollX(), cell.y() + h.grid->GetScrollY()));
+    ASSERT_GE(hit.track, 0);
+    ASSERT_NE(hit.bar, KEP_NONE);
+    const QPoint outside(cell.x(), h.grid->height() - 2);
+    ASSERT_FALSE(h.grid->GetDrawer().HitTestCell(hit, outside.x() + h.grid->GetScrollX(),
+                                                  outside.y() + h.grid->GetScrollY()));
+
+    // A range drag let go off the cells: the arrow, no longer the "nothing to take" cursor.
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, cell);
+    MoveTo(h.grid, outside, Qt::LeftButton);
+    EXPECT_TRUE(Shows(h.grid, 8330));
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, outside);
+    EXPECT_FALSE(h.grid->testAttribute(Qt::WA_SetCursor));
+
+    // An audition drag with the middle button shows its cursor from the press on.
+    QTest::mousePress(h.grid, Qt::MiddleButton, Qt::NoModifier, cell);
+    EXPECT_TRUE(Shows(h.grid, 4224));
+    // The right button does not end it; the middle one does.
+    QTest::mouseRelease(h.grid, Qt::RightButton, Qt::NoModifier, cell);
+    EXPECT_TRUE(Shows(h.grid, 4224));
+    QTest::mouseRelease(h.grid, Qt::MiddleButton, Qt::NoModifier, cell);
+    EXPECT_TRUE(Shows(h.grid, 8326));
+}
+
+// A range drag held below the grid scrolls it: the pointer follows what comes under it.
+TEST(SectionCtrlCursor, AutoScrollShowsWhatComesUnderThePointer)
+{
+    GridHarness h(16, false, 800, 250);
+    const KepRect bar1 = h.grid->GetDrawer().GetBarRect(1, 1);
+    const QPoint cell(bar1.left + 20, bar1.bottom - 10);
+    const int extent = h.grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QPoint below(cell.x(), h.grid->height() - extent / 2);
+    // What a range drag from a cell shows over a point: cells, or nothing to take.
+    const auto expected = [&] {
+        RynCell hit;
+        const bool onCell = h.grid->GetDrawer().HitTestCell(hit, below.x() + h.grid->GetScrollX(),
+                                                            below.y() + h.grid->GetScrollY()) &&
+                            hit.track >= 0 && hit.bar != KEP_NONE;
+        return onCell ? 8326 : 8330;
+    };
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, cell);
+    QCursor::setPos(h.grid->mapToGlobal(below));
+    MoveTo(h.grid, below, Qt::LeftButton);
+    const int first = expected();
+    ASSERT_TRUE(Shows(h.grid, first));
+    // The grid scrolls a little each tick until the content under the pointer changes.
+    const int32_t startY = h.grid->GetScrollY();
+    for (int tick = 0; tick < 60 && expected() == first; ++tick)
+        QTest::qWait(110);
+    ASSERT_GT(h.grid->GetScrollY(), startY);
+    ASSERT_NE(expected(), first);
+    EXPECT_TRUE(Shows(h.grid, expected()));
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, below);
 }
 
 // A cell whose name is cut off shows it whole as its tip; a name that fits shows none.

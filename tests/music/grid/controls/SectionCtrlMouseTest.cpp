@@ -52,6 +52,23 @@ TEST(SectionCtrlMouse, ClicksMoveTheCursorAndAskToPlayTheCell)
     EXPECT_NE(std::find(posted.begin(), posted.end(), RYN_SCN_MARKER), posted.end());
 }
 
+// In a section of one bar a track's label selects no more than its one cell: that cell plays.
+TEST(SectionCtrlMouse, ALabelOverASingleCellPlaysIt)
+{
+    GridHarness h(1);
+    int labelX = -1;
+    for (int x = 0; x < h.grid->GetDrawer().GetBarRect(0, 1).left && labelX < 0; ++x) {
+        RynCell probe;
+        if (h.grid->GetDrawer().HitTestCell(probe, x, kDrumRowY) && probe.track == 3 && probe.bar == KEP_NONE)
+            labelX = x;
+    }
+    ASSERT_GE(labelX, 0);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(labelX, kDrumRowY));
+    EXPECT_EQ(h.grid->GetCursor(), h.song.section->CellAtBar(3, 0, false));
+    EXPECT_TRUE(IsNoneRange(h.grid->GetRange()));
+    EXPECT_EQ(h.Posted(), (std::vector<uint16_t> {RYN_SCN_CURSOR, RYN_SCN_PLAYCELL}));
+}
+
 TEST(SectionCtrlMouse, DraggingAChordBoundarySnapsAndReportsTheMove)
 {
     GridHarness h;

@@ -1,3 +1,4 @@
+#include "common/VrxTrace.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepMidiTrack.h"
@@ -993,6 +994,36 @@ TEST_F(SegmentRecord, TransportAndCheckButtonsShowPressedWhileOn)
     EXPECT_EQ(dialog.GetCurrentBar(), 1);
 }
 
+// After a bar button or Part Setup the cell has the keys again, as in the edit dialog.
+TEST_F(SegmentRecord, BarButtonsAndPartSetupGiveTheCellTheFocus)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    using D = CRynSegmentRecordDlg;
+    const auto cellHasFocus = [&] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus == dialog.GetControl() || dialog.GetControl()->isAncestorOf(focus);
+    };
+    for (int id : {D::kNextBar, D::kPriorBar, D::kGoToStart}) {
+        QWidget* button = dialog.GetDlgItem(id);
+        button->setFocus();
+        ASSERT_FALSE(cellHasFocus());
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_TRUE(cellHasFocus()) << id;
+    }
+    EXPECT_EQ(dialog.GetCurrentBar(), 0);
+    // So does a part set up anew: the cell is shown again for it.
+    dialog.sheetSetup = CKepEventState();
+    QWidget* setup = dialog.GetDlgItem(D::kPartSetup);
+    setup->setFocus();
+    QTest::mouseClick(setup, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(dialog.IsPartChanged());
+    EXPECT_TRUE(cellHasFocus());
+}
+
 TEST_F(SegmentRecord, ResizingKeepsEachControlOnItsEdges)
 {
     TestRecordDlg dialog;
@@ -1245,6 +1276,57 @@ TEST_F(SegmentRecord, RecordOptionsKeyboardFollowsTheHarmonyWhereTheRecordingSta
     ASSERT_TRUE(fEnabled.has_value());
     EXPECT_FALSE(*fEnabled);
     EXPECT_TRUE(*fSharpEnabled);
+}
+
+// A key clicked on the keyboard just before the harmony under the play position takes its row
+// away marks nothing; it is no fault of the program.
+TEST_F(SegmentRecord, AKeyClickedAsTheHarmonyTakesItsRowAwayMarksNothing)
+{
+    CRynScaleSegment cMajor, dMajor;
+    cMajor.SetLength(2 * kBar, 480);
+    dMajor.SetLength(2 * kBar, 480);
+    cMajor.SetPattern(0xAD500001);
+    dMajor.SetPattern(0xAD500003);
+    CRynLinkContext harmony;
+    harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
+    harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
+    request.harmony = &harmony;
+    TestRecordDlg dialog;
+    Open(dialog);
+    // The keys held to the scale: F records under C major and has no row under D major.
+    QTimer::singleShot(0, [&] {
+        auto* options = dynamic_cast<CRynRecordOptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        auto* strictness = qobject_cast<QComboBox*>(options->GetDlgItem(CRynRecordOptionsDlg::kStartKey));
+        ASSERT_NE(strictness, nullptr);
+        strictness->setCurrentIndex(strictness->findData(2));
+        KepSendCommand(options, CRynRecordOptionsDlg::kStartKey, CBN_SELCHANGE);
+        KepSendCommand(options, IDOK);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kRecordOptions);
+    ASSERT_TRUE(dialog.GetPiano()->IsKeyEnabled(65));
+    Press(dialog, CRynSegmentRecordDlg::kPlay);
+    Send(dialog, 0x140A);
+
+    static std::vector<std::string> faults;
+    faults.clear();
+    const VrxFaultHandler before = VrxGetFaultHandler();
+    VrxSetFaultHandler([](const char* text) { faults.emplace_back(text); });
+    CRynPianoCtrl* piano = dialog.GetPiano();
+    int x = 0;
+    while (x < piano->width() && piano->GetLayout().HitTest(x, piano->GetScrollX()) != 65)
+        ++x;
+    ASSERT_LT(x, piano->width());
+    // The press is reported after the play position has moved into D major.
+    QTest::mousePress(piano, Qt::LeftButton, {}, QPoint(x, piano->height() - 4));
+    Send(dialog, 0x140B, int64_t(2) << 16);
+    ASSERT_FALSE(piano->IsKeyEnabled(65));
+    KepDeliverPosted();
+    EXPECT_EQ(dialog.GetControl()->GetHeader()->GetMarkedRow(), KEP_NONE);
+    QTest::mouseRelease(piano, Qt::LeftButton, {}, QPoint(x, piano->height() - 4));
+    KepDeliverPosted();
+    VrxSetFaultHandler(before);
+    EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
 namespace {
