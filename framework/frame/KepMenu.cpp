@@ -385,6 +385,9 @@ uint32_t CKepMenu::OnMenuChar(char character)
         MakeOwnerDraw();
     const int wanted = std::tolower(static_cast<unsigned char>(character));
     for (int i = 0; i < GetItemCount(); ++i) {
+        // An item kept out of sight is not there to be chosen.
+        if (const QAction* action = records_[static_cast<size_t>(i)]->action; action != nullptr && !action->isVisible())
+            continue;
         const std::string& text = records_[static_cast<size_t>(i)]->text;
         for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 1)) {
             if (std::tolower(static_cast<unsigned char>(text[at + 1])) == wanted)

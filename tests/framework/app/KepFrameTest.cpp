@@ -7,10 +7,13 @@
 #include "framework/controls/KepDropList.h"
 #include "framework/frame/KepWindowPlacement.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/VrxApp.h"
 #include "tools/communityserver/KesCommunityServer.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDeadlineTimer>
@@ -184,6 +187,70 @@ TEST(KepFrame, APressElsewhereClosesADropDownListOfTheMainWindow)
     open();
     pressOn(button);
     EXPECT_FALSE(holder.IsOpen());
+}
+
+
+// A frame whose File menu has two items with the mnemonic S, one with V and a submenu under E.
+class MenuCharFrame : public CKepFrame {
+public:
+    QMenu* file = nullptr;
+    QMenu* more = nullptr;
+    bool HasCommandHandler(int id) override { return (id > 100 && id < 110) || CKepFrame::HasCommandHandler(id); }
+
+protected:
+    void BuildMenus(QMenuBar* bar) override
+    {
+        file = bar->addMenu(QStringLiteral("&File"));
+        KepAppendMenuCommand(file, 101, "&Save\tCtrl+S");
+        KepAppendMenuCommand(file, 102, "&Select All");
+        KepAppendMenuCommand(file, 103, "Sa&ve As...");
+        KepAppendMenuCommand(file, 104, "&Hidden")->setVisible(false);
+        more = file->addMenu(QStringLiteral("&Export"));
+        KepAppendMenuCommand(more, 105, "&MIDI File...");
+    }
+};
+
+// A character typed into an open menu runs the first item whose text has it as mnemonic, in
+// either case, also where a later item shares it; it opens a submenu the same way; a
+// character no shown item has leaves the menu open and runs nothing.
+TEST(KepFrame, ACharacterTypedIntoAMenuRunsTheFirstItemWithThatMnemonic)
+{
+    MenuCharFrame frame;
+    ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), QRect(100, 100, 500, 400), 0));
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    std::vector<int> ran;
+    const auto record = [&ran](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            QObject::connect(action, &QAction::triggered, [&ran, action] { ran.push_back(KepMenuCommandId(action)); });
+    };
+    record(frame.file);
+    record(frame.more);
+    const auto open = [&frame] {
+        frame.file->popup(frame.mapToGlobal(QPoint(10, 10)));
+        return QTest::qWaitForWindowExposed(frame.file);
+    };
+    const struct {
+        char key;
+        std::vector<int> ran;
+        bool open;
+    } cases[] = {{'s', {101}, false}, {'S', {101}, false}, {'v', {103}, false}, {'q', {}, true}, {'h', {}, true}};
+    for (const auto& c : cases) {
+        ran.clear();
+        ASSERT_TRUE(open());
+        QTest::keyClick(frame.file, c.key);
+        EXPECT_EQ(ran, c.ran) << c.key;
+        EXPECT_EQ(frame.file->isVisible(), c.open) << c.key;
+        frame.file->hide();
+    }
+    ASSERT_TRUE(open());
+    QTest::keyClick(frame.file, 'e');
+    ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.more->isVisible(); }, 2000));
+    ran.clear();
+    QTest::keyClick(frame.more, 'm');
+    EXPECT_EQ(ran, std::vector<int>{105});
+    EXPECT_FALSE(frame.file->isVisible());
 }
 
 } // namespace
