@@ -65,24 +65,34 @@ void VrxDrawMnemonicText(KepDC& dc, int32_t x, int32_t y, const KepRect& clip, s
         advances.push_back(dc.GetTextExtent(std::string_view(&c, 1)).cx);
         total += advances.back();
     }
-    int oldMode = dc.SetBkMode(opaque ? OPAQUE : TRANSPARENT);
-    dc.ExtTextOut(x, y, ETO_CLIPPED | (opaque ? ETO_OPAQUE : 0), &clip, shown);
+    const uint32_t align = dc.GetTextAlign();
+    int32_t left = x;
+    if ((align & TA_CENTER) == TA_CENTER)
+        left -= total / 2;
+    else if ((align & TA_RIGHT) == TA_RIGHT)
+        left -= total;
+    // Every character at its own advance from the left end, so that each underline lies under
+    // the character it marks however the font would space the whole text.
+    const uint32_t oldAlign = dc.SetTextAlign(align & ~uint32_t(TA_CENTER | TA_UPDATECP));
+    const int oldMode = dc.SetBkMode(opaque ? OPAQUE : TRANSPARENT);
+    if (opaque)
+        dc.ExtTextOut(left, y, ETO_OPAQUE | ETO_CLIPPED, &clip, {});
+    int32_t at = left;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        dc.ExtTextOut(at, y, ETO_CLIPPED, &clip, std::string_view(&shown[i], 1));
+        at += advances[i];
+    }
     dc.SetBkMode(oldMode);
+    dc.SetTextAlign(oldAlign);
     if (std::find(marked.begin(), marked.end(), true) == marked.end()) return;
 
     const KepColor color = dc.GetTextColor();
     KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, color});
     KepBrush oldBrush = dc.SelectBrush(KepBrush::Solid(color));
-    const uint32_t align = dc.GetTextAlign() & (TA_RIGHT | TA_CENTER);
-    int32_t left = x;
-    if (align == TA_RIGHT)
-        left -= total;
-    else if (align == TA_CENTER)
-        left -= total / 2;
     const int32_t height = dc.GetTextMetrics().tmHeight;
     const int32_t thickness = std::max(1, height / 12);
     const int32_t bottom = y + height - (height > 14 ? 1 : 0);
-    int32_t at = left;
+    at = left;
     for (size_t i = 0; i < shown.size(); ++i) {
         if (marked[i]) {
             int32_t length = advances[i] - std::max(advances[i] / 10, 1);

@@ -32,6 +32,9 @@ std::string g_error;
 std::string g_trace;
 std::string g_recoveryPath;
 bool g_recoverySaved = false;
+// The message templates, taken from the string table while the program is still sound.
+std::string g_templateSaved;
+std::string g_templateNotSaved;
 constexpr size_t kMaxErrorText = 51;
 constexpr size_t kMaxInstallationText = 19;
 constexpr size_t kMaxAddress = 1024;
@@ -106,6 +109,8 @@ void EnableFaultReport()
 {
     CVrxTraceScope trace(kFileId, 6);
     g_enabled = true;
+    g_templateSaved = LoadText(kMsgSaved);
+    g_templateNotSaved = LoadText(kMsgNotSaved);
     VrxSetFaultHandler(&OnFailedCheck);
     // Not blocked while handled: a crash inside the recovery save reaches the report again,
     // which then shows the first fault.
@@ -205,8 +210,8 @@ void ReportFault(const char* errorText)
     const std::string product = std::to_string(VrxGetProductNumber() & 0xFF);
     const std::string appName = app != nullptr ? app->GetAppName() : VrxGetProductName(VrxGetProductCode(), false);
     std::string message = g_recoverySaved
-        ? Fill(LoadText(kMsgSaved), {appName, g_error, installation, build, g_recoveryPath})
-        : Fill(LoadText(kMsgNotSaved), {appName, g_error, installation, build});
+        ? Fill(g_templateSaved, {appName, g_error, installation, build, g_recoveryPath})
+        : Fill(g_templateNotSaved, {appName, g_error, installation, build});
     message += "\n\n" + LoadText(kMsgOpenForm);
     const int answer = app != nullptr ? app->DoMessageBox(message, kKepMbYesNo | kStopIcon | kSecondDefault, kMsgSaved) : kKepIdNo;
     if (answer == kKepIdYes)

@@ -14,6 +14,9 @@ struct RynSoundElementDefinition {
     uint16_t duration = 0;
     uint8_t pitch = 0;
     uint8_t octave = 0;
+    // The element whose sound this one varies (the strum and arpeggio of the chord, the
+    // metronome's accents of its click); 0 for none.
+    uint16_t linked = 0;
 };
 
 // One interactive sound: voice, loudness, pitch or octave, speed and length of a chord,

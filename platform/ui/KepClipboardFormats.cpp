@@ -2,6 +2,13 @@
 
 #include "platform/ui/KepClipboard.h"
 
+namespace {
+// Registered before the program starts, always in this order, so that every process of the
+// program gives each format the same id.
+[[maybe_unused]] const bool g_registered = (KepSectionClipboardFormat(), KepChordClipboardFormat(),
+    KepScaleClipboardFormat(), KepSegmentClipboardFormat(), true);
+} // namespace
+
 uint32_t KepSectionClipboardFormat() {
     static const uint32_t format = VrxRegisterClipboardFormat("CRynSection");
     return format;

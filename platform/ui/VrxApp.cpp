@@ -32,7 +32,8 @@ void CVrxApp::CreateUiFonts(const std::vector<std::string>& faces) {
     const QStringList installed = QFontDatabase::families();
     std::string picked;
     for (const std::string& face : faces) {
-        if (installed.contains(QString::fromStdString(Cp1252ToUtf8(face)), Qt::CaseInsensitive)) {
+        // Installed under exactly that name, letter case included, as the face pick asks.
+        if (installed.contains(QString::fromStdString(Cp1252ToUtf8(face)), Qt::CaseSensitive)) {
             picked = face;
             break;
         }

@@ -11,6 +11,15 @@
 
 namespace {
 
+// Ids are fixed at start, so a process that first pastes a segment gives the formats the same
+// ids as one that first copied a section.
+TEST(Clipboard, EveryProcessGivesTheFormatsTheSameIds) {
+    EXPECT_EQ(KepSegmentClipboardFormat(), 0xC003u);
+    EXPECT_EQ(KepScaleClipboardFormat(), 0xC002u);
+    EXPECT_EQ(KepChordClipboardFormat(), 0xC001u);
+    EXPECT_EQ(KepSectionClipboardFormat(), 0xC000u);
+}
+
 TEST(Clipboard, FormatsAreRegisteredOncePerName) {
     const uint32_t section = KepSectionClipboardFormat();
     EXPECT_GE(section, 0xC000u);
