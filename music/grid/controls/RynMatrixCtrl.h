@@ -54,6 +54,8 @@ public:
     // The second flag of the cell style: the single selection is shown, with its cross.
     bool IsSelectionShown() const { return crosshair_; }
     void SetLabelOptions(bool keepScrollBarSpace, bool showToneCount);
+    bool IsScrollBarSpaceKept() const { return keepScrollBarSpace_; }
+    bool IsToneCountShown() const { return showToneCount_; }
     // Per-cell counts from a map of pattern to count (null clears them), drawn as numbers or,
     // in dots mode, as squares, larger in the match colour where a cell fits the reference
     // pattern; the colours are display element ids (0: the chooser's background).

@@ -169,8 +169,9 @@ bool CRynPatternPage::OnInitDialog()
     matrix_->ReplaceItem(this, kMatrix);
     matrix_->setFont(font());
     matrix_->SetDisplaySettings(DisplaySettings());
+    // Cells only: a whole root or type is no chord or scale for the cell.
     if (const CRynFormulaSettings* types = Types())
-        matrix_->SetData(false, true, false, types);
+        matrix_->SetData(false, false, false, types);
     matrix_->SetCellStyle(true, true, false);
     MarkFittingTypes();
 

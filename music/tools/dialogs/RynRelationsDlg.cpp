@@ -52,6 +52,10 @@ bool CRynRelationsDlg::OnInitDialog()
     // Chosen cells are outlined, so the marks of the other side stay readable under them.
     scaleMatrix_->SetCellStyle(true, true, false);
     chordMatrix_->SetCellStyle(true, true, false);
+    // Side by side the two grids keep the scroll bar's room, so their cells line up whether or
+    // not a bar shows.
+    scaleMatrix_->SetLabelOptions(true, false);
+    chordMatrix_->SetLabelOptions(true, false);
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
     SetDlgItemText(kCopyChord, ryntools::Text(10613, "Copy Chord"));
     ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kCopyScale, kCopyChord}, {5385, 5385, 5398, 5398});
@@ -191,8 +195,8 @@ bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         MarkOtherSide(true);
         return true;
     case kShowSizes:
-        scaleMatrix_->SetLabelOptions(false, IsDlgButtonChecked(kShowSizes));
-        chordMatrix_->SetLabelOptions(false, IsDlgButtonChecked(kShowSizes));
+        scaleMatrix_->SetLabelOptions(true, IsDlgButtonChecked(kShowSizes));
+        chordMatrix_->SetLabelOptions(true, IsDlgButtonChecked(kShowSizes));
         return true;
     default:
         return CKepDialog::OnCommand(id, code, lParam);

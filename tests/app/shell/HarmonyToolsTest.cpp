@@ -392,6 +392,9 @@ TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNo
         EXPECT_EQ(dialog.GetCurrentCell(), 0);
         EXPECT_EQ(dialog.GetPriorChord(), 0u);
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPriorCell)->isEnabled());
+        // The cell buttons show their pictures; their tooltips say which way they go.
+        EXPECT_EQ(dialog.GetDlgItem(CRynNextChordDlg::kPriorCell)->toolTip(), "Prior Cell");
+        EXPECT_EQ(dialog.GetDlgItem(CRynNextChordDlg::kNextCell)->toolTip(), "Next Cell");
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayPrior)->isEnabled());
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayChange)->isEnabled());
         EXPECT_TRUE(dialog.GetDlgItem(CRynNextChordDlg::kPlayChord)->isEnabled());

@@ -920,6 +920,30 @@ TEST_F(ToolCommandsTest, RelationsSwitchMultipleSelectionKeepingTheChosenChordAn
     ASSERT_TRUE(reached);
 }
 
+// Show Sizes puts the tone counts in the row headings of both grids; both keep the scroll bar's
+// room throughout, so their cells line up.
+TEST_F(ToolCommandsTest, RelationsShowSizesOnBothGrids)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        for (bool scales : {true, false}) {
+            EXPECT_TRUE(dialog.GetMatrix(scales)->IsScrollBarSpaceKept());
+            EXPECT_FALSE(dialog.GetMatrix(scales)->IsToneCountShown());
+        }
+        QTest::mouseClick(dialog.GetDlgItem(CRynRelationsDlg::kShowSizes), Qt::LeftButton);
+        KepDeliverPosted();
+        for (bool scales : {true, false}) {
+            EXPECT_TRUE(dialog.GetMatrix(scales)->IsScrollBarSpaceKept());
+            EXPECT_TRUE(dialog.GetMatrix(scales)->IsToneCountShown());
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+}
+
 // Walked by keys alone: the chord and scale choosers, which hold the focus when their dialog
 // opens, move their focus with the arrows, choose with Space, and leave Enter and Escape to the
 // dialog, which closes.

@@ -146,6 +146,15 @@ TEST_F(PatternPageTest, AChordPageShowsTheCellAndAMatrixClickChangesOnlyTheCopy)
     KepDeliverPosted();
     EXPECT_EQ(page.GetCell()->GetPattern(), kFMajor);
     EXPECT_EQ(chord_.GetPattern(), kFMajor); // the page's cell is the sheet's copy
+
+    // A root or type heading is no chord: a click on either leaves the cell as it is.
+    for (const RynMatrixCell heading : { RynMatrixCell { 1, 0 }, RynMatrixCell { 0, 1 } }) {
+        const KepRect r = matrix->GetCellRect(heading);
+        QTest::mouseClick(matrix, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        KepDeliverPosted();
+        EXPECT_EQ(chord_.GetPattern(), kFMajor) << heading.column << "," << heading.row;
+        EXPECT_EQ(matrix->GetSelectedPattern(), kFMajor);
+    }
 }
 
 // In the classic look the matrix and the boxes sit in edit-box frames (shadow outside, the
