@@ -21,6 +21,8 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
@@ -511,9 +513,11 @@ void CRynPartSetupPage::TestBar(bool solo)
 QRect CRynPartSetupPage::LevelRect() const
 {
     CVrxTraceScope trace(kFileId, 23);
-    // Just below the slider, as wide as it.
-    const QRect slider = m_level->geometry();
-    return QRect(slider.left(), slider.bottom() + 4, slider.width(), fontMetrics().height() + 2);
+    // (12, 84) to (48, 95) in dialog units: below the slider, inside the Level frame.
+    const KepSize base = KepGetDialogBaseUnits();
+    const int left = MulDiv(12, base.cx, 4);
+    const int top = MulDiv(84, base.cy, 8);
+    return QRect(QPoint(left, top), QPoint(MulDiv(48, base.cx, 4) - 1, MulDiv(95, base.cy, 8) - 1));
 }
 
 std::string CRynPartSetupPage::GetLevelText() const

@@ -43,6 +43,8 @@ public:
     CKepKnobCtrl* GetPan() const { return m_pan; }
     // The level as its text shows it: "100%" or "[127]".
     std::string GetLevelText() const;
+    // Where the level text stands on the page.
+    QRect LevelRect() const;
 
     bool OnSetActive() override;
     void OnOK() override;
@@ -64,7 +66,6 @@ private:
     void TestVoice(bool always);
     void TestBar(bool solo);
     bool Percent() const;
-    QRect LevelRect() const;
 
     uint16_t m_trackId = 0;
     uint8_t m_kind = 0;
