@@ -62,6 +62,7 @@ private:
     void SelectBankAndVoice(uint32_t choice, uint16_t bank, uint8_t program);
     void GetBankProgram(uint16_t& bank, uint8_t& program) const;
     void OnGridChanged();
+    void FocusPastGrid(bool previous);
     void OnReset();
     void TestVoice(bool always);
     void TestBar(bool solo);

@@ -568,6 +568,40 @@ TEST_F(PartSetupSheetTest, ThePanKnobTakesThePartsColours)
     }));
 }
 
+// Tab past the grid's last row leaves for the next control of the page, Shift+Tab from its
+// first row for the previous one, round the page's own controls as the form orders them.
+TEST_F(PartSetupSheetTest, TabAndShiftTabLeaveTheGridForTheNeighbouringControls)
+{
+    ASSERT_TRUE(Run(0x0400, [](CRynPartSetupSheet& sheet) {
+        auto* controls = ShowPage<CRynPartSetupPage>(sheet, 8460);
+        ASSERT_NE(controls, nullptr);
+        CKepPropGridCtrl& grid = *controls->GetGrid();
+        const struct {
+            const char* name;
+            int row;
+            Qt::KeyboardModifiers modifiers;
+            QWidget* expected;
+        } cases[] = {
+            {"Tab from the last row", grid.GetRowCount() - 1, Qt::NoModifier,
+             controls->GetDlgItem(CRynPartSetupPage::kTestVoice)},
+            // Level and pan take no focus: back past them round to the last button.
+            {"Shift+Tab from the first row", 0, Qt::ShiftModifier, controls->GetDlgItem(CRynPartSetupPage::kReset)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            grid.setFocus();
+            grid.SelectRow(c.row);
+            KepDeliverPosted();
+            QWidget* editor = grid.DropControl()->isVisible() ? static_cast<QWidget*>(grid.DropControl())
+                                                              : static_cast<QWidget*>(grid.Editor());
+            QTest::keyClick(editor, c.modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, c.modifiers);
+            KepDeliverPosted();
+            // The sheet's own focus: the offscreen platform may keep another window active.
+            EXPECT_EQ(sheet.focusWidget(), c.expected) << "focus on " << KepControlId(sheet.focusWidget());
+        }
+    }));
+}
+
 // The level text stands at (12, 84) to (48, 95) dialog units: inside the Level frame, below the
 // slider, painted on the part's background.
 TEST_F(PartSetupSheetTest, TheLevelTextStandsBelowTheSliderInsideTheLevelFrame)
