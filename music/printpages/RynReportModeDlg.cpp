@@ -57,6 +57,16 @@ bool CRynReportModeDlg::OnInitDialog()
     if (m_range->CreateFromItem(this, kSpan)) {
         m_first = m_range->GetBound(true);
         m_last = m_range->GetBound(false);
+        // Made last, the span closes the tab order; the buttons after the group follow it again.
+        QWidget* last = nullptr;
+        for (QWidget* w = m_range->nextInFocusChain(); m_range->isAncestorOf(w); w = w->nextInFocusChain())
+            if (w->focusPolicy() != Qt::NoFocus)
+                last = w;
+        for (int id : {IDOK, IDCANCEL, ID_HELP})
+            if (QWidget* button = GetDlgItem(id); button != nullptr && last != nullptr) {
+                QWidget::setTabOrder(last, button);
+                last = button;
+            }
     }
     return result;
 }

@@ -131,6 +131,10 @@ TEST_F(RynReportModeDlgTest, TabAndShiftTabLeaveTheSpanForTheNeighbouringControl
                 before = id;
         }
         EXPECT_EQ(KepControlId(previous), before) << "the nearest control before the Extra group that takes focus";
+        // Tab from there goes into the span again, as the form orders its controls.
+        QTest::keyClick(previous, Qt::Key_Tab);
+        KepDeliverPosted();
+        EXPECT_TRUE(range->isAncestorOf(QApplication::focusWidget())) << KepControlId(QApplication::focusWidget());
         EXPECT_NE(previous, next);
     });
 }
