@@ -11,6 +11,9 @@
 
 #include <QGroupBox>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 constexpr uint16_t kFileId = 2269;
 }  // namespace
@@ -54,6 +57,16 @@ bool CRynReportModeDlg::OnInitDialog()
     if (m_range->CreateFromItem(this, kSpan)) {
         m_first = m_range->GetBound(true);
         m_last = m_range->GetBound(false);
+        // Made last, the span closes the tab order; the buttons after the group follow it again.
+        QWidget* last = nullptr;
+        for (QWidget* w = m_range->nextInFocusChain(); m_range->isAncestorOf(w); w = w->nextInFocusChain())
+            if (w->focusPolicy() != Qt::NoFocus)
+                last = w;
+        for (int id : {IDOK, IDCANCEL, ID_HELP})
+            if (QWidget* button = GetDlgItem(id); button != nullptr && last != nullptr) {
+                QWidget::setTabOrder(last, button);
+                last = button;
+            }
     }
     return result;
 }
@@ -61,7 +74,38 @@ bool CRynReportModeDlg::OnInitDialog()
 bool CRynReportModeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 4);
+    if (id == kSpan && (code == kRynRangeTabOut || code == kRynRangeUpOut || code == kRynRangeDownOut)) {
+        FocusPastSpan(code == kRynRangeUpOut || (code == kRynRangeTabOut && m_range->WasShiftOnTab()));
+        return true;
+    }
     if (id == kSpan && RynHandleRangeNotify(m_range, code, m_first, m_last))
         return true;
     return CKepReportModeDlg::OnCommand(id, code, lParam);
+}
+
+void CRynReportModeDlg::FocusPastSpan(bool previous)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    // The dialog's controls in the form's order, the span standing where the Extra group is:
+    // the span control is made last, so the focus chain would send it round the dialog.
+    std::vector<QWidget*> order;
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const int id = KepControlId(control);
+        if (id == kExtraGroup)
+            order.push_back(m_range);
+        else if (id > 0 && id != 0xFFFF && id != kSpan && !m_range->isAncestorOf(control))
+            order.push_back(control);
+    }
+    const auto at = std::find(order.begin(), order.end(), m_range);
+    if (at == order.end())
+        return;
+    const int count = static_cast<int>(order.size());
+    const int from = static_cast<int>(at - order.begin());
+    for (int step = 1; step < count; ++step) {
+        QWidget* control = order[static_cast<size_t>((from + (previous ? count - step : step)) % count)];
+        if (control->isVisibleTo(this) && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) != 0) {
+            control->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
 }

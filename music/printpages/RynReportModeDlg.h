@@ -27,6 +27,9 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
 
 private:
+    // Tab out of the span control: to the dialog's next or previous control in the form's order.
+    void FocusPastSpan(bool previous);
+
     CRynRangeCtrl* m_range;
     int32_t m_first = INT32_MIN;
     int32_t m_last = INT32_MIN;

@@ -6,6 +6,7 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
@@ -246,7 +247,8 @@ void CRynAdjustVelocityPage::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.setFont(pageFont_);
-    painter.setPen(palette().color(m_count > 0 ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    const KepColor ink = KepGetSysColor(m_count > 0 ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    painter.setPen(QColor(ink & 0xFF, (ink >> 8) & 0xFF, (ink >> 16) & 0xFF));
     const std::string labels = RynDialogText(kLabels);
     const int first = m_mode == 1 ? 0 : (m_mode == 2 ? 2 : (m_mode == 3 ? 4 : 5));
     const QString suffix = m_percent ? QStringLiteral("%") : QStringLiteral("]");

@@ -104,9 +104,8 @@ void CRynInsertBarsDlg::ShowValues()
     if (m_countEdit->text() != count)
         m_countEdit->setText(count);
     auto* meters = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
-    const int row = meters->findData(m_timeSig);
-    if (row >= 0)
-        meters->setCurrentIndex(row);
+    // A meter the list does not hold selects no row (a filled list would show its first).
+    meters->setCurrentIndex(meters->findData(m_timeSig));
 }
 
 void CRynInsertBarsDlg::ReadCount()

@@ -21,10 +21,13 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -184,6 +187,14 @@ bool CRynPartSetupPage::OnInitDialog()
     for (int id : {kTestBar, kTestBarSolo})
         if (QWidget* button = GetDlgItem(id))
             button->setEnabled(barTest);
+    // Controls put in place of the form's items join the tab order at its end; the grid and
+    // the buttons after it go back to the form's order.
+    QWidget* previous = m_grid;
+    for (int id : {kTestVoice, kTestBar, kTestBarSolo, kReset})
+        if (QWidget* control = GetDlgItem(id)) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
     AddToolTips({kTestVoice, kTestBar, kTestBarSolo});
     m_level->setEnabled(!m_readOnly);
     m_pan->setEnabled(!m_readOnly);
@@ -445,7 +456,8 @@ bool CRynPartSetupPage::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (code == KEP_GN_CHANGED)
             OnGridChanged();
         else if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT)
-            rynpart::TabOutOfGrid(*m_grid, code);
+            FocusPastGrid(code == KEP_GN_UPOUT
+                          || (code == KEP_GN_TABOUT && (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0));
         return true;
     case kTestVoice:
         if (code == BN_CLICKED)
@@ -462,6 +474,24 @@ bool CRynPartSetupPage::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     default:
         return CKepPropertyPage::OnCommand(id, code, lParam);
+    }
+}
+
+void CRynPartSetupPage::FocusPastGrid(bool previous)
+{
+    CVrxTraceScope trace(kFileId, 26);
+    // The page's tab stops in its own order, from the grid round to the grid.
+    const std::vector<int> order = {kLevel, kPan, kGrid, kTestVoice, kTestBar, kTestBarSolo, kReset};
+    const int count = static_cast<int>(order.size());
+    const int at = static_cast<int>(std::find(order.begin(), order.end(), kGrid) - order.begin());
+    for (int step = 1; step < count; ++step) {
+        QWidget* control = GetDlgItem(order[static_cast<size_t>((at + (previous ? count - step : step)) % count)]);
+        if (control != nullptr && control->isVisibleTo(this) && control->isEnabled()
+            && (control->focusPolicy() & Qt::TabFocus) != 0) {
+            m_grid->BeginEdit(KEP_NONE);
+            control->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
     }
 }
 
@@ -511,9 +541,11 @@ void CRynPartSetupPage::TestBar(bool solo)
 QRect CRynPartSetupPage::LevelRect() const
 {
     CVrxTraceScope trace(kFileId, 23);
-    // Just below the slider, as wide as it.
-    const QRect slider = m_level->geometry();
-    return QRect(slider.left(), slider.bottom() + 4, slider.width(), fontMetrics().height() + 2);
+    // (12, 84) to (48, 95) in dialog units: below the slider, inside the Level frame.
+    const KepSize base = KepGetDialogBaseUnits();
+    const int left = MulDiv(12, base.cx, 4);
+    const int top = MulDiv(84, base.cy, 8);
+    return QRect(QPoint(left, top), QPoint(MulDiv(48, base.cx, 4) - 1, MulDiv(95, base.cy, 8) - 1));
 }
 
 std::string CRynPartSetupPage::GetLevelText() const

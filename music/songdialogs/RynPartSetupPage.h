@@ -43,6 +43,8 @@ public:
     CKepKnobCtrl* GetPan() const { return m_pan; }
     // The level as its text shows it: "100%" or "[127]".
     std::string GetLevelText() const;
+    // Where the level text stands on the page.
+    QRect LevelRect() const;
 
     bool OnSetActive() override;
     void OnOK() override;
@@ -60,11 +62,11 @@ private:
     void SelectBankAndVoice(uint32_t choice, uint16_t bank, uint8_t program);
     void GetBankProgram(uint16_t& bank, uint8_t& program) const;
     void OnGridChanged();
+    void FocusPastGrid(bool previous);
     void OnReset();
     void TestVoice(bool always);
     void TestBar(bool solo);
     bool Percent() const;
-    QRect LevelRect() const;
 
     uint16_t m_trackId = 0;
     uint8_t m_kind = 0;

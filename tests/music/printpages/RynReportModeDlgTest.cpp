@@ -115,6 +115,7 @@ TEST_F(RynReportModeDlgTest, TabAndShiftTabLeaveTheSpanForTheNeighbouringControl
         ASSERT_NE(next, nullptr);
         EXPECT_FALSE(range->isAncestorOf(next)) << "Tab leaves the control";
         EXPECT_TRUE(d.isAncestorOf(next));
+        EXPECT_EQ(KepControlId(next), IDOK) << "the control after the Extra group in the form";
         QRadioButton* first = range->GetRadio(1);
         first->setFocus();
         QTest::keyClick(first, Qt::Key_Tab, Qt::ShiftModifier);
@@ -122,6 +123,18 @@ TEST_F(RynReportModeDlgTest, TabAndShiftTabLeaveTheSpanForTheNeighbouringControl
         QWidget* previous = QApplication::focusWidget();
         ASSERT_NE(previous, nullptr);
         EXPECT_FALSE(range->isAncestorOf(previous)) << "Shift+Tab leaves it backwards";
+        // Before the Extra group the form has the list, two boxes, the template list and Save.
+        int before = 0;
+        for (int id : {7287, 7286, 7298, 7297, 7296}) {
+            const QWidget* control = KepGetDlgItem(&d, id);
+            if (before == 0 && control != nullptr && control->isVisible() && control->isEnabled())
+                before = id;
+        }
+        EXPECT_EQ(KepControlId(previous), before) << "the nearest control before the Extra group that takes focus";
+        // Tab from there goes into the span again, as the form orders its controls.
+        QTest::keyClick(previous, Qt::Key_Tab);
+        KepDeliverPosted();
+        EXPECT_TRUE(range->isAncestorOf(QApplication::focusWidget())) << KepControlId(QApplication::focusWidget());
         EXPECT_NE(previous, next);
     });
 }

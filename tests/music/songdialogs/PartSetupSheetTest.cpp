@@ -37,12 +37,14 @@
 #include "music/views/RynMixerPanel.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 #include <QListWidget>
@@ -51,6 +53,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -562,6 +565,70 @@ TEST_F(PartSetupSheetTest, ThePanKnobTakesThePartsColours)
         ASSERT_NE(controls, nullptr);
         EXPECT_EQ(controls->GetPan()->GetMarkerColor(), controls->GetLevel()->GetThumbColor());
         EXPECT_EQ(controls->GetPan()->GetBackgroundColor(), controls->GetLevel()->GetBackgroundColor());
+    }));
+}
+
+// Tab past the grid's last row leaves for the next control of the page, Shift+Tab from its
+// first row for the previous one, round the page's own controls as the form orders them.
+TEST_F(PartSetupSheetTest, TabAndShiftTabLeaveTheGridForTheNeighbouringControls)
+{
+    ASSERT_TRUE(Run(0x0400, [](CRynPartSetupSheet& sheet) {
+        auto* controls = ShowPage<CRynPartSetupPage>(sheet, 8460);
+        ASSERT_NE(controls, nullptr);
+        CKepPropGridCtrl& grid = *controls->GetGrid();
+        const struct {
+            const char* name;
+            int row;
+            Qt::KeyboardModifiers modifiers;
+            QWidget* expected;
+        } cases[] = {
+            {"Tab from the last row", grid.GetRowCount() - 1, Qt::NoModifier,
+             controls->GetDlgItem(CRynPartSetupPage::kTestVoice)},
+            // Level and pan take no focus: back past them round to the last button.
+            {"Shift+Tab from the first row", 0, Qt::ShiftModifier, controls->GetDlgItem(CRynPartSetupPage::kReset)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            grid.setFocus();
+            grid.SelectRow(c.row);
+            KepDeliverPosted();
+            QWidget* editor = grid.DropControl()->isVisible() ? static_cast<QWidget*>(grid.DropControl())
+                                                              : static_cast<QWidget*>(grid.Editor());
+            QTest::keyClick(editor, c.modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, c.modifiers);
+            KepDeliverPosted();
+            // The sheet's own focus: the offscreen platform may keep another window active.
+            EXPECT_EQ(sheet.focusWidget(), c.expected) << "focus on " << KepControlId(sheet.focusWidget());
+        }
+    }));
+}
+
+// The level text stands at (12, 84) to (48, 95) dialog units: inside the Level frame, below the
+// slider, painted on the part's background.
+TEST_F(PartSetupSheetTest, TheLevelTextStandsBelowTheSliderInsideTheLevelFrame)
+{
+    ASSERT_TRUE(Run(0x0400, [](CRynPartSetupSheet& sheet) {
+        auto* controls = ShowPage<CRynPartSetupPage>(sheet, 8460);
+        ASSERT_NE(controls, nullptr);
+        const QRect text = controls->LevelRect();
+        const KepSize base = KepGetDialogBaseUnits();
+        const std::array<int, 4> units = {text.left() * 4 / base.cx, text.top() * 8 / base.cy,
+                                          (text.right() + 1) * 4 / base.cx, (text.bottom() + 1) * 8 / base.cy};
+        EXPECT_EQ(units, (std::array<int, 4>{12, 84, 48, 95}))
+            << "left, top, right and bottom edges in dialog units at base " << base.cx << "x" << base.cy;
+        const QGroupBox* frame = nullptr;
+        for (const QGroupBox* box : controls->findChildren<QGroupBox*>())
+            if (box->title() == " Level ")
+                frame = box;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->geometry().contains(text)) << "inside the Level frame";
+        EXPECT_FALSE(controls->GetLevel()->geometry().intersects(text)) << "clear of the slider";
+        const QImage image = controls->grab().toImage();
+        const KepColor back = controls->GetLevel()->GetBackgroundColor();
+        // The frame's own shading lies lightly over the rectangle.
+        const QColor shown = image.pixelColor(text.topLeft());
+        EXPECT_NEAR(shown.red(), int(back & 0xFF), 8);
+        EXPECT_NEAR(shown.green(), int((back >> 8) & 0xFF), 8);
+        EXPECT_NEAR(shown.blue(), int((back >> 16) & 0xFF), 8);
     }));
 }
 

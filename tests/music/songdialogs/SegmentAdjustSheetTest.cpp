@@ -122,6 +122,65 @@ TEST_F(SegmentAdjustSheetTest, AMelodyOpensOnVelocitizeWithTheSelectionsFigures)
     EXPECT_EQ(params.value2, 4) << "humanize";
 }
 
+// Velocities typed into Velocitize count when the focus leaves them: held to their limits,
+// an empty entry undone, and in Rescale a new maximum takes the minimum along (figures 100 and 40).
+TEST_F(SegmentAdjustSheetTest, TypedVelocitiesAreHeldToTheirLimitsAndRescaleTheOtherEnd)
+{
+    const struct {
+        const char* name;
+        int percent;
+        int radio;
+        int edit; // 0 the first value, 1 the second
+        const char* typed;
+        const char* shown1;
+        const char* shown2; // null when the second edit is hidden
+        int value1;
+        int value2;
+    } cases[] = {
+        {"a new maximum rescales the minimum", 0, CRynAdjustVelocityPage::kRescale, 0, "120", "120", "48", 120, 48},
+        {"a maximum past 127 is held, the minimum stays", 0, CRynAdjustVelocityPage::kRescale, 0, "130", "127", "40",
+         127, 40},
+        {"a minimum above the maximum raises it", 0, CRynAdjustVelocityPage::kRescale, 1, "110", "110", "110", 110,
+         110},
+        {"an emptied entry is undone", 0, CRynAdjustVelocityPage::kRescale, 0, "", "100", "40", 100, 40},
+        {"percent: 0 becomes 1", 1, CRynAdjustVelocityPage::kQuantize, 0, "0", "1", nullptr, PercentToVelocity(1),
+         128},
+        {"percent: past 100 becomes 100", 1, CRynAdjustVelocityPage::kGradient, 1, "150", "55", "100", 70, 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.percent = c.percent;
+        CRynAdjustSheet sheet;
+        sheet.InitForSegment(0x0400, m_melody, {0, 1, 2, 3}, 4);
+        Run(sheet, [&c](CRynAdjustSheet& s) {
+            s.SetActivePage(1);
+            KepDeliverPosted();
+            auto& page = static_cast<CRynAdjustVelocityPage&>(*s.GetOperationPage());
+            Item<QAbstractButton>(page, c.radio)->click();
+            KepDeliverPosted();
+            QLineEdit* edits[] = {Item<QLineEdit>(page, CRynAdjustVelocityPage::kValue1),
+                                  Item<QLineEdit>(page, CRynAdjustVelocityPage::kValue2)};
+            QLineEdit* edit = edits[c.edit];
+            edit->setFocus();
+            edit->selectAll();
+            if (*c.typed != '\0')
+                QTest::keyClicks(edit, c.typed);
+            else
+                QTest::keyClick(edit, Qt::Key_Delete);
+            Item<QAbstractButton>(page, c.radio)->setFocus();
+            KepDeliverPosted();
+            EXPECT_EQ(edits[0]->text().toStdString(), c.shown1);
+            if (c.shown2 != nullptr) {
+                EXPECT_EQ(edits[1]->text().toStdString(), c.shown2);
+            } else {
+                EXPECT_FALSE(edits[1]->isVisible());
+            }
+            EXPECT_EQ(page.GetValue(true), c.value1);
+            EXPECT_EQ(page.GetValue(false), c.value2);
+        });
+    }
+}
+
 // In the segment editor Normalize offers no extending, its window follows the grid (at least a
 // quarter's quarter), and OK waits for an option; Swingize always has work and keeps its choice.
 TEST_F(SegmentAdjustSheetTest, NormalizeFollowsTheEditorsGridAndSwingizeKeepsItsChoice)

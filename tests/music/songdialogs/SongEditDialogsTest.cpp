@@ -266,6 +266,22 @@ TEST_F(SongEditDialogsTest, InsertBarsCorrectsATypedCountAndHoldsOkBack)
     EXPECT_EQ(meter, 0x0608);
 }
 
+// A section in a meter the list does not hold shows no meter and inserts bars in its own.
+TEST_F(SongEditDialogsTest, InsertBarsInAMeterOutsideTheListSelectsNoRow)
+{
+    CRynInsertBarsDlg dialog;
+    ASSERT_TRUE(dialog.Setup(10, 0, 2, 2, 0x0904));
+    const int result = RunModal<CRynInsertBarsDlg>(dialog, [&](CRynInsertBarsDlg& d) {
+        EXPECT_EQ(Item<QComboBox>(d, CRynInsertBarsDlg::kTimeSig)->currentIndex(), -1);
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    int32_t location = 0, count = 0;
+    uint16_t meter = 0;
+    dialog.GetInsertion(location, count, meter);
+    EXPECT_EQ(meter, 0x0904);
+}
+
 TEST_F(SongEditDialogsTest, AClickIntoTheInsertCountSelectsItSoTypingReplacesIt)
 {
     CRynInsertBarsDlg dialog;
