@@ -19,6 +19,7 @@
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/midi/MidiPorts.h"
 #include "common/VrxTraceScope.h"
 
 #include <QGuiApplication>
@@ -83,6 +84,14 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
     hooks.softwareSynthName = kKepSoftSynthName;
     hooks.offerSoftwareSynth = VrxGetProductValue(VrxGetProductCode(), 10) != 0;
     hooks.mapperName = [] { return std::string(); };
+    // A device's port counts as a hardware synthesizer; a program's synthesizer does not.
+    hooks.isHardwareSynth = [](const std::string& name) {
+        for (const MidiPortInfo& port : MidiPorts::ListOutputs()) {
+            if (port.name == name)
+                return !port.softwareSynth;
+        }
+        return false;
+    };
     // The recording sources of the first mixer, where the audio monitor finds its line.
     hooks.recordingSources = [] {
         std::vector<std::string> names;

@@ -164,9 +164,12 @@ void CRynSoundSettings::Init(uint16_t variant, uint16_t qualifier)
     CKepSettings::Init(variant, qualifier);
     m_elements.clear();
     for (uint16_t id : GetTables().ids) {
-        const Def* def = RynGetSoundElementDef(id);
-        if (def == nullptr)
+        const auto found = GetTables().defs.find(id);
+        if (found == GetTables().defs.end()) {
+            AssertFail(425);
             continue;
+        }
+        const Def* def = &found->second;
         if (def->id != id) {
             AssertFail(426);
             continue;
@@ -246,6 +249,10 @@ const CRynSoundElement* CRynSoundSettings::GetElement(uint16_t id) const
     const auto found = m_elements.find(id);
     if (found == m_elements.end()) {
         AssertFail(626);
+        return nullptr;
+    }
+    if (found->second.id != id) {
+        AssertFail(631);
         return nullptr;
     }
     return &found->second;

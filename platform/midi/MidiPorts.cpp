@@ -51,12 +51,15 @@ std::vector<MidiPortInfo> ListPorts(unsigned wanted)
             const unsigned caps = snd_seq_port_info_get_capability(port);
             if ((caps & wanted) != wanted || (caps & SND_SEQ_PORT_CAP_NO_EXPORT))
                 continue;
-            if (!(snd_seq_port_info_get_type(port) & SND_SEQ_PORT_TYPE_MIDI_GENERIC))
+            const unsigned type = snd_seq_port_info_get_type(port);
+            if (!(type & SND_SEQ_PORT_TYPE_MIDI_GENERIC))
                 continue;
             MidiPortInfo info;
             info.name = std::string(snd_seq_client_info_get_name(client)) + ": " + snd_seq_port_info_get_name(port);
             info.client = id;
             info.port = snd_seq_port_info_get_port(port);
+            info.softwareSynth = (type & SND_SEQ_PORT_TYPE_SOFTWARE)
+                || ((type & SND_SEQ_PORT_TYPE_SYNTHESIZER) && (type & SND_SEQ_PORT_TYPE_APPLICATION));
             ports.push_back(std::move(info));
         }
     }

@@ -13,6 +13,8 @@ struct MidiPortInfo {
     std::string name;
     int client = 0;
     int port = 0;
+    // A program's synthesizer rather than a device's port (its monitor line is a wave line).
+    bool softwareSynth = false;
 };
 
 // An open MIDI input; it stops delivering when destroyed.

@@ -101,6 +101,11 @@ bool KepReplaceDlgItem(const QWidget* parent, int id, QWidget* replacement) {
     replacement->setGeometry(item->geometry());
     KepSetControlId(replacement, id);
     replacement->stackUnder(item);
+    // The replacement takes the item's place in the tab order. A placeholder that takes no
+    // focus (a static) would leave it at the end of the chain, as the tab order is set only
+    // between widgets that take focus; the placeholder is deleted at once.
+    if (item->focusPolicy() == Qt::NoFocus)
+        item->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(item, replacement);
     delete item;
     replacement->show();

@@ -11,6 +11,7 @@
 #include "platform/ui/VrxMessageBox.h"
 #include "setup/engine/SetupFolderCheck.h"
 #include "setup/engine/SetupJournal.h"
+#include "setup/engine/SetupSystemVersion.h"
 #include "setup/wizard/SetupSheet.h"
 #include "setup/wizard/SetupWindowText.h"
 
@@ -147,7 +148,11 @@ void CSetupApp::DeleteSheet()
 
 int CSetupApp::InitInstance()
 {
-    // No version question: every system this program builds for is a supported one.
+    // A system Setup cannot name may not run the program well: the user decides.
+    const int version = SetupSystemVersion::Code(releaseFiles_);
+    if (version < SetupSystemVersion::kSupported
+        && MessageBoxById(version == SetupSystemVersion::kUnknown ? 26626 : 26661, MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
+        return 0;
     if (!LoadSetupConfig()) {
         ShowSetupError(21);
         return 0;

@@ -4,9 +4,11 @@
 #include "setup/engine/SetupPayload.h"
 #include "setup/engine/SetupShellFolders.h"
 #include "setup/engine/SetupStringTable.h"
+#include "setup/engine/SetupSystemVersion.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CSetupSheet;
 
@@ -47,6 +49,8 @@ public:
     const SetupShellFolders& Shell() const { return shell_; }
     // The file holding the payload: this program itself unless set (tests).
     void SetPayloadFile(const std::string& file) { payloadFile_ = file; }
+    // The files that describe the system's release (tests).
+    void SetReleaseFiles(std::vector<std::string> files) { releaseFiles_ = std::move(files); }
     void SetShellFolders(const SetupShellFolders& shell);
     // Builds the wizard with its pages (tests run it without the modal loop).
     CSetupSheet* CreateSheet();
@@ -58,6 +62,7 @@ private:
     SetupShellFolders shell_;
     CSetupInstaller installer_;
     std::string payloadFile_;
+    std::vector<std::string> releaseFiles_ = SetupSystemVersion::ReleaseFiles();
     CSetupSheet* sheet_ = nullptr;
 };
 

@@ -380,6 +380,17 @@ void CRynDeviceCapsDlg::OnCalibrate()
     ShowValues();
 }
 
+void CRynDeviceCapsDlg::OnGridLeave(uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 19);
+    const bool back = code == KEP_GN_UPOUT ||
+                      (code == KEP_GN_TABOUT && (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+    // Counted from the grid itself: the focus is in its editor or drop list, whose places in
+    // the chain are not the grid's.
+    grid_->BeginEdit(KEP_NONE);
+    RynFocusPast(grid_, back);
+}
+
 bool CRynDeviceCapsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 16);
@@ -389,9 +400,7 @@ bool CRynDeviceCapsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             return true;
         }
         if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT) {
-            const bool back = code == KEP_GN_UPOUT ||
-                              (code == KEP_GN_TABOUT && (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
-            focusNextPrevChild(!back);
+            OnGridLeave(code);
             return true;
         }
         return false;

@@ -55,6 +55,7 @@ private:
     void ShowValues();
     void UpdateMonitorLevelRow();
     void OnGridChange();
+    void OnGridLeave(uint16_t code);
     void OnReset();
     void OnCalibrate();
     void AddRow(int32_t id, uint32_t type, const std::string& name, int32_t value, const std::vector<int32_t>* values,

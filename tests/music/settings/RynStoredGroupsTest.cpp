@@ -4,6 +4,7 @@
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "AssertCapture.h"
 #include "common/VrxSystem.h"
 #include "platform/resources/KepResources.h"
 #include "platform/secrets/SecretStore.h"
@@ -72,6 +73,26 @@ TEST(RynSoundSettings, DefaultsStepsAndReading)
     std::vector<int> pitches;
     EXPECT_EQ(RynArrangeChordPitches(pitches, 2, { 60, 64, 67, 71 }), 103);
     EXPECT_EQ(pitches, (std::vector<int> { 60, 64, 67, 71, 67, 64, 60 }));
+}
+
+// A defined element the descriptor table lacks is the product's mistake: it is named by its
+// own check and left out, and the other elements are still made.
+TEST(RynSoundSettings, AnElementWithoutDescriptorIsLeftOut)
+{
+    RynResetSoundElementsForTest();
+    static constexpr uint16_t kIds[] = { 101, 999 };
+    RynDefineSoundElements(2, kIds, "Chord|Stray");
+    CRynSoundSettings sound;
+    {
+        AssertCapture capture;
+        sound.Init(0, 0);
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_EQ(capture.Faults()[0].rfind("A425@", 0), 0u) << capture.Faults()[0];
+    }
+    EXPECT_EQ(sound.Elements().size(), 1u);
+    EXPECT_NE(sound.GetElement(101), nullptr);
+    RynResetSoundElementsForTest();
+    DefineSoundElements();
 }
 
 TEST(RynExportSettings, RecordsReadOneByOne)

@@ -116,6 +116,38 @@ std::string Product()
 
 } // namespace
 
+// On a system Setup cannot name it asks before anything else; No ends it there, Yes goes on to
+// the carried files (missing here, so their error box ends it). A named system is not asked.
+TEST_F(SetupWizard, AnUnknownSystemIsAskedAbout)
+{
+    const std::string named = work_ + "/os-release";
+    SetupTestFiles::WriteFile(named, "NAME=\"Debian GNU/Linux\"\nID=debian\n");
+    const std::string unnamed = work_ + "/empty-release";
+    SetupTestFiles::WriteFile(unnamed, "VERSION_ID=12\n");
+    struct Case {
+        std::vector<std::string> releaseFiles;
+        int answer;
+        std::vector<uint32_t> boxes;
+    };
+    const Case cases[] = {
+        { { work_ + "/missing" }, IDNO, { 26626 } },
+        { { work_ + "/missing" }, IDYES, { 26626, 1 } },
+        { { unnamed, named }, IDNO, { 26626 } },
+        { { work_ + "/missing", named }, IDNO, { 1 } },
+    };
+    for (const Case& c : cases) {
+        TestSetupApp app;
+        ASSERT_TRUE(app.LoadResources());
+        app.SetShellFolders(shell_);
+        app.SetPayloadFile(work_ + "/no-payload");
+        app.SetReleaseFiles(c.releaseFiles);
+        app.answers = { c.answer, IDOK };
+        EXPECT_EQ(app.InitInstance(), 0);
+        EXPECT_EQ(app.boxes, c.boxes) << c.releaseFiles.front() << " answered " << c.answer;
+        EXPECT_EQ(app.Sheet(), nullptr);
+    }
+}
+
 TEST_F(SetupWizard, AFirstInstallGoesThroughEveryPage)
 {
     auto app = MakeApp();

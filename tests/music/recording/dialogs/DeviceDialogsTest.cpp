@@ -17,6 +17,8 @@
 #include "tests/support/AssertCapture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <QLabel>
 #include <QListWidget>
 
@@ -158,6 +160,36 @@ TEST_F(DeviceCaps, MisuseIsAFault)
     EXPECT_EQ(capture.Faults()[1].substr(0, 5), "A176@");
     EXPECT_EQ(capture.Faults()[2].substr(0, 5), "A617@");
     EXPECT_FALSE(output.IsModified()) << "an unknown row changes nothing";
+}
+
+// Tab past the grid's last row goes on to the dialog's next control, Shift+Tab past its first
+// row back to the one before; Enter past the last row does the same as Tab.
+TEST_F(DeviceCaps, TabOffTheGridMovesToTheNeighbouringControl)
+{
+    CRynDeviceCapsDlg dialog;
+    OpenOutput(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    CKepPropGridCtrl* grid = dialog.GetGrid();
+    QWidget* reset = dialog.GetDlgItem(CRynDeviceCapsDlg::kReset);
+    const auto inGrid = [grid](QWidget* widget) { return widget != nullptr && (widget == grid || grid->isAncestorOf(widget)); };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    };
+
+    grid->SelectRow(grid->GetRowCount() - 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inGrid(QApplication::focusWidget()); }, 5000));
+    press(Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == reset; }, 5000));
+
+    grid->SelectRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inGrid(QApplication::focusWidget()); }, 5000));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !inGrid(QApplication::focusWidget()); }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.GetDlgItem(CRynDeviceCapsDlg::kCaps));
 }
 
 TEST_F(DeviceCaps, CalibrationIsRefusedWhileChangesAreUnappliedAndKeepsTheSynthLatency)
