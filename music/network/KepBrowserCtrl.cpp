@@ -10,8 +10,10 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
+#include <QApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -66,6 +68,7 @@ bool CKepBrowserCtrl::Create(QWidget* parent, int controlId)
     created_ = true;
     setParent(parent);
     KepSetControlId(this, controlId);
+    qApp->installEventFilter(this);
     engineAllowed_ = IsEngineAllowed();
     if (engineAllowed_ && isVisible())
         StartEngine();
@@ -266,6 +269,30 @@ void CKepBrowserCtrl::OnEngineFailed()
     CVrxTraceScope trace(kFileId, 26);
     // The page process is gone: the placeholder takes its place, as without a browser.
     update();
+}
+
+bool CKepBrowserCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 30);
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                       || type == QEvent::MouseButtonDblClick;
+    if ((!mouse && type != QEvent::ContextMenu && type != QEvent::ShortcutOverride) || !watched->isWidgetType()
+        || !isAncestorOf(static_cast<QWidget*>(watched)))
+        return QWidget::eventFilter(watched, event);
+    // Only the browser's own windows live inside the control: the placeholder has none.
+    if (type == QEvent::ContextMenu)
+        return true;
+    if (mouse)
+        return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool functionKey = key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12;
+    if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && !functionKey)
+        return false;
+    // Left unclaimed, the key goes to the program's shortcuts first and to the page only when
+    // none takes it.
+    event->ignore();
+    return true;
 }
 
 void CKepBrowserCtrl::showEvent(QShowEvent* event)

@@ -75,6 +75,9 @@ public:
     void OnEngineFailed();
 
 protected:
+    // The page never sees the right button, and keys with Ctrl or Alt and the function keys
+    // reach the program's shortcuts before the page may claim them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

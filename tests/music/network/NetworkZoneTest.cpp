@@ -21,11 +21,15 @@
 
 #include "NetworkFixture.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <functional>
 
@@ -512,6 +516,83 @@ TEST(BrowserCtrl, WithoutTheEngineItPaintsItsPlaceholderAndDoesNothing)
             dark += qGray(picture.pixel(x, y)) < 80 ? 1 : 0;
     }
     EXPECT_GT(dark, 50);  // the message's text
+}
+
+namespace {
+// Stands for the engine's page window inside the control: it takes every key it is offered
+// first, as a web page's editor does, and counts what reaches it.
+class PageStandIn : public QWidget {
+public:
+    using QWidget::QWidget;
+    int rightButtons = 0;
+    int leftButtons = 0;
+    int contextMenus = 0;
+    std::vector<int> keys;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu)
+            ++contextMenus;
+        return QWidget::event(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        (event->button() == Qt::RightButton ? rightButtons : leftButtons) += 1;
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() < Qt::Key_Escape)  // the characters, not Ctrl itself
+            keys.push_back(event->key());
+    }
+};
+} // namespace
+
+TEST(BrowserCtrl, ThePageNeverSeesTheRightButtonAndTheProgramsShortcutsComeFirst)
+{
+    QWidget window;
+    window.resize(400, 300);
+    int saves = 0;
+    int helps = 0;
+    auto* save = new QAction(&window);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QObject::connect(save, &QAction::triggered, [&saves] { ++saves; });
+    auto* help = new QAction(&window);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    QObject::connect(help, &QAction::triggered, [&helps] { ++helps; });
+    window.addActions({save, help});
+    CKepBrowserCtrl browser(26628);
+    ASSERT_TRUE(browser.Create(&window, 18));
+    browser.setGeometry(0, 0, 400, 300);
+    auto* page = new PageStandIn(&browser);
+    page->setGeometry(0, 0, 400, 300);
+    page->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    page->setFocus();
+
+    QTest::mouseClick(page, Qt::RightButton, {}, QPoint(50, 50));
+    QTest::mouseDClick(page, Qt::RightButton, {}, QPoint(50, 50));
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(page->rightButtons, 0);
+    EXPECT_EQ(page->contextMenus, 0);
+    EXPECT_EQ(page->leftButtons, 1);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(window.windowHandle(), Qt::Key_F1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(helps, 1);
+    // Plain letters, and a Ctrl key no shortcut takes, go to the page.
+    QTest::keyClick(window.windowHandle(), Qt::Key_S);
+    QTest::keyClick(window.windowHandle(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(page->keys, (std::vector<int>{Qt::Key_S, Qt::Key_B}));
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(NetworkZone, ASiteThatNeverAnswersEndsTheLoginWithTheNoConnectionMessage)
