@@ -853,6 +853,44 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kMinorSeventh);
         b = after;
     }
+    // A major seventh struck whole with its sixth inside one stroke (A flat, C, E flat, F and G)
+    // is the minor ninth on that sixth: a major seventh keeps its sixth out of the chord it strikes.
+    // Over the sixth itself in the bass the pass above decides. Bar by bar: the stroke names the
+    // chord of its own bar. Without a bass line of its own every part is read, a tune among them,
+    // and a tune's note struck with the chord is no note of it.
+    for (size_t b = 0; b < count;) {
+        size_t after = b + 1;
+        while (after < count && chosen[after] == chosen[b] && beats[after].strength != 2)
+            ++after;
+        const int s = chosen[b];
+        if (guide != nullptr && s != kNone && s % kTypeCount == kMajorSeventh) {
+            const int sixth = (s / kTypeCount + 9) % 12;
+            const uint16_t frame = uint16_t(NotesOfState(s) | (1u << sixth));
+            bool struck = false;
+            for (size_t k = b; k < after && !struck; ++k) {
+                if ((beats[k].block & frame) != frame)
+                    continue;
+                // The sixth inside the stroke, under its top note: one on top is a tune's note.
+                const int32_t length = beats[k].end - beats[k].start;
+                // One in the bass register is a line under the chord, not a note of it.
+                int top = -1;
+                int lowestSixth = 128;
+                for (const Note& note : upper) {
+                    if (note.start >= beats[k].start + length / 4)
+                        break;
+                    if (note.start < beats[k].start - length / 8)
+                        continue;
+                    top = std::max(top, int(note.pitch));
+                    if (note.pitch % 12 == sixth && note.pitch >= kLowestBass)
+                        lowestSixth = std::min(lowestSixth, int(note.pitch));
+                }
+                struck = lowestSixth < top;
+            }
+            if (struck && beats[b].openingBass != sixth)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), sixth * kTypeCount + kMinorSeventh);
+        }
+        b = after;
+    }
     // A half-diminished seventh is the same four notes as the minor sixth on its third (C sharp
     // minor seven flat five, E minor six). Over its flat fifth or its seventh that minor sixth is
     // what a musician writes: over its third (E minor six over G) or its fifth (E minor six).

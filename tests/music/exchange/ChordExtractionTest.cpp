@@ -1455,3 +1455,35 @@ TEST_F(ChordExtraction, AMinorSeventhVoicedUpFromItsThirdOverThatBassIsTheSixthC
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AMajorSeventhStruckWithItsSixthIsTheMinorNinthOnIt)
+{
+    // A flat, C, E flat and G struck with F on the bar line and the half bar, the bass playing
+    // C and then A flat: F minor nine over the bass's figure; struck without the F, A flat
+    // major seven. Where the stroke holds the F only in the last two bars the first two stay
+    // A flat major seven.
+    struct Case {
+        const char* name;
+        std::vector<int> first;
+        std::vector<int> second;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"with the sixth", {56, 60, 63, 65, 67}, {56, 60, 63, 65, 67}, "0:Fm7 "},
+        {"without it", {56, 60, 63, 67}, {56, 60, 63, 67}, "0:Abmaj7 "},
+        {"with it in the last bars", {56, 60, 63, 67}, {56, 60, 63, 65, 67}, "0:Abmaj7 1152:Fm7 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (int32_t half = 0; half < 2; ++half)
+                for (const int pitch : b < 2 ? c.first : c.second)
+                    notes.push_back({b * kBar + half * 2 * kTpq, kTpq, pitch});
+            bass.push_back({b * kBar, 2 * kTpq, 48});
+            bass.push_back({b * kBar + 2 * kTpq, 2 * kTpq, 44});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
