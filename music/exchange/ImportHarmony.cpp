@@ -932,9 +932,12 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             && opening >= 0 && beats[b + 1].openingBass != opening;
         const bool stays
             = !passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following)));
+        // A major seventh is not written over its own seventh, a semitone under its root: that
+        // bass is a line passing under the chord, or a note of the chord before, not its bass.
+        const bool underRoot = s != kNone && s % kTypeCount == kMajorSeventh && interval == 11;
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
-                && interval != 6 && interval != 8 && stays
+                && interval != 6 && interval != 8 && !underRoot && stays
             ? opening
             : root;
         if (b > 0 && chosen[b - 1] == s) {

@@ -1487,3 +1487,32 @@ TEST_F(ChordExtraction, AMajorSeventhStruckWithItsSixthIsTheMinorNinthOnIt)
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AMajorSeventhIsNotWrittenOverItsOwnSeventh)
+{
+    // C, E, G and B held over a bass held on B: C major seven, the B a line under it, not its
+    // bass. A seventh chord's minor seventh in the bass (C seven over B flat) and a major
+    // seventh's third stay the written bass.
+    struct Case {
+        const char* name;
+        std::vector<int> chord;
+        int bass;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"major seventh over its seventh", {60, 64, 67, 71}, 47, "0:Cmaj7 "},
+        {"seventh over its seventh", {60, 64, 67, 70}, 46, "0:C7/10 "},
+        {"major seventh over its third", {60, 64, 67, 71}, 40, "0:Cmaj7/4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (const int pitch : c.chord)
+                notes.push_back({b * kBar, kBar, pitch});
+            bass.push_back({b * kBar, kBar, c.bass});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
