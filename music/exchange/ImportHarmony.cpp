@@ -836,7 +836,12 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 if (note.start >= beats[b].start - length / 24)
                     lowest = std::min(lowest, int(note.pitch));
             }
-            if (lowest < kLowestBass && lowest % 12 == opening)
+            // So is a bass that stays on the note as long as the chord lasts: a root, not a walk
+            // passing the chord's third.
+            bool steady = true;
+            for (size_t k = b + 1; k < after; ++k)
+                steady = steady && (!beats[k].bassStruck || beats[k].openingBass == opening);
+            if ((lowest < kLowestBass && lowest % 12 == opening) || steady)
                 std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kSixth);
         }
         b = after;

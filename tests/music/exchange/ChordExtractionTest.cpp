@@ -1516,3 +1516,35 @@ TEST_F(ChordExtraction, AMajorSeventhIsNotWrittenOverItsOwnSeventh)
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AMinorSeventhOverItsThirdHeldAsLongAsItLastsIsTheSixthChord)
+{
+    // A waltz walking through E minor, then a bar of D, F sharp, A and B struck over D: a bass
+    // that stays on D for the bar names D six; one that walks on from D (D, E, F sharp) passes
+    // through B minor seven's third.
+    struct Case {
+        const char* name;
+        std::vector<int> bass; // the bass in the bar of D, F sharp, A and B, one note a beat
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"held on D", {38}, "0:Em 864:D6 1296:Em "},
+        {"walking on from D", {38, 40, 42}, "0:Em 864:Bm7 1296:Em "},
+    };
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 6; ++b) {
+            for (const int pitch : b == 2 ? std::vector<int>{50, 54, 57, 59} : std::vector<int>{52, 55, 59})
+                notes.push_back({b * bar, 2 * kTpq, pitch});
+            const std::vector<int> line = b == 2 ? c.bass : std::vector<int>{40, 42, 43};
+            for (size_t beat = 0; beat < line.size(); ++beat)
+                bass.push_back({b * bar + int32_t(beat) * kTpq, kTpq * 3 / 4, line[beat]});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
