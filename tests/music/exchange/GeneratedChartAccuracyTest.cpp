@@ -81,6 +81,10 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // A country waltz over a walk: the bass alone on one, the chord strummed on two and
         // three, the last strum ringing on over the next bar line.
         { "tune0194", 92, 92 },
+        // A 2/4 march whose bass plays a major seventh's own seventh under it.
+        { "tune0119", 96, 96 },
+        // 6/8 swing: minor sevenths struck over their third, the bass staying on it.
+        { "tune0245", 100, 69 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
