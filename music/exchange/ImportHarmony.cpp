@@ -737,22 +737,23 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         for (size_t k = b; k < count && chosen[k] == triad && beats[k].strength != 2; ++k)
             chosen[k] = seventh;
     }
-    // A diminished seventh is the same four notes on any of them: over one of them in the bass
-    // it is named on that note; without one of them in the bass it is named for where it
-    // leads, a semitone below the chord after it.
+    // A diminished seventh is the same four notes on any of them. One passing between two chords
+    // inside a bar is named for where it leads, a semitone under the root of the chord after it,
+    // whichever of its notes the bass plays; else over one of them in the bass it is named on
+    // that note, and without one of them in the bass for where it leads.
     for (size_t b = 0; b < count;) {
         const size_t after = RunEnd(chosen, b, count);
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
-        if (s != kNone && s % kTypeCount == kDiminishedSeventh && opening >= 0 && IsTone(s, opening)) {
+        const int leading = after < count && chosen[after] != kNone ? (chosen[after] / kTypeCount + 11) % 12 : -1;
+        const bool leads = s != kNone && leading >= 0 && IsTone(s, leading);
+        const bool passing = beats[b].strength != 2 && leads;
+        if (s != kNone && s % kTypeCount == kDiminishedSeventh && !passing && opening >= 0 && IsTone(s, opening)) {
             std::fill(
                 chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kDiminishedSeventh);
-        } else if (s != kNone && s % kTypeCount == kDiminishedSeventh && (opening < 0 || !IsTone(s, opening))
-            && after < count && chosen[after] != kNone) {
-            const int leading = (chosen[after] / kTypeCount + 11) % 12;
-            if (IsTone(s, leading))
-                std::fill(
-                    chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
+        } else if (s != kNone && s % kTypeCount == kDiminishedSeventh && leads) {
+            std::fill(
+                chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
         }
         b = after;
     }
@@ -938,8 +939,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const bool stays
             = !passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following)));
         // A major seventh is not written over its own seventh, a semitone under its root: that
-        // bass is a line passing under the chord, or a note of the chord before, not its bass.
-        const bool underRoot = s != kNone && s % kTypeCount == kMajorSeventh && interval == 11;
+        // bass is a line passing under the chord, or a note of the chord before, not its bass. A
+        // diminished seventh over another of its notes is that same chord: it has no inversions.
+        const bool underRoot = s != kNone
+            && ((s % kTypeCount == kMajorSeventh && interval == 11) || s % kTypeCount == kDiminishedSeventh);
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
                 && interval != 6 && interval != 8 && !underRoot && stays

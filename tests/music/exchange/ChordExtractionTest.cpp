@@ -1548,3 +1548,37 @@ TEST_F(ChordExtraction, AMinorSeventhOverItsThirdHeldAsLongAsItLastsIsTheSixthCh
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, ADiminishedSeventhPassingInsideABarIsNamedForWhereItLeads)
+{
+    // C sharp, E, G and B flat, then D minor: struck on the half bar after C major, over E in
+    // the bass, it passes into D minor and is C sharp diminished seven, written without the E (a
+    // diminished seventh has no inversions); struck on a bar line for a bar of its own over G it
+    // is named on its bass.
+    struct Case {
+        const char* name;
+        int32_t at;  // where the diminished chord comes in
+        int32_t end; // where D minor comes in
+        int bass;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"on the half bar", 2 * kTpq, kBar, 40, "0:Cmaj 288:C#dim7 576:Dm 1152:Cmaj "},
+        {"on a bar line", kBar, 2 * kBar, 43, "0:Cmaj 576:Gdim7 1152:Dm 1728:Cmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        const auto chord = [&](int32_t from, int32_t to, std::vector<int> pitches, int low) {
+            for (const int pitch : pitches)
+                notes.push_back({from, to - from, pitch});
+            bass.push_back({from, to - from, low});
+        };
+        chord(0, c.at, {60, 64, 67}, 36);
+        chord(c.at, c.end, {61, 64, 67, 70}, c.bass);
+        chord(c.end, c.end + kBar, {62, 65, 69}, 38);
+        chord(c.end + kBar, 4 * kBar, {60, 64, 67}, 36);
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
