@@ -63,7 +63,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // Its first bar's second chord is struck a little before the half bar.
         { "tune0006", 69, 84 },
         { "tune0013", 100, 100 },
-        { "tune0018", 92, 92 },
+        { "tune0018", 92, 100 },
         // Its chords are pushed half a beat ahead of the bar line; its first, B flat six, has
         // the notes of G minor seven and is read as that twin.
         { "tune0019", 83, 91 },
