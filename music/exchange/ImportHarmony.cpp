@@ -737,22 +737,23 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         for (size_t k = b; k < count && chosen[k] == triad && beats[k].strength != 2; ++k)
             chosen[k] = seventh;
     }
-    // A diminished seventh is the same four notes on any of them: over one of them in the bass
-    // it is named on that note; without one of them in the bass it is named for where it
-    // leads, a semitone below the chord after it.
+    // A diminished seventh is the same four notes on any of them. One passing between two chords
+    // inside a bar is named for where it leads, a semitone under the root of the chord after it,
+    // whichever of its notes the bass plays; else over one of them in the bass it is named on
+    // that note, and without one of them in the bass for where it leads.
     for (size_t b = 0; b < count;) {
         const size_t after = RunEnd(chosen, b, count);
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
-        if (s != kNone && s % kTypeCount == kDiminishedSeventh && opening >= 0 && IsTone(s, opening)) {
+        const int leading = after < count && chosen[after] != kNone ? (chosen[after] / kTypeCount + 11) % 12 : -1;
+        const bool leads = s != kNone && leading >= 0 && IsTone(s, leading);
+        const bool passing = beats[b].strength != 2 && leads;
+        if (s != kNone && s % kTypeCount == kDiminishedSeventh && !passing && opening >= 0 && IsTone(s, opening)) {
             std::fill(
                 chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kDiminishedSeventh);
-        } else if (s != kNone && s % kTypeCount == kDiminishedSeventh && (opening < 0 || !IsTone(s, opening))
-            && after < count && chosen[after] != kNone) {
-            const int leading = (chosen[after] / kTypeCount + 11) % 12;
-            if (IsTone(s, leading))
-                std::fill(
-                    chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
+        } else if (s != kNone && s % kTypeCount == kDiminishedSeventh && leads) {
+            std::fill(
+                chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
         }
         b = after;
     }
@@ -836,7 +837,12 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 if (note.start >= beats[b].start - length / 24)
                     lowest = std::min(lowest, int(note.pitch));
             }
-            if (lowest < kLowestBass && lowest % 12 == opening)
+            // So is a bass that stays on the note as long as the chord lasts: a root, not a walk
+            // passing the chord's third.
+            bool steady = true;
+            for (size_t k = b + 1; k < after; ++k)
+                steady = steady && (!beats[k].bassStruck || beats[k].openingBass == opening);
+            if ((lowest < kLowestBass && lowest % 12 == opening) || steady)
                 std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kSixth);
         }
         b = after;
@@ -851,6 +857,44 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (guide != nullptr && s != kNone && s % kTypeCount == kMajorSeventh && beats[b].strength == 2
             && beats[b].bassStruck && opening == (s / kTypeCount + 9) % 12 && beats[b].upper[size_t(opening)] > 0)
             std::fill(chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kMinorSeventh);
+        b = after;
+    }
+    // A major seventh struck whole with its sixth inside one stroke (A flat, C, E flat, F and G)
+    // is the minor ninth on that sixth: a major seventh keeps its sixth out of the chord it strikes.
+    // Over the sixth itself in the bass the pass above decides. Bar by bar: the stroke names the
+    // chord of its own bar. Without a bass line of its own every part is read, a tune among them,
+    // and a tune's note struck with the chord is no note of it.
+    for (size_t b = 0; b < count;) {
+        size_t after = b + 1;
+        while (after < count && chosen[after] == chosen[b] && beats[after].strength != 2)
+            ++after;
+        const int s = chosen[b];
+        if (guide != nullptr && s != kNone && s % kTypeCount == kMajorSeventh) {
+            const int sixth = (s / kTypeCount + 9) % 12;
+            const uint16_t frame = uint16_t(NotesOfState(s) | (1u << sixth));
+            bool struck = false;
+            for (size_t k = b; k < after && !struck; ++k) {
+                if ((beats[k].block & frame) != frame)
+                    continue;
+                // The sixth inside the stroke, under its top note: one on top is a tune's note.
+                const int32_t length = beats[k].end - beats[k].start;
+                // One in the bass register is a line under the chord, not a note of it.
+                int top = -1;
+                int lowestSixth = 128;
+                for (const Note& note : upper) {
+                    if (note.start >= beats[k].start + length / 4)
+                        break;
+                    if (note.start < beats[k].start - length / 8)
+                        continue;
+                    top = std::max(top, int(note.pitch));
+                    if (note.pitch % 12 == sixth && note.pitch >= kLowestBass)
+                        lowestSixth = std::min(lowestSixth, int(note.pitch));
+                }
+                struck = lowestSixth < top;
+            }
+            if (struck && beats[b].openingBass != sixth)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), sixth * kTypeCount + kMinorSeventh);
+        }
         b = after;
     }
     // A half-diminished seventh is the same four notes as the minor sixth on its third (C sharp
@@ -894,9 +938,14 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             && opening >= 0 && beats[b + 1].openingBass != opening;
         const bool stays
             = !passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following)));
+        // A major seventh is not written over its own seventh, a semitone under its root: that
+        // bass is a line passing under the chord, or a note of the chord before, not its bass. A
+        // diminished seventh over another of its notes is that same chord: it has no inversions.
+        const bool underRoot = s != kNone
+            && ((s % kTypeCount == kMajorSeventh && interval == 11) || s % kTypeCount == kDiminishedSeventh);
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
-                && interval != 6 && interval != 8 && stays
+                && interval != 6 && interval != 8 && !underRoot && stays
             ? opening
             : root;
         if (b > 0 && chosen[b - 1] == s) {

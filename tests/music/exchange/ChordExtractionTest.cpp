@@ -1455,3 +1455,130 @@ TEST_F(ChordExtraction, AMinorSeventhVoicedUpFromItsThirdOverThatBassIsTheSixthC
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AMajorSeventhStruckWithItsSixthIsTheMinorNinthOnIt)
+{
+    // A flat, C, E flat and G struck with F on the bar line and the half bar, the bass playing
+    // C and then A flat: F minor nine over the bass's figure; struck without the F, A flat
+    // major seven. Where the stroke holds the F only in the last two bars the first two stay
+    // A flat major seven.
+    struct Case {
+        const char* name;
+        std::vector<int> first;
+        std::vector<int> second;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"with the sixth", {56, 60, 63, 65, 67}, {56, 60, 63, 65, 67}, "0:Fm7 "},
+        {"without it", {56, 60, 63, 67}, {56, 60, 63, 67}, "0:Abmaj7 "},
+        {"with it in the last bars", {56, 60, 63, 67}, {56, 60, 63, 65, 67}, "0:Abmaj7 1152:Fm7 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (int32_t half = 0; half < 2; ++half)
+                for (const int pitch : b < 2 ? c.first : c.second)
+                    notes.push_back({b * kBar + half * 2 * kTpq, kTpq, pitch});
+            bass.push_back({b * kBar, 2 * kTpq, 48});
+            bass.push_back({b * kBar + 2 * kTpq, 2 * kTpq, 44});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AMajorSeventhIsNotWrittenOverItsOwnSeventh)
+{
+    // C, E, G and B held over a bass held on B: C major seven, the B a line under it, not its
+    // bass. A seventh chord's minor seventh in the bass (C seven over B flat) and a major
+    // seventh's third stay the written bass.
+    struct Case {
+        const char* name;
+        std::vector<int> chord;
+        int bass;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"major seventh over its seventh", {60, 64, 67, 71}, 47, "0:Cmaj7 "},
+        {"seventh over its seventh", {60, 64, 67, 70}, 46, "0:C7/10 "},
+        {"major seventh over its third", {60, 64, 67, 71}, 40, "0:Cmaj7/4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            for (const int pitch : c.chord)
+                notes.push_back({b * kBar, kBar, pitch});
+            bass.push_back({b * kBar, kBar, c.bass});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AMinorSeventhOverItsThirdHeldAsLongAsItLastsIsTheSixthChord)
+{
+    // A waltz walking through E minor, then a bar of D, F sharp, A and B struck over D: a bass
+    // that stays on D for the bar names D six; one that walks on from D (D, E, F sharp) passes
+    // through B minor seven's third.
+    struct Case {
+        const char* name;
+        std::vector<int> bass; // the bass in the bar of D, F sharp, A and B, one note a beat
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"held on D", {38}, "0:Em 864:D6 1296:Em "},
+        {"walking on from D", {38, 40, 42}, "0:Em 864:Bm7 1296:Em "},
+    };
+    constexpr int32_t bar = 3 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 6; ++b) {
+            for (const int pitch : b == 2 ? std::vector<int>{50, 54, 57, 59} : std::vector<int>{52, 55, 59})
+                notes.push_back({b * bar, 2 * kTpq, pitch});
+            const std::vector<int> line = b == 2 ? c.bass : std::vector<int>{40, 42, 43};
+            for (size_t beat = 0; beat < line.size(); ++beat)
+                bass.push_back({b * bar + int32_t(beat) * kTpq, kTpq * 3 / 4, line[beat]});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, ADiminishedSeventhPassingInsideABarIsNamedForWhereItLeads)
+{
+    // C sharp, E, G and B flat, then D minor: struck on the half bar after C major, over E in
+    // the bass, it passes into D minor and is C sharp diminished seven, written without the E (a
+    // diminished seventh has no inversions); struck on a bar line for a bar of its own over G it
+    // is named on its bass.
+    struct Case {
+        const char* name;
+        int32_t at;  // where the diminished chord comes in
+        int32_t end; // where D minor comes in
+        int bass;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"on the half bar", 2 * kTpq, kBar, 40, "0:Cmaj 288:C#dim7 576:Dm 1152:Cmaj "},
+        {"on a bar line", kBar, 2 * kBar, 43, "0:Cmaj 576:Gdim7 1152:Dm 1728:Cmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        const auto chord = [&](int32_t from, int32_t to, std::vector<int> pitches, int low) {
+            for (const int pitch : pitches)
+                notes.push_back({from, to - from, pitch});
+            bass.push_back({from, to - from, low});
+        };
+        chord(0, c.at, {60, 64, 67}, 36);
+        chord(c.at, c.end, {61, 64, 67, 70}, c.bass);
+        chord(c.end, c.end + kBar, {62, 65, 69}, 38);
+        chord(c.end + kBar, 4 * kBar, {60, 64, 67}, 36);
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}

@@ -63,7 +63,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // Its first bar's second chord is struck a little before the half bar.
         { "tune0006", 69, 84 },
         { "tune0013", 100, 100 },
-        { "tune0018", 92, 92 },
+        { "tune0018", 92, 100 },
         // Its chords are pushed half a beat ahead of the bar line; its first, B flat six, has
         // the notes of G minor seven and is read as that twin.
         { "tune0019", 83, 91 },
@@ -81,6 +81,10 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // A country waltz over a walk: the bass alone on one, the chord strummed on two and
         // three, the last strum ringing on over the next bar line.
         { "tune0194", 92, 92 },
+        // A 2/4 march whose bass plays a major seventh's own seventh under it.
+        { "tune0119", 96, 96 },
+        // 6/8 swing: minor sevenths struck over their third, the bass staying on it.
+        { "tune0245", 100, 69 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
