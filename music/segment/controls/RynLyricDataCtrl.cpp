@@ -235,6 +235,16 @@ void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
     Post(kEditState);
 }
 
+void CRynLyricDataCtrl::OpenEditAt(int32_t event, int32_t tick, const QPoint& at)
+{
+    CVrxTraceScope trace(kFileId, 35);
+    OpenEdit(event, tick, 0);
+    if (!IsEditing())
+        return;
+    edit_->setCursorPosition(edit_->cursorPositionAt(edit_->mapFrom(this, at)));
+    edit_->setFocus();
+}
+
 bool CRynLyricDataCtrl::CloseEdit(bool silent)
 {
     CVrxTraceScope trace(kFileId, 9);
@@ -610,7 +620,7 @@ void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
             update();
             return;
         }
-        OpenEdit(index, KEP_NONE, 2);
+        OpenEditAt(index, KEP_NONE, at);
         return;
     }
     const KepRect area = Model().GetDataRect(false, client, GetScrollX(), GetScrollY());
@@ -643,7 +653,7 @@ void CRynLyricDataCtrl::mouseDoubleClickEvent(QMouseEvent* event)
     CancelDrag();
     Model().SelectAll(false);
     SwitchTool(RYN_SEG_TEXT);
-    OpenEdit(index, index == KEP_NONE ? tick : KEP_NONE, 2);
+    OpenEditAt(index, index == KEP_NONE ? tick : KEP_NONE, event->position().toPoint());
 }
 
 void CRynLyricDataCtrl::keyPressEvent(QKeyEvent* event)

@@ -135,6 +135,36 @@ TEST(LyricGrid, TheEditTakesTheEditorsColoursSitsInItsFrameAndNarrowsItsFont)
     EXPECT_EQ(face.pixelColor(x, y).rgb(), q(GetSchemeElementColor(26, 0)));
 }
 
+TEST(LyricGrid, AClickOrDoubleClickOnASyllablePutsTheCaretAtTheClickedCharacter)
+{
+    LyricHarness h;
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Type("abcd");
+    h.Key(Qt::Key_Return);
+    ASSERT_EQ(h.grid->GetPendingTick(), 144);
+    QLineEdit* edit = h.grid->GetEdit();
+    // With the Text tool: before the first letter, then past the last one.
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0) + QPoint(2, 0));
+    KepDeliverPosted();
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(143));
+    KepDeliverPosted();
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    // A double click with the selection tool opens the edit the same way.
+    h.grid->CloseEdit(false);
+    const uint32_t selection = 0;
+    h.editor->SetToolState(&selection, nullptr);
+    KepDeliverPosted();
+    QTest::mouseDClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0) + QPoint(2, 0));
+    KepDeliverPosted();
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_EQ(h.Text(), "480,0|0,36900001,90,61626364");
+}
+
 TEST(LyricGrid, BackspaceAtTheStartGoesBackWithoutDeletingAndTabStepsForward)
 {
     LyricHarness h;
