@@ -53,6 +53,9 @@ protected:
         if (grid_->OnEditKey(event->key(), event->modifiers(), event->text()))
             return;
         QLineEdit::keyPressEvent(event);
+        // The caret moved inside a long syllable: the view keeps it in sight.
+        if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && !hasSelectedText())
+            grid_->ScrollCaretIntoView();
         // A hyphen or a punctuation mark is typed, then it ends the syllable.
         static const QString kTypedEnds = QStringLiteral("-_,.?!");
         if (event->text().size() == 1 && kTypedEnds.contains(event->text()) && cursorPosition() == text().size())
@@ -489,6 +492,16 @@ bool CRynLyricDataCtrl::OnEditKey(int key, Qt::KeyboardModifiers modifiers, cons
         (void)text;
         return false;
     }
+}
+
+void CRynLyricDataCtrl::ScrollCaretIntoView()
+{
+    CVrxTraceScope trace(kFileId, 36);
+    const CRynSegmentLayout* layout = Model().GetLayout();
+    if (!IsEditing() || layout == nullptr || !layout->IsValid())
+        return;
+    const int32_t x = edit_->x() + edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    ScrollTickIntoView(std::max(0, layout->ViewXToTick(x, GetScrollX())), true);
 }
 
 void CRynLyricDataCtrl::OnEditFocusLost()

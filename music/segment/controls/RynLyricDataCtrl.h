@@ -40,6 +40,8 @@ public:
     void OnEditChanged();
     // The edit lost the focus: to the grid it only closes; anywhere else the tool is released.
     void OnEditFocusLost();
+    // Left or Right moved the caret: the tick under it is scrolled into view.
+    void ScrollCaretIntoView();
 
     // Back to the selection tool closes the edit and selects the syllable it was on.
     void OnToolChanged() override;

@@ -208,6 +208,30 @@ TEST(LyricGrid, WithoutLinkedNotesTabMovesOneGridStepAndEnterOnAnEmptyPlaceMakes
     EXPECT_EQ(h.grid->GetEdit()->text().size(), 16);
 }
 
+// Left and Right follow the caret: a syllable whose start lies left of the view comes back
+// into sight as the caret moves through it.
+TEST(LyricGrid, MovingTheCaretScrollsItsPlaceIntoView)
+{
+    LyricHarness h(false);
+    SegmentViewSettings view = h.editor->GetViewSettings();
+    view.horizontalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    KepDeliverPosted();
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Type("abcdefghijklmnop");
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    h.Key(Qt::Key_Home);
+    h.grid->ScrollBy(-200, 0, true);
+    KepDeliverPosted();
+    const int32_t away = h.grid->GetScrollX();
+    ASSERT_GT(away, 0);
+    h.Key(Qt::Key_Right);
+    EXPECT_EQ(h.grid->GetEdit()->cursorPosition(), 1);
+    EXPECT_LT(h.grid->GetScrollX(), away);
+    EXPECT_GE(h.grid->GetEdit()->x() + h.grid->GetEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), 0) << "the caret in sight";
+}
+
 } // namespace
 
 namespace {
