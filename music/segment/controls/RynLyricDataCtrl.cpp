@@ -53,6 +53,9 @@ protected:
         if (grid_->OnEditKey(event->key(), event->modifiers(), event->text()))
             return;
         QLineEdit::keyPressEvent(event);
+        // The caret moved inside a long syllable: the view keeps it in sight.
+        if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && !hasSelectedText())
+            grid_->ScrollCaretIntoView();
         // A hyphen or a punctuation mark is typed, then it ends the syllable.
         static const QString kTypedEnds = QStringLiteral("-_,.?!");
         if (event->text().size() == 1 && kTypedEnds.contains(event->text()) && cursorPosition() == text().size())
@@ -233,6 +236,16 @@ void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
         SoundSyllable(at);
     update();
     Post(kEditState);
+}
+
+void CRynLyricDataCtrl::OpenEditAt(int32_t event, int32_t tick, const QPoint& at)
+{
+    CVrxTraceScope trace(kFileId, 35);
+    OpenEdit(event, tick, 0);
+    if (!IsEditing())
+        return;
+    edit_->setCursorPosition(edit_->cursorPositionAt(edit_->mapFrom(this, at)));
+    edit_->setFocus();
 }
 
 bool CRynLyricDataCtrl::CloseEdit(bool silent)
@@ -481,6 +494,16 @@ bool CRynLyricDataCtrl::OnEditKey(int key, Qt::KeyboardModifiers modifiers, cons
     }
 }
 
+void CRynLyricDataCtrl::ScrollCaretIntoView()
+{
+    CVrxTraceScope trace(kFileId, 36);
+    const CRynSegmentLayout* layout = Model().GetLayout();
+    if (!IsEditing() || layout == nullptr || !layout->IsValid())
+        return;
+    const int32_t x = edit_->x() + edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    ScrollTickIntoView(std::max(0, layout->ViewXToTick(x, GetScrollX())), true);
+}
+
 void CRynLyricDataCtrl::OnEditFocusLost()
 {
     CVrxTraceScope trace(kFileId, 16);
@@ -610,7 +633,7 @@ void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
             update();
             return;
         }
-        OpenEdit(index, KEP_NONE, 2);
+        OpenEditAt(index, KEP_NONE, at);
         return;
     }
     const KepRect area = Model().GetDataRect(false, client, GetScrollX(), GetScrollY());
@@ -643,7 +666,7 @@ void CRynLyricDataCtrl::mouseDoubleClickEvent(QMouseEvent* event)
     CancelDrag();
     Model().SelectAll(false);
     SwitchTool(RYN_SEG_TEXT);
-    OpenEdit(index, index == KEP_NONE ? tick : KEP_NONE, 2);
+    OpenEditAt(index, index == KEP_NONE ? tick : KEP_NONE, event->position().toPoint());
 }
 
 void CRynLyricDataCtrl::keyPressEvent(QKeyEvent* event)

@@ -12,6 +12,8 @@ class CRynLyricEdit;
 // The lyric grid: one row of syllable boxes, typed in place. The edit moves from syllable to
 // syllable as the user types (a space, hyphen or punctuation ends a syllable), following the
 // start ticks of the linked notes when there are any, else the grid.
+class QPoint;
+
 class CRynLyricDataCtrl : public CRynSegmentDataCtrl {
 public:
     static constexpr int kEditId = 601;
@@ -28,6 +30,9 @@ public:
     void UpdateLayout() override;
     // Opens the edit on an event or a free tick (caret 1 at the start, 2 at the end).
     void OpenEdit(int32_t event, int32_t tick, int caret);
+    // Opens the edit on a syllable or a free tick with the caret at the character under a
+    // point of the grid (the end of the text past its last character).
+    void OpenEditAt(int32_t event, int32_t tick, const QPoint& at);
     bool CloseEdit(bool silent);
 
     // The edit's keys, called by the edit itself.
@@ -35,6 +40,8 @@ public:
     void OnEditChanged();
     // The edit lost the focus: to the grid it only closes; anywhere else the tool is released.
     void OnEditFocusLost();
+    // Left or Right moved the caret: the tick under it is scrolled into view.
+    void ScrollCaretIntoView();
 
     // Back to the selection tool closes the edit and selects the syllable it was on.
     void OnToolChanged() override;

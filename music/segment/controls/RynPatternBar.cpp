@@ -177,8 +177,23 @@ void CRynPatternBar::ArrangeControls()
 void CRynPatternBar::OnSize()
 {
     CVrxTraceScope trace(kFileId, 8);
+    CancelList();
     ArrangeControls();
     CKepDialogBar::OnSize();
+}
+
+void CRynPatternBar::moveEvent(QMoveEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 38);
+    CancelList();
+    CKepDialogBar::moveEvent(event);
+}
+
+void CRynPatternBar::hideEvent(QHideEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 39);
+    CancelList();
+    CKepDialogBar::hideEvent(event);
 }
 
 std::string CRynPatternBar::ToolTipText(int id) const
@@ -218,6 +233,12 @@ bool CRynPatternBar::eventFilter(QObject* watched, QEvent* event)
 bool CRynPatternBar::CloseDropLists()
 {
     CVrxTraceScope trace(kFileId, 11);
+    return isVisible() && CancelList();
+}
+
+bool CRynPatternBar::CancelList()
+{
+    CVrxTraceScope trace(kFileId, 40);
     if (holder_ == nullptr || !holder_->IsOpen())
         return false;
     holder_->CancelDrop(false);
@@ -256,7 +277,8 @@ QRect CRynPatternBar::DropListRect(const QWidget* control, int width, bool& down
     CVrxTraceScope trace(kFileId, 14);
     const QWidget* main = window();
     const QPoint origin = control->mapTo(main, QPoint(0, 0));
-    const int height = 12 * control->height() + 1;
+    // From 2 pixels below the control to 12 control heights and a pixel below its bottom.
+    const int height = 12 * control->height() - 1;
     QRect rect(origin.x() - 2, origin.y() + control->height() + 2, width, height);
     downward = true;
     if (rect.bottom() >= main->height()) {

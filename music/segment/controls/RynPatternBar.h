@@ -72,11 +72,16 @@ protected:
     void OnSize() override;
     void OnDraw(KepDC& dc) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // An open list stays where the bar was: moving, resizing or hiding the bar cancels it.
+    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The template's places; a bar narrower than its template takes the missing width from
     // the fields, Inversion first, so that every button stays inside the bar.
     void ArrangeControls();
+    // Cancels an open list, visible bar or not; true when one was open.
+    bool CancelList();
     void UpdateControls();
     void UpdateBarColors();
     void Notify(uint16_t code);

@@ -238,7 +238,8 @@ void CRynSegmentTimeCtrl::mousePressEvent(QMouseEvent* event)
     if (bar == KEP_NONE || bar == state_->cursorBar) {
         dragState_ = 1;
         lastX_ = x;
-        setCursor(Qt::ClosedHandCursor);
+        // The scrolling hand, the same as over the ruler before the press.
+        setCursor(Qt::OpenHandCursor);
     } else {
         state_->cursorBar = bar;
         update();

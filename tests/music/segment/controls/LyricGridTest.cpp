@@ -135,6 +135,36 @@ TEST(LyricGrid, TheEditTakesTheEditorsColoursSitsInItsFrameAndNarrowsItsFont)
     EXPECT_EQ(face.pixelColor(x, y).rgb(), q(GetSchemeElementColor(26, 0)));
 }
 
+TEST(LyricGrid, AClickOrDoubleClickOnASyllablePutsTheCaretAtTheClickedCharacter)
+{
+    LyricHarness h;
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Type("abcd");
+    h.Key(Qt::Key_Return);
+    ASSERT_EQ(h.grid->GetPendingTick(), 144);
+    QLineEdit* edit = h.grid->GetEdit();
+    // With the Text tool: before the first letter, then past the last one.
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0) + QPoint(2, 0));
+    KepDeliverPosted();
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(143));
+    KepDeliverPosted();
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    // A double click with the selection tool opens the edit the same way.
+    h.grid->CloseEdit(false);
+    const uint32_t selection = 0;
+    h.editor->SetToolState(&selection, nullptr);
+    KepDeliverPosted();
+    QTest::mouseDClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0) + QPoint(2, 0));
+    KepDeliverPosted();
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_EQ(h.Text(), "480,0|0,36900001,90,61626364");
+}
+
 TEST(LyricGrid, BackspaceAtTheStartGoesBackWithoutDeletingAndTabStepsForward)
 {
     LyricHarness h;
@@ -176,6 +206,30 @@ TEST(LyricGrid, WithoutLinkedNotesTabMovesOneGridStepAndEnterOnAnEmptyPlaceMakes
     // A seventeenth character cannot be typed.
     h.Type("abcdefghijklmnopq");
     EXPECT_EQ(h.grid->GetEdit()->text().size(), 16);
+}
+
+// Left and Right follow the caret: a syllable whose start lies left of the view comes back
+// into sight as the caret moves through it.
+TEST(LyricGrid, MovingTheCaretScrollsItsPlaceIntoView)
+{
+    LyricHarness h(false);
+    SegmentViewSettings view = h.editor->GetViewSettings();
+    view.horizontalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    KepDeliverPosted();
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Type("abcdefghijklmnop");
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    h.Key(Qt::Key_Home);
+    h.grid->ScrollBy(-200, 0, true);
+    KepDeliverPosted();
+    const int32_t away = h.grid->GetScrollX();
+    ASSERT_GT(away, 0);
+    h.Key(Qt::Key_Right);
+    EXPECT_EQ(h.grid->GetEdit()->cursorPosition(), 1);
+    EXPECT_LT(h.grid->GetScrollX(), away);
+    EXPECT_GE(h.grid->GetEdit()->x() + h.grid->GetEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), 0) << "the caret in sight";
 }
 
 } // namespace

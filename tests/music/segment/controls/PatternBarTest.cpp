@@ -27,6 +27,8 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 constexpr int kBarId = 14;
@@ -395,6 +397,36 @@ TEST(PatternBar, TheInversionListTicksTheVoicingAndReportsOnlyAChangedOne)
     ASSERT_EQ(f.host.reports.size(), 1u);
     EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kVoicingChanged);
     EXPECT_EQ(f.host.reports[0].voicing, (std::vector<uint8_t>{48, 52, 60}));
+}
+
+TEST(PatternBar, AnOpenListSitsUnderItsFieldAndGoesWhenTheBarMovesResizesOrHides)
+{
+    const std::vector<std::pair<const char*, std::function<void(CRynPatternBar*)>>> changes{
+        {"move", [](CRynPatternBar* bar) { bar->move(bar->x() + 5, bar->y()); }},
+        {"resize", [](CRynPatternBar* bar) { bar->resize(bar->width() - 10, bar->height()); }},
+        {"hide", [](CRynPatternBar* bar) { bar->hide(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        BarFixture f;
+        f.host.resize(600, 600);
+        f.Show(BarChord(kCMajor, 48));
+        CKepDropCtrl* bass = f.bar->Drop(CRynPatternBar::kBass);
+        KepNotifyParent(bass, KEP_DC_DROPDOWN);
+        KepDeliverPosted();
+        ASSERT_TRUE(f.bar->GetHolder()->IsOpen());
+        // Two pixels under the field, down to 12 field heights and a pixel below its bottom.
+        QWidget* holder = f.bar->GetHolder();
+        const QPoint at = bass->mapTo(bass->window(), QPoint(0, 0));
+        EXPECT_EQ(holder->geometry().top(), at.y() + bass->height() + 2);
+        EXPECT_EQ(holder->geometry().bottom() + 1, at.y() + bass->height() + 12 * bass->height() + 1);
+        EXPECT_EQ(holder->geometry().left(), at.x() - 2);
+        EXPECT_EQ(holder->geometry().right() + 1, at.x() + bass->width() + 5);
+        change(f.bar);
+        KepDeliverPosted();
+        EXPECT_FALSE(f.bar->GetHolder()->IsOpen());
+        EXPECT_TRUE(f.host.reports.empty()) << "a cancelled list reports nothing";
+    }
 }
 
 } // namespace

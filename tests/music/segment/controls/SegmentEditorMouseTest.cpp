@@ -531,4 +531,12 @@ TEST(SegmentEditorMouse, TheRulerKeepsTheBarHandWhileABarIsPressed)
     EXPECT_EQ(ruler->cursor().shape(), Qt::PointingHandCursor) << "still pressed";
     send(QEvent::MouseButtonRelease, Qt::LeftButton, onBar + QPointF(1, 0));
     EXPECT_EQ(ruler->cursor().shape(), Qt::OpenHandCursor) << "released over the cursor bar: the view scrolls from here";
+    // Dragging the view along keeps the scrolling hand it showed before the press.
+    const QPointF offBars(onBar.x(), ruler->height() - 1.0);
+    ASSERT_EQ(ruler->HitBar(int32_t(offBars.x()), int32_t(offBars.y())), KEP_NONE);
+    send(QEvent::MouseMove, Qt::NoButton, offBars);
+    EXPECT_EQ(ruler->cursor().shape(), Qt::OpenHandCursor);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, offBars);
+    EXPECT_EQ(ruler->cursor().shape(), Qt::OpenHandCursor) << "drag-scrolling";
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, offBars);
 }
