@@ -184,6 +184,7 @@ public:
                          int firstRow, int lastRow) const;
     RynCellRange FollowHarmony(int32_t start, int32_t end, const CRynSegmentArray* chords,
                                const CRynSegmentArray* scales, const std::vector<uint16_t>& excluded);
+    static void DeleteSnapshots(std::unique_ptr<CRynSegmentArray>& chords, std::unique_ptr<CRynSegmentArray>& scales);
 
     // Renderings.
     RynCellRange UpdateAutostyles(const std::vector<int>* tracks, bool clear);
