@@ -190,7 +190,7 @@ std::unique_ptr<CRynMusicTrack> CRynSectionCompiler::CompileTrack(uint16_t track
     m_section.GetInitialState(sectionState);
     RynRenderRequest request;
     request.resolution = m_section.GetTicksPerQuarter();
-    request.step = m_section.GetTimingStep();
+    request.step = m_section.GetTimingTicks();
     request.sectionId = m_section.GetDescriptor().id;
     request.trackId = trackId;
     request.controlArray = &m_section.GetBarArray();

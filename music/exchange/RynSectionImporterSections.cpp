@@ -171,7 +171,7 @@ int CRynSectionImporter::Extract(CRynSection& destination, ChordExtractOptions& 
     setup.parts = &parts;
     setup.descriptor = &source.GetDescriptor();
     setup.resolution = resolution;
-    setup.timingStep = source.GetTimingStep();
+    setup.timingStep = source.GetTimingTicks();
     setup.meter = source.GetMeter();
     setup.key = source.GetKey();
     setup.tempo = source.GetTempo();

@@ -18,6 +18,8 @@
 #include "music/tracks/RynScaleArray.h"
 #include "platform/core/MulDiv.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint16_t kFileId = 2339;
 constexpr uint16_t kChordTrack = 0x0100;
@@ -71,6 +73,16 @@ RynCellRange CRynSection::GetWholeRange(bool withBars) const
 {
     CVrxTraceScope trace(kFileId, 64);
     return {0, withBars ? -1 : 0, GetLength(), GetTrackCount() - 1};
+}
+
+int32_t CRynSection::GetPickupLength() const
+{
+    CVrxTraceScope trace(kFileId, 83);
+    int32_t length = 0;
+    const int pickups = std::min(int(m_descriptor.pickupBars), GetBarCount());
+    for (int bar = 0; bar < pickups; ++bar)
+        length += m_bars->GetLength(bar);
+    return length;
 }
 
 int32_t CRynSection::GetBarTicks() const

@@ -73,11 +73,14 @@ public:
     const CRynSongParts& GetParts() const { return *m_parts; }
     int GetTrackCount() const;
     int32_t GetTicksPerQuarter() const { return m_resolution; }
-    int32_t GetTimingStep() const { return m_timingStep; }
+    int32_t GetTimingTicks() const { return m_timingStep; }
     uint16_t GetMeter() const { return m_meter; }
     uint16_t GetKey() const { return m_key; }
     uint16_t GetTempo() const { return m_tempo; }
     uint16_t GetVolume() const { return m_volume; }
+    uint16_t GetTempoOrVolume(bool tempo) const { return tempo ? m_tempo : m_volume; }
+    int32_t GetPickupBars() const { return m_descriptor.pickupBars; }
+    int32_t GetPickupLength() const;
     bool IsStyle() const { return m_style != 0; }
     int32_t GetStyleFlags() const { return m_styleFlags; }
     int GetBarCount() const;
@@ -181,6 +184,7 @@ public:
                          int firstRow, int lastRow) const;
     RynCellRange FollowHarmony(int32_t start, int32_t end, const CRynSegmentArray* chords,
                                const CRynSegmentArray* scales, const std::vector<uint16_t>& excluded);
+    static void DeleteSnapshots(std::unique_ptr<CRynSegmentArray>& chords, std::unique_ptr<CRynSegmentArray>& scales);
 
     // Renderings.
     RynCellRange UpdateAutostyles(const std::vector<int>* tracks, bool clear);

@@ -135,8 +135,14 @@ void CRynSection::FinishFollowUp(EditScope& scope, int32_t start, int32_t end, R
     CVrxTraceScope trace(kFileId, 5);
     if (scope.HasSnapshot())
         UnionCellRect(result, FollowHarmony(start, end, scope.chords.get(), scope.scales.get(), scope.excluded));
-    scope.chords.reset();
-    scope.scales.reset();
+    DeleteSnapshots(scope.chords, scope.scales);
+}
+
+void CRynSection::DeleteSnapshots(std::unique_ptr<CRynSegmentArray>& chords, std::unique_ptr<CRynSegmentArray>& scales)
+{
+    CVrxTraceScope trace(kFileId, 7);
+    chords.reset();
+    scales.reset();
 }
 
 void CRynSection::RebuildAfter(EditScope& scope, RynCellRange& result)

@@ -737,7 +737,7 @@ bool CRynImportSectionPage::MoveTrack(bool down)
     setup.parts = &parts;
     setup.descriptor = &descriptor;
     setup.resolution = m_section->GetTicksPerQuarter();
-    setup.timingStep = m_section->GetTimingStep();
+    setup.timingStep = m_section->GetTimingTicks();
     setup.meter = m_section->GetMeter();
     setup.key = m_section->GetKey();
     setup.tempo = m_section->GetTempo();

@@ -76,6 +76,18 @@ TEST(SectionCells, StateFlagsAndMarkers)
     EXPECT_EQ(faults.Count(), 3u);
 }
 
+TEST(SectionCells, PickupLengthSumsTheLeadingBars)
+{
+    // Two pickup bars of 3/4: their length is two 3/4 bars, not two bars of the song meter.
+    Fixture f(4, false, true, 1, 0x0304, 2);
+    EXPECT_EQ(f.section->GetPickupBars(), 2);
+    EXPECT_EQ(f.section->GetPickupLength(), 2 * 3 * kTpq);
+    EXPECT_EQ(Fixture(1, false, true, 1, 0x0404, 2).section->GetPickupLength(), 4 * kTpq);
+    EXPECT_EQ(Fixture().section->GetPickupLength(), 0);
+    EXPECT_EQ(f.section->GetTempoOrVolume(true), f.section->GetTempo());
+    EXPECT_EQ(f.section->GetTempoOrVolume(false), f.section->GetVolume());
+}
+
 TEST(SectionCells, RepeatCellsPlayTheCellBeforeThem)
 {
     Fixture f;
