@@ -77,6 +77,7 @@ TEST_F(ToolBoxTest, ClicksMakeAToolCurrentAndNotify) {
     QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_EQ(Delivered(), (Commands{{7400, KEP_TN_TOOL}, {7400, KEP_TN_TOOL}, {7400, KEP_TN_RIGHT}, {7400, KEP_TN_DOUBLE}}));
     // A double click on a tool ends with the double click, not with one more press.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(25, 10));
     QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(25, 10));
     const Commands twice = Delivered();
     ASSERT_FALSE(twice.empty());
