@@ -148,7 +148,8 @@ void CKepDropComboCtrl::ShowDropDown(bool show) {
     if (show && !holder_->IsOpen()) {
         OnDropDown(false);
         OnDropRelease(false);
-    } else if (!show) {
+    } else {
+        // Asked again while open, the list closes as it does for a hide.
         holder_->CancelDrop(true);
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/VrxApp.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -68,6 +69,10 @@ bool CKepTextLogDlg::OnInitDialog() {
         colors.setColor(QPalette::Base, Q(background_));
         edit->setPalette(colors);
         edit->setPlainText(QString::fromStdString(Cp1252ToUtf8(body_)).replace("\r\n", "\n"));
+        // The wanted width counts the scroll bar in, so it is always there; Return belongs to
+        // the text, not to the Close button.
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit->installEventFilter(this);
     }
     if (!wanted_.isValid())
         return true;
@@ -102,6 +107,16 @@ bool CKepTextLogDlg::OnCommand(int id, uint16_t code, LPARAM lParam) {
         }
     }
     return CKepDialog::OnCommand(id, code, lParam);
+}
+
+bool CKepTextLogDlg::eventFilter(QObject* watched, QEvent* event) {
+    CVrxTraceScope trace(kFileId, 10);
+    if (event->type() == QEvent::KeyPress && watched == Editor()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;  // read-only: the key does nothing
+    }
+    return CKepDialog::eventFilter(watched, event);
 }
 
 void CKepTextLogDlg::paintEvent(QPaintEvent* event) {

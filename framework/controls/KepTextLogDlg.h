@@ -26,6 +26,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

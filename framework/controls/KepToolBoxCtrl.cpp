@@ -207,8 +207,13 @@ void CKepToolBoxCtrl::mousePressEvent(QMouseEvent* event) {
 
 void CKepToolBoxCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 16);
-    if (event->button() == Qt::LeftButton)
+    // The double click is reported by itself: the widget's own handling would take it for
+    // one more press and report the tool again after it.
+    if (event->button() == Qt::LeftButton) {
         KepPostNotify(this, KEP_TN_DOUBLE);
+        event->accept();
+        return;
+    }
     CKepCtrl::mouseDoubleClickEvent(event);
 }
 

@@ -28,8 +28,7 @@ void CKepMagnifyDC::EndMagnify() {
     CVrxTraceScope trace(kFileId, 6);
     m_work.reset();
     m_bitmap = nullptr;
-    m_averaged.clear();
-    m_averaged.shrink_to_fit();
+    m_averaged = KepBitmap();
     m_target = nullptr;
     m_width = KEP_NONE_WIDTH;
     m_height = KEP_NONE_WIDTH;
@@ -134,7 +133,9 @@ void CKepMagnifyDC::ReduceArea(const KepRect& area, const KepRect& enlarged) {
     const int32_t h = area.Height();
     const int32_t k = enlarged.Width() / w;
     if (k <= 0) return;
-    KepBitmap averaged(w, h, 0);
+    if (w > m_averaged.Width() || h > m_averaged.Height())
+        m_averaged = KepBitmap(std::max(w, m_averaged.Width()), std::max(h, m_averaged.Height()), 0);
+    KepBitmap& averaged = m_averaged;
     const int32_t blocks = k * k;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {

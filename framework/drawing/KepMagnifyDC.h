@@ -66,5 +66,6 @@ private:
     int32_t m_height = KEP_NONE_WIDTH;
     int m_maxFactor = 0;
     int m_lastFactor = 0;
-    std::vector<uint32_t> m_averaged;
+    // The averaged pixels, kept from shape to shape and grown when a larger area needs it.
+    KepBitmap m_averaged;
 };

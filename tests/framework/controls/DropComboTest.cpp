@@ -218,6 +218,16 @@ TEST_F(ComboTest, EscapeRestoresButStillReportsAChange) {
     EXPECT_FALSE(combo->IsDroppedDown());
     EXPECT_EQ(combo->GetCurSel(), 1);
     EXPECT_TRUE(combo->hasFocus());
+
+    // Asked to show while open, the list closes with its opening value, as for a hide.
+    combo->ShowDropDown(true);
+    QTest::keyClick(List(), Qt::Key_Down);
+    KepDeliverPosted();
+    ASSERT_EQ(combo->GetCurSel(), 2);
+    combo->ShowDropDown(true);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(combo->CKepDropCtrl::GetText(), "20");
 }
 
 TEST_F(ComboTest, AClickOnAnEntryCommitsIt) {

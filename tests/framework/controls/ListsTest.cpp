@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -209,6 +210,28 @@ TEST(TextLog, SizedInCharactersAndCopiesTheSelection) {
         QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// The text takes Return (a read-only text does nothing with it) and always shows its scroll
+// bar, which the wanted width counts in.
+TEST(TextLog, ReturnInTheTextKeepsTheDialogOpen) {
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    CKepTextLogDlg dlg;
+    dlg.SetContent("Log", "Report", "short", QFont(), 0, 0xFFFFFF, 20, 10);
+    bool stillOpen = false;
+    bool barShown = false;
+    QTimer::singleShot(0, [&] {
+        QPlainTextEdit* edit = dlg.Editor();
+        edit->setFocus();
+        barShown = edit->verticalScrollBar()->isVisible();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        stillOpen = dlg.isVisible();
+        QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(barShown);
 }
 
 TEST(TextLog, HeadingTakesTheDisplaySettingsHeadingColour) {

@@ -76,6 +76,14 @@ TEST_F(ToolBoxTest, ClicksMakeAToolCurrentAndNotify) {
     QTest::mouseClick(box, Qt::RightButton, {}, QPoint(45, 10));
     QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_EQ(Delivered(), (Commands{{7400, KEP_TN_TOOL}, {7400, KEP_TN_TOOL}, {7400, KEP_TN_RIGHT}, {7400, KEP_TN_DOUBLE}}));
+    // A double click on a tool ends with the double click, not with one more press.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(25, 10));
+    QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(25, 10));
+    const Commands twice = Delivered();
+    ASSERT_FALSE(twice.empty());
+    EXPECT_EQ(twice.back(), (std::make_pair(7400, KEP_TN_DOUBLE)));
+    EXPECT_EQ(std::count(twice.begin(), twice.end(), std::make_pair(7400, KEP_TN_DOUBLE)), 1);
+    EXPECT_EQ(box->GetCurrentTool(), 101u);
     EXPECT_FALSE(box->SelectTool(999));
     EXPECT_EQ(box->GetCurrentIndex(), KEP_NONE);
     EXPECT_TRUE(box->SelectTool(104));
