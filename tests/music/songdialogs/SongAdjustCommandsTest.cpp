@@ -13,6 +13,7 @@
 #include "music/songdialogs/RynAdjustNormalizePage.h"
 #include "music/songdialogs/RynAdjustSelectPage.h"
 #include "music/songdialogs/RynAdjustSheet.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynAdjustShiftPage.h"
 #include "music/songdialogs/RynAdjustStretchPage.h"
 #include "music/songdialogs/RynAdjustTransposePage.h"
@@ -347,6 +348,11 @@ TEST_F(SongAdjustCommandsTest, ATrackTheOperationDoesNotTouchLeavesAllTracks)
         const QWidget& select = *sheet.GetSelectPage();
         EXPECT_FALSE(AdjustItem<QRadioButton>(select, CRynAdjustSelectPage::kTrackOnly)->isEnabled());
         EXPECT_TRUE(AdjustItem<QRadioButton>(select, CRynAdjustSelectPage::kAllTracks)->isChecked());
+        // The tab area is as wide as the pages, and the sheet stands centred over the program.
+        EXPECT_LE(select.width(), RynDialogUnitsX(&select, 180));
+        ASSERT_NE(sheet.parentWidget(), nullptr);
+        const QPoint middle = sheet.parentWidget()->window()->geometry().center();
+        EXPECT_LE((sheet.frameGeometry().center() - middle).manhattanLength(), 2);
         sheet.PressButton(IDCANCEL);
     }));
     EXPECT_EQ(songview::SectionText(Section()), m_before) << "Cancel changes nothing";
