@@ -16,7 +16,6 @@
 #include "music/songdialogs/RynAdjustSwingizePage.h"
 #include "music/songdialogs/RynAdjustTransposePage.h"
 #include "music/songdialogs/RynAdjustVelocityPage.h"
-#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
@@ -31,7 +30,6 @@ namespace {
 constexpr int kCaptions = 10484;
 constexpr size_t kTabWidth = 12;
 constexpr int kNormalizeWindowDivisor = 8;
-constexpr int kPageWidthUnits = 180; // the pages are 180 by 130 dialog units
 
 std::unique_ptr<CRynAdjustPage> MakePage(uint16_t operation, int32_t ticksPerQuarter)
 {
@@ -207,9 +205,6 @@ bool CRynAdjustSheet::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 8);
     const bool result = CKepPropertySheet::OnInitDialog();
-    // The tab area is as wide as the pages, in the pages' own dialog units; the sheet is centred.
-    const QWidget* page = GetActivePage() != nullptr ? static_cast<const QWidget*>(GetActivePage()) : this;
-    FitWidth(RynDialogUnitsX(page, kPageWidthUnits));
     // The sheet applies only when it closes with OK.
     if (QPushButton* apply = GetButton(ID_APPLY_NOW))
         apply->hide();

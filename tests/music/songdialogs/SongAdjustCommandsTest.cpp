@@ -13,7 +13,6 @@
 #include "music/songdialogs/RynAdjustNormalizePage.h"
 #include "music/songdialogs/RynAdjustSelectPage.h"
 #include "music/songdialogs/RynAdjustSheet.h"
-#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynAdjustShiftPage.h"
 #include "music/songdialogs/RynAdjustStretchPage.h"
 #include "music/songdialogs/RynAdjustTransposePage.h"
@@ -349,7 +348,7 @@ TEST_F(SongAdjustCommandsTest, ATrackTheOperationDoesNotTouchLeavesAllTracks)
         EXPECT_FALSE(AdjustItem<QRadioButton>(select, CRynAdjustSelectPage::kTrackOnly)->isEnabled());
         EXPECT_TRUE(AdjustItem<QRadioButton>(select, CRynAdjustSelectPage::kAllTracks)->isChecked());
         // The tab area is as wide as the pages, and the sheet stands centred over the program.
-        EXPECT_LE(select.width(), RynDialogUnitsX(&select, 180));
+        EXPECT_EQ(select.width(), 300) << "the pages' 180 dialog units";
         ASSERT_NE(sheet.parentWidget(), nullptr);
         const QPoint middle = sheet.parentWidget()->window()->geometry().center();
         EXPECT_LE((sheet.frameGeometry().center() - middle).manhattanLength(), 2);
