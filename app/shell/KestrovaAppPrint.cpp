@@ -234,14 +234,18 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
             store->SetStaffSettings(*staff);
         return true;
     }
+    // An open preview lays the chord or lyric sheet out again at once: Apply, then Cancel, keeps
+    // what was applied.
     if (id == 0xC105) {
         if (const CRynFrameSettings* frame = printingSheet_->GetFrameCopy())
             store->SetFrameSettings(*frame);
+        PostAppCommand(0xD002, true);
         return true;
     }
     if (id == 0xC106) {
         if (const CRynBriefSettings* brief = printingSheet_->GetBriefCopy())
             store->SetBriefSettings(*brief);
+        PostAppCommand(0xD002, true);
         return true;
     }
     if (id == 0xC004) {

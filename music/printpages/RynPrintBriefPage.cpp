@@ -176,7 +176,8 @@ bool CRynPrintBriefPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kSlashBass:
     case kBeatChar:
     case kMarkerLabels:
-        if (code != CBN_SELCHANGE)
+        // The marker label list also answers its click.
+        if (code != CBN_SELCHANGE && !(id == kMarkerLabels && code == BN_CLICKED))
             break;
         OnChange();
         return true;

@@ -86,7 +86,9 @@ bool CRynSongDialogSet::ChangeTempoOrVolume(const RynChangeRequest& request, Ryn
     if (dialog.DoModal() != IDOK)
         return false;
     dialog.GetSpan(choice.firstBar, choice.lastBar);
-    choice.changes = dialog.GetBarChanges();
+    choice.changes.clear();
+    for (int32_t bar = choice.firstBar; bar <= choice.lastBar; ++bar)
+        choice.changes.push_back({dialog.GetBarMode(bar), dialog.GetBarValue(bar, false), dialog.GetBarValue(bar, true)});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 
 #include "common/VrxFormat.h"
+#include "common/VrxTrace.h"
 #include "framework/app/KepApp.h"
 #include "framework/controls/VrxEditCtrl.h"
 #include "framework/document/KepDocHost.h"
@@ -44,6 +45,10 @@ constexpr uint16_t kGraphBackground = 210;
 constexpr uint16_t kLabelElement = 211;
 constexpr uint16_t kBracketColour = 33;
 constexpr int kItemScheme = 108;
+constexpr uint16_t kCheckModeBar = 157;
+constexpr uint16_t kCheckStepBar = 170;
+constexpr uint16_t kCheckRampBar = 173;
+constexpr uint16_t kCheckMixedBuild = 455;
 
 bool PercentShown()
 {
@@ -79,6 +84,27 @@ void CRynTempoVolumeDlg::GetSpan(int32_t& firstBar, int32_t& lastBar) const
     CVrxTraceScope trace(kFileId, 3);
     firstBar = m_first;
     lastBar = m_last;
+}
+
+uint8_t CRynTempoVolumeDlg::GetBarMode(int32_t bar) const
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (bar < m_first || bar > m_last || size_t(bar - m_first) >= m_bars.size()) {
+        AssertFail(kCheckModeBar);
+        return kRynChangeNone;
+    }
+    return m_bars[size_t(bar - m_first)].mode;
+}
+
+int32_t CRynTempoVolumeDlg::GetBarValue(int32_t bar, bool ramp) const
+{
+    CVrxTraceScope trace(kFileId, 18);
+    if (bar < m_first || bar > m_last || size_t(bar - m_first) >= m_bars.size()) {
+        AssertFail(ramp ? kCheckRampBar : kCheckStepBar);
+        return kNone;
+    }
+    const RynBarChange& change = m_bars[size_t(bar - m_first)];
+    return ramp ? change.ramp : change.step;
 }
 
 bool CRynTempoVolumeDlg::OnInitDialog()
@@ -187,6 +213,11 @@ void CRynTempoVolumeDlg::ShowValues()
 void CRynTempoVolumeDlg::BuildChanges()
 {
     CVrxTraceScope trace(kFileId, 9);
+    // A mixed span has no one change to spread over its bars; the boxes leave it first.
+    if (m_change.mode == kRynChangeMixed) {
+        AssertFail(kCheckMixedBuild);
+        return;
+    }
     m_bars = RynBuildBarChanges(m_change, m_current, BarEnds());
     update();
 }

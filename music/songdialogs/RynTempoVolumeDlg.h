@@ -36,6 +36,10 @@ public:
     void Setup(bool tempo, int32_t pickupBars, int32_t firstBar, int32_t lastBar, int32_t baseValue,
         const CRynControlArray& bars);
     void GetSpan(int32_t& firstBar, int32_t& lastBar) const;
+    // A bar of the span (a section bar from the first to the last): its change's mode, and
+    // its ramp value (ramp set) or step value, INT32_MIN where it has none.
+    uint8_t GetBarMode(int32_t bar) const;
+    int32_t GetBarValue(int32_t bar, bool ramp) const;
     const std::vector<RynBarChange>& GetBarChanges() const { return m_bars; }
     const RynSpanChange& GetSpanChange() const { return m_change; }
     bool IsCorrectionPending() const { return m_pendingStep || m_pendingEnd; }

@@ -93,7 +93,8 @@ void CRynPatternStaffCtrl::OnSize()
     head_ = Glyph(kHead).GetSizeForHeight(spacing_ * 95 / 100);
     accidental_ = Glyph(kSharp).GetSizeForHeight(spacing_ * 140 / 100);
     font_ = KepLogFont {};
-    font_.height = -(spacing_ + 2);
+    // A cell height, as the staff's label boxes are measured in line spacings.
+    font_.height = spacing_ + 2;
     // The program's interface face.
     font_.faceName = CVrxApp::SetUiFaceName(nullptr);
     if (font_.faceName.empty())

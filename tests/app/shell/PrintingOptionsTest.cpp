@@ -63,13 +63,14 @@ public:
         CKestrovaApp::EndWaitCursor();
     }
     std::vector<std::string> waits;
+    int sheetAnswer = IDOK;
 
 protected:
     int RunSheet(CKepPropertySheet& sheet) override
     {
         if (auto* printing = dynamic_cast<CPrintingSheet*>(&sheet); printing != nullptr && whileOpen)
             whileOpen(*printing);
-        return IDOK;
+        return sheetAnswer;
     }
 };
 
@@ -495,6 +496,23 @@ TEST_F(PrintingOptionsTest, LandscapeChosenFromThePreviewsOptionsTurnsItsPages)
     EXPECT_FALSE(before);
     EXPECT_TRUE(after);
     EXPECT_GE(pagesAfter, 1);
+}
+
+// Apply on the chord or lyric sheet page lays an open preview out at once; Cancel afterwards
+// keeps what was applied, and the preview shows it.
+TEST_F(PrintingOptionsTest, AppliedChordAndLyricSheetPagesLayAnOpenPreviewOutAgain)
+{
+    for (const int command : {CRynPrintFramePage::kApplyCommand, CRynPrintBriefPage::kApplyCommand}) {
+        app_->whileOpen = [this, command](CPrintingSheet&) { app_->GetFrame()->OnCmdMsg(command); };
+        app_->sheetAnswer = IDCANCEL;
+        std::vector<std::string> afterApply;
+        ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow&) {
+            app_->waits.clear();
+            EXPECT_FALSE(app_->RunPrintingSheet(6, nullptr));
+            afterApply = app_->waits;
+        }));
+        EXPECT_EQ(afterApply, (std::vector<std::string> {"begin", "end"})) << std::hex << command;
+    }
 }
 
 // Choosing a report turns the printer to that report's page orientation, so the options'

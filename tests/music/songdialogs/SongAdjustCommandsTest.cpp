@@ -347,6 +347,11 @@ TEST_F(SongAdjustCommandsTest, ATrackTheOperationDoesNotTouchLeavesAllTracks)
         const QWidget& select = *sheet.GetSelectPage();
         EXPECT_FALSE(AdjustItem<QRadioButton>(select, CRynAdjustSelectPage::kTrackOnly)->isEnabled());
         EXPECT_TRUE(AdjustItem<QRadioButton>(select, CRynAdjustSelectPage::kAllTracks)->isChecked());
+        // The tab area is as wide as the pages, and the sheet stands centred over the program.
+        EXPECT_EQ(select.width(), 300) << "the pages' 180 dialog units";
+        ASSERT_NE(sheet.parentWidget(), nullptr);
+        const QPoint middle = sheet.parentWidget()->window()->geometry().center();
+        EXPECT_LE((sheet.frameGeometry().center() - middle).manhattanLength(), 2);
         sheet.PressButton(IDCANCEL);
     }));
     EXPECT_EQ(songview::SectionText(Section()), m_before) << "Cancel changes nothing";

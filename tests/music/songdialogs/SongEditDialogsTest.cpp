@@ -687,6 +687,18 @@ TEST_F(SongEditDialogsTest, TempoChangeGivesEachBarItsShareOfTheGradient)
     EXPECT_EQ(dialog.GetBarChanges(),
         (std::vector<RynBarChange> {
             { 1, kNone, 1250000 }, { 1, kNone, 1500000 }, { 1, kNone, 1750000 }, { 1, kNone, 2000000 } }));
+    // The caller reads each bar of the span by its section bar; a bar outside it is a fault.
+    EXPECT_EQ(dialog.GetBarMode(3), 1);
+    EXPECT_EQ(dialog.GetBarValue(3, true), 1500000);
+    EXPECT_EQ(dialog.GetBarValue(5, false), kNone);
+    AssertCapture capture;
+    EXPECT_EQ(dialog.GetBarMode(6), kRynChangeNone);
+    EXPECT_EQ(dialog.GetBarValue(1, false), kNone);
+    EXPECT_EQ(dialog.GetBarValue(6, true), kNone);
+    ASSERT_EQ(capture.Count(), 3u);
+    EXPECT_EQ(capture.Faults()[0].rfind("A157@", 0), 0u) << capture.Faults()[0];
+    EXPECT_EQ(capture.Faults()[1].rfind("A170@", 0), 0u) << capture.Faults()[1];
+    EXPECT_EQ(capture.Faults()[2].rfind("A173@", 0), 0u) << capture.Faults()[2];
 }
 
 TEST_F(SongEditDialogsTest, AMixedSpanHoldsOkUntilANewModeIsChosen)

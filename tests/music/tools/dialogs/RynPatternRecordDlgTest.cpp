@@ -188,6 +188,8 @@ TEST(RynPatternStaffCtrlTest, NotesForeignToTheReferenceRowAreDrawnInTheSecondCo
     EXPECT_EQ(staff.GetLabelFont().faceName, "DejaVu Serif");
     CVrxApp::SetUiFaceName(savedFace.c_str());
     EXPECT_EQ(staff.GetLineSpacing(), 200 * 100 / 90 / 20);
+    EXPECT_EQ(staff.GetLabelFont().height, staff.GetLineSpacing() + 2) << "a cell one line spacing and two high";
+    EXPECT_EQ(staff.GetLabelFont().weight, 700);
     auto colours = [&](const CRynPitchArray& chord) {
         CRynPitchArray scale;
         for (int p : {60, 62, 64, 65, 67, 69, 71})
