@@ -683,12 +683,11 @@ void CSongTrackPage::OnTestClicked(int row)
         return;
     CRynStyleManager* manager = Styles();
     CRynApp* app = GetRynApp();
-    const std::shared_ptr<const CRynStyle> style = manager != nullptr ? manager->GetStyle(part->styleName) : nullptr;
-    if (!style || app == nullptr
+    if (manager == nullptr || app == nullptr
         || RynFindStylePart(manager, part->styleName, part->stylePart, RynTrackKind(part->trackId)) == nullptr)
         return;
     auto stream = std::make_unique<CKepMidiStream>();
-    if (!style->CompilePreview(*stream, part, 0))
+    if (!manager->CompileStylePart(*stream, part->styleName, part, 0))
         return;
     if (app->StartStream(stream.get(), nullptr, 0, true, 0)) {
         stream.release();

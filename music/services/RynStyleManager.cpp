@@ -361,6 +361,14 @@ uint16_t CRynStyleManager::GetCommonSubstyles(const std::vector<std::string>& na
     return mask;
 }
 
+bool CRynStyleManager::CompileStylePart(CKepMidiStream& stream, const std::string& name, const RynPartRecord* part,
+                                        int32_t substyle)
+{
+    CVrxTraceScope trace(kFileId, 31);
+    const auto style = GetStyle(name);
+    return style && style->CompilePreview(stream, part, substyle);
+}
+
 void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynStyleContext& context, int32_t pickupBars)
 {
     CVrxTraceScope trace(kFileId, 29);

@@ -2,6 +2,7 @@
 
 #include "../compiler/StyleFixture.h"
 #include "AssertCapture.h"
+#include "framework/foundation/KepMidiStream.h"
 #include "music/compiler/RynStyle.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/events/SegmentEventValues.h"
@@ -217,6 +218,22 @@ TEST_F(StyleManagerTest, CommonSubstyles)
     EXPECT_EQ(manager->GetCommonSubstyles({"Beat"}), 0xC000);
     EXPECT_EQ(manager->GetCommonSubstyles({"Sparse"}), 0xA000);
     EXPECT_EQ(manager->GetCommonSubstyles({"Beat", "Sparse"}), 0x8000);
+}
+
+TEST_F(StyleManagerTest, CompilesAPreviewOfANamedStyleLoadingItOnDemand)
+{
+    WriteBeat("Beat", m_folder);
+    auto manager = NewManager();
+    auto song = NewStyleSong();
+    const RynPartRecord drums = *song->GetSongSettings().GetParts().Lookup(0x500);
+    CKepMidiStream stream;
+    EXPECT_TRUE(manager->CompileStylePart(stream, "Beat", &drums, 0));
+    EXPECT_TRUE(stream.IsReady());
+    EXPECT_FALSE(stream.IsEmpty());
+    EXPECT_TRUE(manager->IsLoaded("Beat"));
+    CKepMidiStream none;
+    EXPECT_FALSE(manager->CompileStylePart(none, "Gone", &drums, 0));
+    EXPECT_TRUE(none.IsEmpty());
 }
 
 TEST_F(StyleManagerTest, RefreshReloadsChangedStylesAndHeldStylesStayValid)
