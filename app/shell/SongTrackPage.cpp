@@ -283,7 +283,32 @@ bool CSongTrackPage::OnInitDialog()
         if (settings_ != nullptr)
             setupButtons_[size_t(row)] = makeButton(r.setup, settings_->GetPartIconId(r.trackId), text);
     }
+    LayoutRows();
     return true;
+}
+
+void CSongTrackPage::LayoutRows()
+{
+    CVrxTraceScope trace(kFileId, 38);
+    // The bands follow the labels, so all are measured before anything moves.
+    std::array<QRect, kRowCount> bands;
+    for (int row = 0; row < kRowCount; ++row)
+        bands[size_t(row)] = RowBand(row);
+    for (int row = 0; row < kRowCount; ++row) {
+        const Row& r = kRows[size_t(row)];
+        const QRect& band = bands[size_t(row)];
+        // The combo boxes fill the band inside its frame lines; the rest sit on its middle.
+        for (QWidget* combo : {static_cast<QWidget*>(channels_[size_t(row)]), static_cast<QWidget*>(styles_[size_t(row)])})
+            if (combo != nullptr) {
+                combo->setFixedHeight(std::max(band.height() - 2, 1));
+                combo->move(combo->x(), band.top() + 1);
+            }
+        // The band's middle is its label's, which so stays where it is and the bands with it.
+        const int middle = band.top() + band.height() / 2;
+        for (int id : {r.include, r.label, r.mute, r.test, r.setup})
+            if (QWidget* control = id != 0 ? GetDlgItem(id) : nullptr)
+                control->move(control->x(), middle - (control->height() - 1) / 2);
+    }
 }
 
 bool CSongTrackPage::OnSetActive()
@@ -658,12 +683,11 @@ void CSongTrackPage::OnTestClicked(int row)
         return;
     CRynStyleManager* manager = Styles();
     CRynApp* app = GetRynApp();
-    const std::shared_ptr<const CRynStyle> style = manager != nullptr ? manager->GetStyle(part->styleName) : nullptr;
-    if (!style || app == nullptr
+    if (manager == nullptr || app == nullptr
         || RynFindStylePart(manager, part->styleName, part->stylePart, RynTrackKind(part->trackId)) == nullptr)
         return;
     auto stream = std::make_unique<CKepMidiStream>();
-    if (!style->CompilePreview(*stream, part, 0))
+    if (!manager->CompileStylePart(*stream, part->styleName, part, 0))
         return;
     if (app->StartStream(stream.get(), nullptr, 0, true, 0)) {
         stream.release();

@@ -105,6 +105,7 @@ private:
     void ApplyStylePart(uint16_t trackId);
     // The band behind a row's controls, in page pixels.
     QRect RowBand(int row) const;
+    void LayoutRows();
 
     bool wizard_;
     CRynSongSettings* settings_ = nullptr;

@@ -224,12 +224,17 @@ bool CRynStyleManager::LoadStyle(const std::string& name)
 {
     CVrxTraceScope trace(kFileId, 18);
     UnloadStyle(name.c_str());
-    if (!IsPlainName(name) || FindStyleName(name) == INT32_MIN)
+    // Loading goes by the file, not by the list: a style saved or copied into the folder
+    // since the last scan is found at once.
+    if (!IsPlainName(name))
         return false;
     const std::string path = PathOf(name);
     CDiskFile file;
-    if (!file.Open(path, CDiskFile::Mode::Read))
-        return FailLoad(name, path, kKepArchiveReadError);
+    if (!file.Open(path, CDiskFile::Mode::Read)) {
+        // A song naming a style that is not in the folder is no problem to tell of.
+        std::error_code error;
+        return std::filesystem::exists(path, error) ? FailLoad(name, path, kKepArchiveReadError) : false;
+    }
     bool exists = false;
     const uint64_t time = uint64_t(FileTime(path, exists));
     CKepArchive archive(VrxGetArchiveSignature());
@@ -309,7 +314,7 @@ bool CRynStyleManager::Refresh()
     for (const std::string& name : cached) {
         bool exists = false;
         const int64_t time = FileTime(PathOf(name), exists);
-        if (!exists || FindStyleName(name) == INT32_MIN) {
+        if (!exists) {
             UnloadStyle(name.c_str());
             changed = true;
         } else if (time != m_cache[name]->GetFileTime()) {
@@ -356,12 +361,25 @@ uint16_t CRynStyleManager::GetCommonSubstyles(const std::vector<std::string>& na
     return mask;
 }
 
+bool CRynStyleManager::CompileStylePart(CKepMidiStream& stream, const std::string& name, const RynPartRecord* part,
+                                        int32_t substyle)
+{
+    CVrxTraceScope trace(kFileId, 31);
+    const auto style = GetStyle(name);
+    return style && style->CompilePreview(stream, part, substyle);
+}
+
 void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynStyleContext& context, int32_t pickupBars)
 {
     CVrxTraceScope trace(kFileId, 29);
     rendering.RemoveAll();
-    if (context.track == nullptr || context.part == nullptr || context.part->styleName.empty())
+    if (context.track == nullptr || context.part == nullptr)
         return;
+    // Sections only ask for the parts that name a style.
+    if (context.part->styleName.empty()) {
+        AssertFail(384);
+        return;
+    }
     const auto style = GetStyle(context.part->styleName);
     std::unique_ptr<CRynSegment> filled = rendering.CreateSegment();
     int32_t total = 0;

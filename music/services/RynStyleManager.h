@@ -8,6 +8,7 @@
 #include <vector>
 
 class CRynFormulaSettings;
+class CKepMidiStream;
 class CRynSegmentArray;
 class CRynSongSettings;
 class CRynStaffSettings;
@@ -75,6 +76,9 @@ public:
     const CRynSongSettings* GetStyleSongSettings(const std::string& name);
     const CRynStaffSettings* GetStyleStaffSettings(const std::string& name);
     uint16_t GetCommonSubstyles(const std::vector<std::string>& names);
+    // Compiles a preview of the style, or of its part matching the record, into the stream;
+    // false when the style cannot be had or does not compile.
+    bool CompileStylePart(CKepMidiStream& stream, const std::string& name, const RynPartRecord* part, int32_t substyle);
     // Refills a styled part's rendering: one segment per cell of the part's own track.
     void RenderStylePart(CRynSegmentArray& rendering, const RynStyleContext& context, int32_t pickupBars);
 

@@ -327,12 +327,10 @@ void CRynSongTypePage::OnTestStyle()
     if (!rynpart::HasOutput(true) || m_styles == nullptr)
         return;
     CRynApp* app = GetRynApp();
-    const std::shared_ptr<const CRynStyle> style
-        = m_choices.styleName.empty() ? nullptr : m_styles->GetStyle(m_choices.styleName);
-    if (app == nullptr || !style)
+    if (app == nullptr || m_choices.styleName.empty())
         return;
     auto stream = std::make_unique<CKepMidiStream>();
-    if (!style->CompilePreview(*stream, nullptr, 0))
+    if (!m_styles->CompileStylePart(*stream, m_choices.styleName, nullptr, 0))
         return;
     if (app->StartStream(stream.get(), nullptr, 0, true, 1))
         stream.release();

@@ -439,6 +439,8 @@ void CRynSegmentRecordDlg::OnLiveInput(uint32_t message, const uint16_t* masks)
         for (int key = 0; key < 128; ++key)
             states.SetAt(uint8_t(key), (masks[key] & inputChannels_) != 0 ? 1 : 0);
         piano_->SetKeyStates(states);
+        // The keys follow the hands now, not when the input stops coming.
+        piano_->repaint();
     }
     const uint8_t status = uint8_t(message);
     const uint8_t key = uint8_t(message >> 8) & 0x7F;

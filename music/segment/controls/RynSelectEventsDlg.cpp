@@ -197,7 +197,7 @@ bool CRynSelectEventsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
                 return true;
             }
         if (id >= kReplace && id <= kReplace + 2) {
-            combine_ = id - kReplace + 1;
+            SetCombine(id - kReplace + 1);
             return true;
         }
     }
@@ -312,6 +312,16 @@ void CRynSelectEventsDlg::EditFinished(int id)
     }
 }
 
+void CRynSelectEventsDlg::SetCombine(int combine)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    if (combine < 1 || combine > 3) {
+        AssertFail(237);
+        return;
+    }
+    combine_ = combine;
+}
+
 void CRynSelectEventsDlg::SetCriterion(int criterion)
 {
     CVrxTraceScope trace(kFileId, 12);
@@ -378,6 +388,11 @@ RynSelectCriteria CRynSelectEventsDlg::GetCriteria() const
 {
     CVrxTraceScope trace(kFileId, 13);
     RynSelectCriteria criteria;
+    // Both come from radios only; anything else would select by a criterion nobody chose.
+    if (criterion_ < 1 || criterion_ > 5)
+        AssertFail(255);
+    if (combine_ < 1 || combine_ > 3)
+        AssertFail(272);
     criteria.criterion = int16_t(criterion_);
     criteria.mode = int16_t(combine_);
     switch (criterion_) {

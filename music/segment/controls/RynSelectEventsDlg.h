@@ -29,6 +29,7 @@ protected:
 
 private:
     void SetCriterion(int criterion);
+    void SetCombine(int combine);
     void EditFinished(int id);
     std::string FormatValue(int id, int32_t value) const;
     bool ParseValue(int id, const std::string& text, int32_t& value) const;

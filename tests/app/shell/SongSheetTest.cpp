@@ -319,6 +319,34 @@ TEST_F(SongSheetTest, AnUncheckedPartComesBackWithEverythingItHad)
     });
 }
 
+TEST_F(SongSheetTest, TracksPageCombosFillTheirRowBandAndTheOtherControlsSitOnItsMiddle)
+{
+    Start();
+    OpenFixtureSong();
+    RunSongSetup([this](CSongSheet& sheet) {
+        CSongTrackPage& page = Tracks(sheet);
+        const auto centre = [&page](int row) {
+            return KepGetDlgItem(&page, CSongTrackPage::kRows[size_t(row)].label)->geometry().center().y();
+        };
+        for (int row = 1; row + 1 < CSongTrackPage::kRowCount; ++row) {
+            SCOPED_TRACE(row);
+            const int top = (centre(row - 1) + centre(row)) / 2;
+            const int bottom = (centre(row) + centre(row + 1)) / 2;
+            // Inside the band's frame lines: from the line below its top to the line above its bottom.
+            for (QWidget* combo : {static_cast<QWidget*>(page.GetChannelCombo(row)), static_cast<QWidget*>(page.GetStyleCombo(row))})
+                if (combo != nullptr) {
+                    EXPECT_EQ(combo->y(), top + 1);
+                    EXPECT_EQ(combo->height(), bottom - top - 2);
+                }
+            for (QWidget* control : {static_cast<QWidget*>(page.GetMuteLamp(row)), static_cast<QWidget*>(page.GetSetupButton(row)),
+                                     static_cast<QWidget*>(page.GetTestButton(row))})
+                if (control != nullptr)
+                    EXPECT_LE(std::abs(control->geometry().center().y() - (top + bottom) / 2), 1);
+        }
+        sheet.PressButton(IDCANCEL);
+    });
+}
+
 TEST_F(SongSheetTest, ALockedSongShowsItsIncludeAndLinkBoxesDisabled)
 {
     Start();

@@ -2,6 +2,7 @@
 
 #include "../compiler/StyleFixture.h"
 #include "AssertCapture.h"
+#include "framework/foundation/KepMidiStream.h"
 #include "music/compiler/RynStyle.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/events/SegmentEventValues.h"
@@ -133,11 +134,13 @@ TEST_F(StyleManagerTest, LoadsOnlyStylesOfTheListedFolder)
         EXPECT_EQ(manager->GetStyle(name), nullptr) << name;
         EXPECT_FALSE(manager->IsLoaded(name)) << name;
     }
-    // A style file added later is only found after a rescan.
+    // A style file added later loads by its name at once; it enters the list with a rescan.
     WriteBeat("Late", m_folder);
-    EXPECT_EQ(manager->GetStyle("Late"), nullptr);
-    manager->ScanStyles();
     EXPECT_NE(manager->GetStyle("Late"), nullptr);
+    EXPECT_EQ(manager->FindStyleName("Late"), INT_MIN);
+    EXPECT_FALSE(manager->Refresh()) << "an unlisted style whose file is unchanged stays loaded";
+    EXPECT_TRUE(manager->IsLoaded("Late"));
+    EXPECT_EQ(manager->FindStyleName("Late"), 1);
 }
 
 TEST_F(StyleManagerTest, BadFilesLoadNothingAndQuestionsAnswerNone)
@@ -202,6 +205,8 @@ TEST_F(StyleManagerTest, AStyleThatFailsToLoadTellsItsProblemOnceForEachVersionO
     Age("Cut", 5);
     EXPECT_NE(manager->GetStyle("Cut"), nullptr);
     EXPECT_EQ(manager->GetLoadProblem("Cut"), 0);
+    // A style the folder does not hold is no problem to tell of.
+    EXPECT_EQ(manager->GetStyle("Missing"), nullptr);
     EXPECT_TRUE(told.empty());
 }
 
@@ -213,6 +218,22 @@ TEST_F(StyleManagerTest, CommonSubstyles)
     EXPECT_EQ(manager->GetCommonSubstyles({"Beat"}), 0xC000);
     EXPECT_EQ(manager->GetCommonSubstyles({"Sparse"}), 0xA000);
     EXPECT_EQ(manager->GetCommonSubstyles({"Beat", "Sparse"}), 0x8000);
+}
+
+TEST_F(StyleManagerTest, CompilesAPreviewOfANamedStyleLoadingItOnDemand)
+{
+    WriteBeat("Beat", m_folder);
+    auto manager = NewManager();
+    auto song = NewStyleSong();
+    const RynPartRecord drums = *song->GetSongSettings().GetParts().Lookup(0x500);
+    CKepMidiStream stream;
+    EXPECT_TRUE(manager->CompileStylePart(stream, "Beat", &drums, 0));
+    EXPECT_TRUE(stream.IsReady());
+    EXPECT_FALSE(stream.IsEmpty());
+    EXPECT_TRUE(manager->IsLoaded("Beat"));
+    CKepMidiStream none;
+    EXPECT_FALSE(manager->CompileStylePart(none, "Gone", &drums, 0));
+    EXPECT_TRUE(none.IsEmpty());
 }
 
 TEST_F(StyleManagerTest, RefreshReloadsChangedStylesAndHeldStylesStayValid)
@@ -287,6 +308,13 @@ TEST_F(StyleManagerTest, RendersStyledPartsCellByCell)
     manager->RenderStylePart(*rendering, context, 0);
     ASSERT_EQ(rendering->GetCount(), section.GetSegmentCount(track));
     EXPECT_EQ(rendering->GetAt(0)->GetCount(), 0);
+    // A part without a style is no caller's to render.
+    part.styleName.clear();
+    AssertCapture capture;
+    manager->RenderStylePart(*rendering, context, 0);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A384@");
+    EXPECT_EQ(rendering->GetCount(), 0);
 }
 
 TEST_F(StyleManagerTest, StyledCellsAreTheWholeRenderingCutAtTheCellStarts)
