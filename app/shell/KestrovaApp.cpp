@@ -212,7 +212,7 @@ void CKestrovaApp::OnNoStartupFile()
 {
     CVrxTraceScope trace(kFileId, 20);
     greeting_ = true;
-    PostAppCommand(kRynCmdWelcome, false);
+    PostAppCommand(kRynCmdWelcome, true);
 }
 
 void CKestrovaApp::CreateManagers()
@@ -347,7 +347,7 @@ void CKestrovaApp::ShowNetworkZone()
         return;
     }
     if (view->GetCurrentZone() != kNetworkZone)
-        PostAppCommand(GetZoneCommand(kNetworkZone), true);
+        PostAppCommand(GetZoneCommand(kNetworkZone), false);
 }
 
 int CKestrovaApp::GetNetworkState() const

@@ -79,7 +79,7 @@ bool CKestrovaApp::ShowHelpTopicRequest(uint32_t topic)
         return true;
     }
     if (view->GetCurrentZone() != kTutorialsZone)
-        PostAppCommand(GetZoneCommand(kTutorialsZone), true);
+        PostAppCommand(GetZoneCommand(kTutorialsZone), false);
     if (auto* product = dynamic_cast<CKestrovaView*>(view); product != nullptr && product->GetTutorialsZone() != nullptr)
         product->GetTutorialsZone()->ShowTopic(static_cast<int32_t>(topic));
     return true;

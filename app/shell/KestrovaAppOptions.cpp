@@ -224,7 +224,7 @@ void CKestrovaApp::RunNetworkOptions()
     if (RunNetworkLogin(dialog) != IDOK)
         return;
     store->SetNetworkSettings(dialog.GetSettings());
-    PostAppCommand(kNoticeNetworkSettings, true);
+    PostAppCommand(kNoticeNetworkSettings, false);
 }
 
 void CKestrovaApp::RunLayoutOptions()
@@ -349,7 +349,7 @@ bool CKestrovaApp::OnSettingsApplied(int id)
         return false;
     }
     for (int notice : notices)
-        PostAppCommand(notice, true);
+        PostAppCommand(notice, false);
     return true;
 }
 
@@ -424,5 +424,5 @@ void CKestrovaApp::SendScopeNotifications(uint32_t scope)
     if (notices == nullptr)
         return;
     for (int notice : *notices)
-        PostAppCommand(notice, true);
+        PostAppCommand(notice, false);
 }

@@ -216,7 +216,7 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
         if (const CKepPageSettings* page = printingSheet_->GetPageCopy())
             store->SetPageSettings(printingSheet_->GetReportType(), *page);
         // Another paper or orientation makes the report anew; margins and footers lay it out again.
-        PostAppCommand(printingSheet_->IsPrinterChanged() ? 0xD001 : 0xD002, true);
+        PostAppCommand(printingSheet_->IsPrinterChanged() ? 0xD001 : 0xD002, false);
         return true;
     }
     if (id == 0xC003) {

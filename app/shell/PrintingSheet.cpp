@@ -206,7 +206,7 @@ void CPrintingSheet::StoreHiddenTitlePage()
     if (page == nullptr || IsTitlePageShown() || !page->IsModified())
         return;
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(CKepPrintTitlePage::kApplyCommand, true);
+        app->PostAppCommand(CKepPrintTitlePage::kApplyCommand, false);
     page->SetModified(false);
 }
 

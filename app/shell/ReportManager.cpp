@@ -208,7 +208,7 @@ void CReportManager::PostCommand(int id)
 {
     CVrxTraceScope trace(kFileId, 15);
     if (CKestrovaApp* app = App())
-        app->PostAppCommand(id, false);
+        app->PostAppCommand(id, true);
 }
 
 bool CReportManager::GetSheetSource(RynSheetSource& source) const

@@ -164,7 +164,7 @@ void CSongSheet::SendApply()
     CVrxTraceScope trace(kFileId, 9);
     ++applied_;
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyCommand, true);
+        app->PostAppCommand(kApplyCommand, false);
 }
 
 bool CSongSheet::OnCommand(int id, uint16_t code, LPARAM lParam)

@@ -685,17 +685,20 @@ bool CKepApp::CanExit()
     if (document_ && !document_->CanClose())
         return false;
     if (updateAvailable_ && ConfirmOption(kKepItemVersionCheck, kKepMbYesNo | kKepMbIconQuestion, kKepIdNo) == kKepIdYes)
-        PostAppCommand(kKepCmdCheckForUpdates, true);
+        PostAppCommand(kKepCmdCheckForUpdates, false);
     // The view hears that the program closes while its windows still stand.
     if (CKepFrame* frame = KepGetMainFrame(); frame != nullptr && frame->GetView() != nullptr)
         frame->GetView()->OnAppExit();
     return true;
 }
 
-void CKepApp::PostAppCommand(int commandId, bool send)
+bool CKepApp::PostAppCommand(int commandId, bool post)
 {
     CVrxTraceScope trace(kFileId, 38);
-    SendAppCommand(commandId, !send);
+    if (!frame_)
+        return false;
+    SendAppCommand(commandId, post);
+    return true;
 }
 
 std::string CKepApp::FormatMessage(int stringId, const std::vector<KepMessageField>& fields)

@@ -78,8 +78,9 @@ public:
     virtual std::string GetInstallationNumber() const;
     // Whether the process may end: the document may ask to save its changes.
     virtual bool CanExit();
-    // Sends the command to the main window now, or posts it to be run from the event loop.
-    void PostAppCommand(int commandId, bool send);
+    // Sends the command to the main window now (post false), or posts it to be run from the
+    // event loop; false, with nothing sent, while there is no main window.
+    bool PostAppCommand(int commandId, bool post);
     const std::vector<std::string>& GetRecentFiles() { return GetRecentFileList()->Entries(); }
     // Replaces the "DYNMENU" placeholder at the position of the menu by the items it stands
     // for; the framework has none to offer and removes it.

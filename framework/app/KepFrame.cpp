@@ -367,7 +367,7 @@ void CKepFrame::SendActivation(bool active)
             target != nullptr && target->WindowProc(WM_COMMAND, static_cast<WPARAM>(command), 0) != 0)
             return;
     }
-    app->PostAppCommand(command, true);
+    app->PostAppCommand(command, false);
 }
 
 bool CKepFrame::CreateBars()

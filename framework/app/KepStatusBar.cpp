@@ -194,7 +194,7 @@ void CKepStatusBar::mousePressEvent(QMouseEvent* event)
             ui.DoUpdate(*frame, true);
         if (frame != nullptr && ui.GetEnabled()) {
             if (CKepApp* app = KepGetApp())
-                app->PostAppCommand(static_cast<int>(command), false);
+                app->PostAppCommand(static_cast<int>(command), true);
         } else {
             QApplication::beep();
         }

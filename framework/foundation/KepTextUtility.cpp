@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
 #include "platform/core/HexText.h"
+#include "platform/resources/KepResources.h"
 
 #include <bit>
 #include <clocale>
@@ -13,8 +14,8 @@ namespace {
 
 constexpr uint16_t kFileId = 1152;
 
-// The items of the level-names string (id 6190).
-constexpr const char* kLevelNames[] = { "Beginner", "Intermediate", "Advanced" };
+// "Beginner|Intermediate|Advanced": the level names, one item per level.
+constexpr uint32_t kLevelNamesString = 6190;
 
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -59,7 +60,11 @@ int KepIndexToLevel(int index)
 std::string KepLevelName(int level)
 {
     CVrxTraceScope trace(kFileId, 3);
-    return level >= 1 && level <= 3 ? kLevelNames[level - 1] : std::string();
+    if (level < 1 || level > 3)
+        return {};
+    std::vector<std::string> names;
+    VrxSplitText(names, KepLoadString(kLevelNamesString), "|");
+    return size_t(level) <= names.size() ? names[size_t(level - 1)] : std::string();
 }
 
 int KepCountBits64(uint32_t low, uint32_t high)

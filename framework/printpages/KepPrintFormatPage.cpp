@@ -368,5 +368,5 @@ void CKepPrintFormatPage::OnOK()
         return;
     settings_->SetColorPrinting(IsChecked(GetDlgItem(kColorPrinting)));
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyCommand, true);
+        app->PostAppCommand(kApplyCommand, false);
 }

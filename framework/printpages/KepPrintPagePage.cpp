@@ -379,7 +379,7 @@ void CKepPrintPagePage::OnOK()
     CVrxTraceScope trace(kFileId, 23);
     if (IsModified()) {
         if (CKepApp* app = KepGetApp())
-            app->PostAppCommand(kApplyCommand, true);
+            app->PostAppCommand(kApplyCommand, false);
     }
     printerChanged_ = false;
     committedLandscape_ = settings_->landscape;

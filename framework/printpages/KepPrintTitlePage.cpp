@@ -351,5 +351,5 @@ void CKepPrintTitlePage::OnOK()
     if (GetDlgItem(kTitle) != nullptr)
         ReadControls();
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyCommand, true);
+        app->PostAppCommand(kApplyCommand, false);
 }

@@ -2,11 +2,14 @@
 
 #include "framework/windows/KepPropertyPage.h"
 #include "framework/windows/KepWindowServices.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -17,6 +20,9 @@ constexpr uint16_t kFileId = 1153;
 
 CKepPropertySheet::CKepPropertySheet(const std::string& caption, QWidget* parent, int firstPage)
     : KepSheetWnd(caption, parent), font_(VrxGetAppFont(false, false)), firstPage_(firstPage) {}
+
+CKepPropertySheet::CKepPropertySheet(uint32_t captionId, QWidget* parent, int firstPage)
+    : CKepPropertySheet(KepLoadStringOr(captionId, ""), parent, firstPage) {}
 
 void CKepPropertySheet::EnableOK(bool enable) {
     CVrxTraceScope trace(kFileId, 1);
@@ -47,15 +53,28 @@ void CKepPropertySheet::PadPageTitles(size_t minimum) {
 
 void CKepPropertySheet::FitWidth(int width) {
     CVrxTraceScope trace(kFileId, 4);
+    // Called from the sheet's initialisation too, before a page is shown: the page to be shown
+    // first stands in for the active one.
     KepPageWnd* page = GetActivePage();
-    const int amount = page != nullptr ? page->width() - width : 0;
-    if (amount > 0)
-        resize(this->width() - amount, height());
+    if (page == nullptr)
+        page = GetPage(firstPage_ > 0 && firstPage_ < GetPageCount() ? firstPage_ : 0);
+    QWidget* area = page != nullptr ? page->parentWidget() : nullptr;
+    if (area != nullptr) {
+        // Not yet shown: the sheet takes its natural size first, so that the page area is measured.
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        if (layout() != nullptr)
+            layout()->activate();
+        const int pixels = MulDiv(width, KepGetDialogBaseUnits(page->font()).cx, 4);
+        const int amount = area->contentsRect().width() - pixels;
+        if (amount != 0)
+            resize(this->width() - amount, height());
+    }
     const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = parentWidget() != nullptr ? parentWidget()->window()->geometry()
-                                                 : (screen != nullptr ? screen->availableGeometry() : QRect());
-    move(area.left() + (area.width() - frameGeometry().width()) / 2,
-         area.top() + (area.height() - frameGeometry().height()) / 2);
+    const QRect bounds = parentWidget() != nullptr ? parentWidget()->window()->geometry()
+                                                   : (screen != nullptr ? screen->availableGeometry() : QRect());
+    move(bounds.left() + (bounds.width() - frameGeometry().width()) / 2,
+         bounds.top() + (bounds.height() - frameGeometry().height()) / 2);
 }
 
 void CKepPropertySheet::SetWizardButtonsFor(CKepPropertyPage* page) {

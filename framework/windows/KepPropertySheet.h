@@ -14,6 +14,8 @@ inline constexpr uint32_t PSM_SETWIZBUTTONS = WM_USER + 112;
 class CKepPropertySheet : public KepSheetWnd {
 public:
     CKepPropertySheet(const std::string& caption, QWidget* parent = nullptr, int firstPage = 0);
+    // The caption from the string table.
+    CKepPropertySheet(uint32_t captionId, QWidget* parent, int firstPage = 0);
 
     bool HasApply() const { return hasApply_; }
     void SetHasApply(bool on) { hasApply_ = on; }
@@ -21,7 +23,8 @@ public:
     bool IsWizard() const { return IsWizardMode(); }
     void ApplyAllPages(bool callOK);
     void PadPageTitles(size_t minimum);
-    // Narrows the sheet so that the page area is width pixels wide, and centres it.
+    // Narrows (or widens) the sheet so that the page area is width dialog units of the
+    // page's font wide, and centres it.
     void FitWidth(int width);
 
     // Posts the wizard buttons for the page's place: Next first, Back and Next between,

@@ -466,7 +466,7 @@ void CRynApp::SetSegmentView(uint16_t trackId, const RynSegmentView* view)
     CVrxTraceScope trace(kFileId, 36);
     if (CRynConfigManager* config = GetMusicConfig()) {
         config->SetSegmentView(trackId, view);
-        PostAppCommand(kNoticeSegmentView, true);
+        PostAppCommand(kNoticeSegmentView, false);
     }
 }
 
@@ -475,7 +475,7 @@ void CRynApp::SetSegmentDefinition(uint16_t trackId, const CKepEventKernel* defi
     CVrxTraceScope trace(kFileId, 37);
     if (CRynConfigManager* config = GetMusicConfig()) {
         config->SetSegmentDefinition(trackId, definition);
-        PostAppCommand(kNoticeSegmentDefinition, true);
+        PostAppCommand(kNoticeSegmentDefinition, false);
     }
 }
 
@@ -627,7 +627,7 @@ void CRynApp::EndWelcome(bool chosen, int command, bool showAtStartup)
     if (chosen && command != 0) {
         if (command == kCmdNetworkDownload)
             ShowNetworkZone();
-        PostAppCommand(command, false);
+        PostAppCommand(command, true);
     }
     if (!showAtStartup) {
         if (CRynConfigManager* config = GetMusicConfig())

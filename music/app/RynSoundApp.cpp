@@ -201,7 +201,7 @@ void CRynSoundApp::SelectDefaultMidiOutput()
     copy.CopyFrom(*store->GetMidiSettings(), true);
     copy.SelectDefaultOutput();
     store->SetMidiSettings(copy);
-    PostAppCommand(kNoticeMidiOutput, true);
+    PostAppCommand(kNoticeMidiOutput, false);
 }
 
 void CRynSoundApp::ShowDeviceMessage(int stringId, const std::string& field, unsigned style)

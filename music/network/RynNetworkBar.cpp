@@ -107,7 +107,7 @@ bool CRynNetworkBar::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (code != 0 || command == 0)
         return CKepDialogBar::OnCommand(id, code, lParam);
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(command, true);
+        app->PostAppCommand(command, false);
     return true;
 }
 

@@ -199,5 +199,5 @@ void CRynPrintBriefPage::OnOK()
         return;
     // Sent, not posted: the application stores the copy before the sheet goes.
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyCommand, true);
+        app->PostAppCommand(kApplyCommand, false);
 }

@@ -191,5 +191,5 @@ void CRynPrintFramePage::OnOK()
         return;
     // The command is sent, not posted: the application stores the copy before the sheet goes.
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyCommand, true);
+        app->PostAppCommand(kApplyCommand, false);
 }

@@ -658,5 +658,5 @@ void CRynStaffPage::OnOK()
     if (!IsModified() || !printMode_)
         return;
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyCommand, true);
+        app->PostAppCommand(kApplyCommand, false);
 }

@@ -13,7 +13,7 @@ constexpr uint16_t kFileId = 2135;
 }  // namespace
 
 namespace {
-constexpr int kPageWidth = 218 * 3 / 2; // dialog units at the interface font's average width
+constexpr int kPageWidth = 218; // dialog units of the pages
 } // namespace
 
 CRynPackageSheet::CRynPackageSheet(int captionId, QWidget* parent)

@@ -133,7 +133,7 @@ void CRynPartSetupSheet::SendApply()
     CVrxTraceScope trace(kFileId, 6);
     ++m_applied;
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyCommand, true);
+        app->PostAppCommand(kApplyCommand, false);
 }
 
 bool CRynPartSetupSheet::OnCommand(int id, uint16_t code, LPARAM lParam)

@@ -216,7 +216,7 @@ bool CRynSectionMixerZone::OnPanelNotify(uint16_t code)
         return true;
     case RYN_MXN_SONG_SETUP:
         if (app != nullptr)
-            app->PostAppCommand(kSongSetup, true);
+            app->PostAppCommand(kSongSetup, false);
         return true;
     case RYN_MXN_LEVEL:
     case RYN_MXN_PAN:

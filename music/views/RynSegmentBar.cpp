@@ -292,7 +292,7 @@ void CRynSegmentBar::Send(int command)
     if (command == 0)
         return;
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(command, true);
+        app->PostAppCommand(command, false);
 }
 
 void CRynSegmentBar::Picked(int listId)

@@ -214,10 +214,10 @@ bool CRynSongZone::OnSpaceKey()
     if (app == nullptr)
         return true;
     if (IsPlaying()) {
-        app->PostAppCommand(kPause, true);
+        app->PostAppCommand(kPause, false);
     } else {
         songView_->setFocus();
-        app->PostAppCommand(kPlay, true);
+        app->PostAppCommand(kPlay, false);
     }
     return true;
 }

@@ -313,7 +313,7 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
     case kPublisher:
         if (CKepApp* app = KepGetApp()) {
             app->ShowNetworkZone();
-            app->PostAppCommand(kPublisherPage, false);
+            app->PostAppCommand(kPublisherPage, true);
         }
         return true;
     case kConvertMeter:

@@ -287,7 +287,7 @@ bool CRynStaffBar::OnCommand(int id, uint16_t code, LPARAM lParam)
     if ((list && code != kSelectionChanged) || (!list && code != 0)) return CKepDialogBar::OnCommand(id, code, lParam);
     const int command = CommandFor(id);
     if (command == 0) return list || CKepDialogBar::OnCommand(id, code, lParam);
-    if (CKepApp* app = KepGetApp()) app->PostAppCommand(command, true);
+    if (CKepApp* app = KepGetApp()) app->PostAppCommand(command, false);
     OnUpdateControls();
     return true;
 }

@@ -254,7 +254,7 @@ bool CRynTransportBar::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (command == 0 || code != 0)
         return CKepDialogBar::OnCommand(id, code, lParam);
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(command, true);
+        app->PostAppCommand(command, false);
     // The buttons show the command's state, not their own toggling.
     OnUpdateControls();
     return true;

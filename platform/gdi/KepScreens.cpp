@@ -1,5 +1,6 @@
 #include "platform/gdi/KepScreens.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -27,7 +28,12 @@ KepRect KepGetMonitorWorkArea(KepPoint point) {
 
 KepSize KepGetDialogBaseUnits() {
     KepEnsureGraphics();
-    QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    return KepGetDialogBaseUnits(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+}
+
+KepSize KepGetDialogBaseUnits(const QFont& font) {
+    KepEnsureGraphics();
+    QFontMetrics metrics(font);
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int average = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
     return {average > 0 ? average : 6, metrics.height() > 0 ? metrics.height() : 13};

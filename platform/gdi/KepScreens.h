@@ -8,6 +8,9 @@ KepRect KepGetWorkArea();
 KepRect KepGetMonitorWorkArea(KepPoint point);
 // Average character width and height of the interface font, as dialog units are measured.
 KepSize KepGetDialogBaseUnits();
+// The same measured in the given font: a dialog laid out in it converts its units by these.
+class QFont;
+KepSize KepGetDialogBaseUnits(const QFont& font);
 
 #include <string>
 #include <vector>

@@ -469,7 +469,7 @@ bool CRynPatrelPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kSetup:
         if (CKepApp* app = KepGetApp())
-            app->PostAppCommand(kSetupTrackCommand, true);
+            app->PostAppCommand(kSetupTrackCommand, false);
         return true;
     default:
         return CKepForm::OnCommand(id, code, lParam);

@@ -214,7 +214,7 @@ void CKepPrintTopicPage::OnOK()
         return;
     ReadBreakControls();
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyTopicSettings, true);
+        app->PostAppCommand(kApplyTopicSettings, false);
 }
 
 void CKepPrintTopicPage::paintEvent(QPaintEvent* event)

@@ -687,7 +687,7 @@ TEST_F(SongZoneItemsTest, TheTrackViewFollowsSegmentViewAndLayoutNotices)
     // The segment bar hidden in the layout settings (53251) leaves the view at once.
     ASSERT_TRUE(View().GetSegmentBar()->isVisible());
     app_->GetMusicConfig()->SetLayoutItem(20203, 0x800000);
-    app_->PostAppCommand(0xD003, true);
+    app_->PostAppCommand(0xD003, false);
     KepDeliverPosted();
     EXPECT_FALSE(View().GetSegmentBar()->isVisible());
 }

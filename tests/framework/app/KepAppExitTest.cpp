@@ -98,7 +98,17 @@ public:
         boxes.push_back(promptId);
         return answer;
     }
+    bool OnCmdMsg(int id) override
+    {
+        if (id == kProbeCommand) {
+            commands.push_back(id);
+            return true;
+        }
+        return CKepApp::OnCmdMsg(id);
+    }
+    static constexpr int kProbeCommand = 0xC00F;
     std::vector<uint32_t> boxes;
+    std::vector<int> commands;
     int answer = kKepIdCancel;
 
 protected:
@@ -151,6 +161,27 @@ TEST_F(KepAppExitTest, ClosingTellsTheViewOnceTheSongQuestionLetsItClose)
     app_.answer = kKepIdNo;
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(frame->view->exits, 1);
+}
+
+// Code issues a command to the main window as if chosen from the menu: at once, or posted
+// to run from the event loop; without a main window nothing goes anywhere.
+TEST_F(KepAppExitTest, AppCommandsAreSentOrPostedToTheMainWindow)
+{
+    EXPECT_TRUE(app_.PostAppCommand(ExitApp::kProbeCommand, false));
+    EXPECT_EQ(app_.commands.size(), 1u) << "sent: handled before the call returns";
+    EXPECT_TRUE(app_.PostAppCommand(ExitApp::kProbeCommand, true));
+    EXPECT_EQ(app_.commands.size(), 1u) << "posted: not yet handled";
+    QTest::qWait(20);
+    EXPECT_EQ(app_.commands.size(), 2u);
+}
+
+TEST(KepAppCommandTest, NoCommandGoesAnywhereBeforeTheMainWindowExists)
+{
+    ExitApp unstarted;
+    EXPECT_FALSE(unstarted.PostAppCommand(ExitApp::kProbeCommand, false));
+    EXPECT_FALSE(unstarted.PostAppCommand(ExitApp::kProbeCommand, true));
+    QTest::qWait(20);
+    EXPECT_TRUE(unstarted.commands.empty());
 }
 
 // After a fault the song goes to its kind's folder as the next free "_Recovery<n>"; the

@@ -4,6 +4,8 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepWindowTheme.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/ui/VrxApp.h"
 #include "tests/support/TestData.h"
 
@@ -155,6 +157,56 @@ TEST_F(PropertySheetTest, ASheetFromASheetOpensOneCaptionBelowAndRight) {
     inner.DoModal();
     const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
     EXPECT_EQ(placed, QRect(100 + caption, 120 + caption, 400, 300));
+}
+
+// A wizard fits its page area to a width in dialog units as it opens, as the package wizard does.
+class FittedSheet : public RecordingSheet {
+public:
+    FittedSheet(const std::string& caption, QWidget* parent, int units) : RecordingSheet(caption, parent), units_(units) {}
+
+protected:
+    bool OnInitDialog() override {
+        RecordingSheet::OnInitDialog();
+        FitWidth(units_);
+        return true;
+    }
+
+private:
+    int units_;
+};
+
+TEST_F(PropertySheetTest, FitWidthSizesThePageAreaInDialogUnitsAndCentres) {
+    QWidget owner;
+    owner.setGeometry(50, 60, 1400, 1000);
+    for (const bool wizard : {false, true}) {
+        FittedSheet sheet("Package", &owner, 300);
+        sheet.SetWizardMode(wizard);
+        CountingPage a(9101);
+        sheet.AddPage(&a);
+        int opened = 0, narrowed = 0, widened = 0, expected = 0, wider = 0;
+        QRect frame;
+        QTimer::singleShot(0, [&] {
+            expected = MulDiv(300, KepGetDialogBaseUnits(a.font()).cx, 4);
+            wider = MulDiv(340, KepGetDialogBaseUnits(a.font()).cx, 4);
+            opened = a.width();
+            sheet.resize(sheet.width() + 200, sheet.height());
+            sheet.FitWidth(300);
+            QApplication::processEvents();
+            narrowed = a.width();
+            frame = sheet.frameGeometry();
+            sheet.FitWidth(340);
+            QApplication::processEvents();
+            widened = a.width();
+            sheet.PressButton(IDCANCEL);
+        });
+        sheet.DoModal();
+        ASSERT_GT(expected, 300) << "wider than the page's form, so the width is the sheet's choice";
+        EXPECT_EQ(opened, expected) << "wizard " << wizard;
+        EXPECT_EQ(narrowed, expected);
+        EXPECT_EQ(widened, wider);
+        EXPECT_NEAR(frame.center().x(), owner.geometry().center().x(), 1);
+        EXPECT_NEAR(frame.center().y(), owner.geometry().center().y(), 1);
+    }
 }
 
 TEST_F(PropertySheetTest, PagesWithAHelpTopicGiveTheSheetAHelpButton) {
