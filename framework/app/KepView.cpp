@@ -8,6 +8,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -86,11 +87,20 @@ CKepView::CKepView(CKepDoc* document, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The zone hears which window the view took the focus from: the last one that held it.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        focusWatch_ = connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now != this)
+                lastFocus_ = now;
+        });
+    }
 }
 
 CKepView::~CKepView()
 {
     CVrxTraceScope trace(kFileId, 11);
+    // The children go after the members: a focus leaving them must not reach this object.
+    disconnect(focusWatch_);
     laidOut_.clear();
     layouts_.clear();
     while (!groups_.empty())
@@ -461,6 +471,11 @@ void CKepView::Refresh(bool invalidate, bool doUpdate)
         if (dynamic_cast<CKepDialogBar*>(item.window) != nullptr)
             KepSendMessage(item.window, kKepWmIdleUpdateCmdUI, 0, 0);
     }
+    // The laid-out windows paint now, with the states their bars have just taken.
+    if (!laidOut_.empty() && isVisible()) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &request);
+    }
 }
 
 void CKepView::UpdateNow(bool invalidate, bool doUpdate)
@@ -587,7 +602,7 @@ void CKepView::focusInEvent(QFocusEvent* event)
 {
     CVrxTraceScope trace(kFileId, 47);
     if (CKepViewZone* zone = GetCurrentZoneObject())
-        zone->OnViewFocus(nullptr);
+        zone->OnViewFocus(lastFocus_.data());
     QWidget::focusInEvent(event);
 }
 

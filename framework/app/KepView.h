@@ -6,6 +6,7 @@
 #include "platform/ui/KepMessageTarget.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -238,6 +239,9 @@ private:
     QWidget* dragLines_ = nullptr;
     // Kept between paints: a fresh window-sized image each time costs its pages again.
     QImage paintBuffer_;
+    // The window that held the focus before the view took it.
+    QPointer<QWidget> lastFocus_;
+    QMetaObject::Connection focusWatch_;
 
 public:
     // The lines of the drag under way (each 4 pixels across); none when there is no drag.

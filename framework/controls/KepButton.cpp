@@ -1,5 +1,6 @@
 #include "framework/controls/KepButton.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepDrawing.h"
@@ -447,6 +448,9 @@ KepRect CKepButton::DrawFace(KepDC& dc) {
 KepRect CKepButton::DrawThemedFace(KepDC& dc) {
     CVrxTraceScope trace(kFileId, 38);
     const KepRect client{0, 0, width(), height()};
+    // The paint handler only asks for the themed face while visual styles are active.
+    if (!IsThemed())
+        AssertFail(554);
     const bool shownChecked = checked_ && IsCheckType();
     int state = 1;
     if (!isEnabled())

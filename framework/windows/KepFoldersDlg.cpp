@@ -1,11 +1,14 @@
 #include "framework/windows/KepFoldersDlg.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/windows/KepBrowseFolder.h"
 #include "framework/windows/KepFileDialog.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -24,11 +27,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         CVrxTraceScope trace(kFileId, 4);
         const int i = index.data(Qt::UserRole).toInt();
+        if (i < 0 || static_cast<size_t>(i) >= dialog_->Names().size()) {
+            AssertFail(215);
+            return;
+        }
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         const QPalette& palette = option.palette;
         painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
         painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
-        const int margin = option.fontMetrics.averageCharWidth();
+        const int margin = TextMargin(option);
         const int column = dialog_->ColumnOffset();
         const QRect r = option.rect;
         const QRect nameRect(r.left() + margin, r.top(), std::max(0, column - margin), r.height());
@@ -44,19 +51,48 @@ public:
         painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
         painter->drawText(pathRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                           option.fontMetrics.elidedText(path, Qt::ElideMiddle, pathRect.width()));
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.rect = r;
-            focus.state = option.state;
-            dialog_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter);
-        }
+        if (option.state & QStyle::State_HasFocus)
+            DrawFocus(painter, r);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         CVrxTraceScope trace(kFileId, 5);
-        return {option.rect.width(), option.fontMetrics.height() + 1};
+        // The small interface font's height plus one, as every list of the settings pages.
+        const CVrxApp* app = VrxGetVrxApp();
+        return {option.rect.width(), (app != nullptr ? app->GetFontHeight(false, false, false)
+                                                     : option.fontMetrics.height()) + 1};
     }
 
 private:
+    static int TextMargin(const QStyleOptionViewItem& option) {
+        CVrxTraceScope trace(kFileId, 8);
+        const CVrxApp* app = VrxGetVrxApp();
+        return app != nullptr ? app->GetFontWidth(false, false, false) : option.fontMetrics.averageCharWidth();
+    }
+    // The focus outline as the system draws it: every other pixel of the item's edge
+    // turned by black on white (standard colours 0 and 15), so it shows on either background.
+    static void DrawFocus(QPainter* painter, const QRect& r) {
+        CVrxTraceScope trace(kFileId, 9);
+        const KepColor turn = GetStandardColor(0) ^ GetStandardColor(15);
+        const QColor colour(int(KepRed(turn)), int(KepGreen(turn)), int(KepBlue(turn)));
+        painter->save();
+        painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        const auto dot = [&](int x, int y) {
+            if (((x + y) & 1) == 0)
+                painter->fillRect(QRect(x, y, 1, 1), colour);
+        };
+        for (int x = r.left(); x <= r.right(); ++x) {
+            dot(x, r.top());
+            if (r.bottom() != r.top())
+                dot(x, r.bottom());
+        }
+        for (int y = r.top() + 1; y < r.bottom(); ++y) {
+            dot(r.left(), y);
+            if (r.right() != r.left())
+                dot(r.right(), y);
+        }
+        painter->restore();
+    }
+
     CKepFoldersDlg* dialog_;
 };
 }  // namespace

@@ -61,6 +61,10 @@ public:
         calls.push_back("command " + std::to_string(id));
         return id == 500;
     }
+    void OnViewFocus(QWidget* lost) override
+    {
+        focusLost.push_back(lost);
+    }
 
     struct Move {
         uint16_t layout;
@@ -75,6 +79,17 @@ public:
     bool allowDrag = true;
     std::vector<std::string> calls;
     std::vector<Move> moved;
+    std::vector<QWidget*> focusLost;
+};
+
+// A laid-out window that counts its paints.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
 // A bar that counts the command-state passes it is given.
@@ -213,6 +228,32 @@ TEST_F(KepViewTest, SelectingAZoneUpdatesTheCommandsOfItsBars)
     ASSERT_TRUE(view.SelectEntryByKey(301, true));
     EXPECT_FALSE(barred.bar->isHidden());
     EXPECT_EQ(barred.bar->idleUpdates, 1);
+}
+
+TEST_F(KepViewTest, FocusAndRefreshReachTheZoneAndItsWindowsAtOnce)
+{
+    RecordingZone mixer(&view, 201);
+    auto* painted = new PaintCounter(&view);
+    mixer.panel = painted;
+    painted->setFocusPolicy(Qt::StrongFocus);
+    view.AddGroup("");
+    view.AddEntry(0, "Mixer", 201, 201, &mixer);
+    mixer.CreateLayouts();
+    view.SelectEntry(0, 0, false);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    // The zone learns which of its windows the view took the focus from.
+    painted->setFocus();
+    view.setFocus();
+    ASSERT_FALSE(mixer.focusLost.empty());
+    EXPECT_EQ(mixer.focusLost.back(), painted);
+
+    // A refresh paints the laid-out windows before it returns, without a pass of the event loop.
+    QCoreApplication::processEvents();
+    const int before = painted->paints;
+    view.Refresh(true, false);
+    EXPECT_GT(painted->paints, before);
 }
 
 TEST_F(KepViewTest, ControlsReachTheCurrentZoneThroughTheView)

@@ -316,6 +316,37 @@ TEST_F(FileDialogTest, FoldersDialogBrowsesOnlyASelectedRow) {
     EXPECT_EQ(dlg.paths[1], (dir.path() + "/midi").toStdString());
 }
 
+TEST_F(FileDialogTest, FoldersDialogRowsTakeTheInterfaceFontsHeight) {
+    const std::string savedFace = CVrxApp::SetUiFaceName(nullptr);
+    CVrxApp app("Kestrova Test");
+    app.CreateUiFonts({"DejaVu Serif"});
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    CKepFoldersDlg dlg(3, 7000, dir.path().toStdString());
+    dlg.paths = {"/a", "", "/c"};
+    ASSERT_TRUE(dlg.Create());
+    dlg.show();
+    QListWidget* list = dlg.List();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(list->visualItemRect(list->item(row)).height(), app.GetFontHeight(false, false, false) + 1) << row;
+
+    // The row with the focus has the system's dotted outline: every other pixel of its edge
+    // turned, the ones between left in the row's colour.
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    list->setFocus();
+    list->setCurrentRow(0);
+    const QRect r = list->visualItemRect(list->item(0));
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor base = list->palette().color(QPalette::Highlight);
+    const QColor turned(255 - base.red(), 255 - base.green(), 255 - base.blue());
+    const auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+    EXPECT_EQ(at(r.left() + 2, r.top()), turned);
+    EXPECT_EQ(at(r.left() + 3, r.top()), base);
+    EXPECT_EQ(at(r.left(), r.top() + 2), turned);
+    dlg.hide();
+    CVrxApp::SetUiFaceName(savedFace.c_str());
+}
+
 TEST_F(FileDialogTest, ColourDialogAnswersTheChosenColour) {
     CKepColorDialog dlg(nullptr, 0x0000FF, 0);
     WhenModal([](QWidget* w) {
