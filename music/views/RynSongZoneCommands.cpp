@@ -8,6 +8,7 @@
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/app/RynApp.h"
 #include "music/basics/PartKindTraits.h"
+#include "music/document/RynSectionArray.h"
 #include "music/document/RynSong.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -42,6 +43,13 @@ int32_t HiddenItem(int id)
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr && store->GetHiddenSettings() != nullptr ? store->GetHiddenSettings()->GetItem(uint16_t(id))
                                                                      : 0;
+}
+// The exchange wizard works on the one section of a song laid out in fixed tracks; a song of
+// several sections has no single section to exchange in.
+bool CanExchangeTracks(const CRynSong& song)
+{
+    CVrxTraceScope trace(kFileId, 51);
+    return song.GetSongSettings().HasTrackLayout() && song.GetSections().GetCount() == 1;
 }
 } // namespace
 
@@ -147,7 +155,7 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
     case kSongSetup:
         return set(true);
     case kExchangeTracks:
-        return set(!playing && settings.GetParts().HasMelodyOrRhythm());
+        return set(!playing && settings.GetParts().HasMelodyOrRhythm() && CanExchangeTracks(*song));
     case kPublisher:
         return set(settings.publisher != 0);
     case kConvertMeter:
@@ -303,7 +311,7 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
         EndEdit(true, {});
         return true;
     case kExchangeTracks:
-        if (song->CheckEditAllowed(6, true)) {
+        if (CanExchangeTracks(*song) && song->CheckEditAllowed(6, true)) {
             BeginEdit(131, false);
             song->ExchangeTracks();
             EndEdit(false, selection);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 namespace {
 
 // A queued numbered message. It travels to a mailbox object of the layer, which checks
@@ -106,7 +108,25 @@ bool KepReplaceDlgItem(const QWidget* parent, int id, QWidget* replacement) {
     // between widgets that take focus; the placeholder is deleted at once.
     if (item->focusPolicy() == Qt::NoFocus)
         item->setFocusPolicy(Qt::TabFocus);
-    QWidget::setTabOrder(item, replacement);
+    // The controls inside the replacement (an edit of a composite control, a grid's cells) come
+    // along in their own order; left behind at the end, Tab from them would leave the form.
+    std::vector<QWidget*> inner;
+    const QWidget* window = replacement->window();
+    QWidget* widget = window->nextInFocusChain();
+    for (int guard = 0; widget != nullptr && widget != window && guard < 100000; ++guard) {
+        if (widget != replacement && replacement->isAncestorOf(widget) && widget->focusPolicy() != Qt::NoFocus)
+            inner.push_back(widget);
+        widget = widget->nextInFocusChain();
+    }
+    QWidget* last = item;
+    if (replacement->focusPolicy() != Qt::NoFocus) {
+        QWidget::setTabOrder(item, replacement);
+        last = replacement;
+    }
+    for (QWidget* child : inner) {
+        QWidget::setTabOrder(last, child);
+        last = child;
+    }
     delete item;
     replacement->show();
     return true;
