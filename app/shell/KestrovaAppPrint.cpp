@@ -239,13 +239,13 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
     if (id == 0xC105) {
         if (const CRynFrameSettings* frame = printingSheet_->GetFrameCopy())
             store->SetFrameSettings(*frame);
-        PostAppCommand(0xD002, true);
+        PostAppCommand(0xD002, false);
         return true;
     }
     if (id == 0xC106) {
         if (const CRynBriefSettings* brief = printingSheet_->GetBriefCopy())
             store->SetBriefSettings(*brief);
-        PostAppCommand(0xD002, true);
+        PostAppCommand(0xD002, false);
         return true;
     }
     if (id == 0xC004) {
