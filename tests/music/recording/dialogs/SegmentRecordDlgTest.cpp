@@ -1190,18 +1190,28 @@ TEST_F(SegmentRecord, LiveNotesShowUnderTheLiveMarkerUntilThePlayGoesBack)
     Send(dialog, 0x140D, 1);
 }
 
-TEST_F(SegmentRecord, MelodyKeysFollowTheScaleUnderThePlayPosition)
+// C major for the first two bars, D major for the next two.
+class SegmentRecordOverTwoScales : public SegmentRecord {
+protected:
+    void SetUp() override
+    {
+        SegmentRecord::SetUp();
+        cMajor.SetLength(2 * kBar, 480);
+        dMajor.SetLength(2 * kBar, 480);
+        cMajor.SetPattern(0xAD500001);
+        dMajor.SetPattern(0xAD500003);
+        harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
+        harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
+        request.harmony = &harmony;
+    }
+
+    CRynScaleSegment cMajor, dMajor;
+    CRynLinkContext harmony;
+};
+
+TEST_F(SegmentRecordOverTwoScales, MelodyKeysFollowTheScaleUnderThePlayPosition)
 {
     // C major for two bars, then D major: the F key records F, then a row of D major.
-    CRynScaleSegment cMajor, dMajor;
-    cMajor.SetLength(2 * kBar, 480);
-    dMajor.SetLength(2 * kBar, 480);
-    cMajor.SetPattern(0xAD500001);
-    dMajor.SetPattern(0xAD500003);
-    CRynLinkContext harmony;
-    harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
-    harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
-    request.harmony = &harmony;
     TestRecordDlg dialog;
     Open(dialog);
     const uint8_t fRow = 65 - 36;
@@ -1243,17 +1253,8 @@ TEST_F(SegmentRecord, MelodyKeysFollowTheScaleUnderThePlayPosition)
 
 // Record Options shows the keyboard as the recording would use it: under D major, with the keys
 // held to the scale, F has no row and F sharp has.
-TEST_F(SegmentRecord, RecordOptionsKeyboardFollowsTheHarmonyWhereTheRecordingStarts)
+TEST_F(SegmentRecordOverTwoScales, RecordOptionsKeyboardFollowsTheHarmonyWhereTheRecordingStarts)
 {
-    CRynScaleSegment cMajor, dMajor;
-    cMajor.SetLength(2 * kBar, 480);
-    dMajor.SetLength(2 * kBar, 480);
-    cMajor.SetPattern(0xAD500001);
-    dMajor.SetPattern(0xAD500003);
-    CRynLinkContext harmony;
-    harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
-    harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
-    request.harmony = &harmony;
     TestRecordDlg dialog;
     Open(dialog);
     Press(dialog, CRynSegmentRecordDlg::kNextBar);
@@ -1280,17 +1281,8 @@ TEST_F(SegmentRecord, RecordOptionsKeyboardFollowsTheHarmonyWhereTheRecordingSta
 
 // A key clicked on the keyboard just before the harmony under the play position takes its row
 // away marks nothing; it is no fault of the program.
-TEST_F(SegmentRecord, AKeyClickedAsTheHarmonyTakesItsRowAwayMarksNothing)
+TEST_F(SegmentRecordOverTwoScales, AKeyClickedAsTheHarmonyTakesItsRowAwayMarksNothing)
 {
-    CRynScaleSegment cMajor, dMajor;
-    cMajor.SetLength(2 * kBar, 480);
-    dMajor.SetLength(2 * kBar, 480);
-    cMajor.SetPattern(0xAD500001);
-    dMajor.SetPattern(0xAD500003);
-    CRynLinkContext harmony;
-    harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
-    harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
-    request.harmony = &harmony;
     TestRecordDlg dialog;
     Open(dialog);
     // The keys held to the scale: F records under C major and has no row under D major.
