@@ -191,6 +191,18 @@ uint64_t CRynAudioCodec::EstimateSize(const RynCodecChoice& choice, uint64_t pcm
     RynCodecChoice resolved = choice;
     if (!ResolveChoice(resolved))
         return 0;
+    // A resolved choice names a listed codec and format.
+    const int driver = FindDriverByName(resolved.name);
+    if (driver == kNone) {
+        AssertFail(1030);
+        return 0;
+    }
+    if (FindFormat(m_entries[size_t(driver)].driverId, resolved.formatTag, resolved.samplesPerSecond,
+                   resolved.averageBytesPerSecond, resolved.channels)
+        == kNone) {
+        AssertFail(1038);
+        return 0;
+    }
     // Rounded to the nearest byte, as every scaling of the program is.
     const uint64_t scaled = pcmBytes * resolved.averageBytesPerSecond;
     return (scaled + kSourceBytesPerSecond / 2) / kSourceBytesPerSecond;
@@ -330,6 +342,10 @@ bool CRynAudioCodec::Open(const std::vector<int16_t>& source, RynCodecChoice& ch
         return false;
     Close();
     const int driver = FindDriverByName(choice.name);
+    if (driver == kNone) {
+        AssertFail(307);
+        return false;
+    }
     const int id = m_entries[size_t(driver)].driverId;
     const int index = FindFormat(id, choice.formatTag, choice.samplesPerSecond, choice.averageBytesPerSecond,
                                  choice.channels);
