@@ -1,5 +1,9 @@
 #include "music/exchange/RynImportMap.h"
 
+#include "music/events/RynSegmentEvent.h"
+#include "music/exchange/ImportMapFill.h"
+#include "music/tracks/RynMelodyArray.h"
+
 #include "framework/foundation/KepValueMap.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -262,6 +266,22 @@ TEST_F(ImportMap, SameChordsJoinAndStartsQuantize)
     EXPECT_EQ(late.GetSlice(1).start, 432);
     // The beat at 576 comes before the onset at 590 it follows: 600 stays, on the grid.
     EXPECT_EQ(late.GetSlice(2).start, 600);
+}
+
+TEST_F(ImportMap, AMelodyFillsItWithTheChangesOfItsOwnNoteSweep)
+{
+    // 60 and 64 struck together, 64 released first, a rest, then 67 as the last note.
+    CRynMelodyArray melody;
+    melody.ResetSingle(1920, 480, 0);
+    CRynSegmentEvent e;
+    CRynSegment& cell = *melody.GetAt(0);
+    cell.Insert(0, e.MakeNote(960, 60, 100), false);
+    cell.Insert(0, e.MakeNote(480, 64, 100), false);
+    cell.Insert(1200, e.MakeNote(100, 67, 100), false);
+    CRynImportMap map;
+    FillImportMap(melody, map);
+    // The last change is the last strike: its slice runs on to the end of the track.
+    EXPECT_EQ(Describe(map), "0:60*,64* 480:60 960: 1200:67* ");
 }
 
 TEST_F(ImportMap, MisuseIsAnInternalCheck)
