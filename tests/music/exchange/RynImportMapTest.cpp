@@ -270,7 +270,8 @@ TEST_F(ImportMap, SameChordsJoinAndStartsQuantize)
 
 TEST_F(ImportMap, AMelodyFillsItWithTheChangesOfItsOwnNoteSweep)
 {
-    // 60 and 64 struck together, 64 released first, a rest, then 67 as the last note.
+    // 60 and 64 struck together, 64 released first, a rest, 67, then 72 struck again while
+    // it sounds: played, the second note's release silences the pitch.
     CRynMelodyArray melody;
     melody.ResetSingle(1920, 480, 0);
     CRynSegmentEvent e;
@@ -278,10 +279,18 @@ TEST_F(ImportMap, AMelodyFillsItWithTheChangesOfItsOwnNoteSweep)
     cell.Insert(0, e.MakeNote(960, 60, 100), false);
     cell.Insert(0, e.MakeNote(480, 64, 100), false);
     cell.Insert(1200, e.MakeNote(100, 67, 100), false);
+    cell.Insert(1400, e.MakeNote(400, 72, 100), false);
+    cell.Insert(1500, e.MakeNote(100, 72, 100), false);
     CRynImportMap map;
     FillImportMap(melody, map);
-    // The last change is the last strike: its slice runs on to the end of the track.
-    EXPECT_EQ(Describe(map), "0:60*,64* 480:60 960: 1200:67* ");
+    EXPECT_EQ(Describe(map), "0:60*,64* 480:60 960: 1200:67* 1300: 1400:72* 1500:72* 1600: ");
+
+    // A last note cut at the end of the track leaves no slice after it.
+    CRynMelodyArray held;
+    held.ResetSingle(1920, 480, 0);
+    held.GetAt(0)->Insert(960, e.MakeNote(1920, 62, 100), false);
+    FillImportMap(held, map);
+    EXPECT_EQ(Describe(map), "0: 960:62* ");
 }
 
 TEST_F(ImportMap, MisuseIsAnInternalCheck)
