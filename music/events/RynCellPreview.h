@@ -50,5 +50,15 @@ void RynEventExtent(const RynCellRunContext& context, int32_t length, int32_t ti
 // The font of a run's labels at a height and weight.
 KepLogFont RynLabelFont(const KepLogFont& base, int32_t height, int32_t weight);
 
+// The chord label's normal and bold fonts, made from a base font at a height and kept for
+// the process until the base font or the height changes.
+struct RynChordFonts {
+    KepLogFont base;
+    int32_t height = 0;
+    KepLogFont normal;
+    KepLogFont bold;
+};
+const RynChordFonts& RynSetChordFonts(const KepLogFont& base, int32_t height);
+
 // DrawText flags of song texts: one line, vertically centred, drawn as they are.
 constexpr uint32_t kRynLabelFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_NOCLIP;

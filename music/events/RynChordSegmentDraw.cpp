@@ -22,6 +22,20 @@ ChordLabel MakeLabel(const CRynChordSegment& chord, const CRynFormulaSettings* f
 }
 }  // namespace
 
+const RynChordFonts& RynSetChordFonts(const KepLogFont& base, int32_t height) {
+    CVrxTraceScope trace(kFileId, 64);
+    static RynChordFonts fonts;
+    static bool made = false;
+    if (!made || fonts.height != height || !(fonts.base == base)) {
+        fonts.base = base;
+        fonts.height = height;
+        fonts.normal = RynLabelFont(base, height, FW_NORMAL);
+        fonts.bold = RynLabelFont(base, height, FW_BOLD);
+        made = true;
+    }
+    return fonts;
+}
+
 void CRynChordSegment::DrawPreview(const RynCellRunContext& context) const {
     CVrxTraceScope trace(kFileId, 60);
     const CRynChordSegment* chord = this;
@@ -40,8 +54,9 @@ void CRynChordSegment::DrawPreview(const RynCellRunContext& context) const {
     const int32_t height = context.run.Height();
     ChordLabel label = MakeLabel(*chord, context.formulas, context.namingB, context.namingA, context.namingC);
     int32_t x = context.segment.left + MulDiv(height, label.prefix.empty() ? 6 : 3, 20);
-    const KepLogFont normal = RynLabelFont(context.font, MulDiv(height, 4, 5), FW_NORMAL);
-    const KepLogFont bold = RynLabelFont(context.font, MulDiv(height, 4, 5), FW_BOLD);
+    const RynChordFonts& fonts = RynSetChordFonts(context.font, MulDiv(height, 4, 5));
+    const KepLogFont& normal = fonts.normal;
+    const KepLogFont& bold = fonts.bold;
 
     dc.SelectFont(normal);
     int32_t prefixWidth = dc.GetTextExtent(label.prefix).cx;
@@ -72,9 +87,11 @@ int32_t CRynChordSegment::MeasureLabel(const RynCellDrawRequest& request) const 
     KepDC& dc = *request.dc;
     const int32_t height = request.cells->GetAt(0).Height();
     ChordLabel label = MakeLabel(*this, request.formulas, request.namingB, request.namingA, request.namingC);
-    KepLogFont previous = dc.SelectFont(RynLabelFont(request.font, MulDiv(height, 4, 5), FW_NORMAL));
+    // The fonts the drawing of this cell makes and keeps.
+    const RynChordFonts& fonts = RynSetChordFonts(request.font, MulDiv(height, 4, 5));
+    KepLogFont previous = dc.SelectFont(fonts.normal);
     int32_t width = height / 4 + dc.GetTextExtent(label.prefix).cx + dc.GetTextExtent(label.suffix).cx;
-    dc.SelectFont(RynLabelFont(request.font, MulDiv(height, 4, 5), FW_BOLD));
+    dc.SelectFont(fonts.bold);
     width += dc.GetTextExtent(label.name).cx;
     dc.SelectFont(previous);
     return width;

@@ -7,6 +7,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/exchange/RynImportMap.h"
 #include "music/theory/RynPitchArray.h"
+#include "music/tracks/RynMelodyArray.h"
 #include "music/tracks/RynSegmentArray.h"
 
 #include <algorithm>
@@ -32,6 +33,15 @@ void FillImportMap(const CRynSegmentArray& melody, CRynImportMap& map)
     map.Clear(end);
     if (end <= 0)
         return;
+    // A melody track sweeps its own notes: cells as stored, a note cut at its cell's end, a
+    // pitch struck again released by its new note. The sweep ends on the release of its last
+    // notes, which changes the sounding set too when the track goes on after it.
+    if (const auto* notes = dynamic_cast<const CRynMelodyArray*>(&melody)) {
+        const int32_t stop = notes->CollectSoundingChanges(map);
+        if (stop < end && map.GetCount() > 0 && stop > map.GetSlice(map.GetCount() - 1).start)
+            map.AddSlice(stop, CRynPitchArray(), CRynPitchArray());
+        return;
+    }
     // Changes as (tick, order, pitch): releases (order 0) before onsets (order 1).
     struct Change {
         int32_t tick;

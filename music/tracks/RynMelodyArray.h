@@ -33,14 +33,16 @@ public:
     CRynMelodySegment* GetMelodySegment(int index) const;
 
     // Every tick where notes start or end, with the notes held from before and those struck
-    // there (both ascending), for chord extraction. Cells are read as stored.
+    // there (both ascending), for chord extraction. Cells are read as stored. A change is
+    // given when the next position comes, so the last position is not one: it is answered
+    // instead (where the last notes stop, or their cell ends; 0 without notes).
     using SoundingChange = std::function<void(int32_t tick, const CRynPitchArray& held, const CRynPitchArray& struck)>;
-    void CollectSoundingChanges(const SoundingChange& addChange) const;
+    int32_t CollectSoundingChanges(const SoundingChange& addChange) const;
     // The same into an import map: Clear(total length), then AddSlice per change.
     template <class ImportMap>
-    void CollectSoundingChanges(ImportMap& map) const {
+    int32_t CollectSoundingChanges(ImportMap& map) const {
         map.Clear(GetTotalLength());
-        CollectSoundingChanges([&map](int32_t tick, const CRynPitchArray& held, const CRynPitchArray& struck) {
+        return CollectSoundingChanges([&map](int32_t tick, const CRynPitchArray& held, const CRynPitchArray& struck) {
             map.AddSlice(tick, held, struck);
         });
     }

@@ -18,7 +18,7 @@ void RemovePitch(CRynPitchArray& pitches, uint8_t pitch) {
 }
 }  // namespace
 
-void CRynMelodyArray::CollectSoundingChanges(const SoundingChange& addChange) const {
+int32_t CRynMelodyArray::CollectSoundingChanges(const SoundingChange& addChange) const {
     CVrxTraceScope trace(kFileId, 1);
     int32_t last = 0;
     bool any = false;
@@ -77,4 +77,5 @@ void CRynMelodyArray::CollectSoundingChanges(const SoundingChange& addChange) co
         CRynPitchArray none;
         addChange(0, none, none);
     }
+    return last;
 }

@@ -1,5 +1,9 @@
 #include "music/exchange/RynImportMap.h"
 
+#include "music/events/RynSegmentEvent.h"
+#include "music/exchange/ImportMapFill.h"
+#include "music/tracks/RynMelodyArray.h"
+
 #include "framework/foundation/KepValueMap.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -262,6 +266,31 @@ TEST_F(ImportMap, SameChordsJoinAndStartsQuantize)
     EXPECT_EQ(late.GetSlice(1).start, 432);
     // The beat at 576 comes before the onset at 590 it follows: 600 stays, on the grid.
     EXPECT_EQ(late.GetSlice(2).start, 600);
+}
+
+TEST_F(ImportMap, AMelodyFillsItWithTheChangesOfItsOwnNoteSweep)
+{
+    // 60 and 64 struck together, 64 released first, a rest, 67, then 72 struck again while
+    // it sounds: played, the second note's release silences the pitch.
+    CRynMelodyArray melody;
+    melody.ResetSingle(1920, 480, 0);
+    CRynSegmentEvent e;
+    CRynSegment& cell = *melody.GetAt(0);
+    cell.Insert(0, e.MakeNote(960, 60, 100), false);
+    cell.Insert(0, e.MakeNote(480, 64, 100), false);
+    cell.Insert(1200, e.MakeNote(100, 67, 100), false);
+    cell.Insert(1400, e.MakeNote(400, 72, 100), false);
+    cell.Insert(1500, e.MakeNote(100, 72, 100), false);
+    CRynImportMap map;
+    FillImportMap(melody, map);
+    EXPECT_EQ(Describe(map), "0:60*,64* 480:60 960: 1200:67* 1300: 1400:72* 1500:72* 1600: ");
+
+    // A last note cut at the end of the track leaves no slice after it.
+    CRynMelodyArray held;
+    held.ResetSingle(1920, 480, 0);
+    held.GetAt(0)->Insert(960, e.MakeNote(1920, 62, 100), false);
+    FillImportMap(held, map);
+    EXPECT_EQ(Describe(map), "0: 960:62* ");
 }
 
 TEST_F(ImportMap, MisuseIsAnInternalCheck)
