@@ -43,11 +43,12 @@ void CKepPositionCtrl::SetColors(KepColor text, KepColor background) {
     update();
 }
 
-void CKepPositionCtrl::SetTextFont(const KepLogFont& font) {
+void CKepPositionCtrl::SetTextFont(const KepLogFont& font, bool redraw) {
     CVrxTraceScope trace(kFileId, 7);
     font_ = font;
     hasFont_ = true;
-    update();
+    if (redraw)
+        update();
 }
 
 void CKepPositionCtrl::SetText(const std::string& text) {

@@ -13,7 +13,8 @@ public:
     bool CreateFromItem(QWidget* parent, int itemId);
     void SetColors(KepColor text, KepColor background);
     void SetText(const std::string& text);
-    void SetTextFont(const KepLogFont& font);
+    // Repaints only when redraw is set (an owner setting several things repaints once).
+    void SetTextFont(const KepLogFont& font, bool redraw = true);
 
     int32_t GetValue() const { return value_; }
     const KepLogFont& GetTextFont() const { return font_; }

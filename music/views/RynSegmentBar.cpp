@@ -263,11 +263,9 @@ void CRynSegmentBar::ApplyPartLook()
 int CRynSegmentBar::CommandOf(int id) const
 {
     CVrxTraceScope trace(kFileId, 9);
-    // The neighbouring item's value, when it is a zoom step; from a value shown outside the
-    // steps (its own item in the list) the buttons send nothing.
+    // The neighbouring item's value, when it is a zoom step: from a value shown outside the
+    // steps (its own item in the list) the buttons go to the step beside it.
     const auto zoom = [](const CKepDropComboCtrl* list, bool forward, int first) {
-        if (FindZoomStep(list->GetCurItemData(KEP_NONE), true) == KEP_NONE)
-            return 0;
         const int index = FindZoomStep(list->GetAdjacentItemData(forward, KEP_NONE), true);
         return index != KEP_NONE ? first + index : 0;
     };

@@ -120,7 +120,6 @@ bool CRynTransportBar::Create(QWidget* parent, int id)
     display_->installEventFilter(this);
     styles_->installEventFilter(this);
     display_->SetTextFont(KepLogFontOf(VrxGetAppFont(true, true)));
-    display_->SetColors(0x000000, 0xFFFFFF);
     display_->SetText("");
     AddToolTips({});
     OnSize();

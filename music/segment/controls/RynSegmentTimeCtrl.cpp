@@ -238,6 +238,12 @@ void CRynSegmentTimeCtrl::mousePressEvent(QMouseEvent* event)
     if (bar == KEP_NONE || bar == state_->cursorBar) {
         dragState_ = 1;
         lastX_ = x;
+        // The pointer stays on its row, and goes sideways only as far as the view can scroll:
+        // the content can reach exactly the start and the end.
+        const int32_t origin = GetScrollX();
+        const int32_t left = x - std::min(x, std::max(0, layout_->GetMaxScrollX() - origin));
+        const int32_t right = x + std::min(width() - x, origin);
+        clip_.Confine(QRect(QPoint(left, y), QPoint(right, y)));
         // The scrolling hand, the same as over the ruler before the press.
         setCursor(Qt::OpenHandCursor);
     } else {
@@ -245,6 +251,8 @@ void CRynSegmentTimeCtrl::mousePressEvent(QMouseEvent* event)
         update();
         KepPostNotify(this, kBarChosen);
         dragState_ = 2;
+        const KepRect box = GetBarBox(bar, GetScrollX());
+        clip_.Confine(QRect(box.left, box.top, box.Width(), box.Height()));
         // The bar-choosing hand stays while the bar is held down.
         setCursor(Qt::PointingHandCursor);
     }
@@ -253,7 +261,8 @@ void CRynSegmentTimeCtrl::mousePressEvent(QMouseEvent* event)
 void CRynSegmentTimeCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 11);
-    const int32_t x = int32_t(event->position().x());
+    const QPoint point = dragState_ != 0 ? clip_.Hold(*this, event->position().toPoint()) : event->position().toPoint();
+    const int32_t x = point.x();
     if (dragState_ == 1) {
         if (x != lastX_) {
             ScrollBy(x - lastX_, 0, true);
@@ -281,5 +290,6 @@ void CRynSegmentTimeCtrl::mouseReleaseEvent(QMouseEvent*)
 {
     CVrxTraceScope trace(kFileId, 12);
     dragState_ = 0;
+    clip_.Release();
     setCursor(RangeX() > 0 ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }

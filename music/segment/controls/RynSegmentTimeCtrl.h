@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/controls/KepPointerClip.h"
 #include "framework/controls/KepScrollCtrl.h"
 #include "music/segment/model/SegmentEditRecords.h"
 
@@ -22,6 +23,8 @@ public:
     KepRect GetBarBox(int32_t bar, int32_t originX) const;
     int32_t HitBar(int32_t x, int32_t y) const;
     bool ScrollBy(int32_t dx, int32_t dy, bool fromUser) override;
+    // Where the pointer is held while a press lasts; empty otherwise.
+    QRect GetPointerArea() const { return clip_.IsOn() ? clip_.Area() : QRect(); }
 
 protected:
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
@@ -38,4 +41,5 @@ private:
     int dragState_ = 0;
     int32_t lastX_ = 0;
     bool recordMode_ = false;
+    CKepPointerClip clip_;
 };

@@ -8,6 +8,7 @@
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/tracks/RynLinkContext.h"
 #include "music/theory/RynPitchArray.h"
+#include "platform/resources/KepResources.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@ constexpr uint16_t kFileId = 2299;
 }  // namespace
 
 namespace {
+// "Tone %d": a voice row's label.
+constexpr uint32_t kStrToneNumber = 10294;
+
 struct ToolCursor {
     uint32_t kind;
     int cursor;
@@ -61,9 +65,10 @@ void CRynRhythmGridModel::BuildRows(std::vector<std::string>& labels, std::vecto
     CVrxTraceScope trace(kFileId, 3);
     labels.clear();
     values.clear();
+    const std::string form = KepLoadString(kStrToneNumber);
     for (int32_t tone = 1; tone <= toneCount_; ++tone) {
-        char text[16];
-        std::snprintf(text, sizeof text, "Tone %d", tone);
+        char text[64];
+        std::snprintf(text, sizeof text, form.c_str(), tone);
         labels.push_back(text);
         values.push_back(128);
     }

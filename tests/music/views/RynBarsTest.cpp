@@ -1,9 +1,11 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepDropValueCtrl.h"
+#include "framework/controls/KepPositionCtrl.h"
 #include "music/views/RynSegmentBar.h"
 #include "music/views/RynStaffBar.h"
 #include "music/views/RynTransportBar.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 
@@ -26,8 +28,8 @@ std::vector<std::string> Items(const CKepDropComboCtrl& list)
 }
 
 // The zoom and grid lists of the segment bar are the program's drop-down lists; their
-// buttons step to the neighbouring item and send nothing past either end or from a value
-// that is not a zoom step.
+// buttons step to the neighbouring item (from a value between steps, to the step beside it)
+// and send nothing past either end.
 TEST(RynSegmentBar, ZoomAndGridListsStepThroughTheirItems)
 {
     NotifySink owner;
@@ -51,8 +53,9 @@ TEST(RynSegmentBar, ZoomAndGridListsStepThroughTheirItems)
         {CRynSegmentBar::kHZoomListId, 100, CRynSegmentBar::kHZoomInId, 59842 + 7},
         {CRynSegmentBar::kHZoomListId, 400, CRynSegmentBar::kHZoomInId, 0},
         {CRynSegmentBar::kHZoomListId, 25, CRynSegmentBar::kHZoomOutId, 0},
-        {CRynSegmentBar::kHZoomListId, 90, CRynSegmentBar::kHZoomInId, 0},
-        {CRynSegmentBar::kHZoomListId, 90, CRynSegmentBar::kHZoomOutId, 0},
+        {CRynSegmentBar::kHZoomListId, 90, CRynSegmentBar::kHZoomInId, 59842 + 6},
+        {CRynSegmentBar::kHZoomListId, 90, CRynSegmentBar::kHZoomOutId, 59842 + 5},
+        {CRynSegmentBar::kVZoomListId, 410, CRynSegmentBar::kVZoomInId, 0},
         {CRynSegmentBar::kVZoomListId, 160, CRynSegmentBar::kVZoomOutId, 59858 + 7},
         {CRynSegmentBar::kGridListId, 6, CRynSegmentBar::kMoreGridId, 0},
         {CRynSegmentBar::kGridListId, 6, CRynSegmentBar::kLessGridId, 59874 + 5},
@@ -67,6 +70,27 @@ TEST(RynSegmentBar, ZoomAndGridListsStepThroughTheirItems)
             list->SelectItemData(c.value);
         EXPECT_EQ(bar.CommandOf(c.button), c.command);
     }
+}
+
+// The transport bar's location is a panel display: green text and markers on black.
+TEST(RynTransportBar, LocationShowsGreenOnBlack)
+{
+    NotifySink owner;
+    CRynTransportBar bar;
+    bar.Create(&owner, 15);
+    bar.SetLocationText("1|M|2|B|000");
+    auto* display = dynamic_cast<CKepPositionCtrl*>(KepGetDlgItem(&bar, CRynTransportBar::kLocationId));
+    ASSERT_NE(display, nullptr);
+    display->resize(118, 24);
+    KepRecordingDC dc(118, 24);
+    display->Render(dc);
+    const auto fills = dc.CallsOf("FillSolidRect");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].color, KepColor(0x000000));
+    const auto pixels = dc.CallsOf("SetPixel");
+    ASSERT_FALSE(pixels.empty());
+    for (const auto& pixel : pixels)
+        EXPECT_EQ(pixel.color, KepColor(0x00C000));
 }
 
 // Both bars write their tips in the bar's own font, whatever another tip left behind.

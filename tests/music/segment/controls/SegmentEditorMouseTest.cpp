@@ -345,6 +345,52 @@ TEST(SegmentEditorMouse, TheGridRowTipWaitsThenStandsOverTheKeysAtItsRow)
     QToolTip::hideText();
 }
 
+// A press on the ruler holds the pointer: on a chosen bar inside its box; while drag-scrolling
+// on its row and only as far sideways as the view can scroll, so the view stops exactly at its end.
+TEST(SegmentEditorMouse, TheRulerHoldsThePointerWhileItIsPressed)
+{
+    Harness h;
+    h.Load(1);
+    SegmentViewSettings view = h.editor->GetViewSettings();
+    view.horizontalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    CRynSegmentTimeCtrl* ruler = h.editor->GetRuler();
+    const auto send = [&](QEvent::Type type, const QPoint& at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), ruler->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(ruler, &event);
+        KepDeliverPosted();
+    };
+    const KepRect box = ruler->GetBarBox(2, ruler->GetScrollX());
+    const QPoint onBar((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    send(QEvent::MouseButtonPress, onBar);
+    ASSERT_EQ(h.editor->GetCursor(), 2);
+    EXPECT_EQ(ruler->GetPointerArea(), QRect(box.left, box.top, box.Width(), box.Height()));
+    send(QEvent::MouseMove, onBar + QPoint(0, 300));
+    EXPECT_EQ(ruler->mapFromGlobal(QCursor::pos()), QPoint(onBar.x(), box.bottom - 1));
+    send(QEvent::MouseButtonRelease, onBar);
+    EXPECT_TRUE(ruler->GetPointerArea().isEmpty());
+
+    const int32_t origin = ruler->GetScrollX();
+    const int32_t maxX = h.Layout().GetMaxScrollX();
+    ASSERT_GT(maxX, ruler->width());
+    const QPoint off(ruler->width() / 2, ruler->height() - 1);
+    ASSERT_EQ(ruler->HitBar(off.x(), off.y()), KEP_NONE);
+    send(QEvent::MouseButtonPress, off);
+    const QRect band = ruler->GetPointerArea();
+    EXPECT_EQ(band, QRect(QPoint(off.x() - std::min(off.x(), maxX - origin), off.y()),
+                          QPoint(off.x() + std::min(ruler->width() - off.x(), origin), off.y())));
+    send(QEvent::MouseMove, QPoint(-5000, 0));
+    EXPECT_EQ(ruler->mapFromGlobal(QCursor::pos()), band.topLeft());
+    EXPECT_EQ(ruler->GetScrollX(), origin + off.x() - band.left());
+    send(QEvent::MouseMove, QPoint(5000, 0));
+    EXPECT_EQ(ruler->mapFromGlobal(QCursor::pos()), band.topRight());
+    EXPECT_EQ(ruler->GetScrollX(), origin - (band.right() - off.x()));
+    send(QEvent::MouseButtonRelease, band.topRight());
+    EXPECT_TRUE(ruler->GetPointerArea().isEmpty());
+}
+
 } // namespace
 
 TEST(SegmentEditorMouse, OnlyTheKeyboardHeaderTipsItsRowNames)
