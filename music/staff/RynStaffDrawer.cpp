@@ -299,6 +299,18 @@ int CRynStaffDrawer::GetSystemBar(int system, bool first) const
     return system + 1 < m_systemCount ? m_systemFirstBars.GetAt(system + 1) - 1 : m_lastBar;
 }
 
+int CRynStaffDrawer::GetSystemBound(int system, bool last) const
+{
+    CVrxTraceScope trace(kFileId, 34);
+    if (system < 0 || system >= m_systemCount) {
+        AssertFail(2760);
+        return KEP_NONE;
+    }
+    return last && system + 1 < m_systemCount ? m_systemFirstBars.GetAt(system + 1) - 1
+           : last                             ? m_lastBar
+                                              : m_systemFirstBars.GetAt(system);
+}
+
 bool CRynStaffDrawer::IsSystemEdgeBar(int bar, bool last) const
 {
     CVrxTraceScope trace(kFileId, 28);
