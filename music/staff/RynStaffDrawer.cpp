@@ -277,10 +277,13 @@ KepRect CRynStaffDrawer::GetSystemRect(int system) const
 int CRynStaffDrawer::FindSystem(int bar) const
 {
     CVrxTraceScope trace(kFileId, 5);
-    if (bar < m_firstBar || bar > m_lastBar || m_systemCount == 0) {
+    if (bar < m_firstBar || bar > m_lastBar) {
         AssertFail(837);
         return KEP_NONE;
     }
+    // A staff that shows no part has no lines: a bar of it stands on none.
+    if (m_systemCount == 0)
+        return KEP_NONE;
     int32_t lower = 0, upper = 0;
     m_systemFirstBars.GetBounds(bar, KEP_NONE, KEP_NONE, lower, upper);
     int index = 0;

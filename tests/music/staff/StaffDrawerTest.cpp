@@ -151,6 +151,9 @@ TEST_F(StaffDrawer, NoShownPartsLeavesOnlyTheBanner)
     song.Layout(*dc, 600, 400, 2);
     EXPECT_EQ(song.drawer.GetTrackCount(), 0);
     EXPECT_EQ(song.drawer.GetSystemCount(), 0);
+    // Its bars stand on no line; asking is no fault (the fixture fails on any internal check).
+    EXPECT_EQ(song.drawer.FindSystem(1), KEP_NONE);
+    EXPECT_FALSE(song.drawer.IsSystemEdgeBar(0, false));
     std::vector<StaffPage> pages;
     song.drawer.AddPages(pages, 0);
     ASSERT_EQ(pages.size(), 1u);

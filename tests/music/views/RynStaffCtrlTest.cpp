@@ -162,6 +162,24 @@ TEST(RynStaffCtrl, KeysMoveStepAndNotify)
     EXPECT_EQ(last, 3);
 }
 
+// A staff view whose settings show no part has no lines; the keys still walk its bars.
+TEST(RynStaffCtrl, KeysMoveOverAStaffThatShowsNoPart)
+{
+    StaffHarness h;
+    for (int i = 0; i < h.song.settings.GetItemCount(); ++i)
+        h.song.settings.SetItemActive(i, false);
+    const std::vector<uint16_t> colours(3, 239);
+    h.staff->SetSection(h.song.section.get(), colours, colours, false, true);
+    ASSERT_EQ(h.staff->GetDrawer().GetSystemCount(), 0);
+    h.Sent();
+    h.staff->setFocus();
+    QTest::keyClick(h.staff, Qt::Key_Right);
+    EXPECT_EQ(h.staff->GetCurrentCell().bar, 1);
+    QTest::keyClick(h.staff, Qt::Key_Down);
+    QTest::keyClick(h.staff, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(h.staff->GetCurrentCell().bar, 1);
+}
+
 TEST(RynStaffCtrl, PlayPositionShowsAndHidesTheMarker)
 {
     StaffHarness h;
