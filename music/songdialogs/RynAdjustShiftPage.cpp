@@ -56,7 +56,7 @@ void CRynAdjustShiftPage::ReadInto(RynAdjustChoice& choice) const
 {
     CVrxTraceScope trace(kFileId, 3);
     choice.amount = GetOffset();
-    choice.limitMode = m_limit;
+    choice.limitMode = GetLimitMode();
 }
 
 bool CRynAdjustShiftPage::OnInitDialog()

@@ -23,6 +23,7 @@ public:
     void ReadInto(RynAdjustChoice& choice) const override;
     bool OnSetActive() override;
     int32_t GetOffset() const { return m_advance ? -m_amount : m_amount; }
+    uint16_t GetLimitMode() const { return m_limit; }
 
 protected:
     bool OnInitDialog() override;

@@ -46,11 +46,17 @@ void CRynAdjustStretchPage::SetHarmony(bool harmony)
 void CRynAdjustStretchPage::ReadInto(RynAdjustChoice& choice) const
 {
     CVrxTraceScope trace(kFileId, 3);
-    choice.fraction = MakeFraction(m_to, m_from);
-    choice.locations = m_locations;
-    choice.durations = m_durations;
-    choice.shiftTail = m_shiftTail;
-    choice.limitMode = m_limit;
+    choice.fraction = GetRatio();
+    choice.locations = GetApplyTo(true);
+    choice.durations = GetApplyTo(false);
+    choice.shiftTail = GetShiftTail();
+    choice.limitMode = GetLimitMode();
+}
+
+int32_t CRynAdjustStretchPage::GetRatio() const
+{
+    CVrxTraceScope trace(kFileId, 10);
+    return MakeFraction(m_to, m_from);
 }
 
 bool CRynAdjustStretchPage::OnInitDialog()

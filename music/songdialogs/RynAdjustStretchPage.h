@@ -23,6 +23,11 @@ public:
     bool IsNothingToDo() const override { return (!m_locations && !m_durations) || m_to == m_from; }
     void ReadInto(RynAdjustChoice& choice) const override;
     bool OnSetActive() override;
+    // To over From, packed as a note fraction.
+    int32_t GetRatio() const;
+    bool GetApplyTo(bool locations) const { return locations ? m_locations : m_durations; }
+    bool GetShiftTail() const { return m_shiftTail; }
+    uint16_t GetLimitMode() const { return m_limit; }
 
 protected:
     bool OnInitDialog() override;

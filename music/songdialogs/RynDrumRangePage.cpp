@@ -182,8 +182,7 @@ void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
         for (int pitch = 127; pitch >= 0; --pitch) {
             if (m_kit.GetRow(pitch) >= 0)
                 continue;
-            const bool listed = std::find(excludeSelection.begin(), excludeSelection.end(), pitch)
-                                != excludeSelection.end();
+            const bool listed = std::find(m_returned.begin(), m_returned.end(), pitch) != m_returned.end();
             if (!showAll && !listed && (pitch < 35 || pitch > 81) && m_names.GetName(pitch) == nullptr)
                 continue;
             auto* item = new QListWidgetItem(Shown("\t" + GetDrumText(pitch)));
@@ -213,6 +212,7 @@ void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
 void CRynDrumRangePage::Refresh()
 {
     CVrxTraceScope trace(kFileId, 10);
+    m_returned.clear();
     if (HasWindow())
         FillLists(Selected(true), Selected(false));
 }
@@ -266,6 +266,7 @@ void CRynDrumRangePage::OnRemove()
         }
         m_kit.RemoveAt(m_kit.GetRow(*it));
         removed.push_back(*it);
+        m_returned.push_back(*it);
     }
     FillLists(kept, removed);
     SetModified(true);
@@ -322,7 +323,7 @@ void CRynDrumRangePage::OnPresets()
     bool merge = false;
     dialog.GetResult(drums, merge);
     RebuildKit(RynTakeDrumKit(m_kit.GetPitches(), drums, merge));
-    FillLists(Selected(true), Selected(false));
+    Refresh();
     SetModified(true);
 }
 
@@ -332,7 +333,7 @@ void CRynDrumRangePage::OnReset()
     CKepEventKernel setting;
     AskDefault(setting);
     m_kit.Build(&setting, m_used);
-    FillLists(Selected(true), Selected(false));
+    Refresh();
     SetModified(true);
 }
 
@@ -379,7 +380,7 @@ bool CRynDrumRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         OnReset();
         return true;
     case kShowAll:
-        FillLists(Selected(true), Selected(false));
+        Refresh();
         return true;
     default:
         return CRynPartRangePage::OnCommand(id, code, lParam);

@@ -65,4 +65,7 @@ private:
     CRynMidiTextMap m_kits;
     CRynDrumKitIndex m_kit;
     std::vector<CKepButton*> m_buttons;
+    // Drums taken out of the kit stay in the exclude list whatever its filter until the list is
+    // filled anew (Show All, another voice, a preset kit, Reset).
+    std::vector<uint8_t> m_returned;
 };

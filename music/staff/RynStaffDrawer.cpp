@@ -277,10 +277,13 @@ KepRect CRynStaffDrawer::GetSystemRect(int system) const
 int CRynStaffDrawer::FindSystem(int bar) const
 {
     CVrxTraceScope trace(kFileId, 5);
-    if (bar < m_firstBar || bar > m_lastBar || m_systemCount == 0) {
+    if (bar < m_firstBar || bar > m_lastBar) {
         AssertFail(837);
         return KEP_NONE;
     }
+    // A staff that shows no part has no lines: a bar of it stands on none.
+    if (m_systemCount == 0)
+        return KEP_NONE;
     int32_t lower = 0, upper = 0;
     m_systemFirstBars.GetBounds(bar, KEP_NONE, KEP_NONE, lower, upper);
     int index = 0;
@@ -297,6 +300,18 @@ int CRynStaffDrawer::GetSystemBar(int system, bool first) const
     }
     if (first) return m_systemFirstBars.GetAt(system);
     return system + 1 < m_systemCount ? m_systemFirstBars.GetAt(system + 1) - 1 : m_lastBar;
+}
+
+int CRynStaffDrawer::GetSystemBound(int system, bool last) const
+{
+    CVrxTraceScope trace(kFileId, 34);
+    if (system < 0 || system >= m_systemCount) {
+        AssertFail(2760);
+        return KEP_NONE;
+    }
+    return last && system + 1 < m_systemCount ? m_systemFirstBars.GetAt(system + 1) - 1
+           : last                             ? m_lastBar
+                                              : m_systemFirstBars.GetAt(system);
 }
 
 bool CRynStaffDrawer::IsSystemEdgeBar(int bar, bool last) const

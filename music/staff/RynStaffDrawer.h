@@ -84,6 +84,7 @@ public:
     KepRect GetSystemRect(int system) const;
     int FindSystem(int bar) const;
     int GetSystemBar(int system, bool first) const;
+    int GetSystemBound(int system, bool last) const;
     bool IsSystemEdgeBar(int bar, bool last) const;
     int32_t GetSystemLength(int system) const;
     KepSize GetLayoutSize() const { return {m_totalWidth, m_totalHeight}; }

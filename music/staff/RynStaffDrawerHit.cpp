@@ -78,6 +78,7 @@ bool CRynStaffDrawer::HitTest(int& track, int& bar, int32_t x, int32_t y) const
 int CRynStaffDrawer::GetNeighbourBar(int bar, bool below) const
 {
     CVrxTraceScope trace(kFileId, 18);
+    if (m_systemCount == 0) return KEP_NONE;
     const KepRect rect = GetBarRect(bar);
     const int32_t step = (m_systemHeight + GetLineGap()) * (below ? 1 : -1);
     const int32_t x = (rect.left + rect.right) / 2;
@@ -186,6 +187,8 @@ int32_t CRynStaffDrawer::GetTickX(int32_t tick) const
     if (m_barStarts.size() < 2) return 0;
     const auto it = std::upper_bound(m_barStarts.begin(), m_barStarts.end() - 1, tick);
     const int index = std::max(0, int(it - m_barStarts.begin()) - 1);
+    // Without a shown part no bar is laid out.
+    if (index >= m_barRects.GetCount()) return 0;
     const KepRect rect = m_barRects.GetAt(index);
     const int32_t length = m_barStarts[size_t(index + 1)] - m_barStarts[size_t(index)];
     if (length <= 0) return rect.left;

@@ -453,6 +453,7 @@ void CRynStaffCtrl::EnsureVisible(int line, int bar)
 {
     CVrxTraceScope trace(kFileId, 35);
     if (section_ == nullptr || !drawer_.IsLaidOut() || bar < 0 || bar >= section_->GetBarCount()) return;
+    if (drawer_.GetSystemCount() == 0) return;
     const int32_t u = drawer_.GetStaffSpace();
     const KepRect client = PageRect();
     KepRect b = drawer_.GetBarRect(bar);
@@ -521,6 +522,11 @@ void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)
 {
     CVrxTraceScope trace(kFileId, 39);
     if (section_ == nullptr || !drawer_.IsLaidOut()) return;
+    // A staff that shows no part has no bar to mark.
+    if (drawer_.GetSystemCount() == 0) {
+        marker_->MoveMarker({});
+        return;
+    }
     if (bar >= section_->GetBarCount()) {
         playBar_ = KEP_NONE;
         playTick_ = KEP_NONE;

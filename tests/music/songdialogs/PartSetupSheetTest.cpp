@@ -1019,6 +1019,22 @@ TEST_F(PartSetupSheetTest, RemovingDrumsKeepsThePlayedOnesAndReturnsTheOthersInP
         EXPECT_TRUE(exclude->item(back)->isSelected());
         for (int i = 1; i < exclude->count(); ++i)
             EXPECT_GT(exclude->item(i - 1)->data(Qt::UserRole).toInt(), exclude->item(i)->data(Qt::UserRole).toInt());
+
+        // Adding another drum leaves it where it is; filling the list anew filters it again,
+        // selected or not.
+        exclude->clearSelection();
+        ASSERT_GT(exclude->count(), 0);
+        const int other = exclude->item(0)->data(Qt::UserRole).toInt() == kLowDrum ? 1 : 0;
+        exclude->item(other)->setSelected(true);
+        Notify(*kitPage, CRynDrumRangePage::kAdd, BN_CLICKED);
+        ASSERT_GE(listed(exclude, kLowDrum), 0) << "still listed after adding another drum";
+        SelectPitch(exclude, kLowDrum);
+        showAll->click();
+        KepDeliverPosted();
+        ASSERT_GE(listed(exclude, kLowDrum), 0);
+        showAll->click();
+        KepDeliverPosted();
+        EXPECT_EQ(listed(exclude, kLowDrum), -1) << "hidden again without Show All";
     }));
 }
 

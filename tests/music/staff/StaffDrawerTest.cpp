@@ -151,6 +151,9 @@ TEST_F(StaffDrawer, NoShownPartsLeavesOnlyTheBanner)
     song.Layout(*dc, 600, 400, 2);
     EXPECT_EQ(song.drawer.GetTrackCount(), 0);
     EXPECT_EQ(song.drawer.GetSystemCount(), 0);
+    // Its bars stand on no line; asking is no fault (the fixture fails on any internal check).
+    EXPECT_EQ(song.drawer.FindSystem(1), KEP_NONE);
+    EXPECT_FALSE(song.drawer.IsSystemEdgeBar(0, false));
     std::vector<StaffPage> pages;
     song.drawer.AddPages(pages, 0);
     ASSERT_EQ(pages.size(), 1u);
@@ -196,6 +199,16 @@ TEST_F(StaffDrawer, FixedBarsKeepTheirShareOnAShortLastLine)
     ASSERT_EQ(song.drawer.GetSystemCount(), 3);
     EXPECT_EQ(song.drawer.GetBarRect(4).Width(), song.drawer.GetBarRect(2).Width());
     EXPECT_EQ(song.drawer.GetSystemBar(2, true), 4);
+    // Each line's bounds, first and last, for callers that page or scroll by line.
+    const std::vector<std::pair<int, int>> bounds {{0, 1}, {2, 3}, {4, 4}};
+    for (int system = 0; system < 3; ++system) {
+        EXPECT_EQ(song.drawer.GetSystemBound(system, false), bounds[size_t(system)].first) << system;
+        EXPECT_EQ(song.drawer.GetSystemBound(system, true), bounds[size_t(system)].second) << system;
+    }
+    EXPECT_EQ(song.drawer.GetSystemBound(3, true), KEP_NONE);
+    ASSERT_EQ(m_faults.Count(), 1u);
+    EXPECT_EQ(m_faults.Faults().front().rfind("A2760@", 0), 0u) << m_faults.Faults().front();
+    m_faults.Clear();
     // The first bar of every line repeats clef and key.
     EXPECT_NE(song.drawer.GetShownKey(2), 0);
     EXPECT_EQ(song.drawer.GetShownKey(3), 0);

@@ -162,6 +162,36 @@ TEST(RynStaffCtrl, KeysMoveStepAndNotify)
     EXPECT_EQ(last, 3);
 }
 
+// A staff view whose settings show no part has no lines: playing, the keys and the mouse
+// still work on it (the harness fails on any internal check), and no marker shows.
+TEST(RynStaffCtrl, AStaffThatShowsNoPartStillTakesPlayKeysAndClicks)
+{
+    StaffHarness h;
+    h.staff->SetPlayState(1, 0x400);
+    h.staff->SetPlayPosition(2, 100);
+    h.staff->SetCurrentCell({1, 3}, false, true);
+    for (int i = 0; i < h.song.settings.GetItemCount(); ++i)
+        h.song.settings.SetItemActive(i, false);
+    const std::vector<uint16_t> colours(3, 239);
+    h.staff->SetSection(h.song.section.get(), colours, colours, false, true);
+    ASSERT_EQ(h.staff->GetDrawer().GetSystemCount(), 0);
+    h.Sent();
+    h.staff->SetPlayPosition(4, 0);
+    const auto* marker = KepGetDlgItem(h.staff, CRynStaffCtrl::kMarkerId);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->isVisible());
+    h.staff->SetPlayState(2, 0);
+    h.staff->setFocus();
+    h.staff->SetCurrentCell({0, 0}, false, false);
+    QTest::keyClick(h.staff, Qt::Key_Right);
+    EXPECT_EQ(h.staff->GetCurrentCell().bar, 1);
+    for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Home})
+        QTest::keyClick(h.staff, Qt::Key(key));
+    QTest::keyClick(h.staff, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(h.staff, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::mouseClick(h.staff, Qt::LeftButton, {}, QPoint(100, 100));
+}
+
 TEST(RynStaffCtrl, PlayPositionShowsAndHidesTheMarker)
 {
     StaffHarness h;
