@@ -88,14 +88,22 @@ bool CRynMidiThruPage::OnInitDialog()
             text.replace(at, 4, number);
         RynUiAddItem(channels, " " + text, channel);
     }
-    if (!outputsGiven_) {
-        std::vector<uint32_t> ids;
-        KepListMidiOuts(ids, outputs_, 0);
+    // The device list starts with "(main device)" itself (id 0); each item keeps its device id.
+    std::vector<uint32_t> ids;
+    std::vector<std::string> names;
+    if (outputsGiven_) {
+        ids.push_back(0);
+        names.push_back(RynUiString(kStrMainDevice));
+        for (size_t i = 0; i < outputs_.size(); ++i) {
+            ids.push_back(0x80020000u | uint32_t(i));
+            names.push_back(outputs_[i]);
+        }
+    } else {
+        KepListMidiOuts(ids, names, kStrMainDevice);
     }
     auto* outputs = qobject_cast<QComboBox*>(GetDlgItem(kOutput));
-    RynUiAddItem(outputs, " " + RynUiString(kStrMainDevice), 0);
-    for (size_t i = 0; i < outputs_.size(); ++i)
-        RynUiAddItem(outputs, " " + outputs_[i], static_cast<long long>(i + 1));
+    for (size_t i = 0; i < names.size() && i < ids.size(); ++i)
+        RynUiAddItem(outputs, " " + names[i], static_cast<long long>(ids[i]));
     LoadControls();
     UpdateControls();
     return true;

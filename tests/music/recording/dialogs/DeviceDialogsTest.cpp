@@ -3,6 +3,7 @@
 #include "music/recording/dialogs/RynDeviceCalibDlg.h"
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
 #include "music/recording/dialogs/RynMidiThruPage.h"
+#include "framework/devices/KepMidiDevices.h"
 #include "framework/devices/KepRecordGateway.h"
 #include "platform/audio/WavePlayer.h"
 #include "platform/gdi/KepSysColors.h"
@@ -431,6 +432,28 @@ TEST_F(DeviceCaps, ThruPageEditsTheRecordAndAsksForSetupPages)
     EXPECT_EQ(sheet.GetSetupPagesWanted(), 0);
     EXPECT_EQ(PagesShown(sheet), 1);
     EXPECT_FALSE(page->GetDlgItem(CRynMidiThruPage::kRetain)->isEnabled());
+}
+
+TEST_F(DeviceCaps, ThruPageListsTheSystemOutputsAfterTheMainDevice)
+{
+    CRynMidiSettings settings;
+    settings.ResetDefaults();
+    TestThruSheet sheet;
+    sheet.Setup(settings, false);
+    sheet.SetActivePage(0);
+    sheet.show();
+    auto* outputs = qobject_cast<QComboBox*>(sheet.GetThruPage()->GetDlgItem(CRynMidiThruPage::kOutput));
+    ASSERT_NE(outputs, nullptr);
+    std::vector<uint32_t> ids;
+    std::vector<std::string> names;
+    KepListMidiOuts(ids, names, 10581);
+    // "(main device)" once, at the top, then the system's outputs with their device ids.
+    ASSERT_EQ(outputs->count(), int(names.size()));
+    EXPECT_EQ(outputs->itemText(0).toStdString(), " (main device)");
+    for (int i = 0; i < outputs->count(); ++i) {
+        EXPECT_EQ(outputs->itemText(i).toStdString(), " " + names[size_t(i)]);
+        EXPECT_EQ(outputs->itemData(i).toLongLong(), static_cast<long long>(ids[size_t(i)]));
+    }
 }
 
 TEST_F(DeviceCaps, ThruSetupPagesFollowWhatIsPlayedAndKeepTheDefault)
