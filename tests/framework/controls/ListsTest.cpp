@@ -89,6 +89,20 @@ TEST_F(CheckListTest, ClickBelowTheItemsKeepsTheSelection) {
     EXPECT_EQ(Notifications(), 0);
 }
 
+// Items are as high as the list's font, and never below the check box and one pixel, also
+// when the font comes after the items.
+TEST_F(CheckListTest, ItemsFollowTheListsFontDownToTheCheckBox) {
+    for (const int pixels : {8, 30}) {
+        QFont font = list->font();
+        font.setPixelSize(pixels);
+        list->setFont(font);
+        QCoreApplication::processEvents();
+        const int expected = std::max(QFontMetrics(font).height(), 12);
+        EXPECT_EQ(list->visualItemRect(list->item(1)).height(), expected) << pixels;
+        EXPECT_EQ(list->visualItemRect(list->item(1)).top(), expected) << pixels;
+    }
+}
+
 TEST_F(CheckListTest, DisabledItemsSelectButDoNotCheck) {
     list->EnableItem(1, false);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CheckOf(1));
