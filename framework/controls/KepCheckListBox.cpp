@@ -38,9 +38,13 @@ public:
         KepColor check = list_->IsItemEnabled(row) ? KepColor{0} : KepGetSysColor(COLOR_GRAYTEXT);
         if (selected)
             check = own != kNoColor ? list_->GetBackColor() : KepGetSysColor(COLOR_HIGHLIGHTTEXT);
-        const int checkLeft = r.left() + 1 + 2;
+        const int checkLeft = r.left() + 1;
         const int checkTop = r.top() + std::max(0, (r.height() - CKepCheckListBox::kCheckHeight) / 2) + 1;
-        const QRect box(checkLeft, checkTop, CKepCheckListBox::kCheckWidth, CKepCheckListBox::kCheckHeight);
+        const KepRect placed = list_->OnGetCheckPosition(
+            KepRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
+            KepRect{checkLeft, checkTop, checkLeft + CKepCheckListBox::kCheckWidth,
+                    checkTop + CKepCheckListBox::kCheckHeight});
+        const QRect box(placed.left, placed.top, placed.Width(), placed.Height());
         painter->fillRect(QRect(r.left(), r.top(), box.right() + 3 - r.left(), r.height()), Q(back));
         painter->setPen(Q(check));
         painter->drawRect(box.adjusted(0, 0, -1, -1));
@@ -201,6 +205,11 @@ bool CKepCheckListBox::MoveItem(int index, bool up) {
     return true;
 }
 
+KepRect CKepCheckListBox::OnGetCheckPosition(const KepRect&, const KepRect& check) const {
+    CVrxTraceScope trace(kFileId, 31);
+    return KepRect{check.left + 2, check.top, check.right + 2, check.bottom};
+}
+
 KepColor CKepCheckListBox::GetTextColor() const {
     CVrxTraceScope trace(kFileId, 22);
     return KepGetSysColor(COLOR_WINDOWTEXT);
@@ -238,7 +247,7 @@ int CKepCheckListBox::CheckFromPoint(const QPoint& point, bool& inCheck) const {
     if (hit == nullptr)
         return -1;
     const QRect r = visualItemRect(hit);
-    inCheck = point.x() < r.left() + 1 + 2 + kCheckWidth + 2;
+    inCheck = point.x() < r.left() + kCheckWidth + 2;
     return row(hit);
 }
 
@@ -260,6 +269,9 @@ void CKepCheckListBox::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     bool inCheck = false;
     const int index = CheckFromPoint(event->position().toPoint(), inCheck);
+    // Below the last item a click only takes the focus: the selection stays.
+    if (index < 0 && event->button() == Qt::LeftButton)
+        return;
     if (index >= 0 && inCheck && event->button() == Qt::LeftButton && Toggle(index))
         return;  // the click does not select
     QListWidget::mousePressEvent(event);

@@ -35,6 +35,8 @@ public:
     int CheckFromPoint(const QPoint& point, bool& inCheck) const;
     int MinimumItemHeight() const;
 
+    // Where the check box of an item goes: by default 2 pixels right of where it is offered.
+    virtual KepRect OnGetCheckPosition(const KepRect& item, const KepRect& check) const;
     virtual KepColor GetTextColor() const;
     virtual KepColor GetBackColor() const;
     virtual void OnCheckChanged(int index, int state);

@@ -228,6 +228,13 @@ void CKepDropCtrl::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown: Report(KEP_DC_PAGEDOWN, true); return;
     case Qt::Key_Home: Report(KEP_DC_HOME, true); return;
     case Qt::Key_End: Report(KEP_DC_END, true); return;
+    case Qt::Key_Escape:
+        // A field that asks for all keys keeps Escape from its dialog, which would close.
+        if (!dialogKeys_) {
+            event->accept();
+            return;
+        }
+        break;
     default: break;
     }
     CKepCtrl::keyPressEvent(event);
@@ -262,8 +269,9 @@ void CKepDropCtrl::changeEvent(QEvent* event) {
 void CKepDropCtrl::DrawArrow(KepDC& dc, const KepRect& b, bool enabled) const {
     CVrxTraceScope trace(kFileId, 24);
     const uint8_t* arrow = comboLook_ ? kDown : kUpDown;
-    const int ax = b.left + (b.Width() - 7) / 2 + (pressedInside_ ? 1 : 0);
-    const int ay = b.top + (b.Height() - 7) / 2 + (pressedInside_ ? 1 : 0);
+    // Centred in the button, pressed or not: only the frame shows the press.
+    const int ax = b.left + (b.Width() - 7) / 2;
+    const int ay = b.top + (b.Height() - 7) / 2;
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 7; ++x) {
             if ((arrow[y] >> (6 - x)) & 1) {

@@ -182,6 +182,7 @@ void CKepSliderCtrl::mousePressEvent(QMouseEvent* event) {
         dragThumb_ = horizontal_ ? t.left : t.top;
         dragMouse_ = horizontal_ ? p.x() : p.y();
         state_ = 2;
+        clip_.Confine(rect());
         return;
     }
     const int32_t step = (max_ - min_) / 10 + 1;
@@ -203,8 +204,8 @@ void CKepSliderCtrl::mousePressEvent(QMouseEvent* event) {
 
 void CKepSliderCtrl::mouseMoveEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 17);
-    const QPoint p = event->position().toPoint();
     if (state_ == 2) {
+        const QPoint p = clip_.Hold(*this, event->position().toPoint());
         const int coordinate = dragThumb_ + (horizontal_ ? p.x() : p.y()) - dragMouse_;
         const int32_t value = std::clamp(ValueAt(coordinate), min_, max_);
         if (value != pos_) {
@@ -213,6 +214,7 @@ void CKepSliderCtrl::mouseMoveEvent(QMouseEvent* event) {
         }
         return;
     }
+    const QPoint p = event->position().toPoint();
     const bool inside = rect().contains(p);
     if (hover_ && state_ == 0 && inside) {
         state_ = 1;
@@ -238,6 +240,7 @@ void CKepSliderCtrl::mouseReleaseEvent(QMouseEvent* event) {
     if (state_ != 2)
         return;
     state_ = hover_ && rect().contains(event->position().toPoint()) ? 1 : 0;
+    clip_.Release();
     repaint();
     KepPostNotify(this, KEP_SN_CHANGED);
 }

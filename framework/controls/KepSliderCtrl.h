@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepPointerClip.h"
 
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     int32_t ValueAt(int coordinate) const;
     KepRect IndicatorRect() const;
     int State() const { return state_; }
+    // While the thumb is dragged the pointer stays on the control.
+    bool IsPointerHeld() const { return clip_.IsOn(); }
 
 protected:
     void OnSize() override;
@@ -70,4 +73,5 @@ private:
     int thumbLen_ = 0;
     int thumbThick_ = 0;
     KepRect channel_;
+    CKepPointerClip clip_;
 };

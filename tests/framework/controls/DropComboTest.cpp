@@ -89,6 +89,31 @@ TEST_F(DropCtrlTest, Pictures) {
     EXPECT_TRUE(MatchesGolden(ctrl->PaintedFace(), "drop_ctrl_disabled", 24, 40));
 }
 
+// The arrow stays centred in the button while it is pressed; only the frame sinks.
+TEST_F(DropCtrlTest, ArrowStaysCentredWhilePressed) {
+    const KepColor ink = KepGetSysColor(COLOR_BTNTEXT);
+    const QColor arrowColour(int(KepRed(ink)), int(KepGreen(ink)), int(KepBlue(ink)));
+    const auto arrowBox = [&] {
+        const QImage face = ctrl->PaintedFace();
+        QRect box;
+        // Inside the two-pixel frame of the 17-pixel button.
+        for (int y = 2; y < 18; ++y)
+            for (int x = 120 - 17 + 2; x < 118; ++x)
+                if (face.pixelColor(x, y) == arrowColour)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect idle = arrowBox();
+    ASSERT_FALSE(idle.isEmpty());
+    // (17 - 7) / 2 and (20 - 7) / 2 into the button.
+    EXPECT_EQ(idle.left(), 103 + 5);
+    EXPECT_EQ(idle.top(), 6 + 2);  // the down arrow's picture begins on its third row
+    QTest::mousePress(ctrl, Qt::LeftButton, {}, QPoint(110, 10));
+    ASSERT_TRUE(ctrl->IsPressedInside());
+    EXPECT_EQ(arrowBox(), idle);
+    QTest::mouseRelease(ctrl, Qt::LeftButton, {}, QPoint(110, 10));
+}
+
 // Whether the text is cut is judged with the control's real font: narrow letters fit where as
 // many wide ones do not.
 TEST_F(DropCtrlTest, TextIsCutByTheWidthOfItsOwnLetters) {
@@ -285,6 +310,23 @@ TEST(DropComboInDialogTest, EnterIsTheDialogsAndSpaceOpensTheList) {
     EXPECT_FALSE(combo->IsDroppedDown());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(combo->GetValue(-1), 20);
+}
+
+// Escape is the dialog's only where the field leaves the dialog its keys.
+TEST(DropCtrlInDialogTest, EscapeClosesTheDialogOnlyFromAFieldWithDialogKeys) {
+    for (const bool dialogKeys : {false, true}) {
+        QDialog dialog;
+        dialog.resize(300, 200);
+        auto* field = new CKepDropCtrl(false, dialogKeys, true, &dialog);
+        field->setGeometry(10, 10, 120, 20);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.isVisible(), !dialogKeys) << dialogKeys;
+    }
 }
 
 }  // namespace

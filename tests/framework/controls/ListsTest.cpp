@@ -66,6 +66,43 @@ TEST_F(CheckListTest, CheckBoxClicksToggleWithoutSelecting) {
     EXPECT_EQ(list->GetCheck(0), 0);  // indeterminate goes to unchecked
 }
 
+// The check box answers up to 13 pixels into the item (its width and 2); past that the
+// click is on the text and selects.
+TEST_F(CheckListTest, TheCheckBoxAnswersUpToItsWidthAndTwo) {
+    const QPoint item = list->visualItemRect(list->item(1)).topLeft();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item + QPoint(12, 6));
+    EXPECT_EQ(list->GetCheck(1), 1);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item + QPoint(13, 6));
+    EXPECT_EQ(list->GetCheck(1), 1);
+    EXPECT_EQ(list->currentRow(), 1);
+}
+
+// A click below the last item takes the focus and changes neither selection nor checks.
+TEST_F(CheckListTest, ClickBelowTheItemsKeepsTheSelection) {
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setCurrentRow(1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(6, 110));
+    EXPECT_TRUE(list->hasFocus());
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->row(list->selectedItems().front()), 1);
+    EXPECT_EQ(Notifications(), 0);
+}
+
+// Items are as high as the list's font, and never below the check box and one pixel, also
+// when the font comes after the items.
+TEST_F(CheckListTest, ItemsFollowTheListsFontDownToTheCheckBox) {
+    for (const int pixels : {8, 30}) {
+        QFont font = list->font();
+        font.setPixelSize(pixels);
+        list->setFont(font);
+        QCoreApplication::processEvents();
+        const int expected = std::max(QFontMetrics(font).height(), 12);
+        EXPECT_EQ(list->visualItemRect(list->item(1)).height(), expected) << pixels;
+        EXPECT_EQ(list->visualItemRect(list->item(1)).top(), expected) << pixels;
+    }
+}
+
 TEST_F(CheckListTest, DisabledItemsSelectButDoNotCheck) {
     list->EnableItem(1, false);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CheckOf(1));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QWheelEvent>
 
 #include "AssertCapture.h"
@@ -64,6 +65,30 @@ TEST_F(SliderTest, DraggingTheThumbReportsEveryChangeAndTheEnd) {
     EXPECT_EQ(slider->GetPos(), 56);  // 90 of 160 pixels
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(thumb.left + 92, 14));
     EXPECT_EQ(Delivered(), (Commands{{4100, KEP_SN_CHANGING}, {4100, KEP_SN_CHANGED}}));
+}
+
+// A drag that leaves the slider keeps the pointer on it until the button is up; the thumb
+// goes to the end the pointer is held at.
+TEST_F(SliderTest, ADragKeepsThePointerOnTheSlider) {
+    slider->SetRange(0, 100, 1);
+    slider->SetPos(50);
+    const KepRect thumb = slider->ThumbRect(50);
+    const QPoint grab(thumb.left + 2, 14);
+    QTest::mousePress(slider, Qt::LeftButton, {}, grab);
+    EXPECT_TRUE(slider->IsPointerHeld());
+    const QPoint away(400, 80);
+    QMouseEvent move(QEvent::MouseMove, QPointF(away), QPointF(slider->mapToGlobal(away)), Qt::LeftButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(slider, &move);
+    EXPECT_EQ(slider->mapFromGlobal(QCursor::pos()), QPoint(199, 29));
+    EXPECT_EQ(slider->GetPos(), 100);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(199, 29));
+    EXPECT_FALSE(slider->IsPointerHeld());
+    QCursor::setPos(slider->mapToGlobal(away));
+    QMouseEvent free(QEvent::MouseMove, QPointF(away), QPointF(slider->mapToGlobal(away)), Qt::NoButton,
+                     Qt::NoButton, {});
+    QApplication::sendEvent(slider, &free);
+    EXPECT_EQ(slider->mapFromGlobal(QCursor::pos()), away);
 }
 
 TEST_F(SliderTest, WheelMovesOneLineStepPerNotch) {
