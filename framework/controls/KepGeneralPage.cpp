@@ -212,8 +212,10 @@ void CKepGeneralPage::OnGridTab(uint16_t code) {
     grid_->BeginEdit(KEP_NONE);
     // The previous or next tab stop of the page, counted from the grid.
     QWidget* next = backward ? grid_->previousInFocusChain() : grid_->nextInFocusChain();
+    // The chain runs on through the sheet's own buttons; the page's controls wrap around.
     while (next != nullptr && next != grid_ && (!next->isVisible() || !next->isEnabled() ||
-                                                !(next->focusPolicy() & Qt::TabFocus) || grid_->isAncestorOf(next)))
+                                                !(next->focusPolicy() & Qt::TabFocus) || grid_->isAncestorOf(next) ||
+                                                !isAncestorOf(next)))
         next = backward ? next->previousInFocusChain() : next->nextInFocusChain();
     if (next != nullptr && next != grid_)
         next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);

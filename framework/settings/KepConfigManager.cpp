@@ -317,17 +317,19 @@ bool CKepConfigManager::LoadGroup(const KepGroupRecord& record)
     KepStringMap map;
     if (const auto key = OpenGroupKey(record.subKey1, record.subKey2, record.subKey3, true))
         ReadKeyToMap(map, *key);
-    // A group never stored (a fresh user) takes its defaults: nothing was damaged, so nothing is kept aside.
+    // A group never stored (a fresh user) takes its defaults: nothing was damaged, so nothing
+    // is kept aside. It is written only when its class refuses an empty key.
     const bool stored = !map.empty();
-    const bool read = stored ? settings.ReadFromMap(map) : (settings.ResetDefaults(), true);
+    const bool read = settings.ReadFromMap(map);
     if (!read) {
         settings.ResetDefaults();
-        KeepDamagedFile();
+        if (stored)
+            KeepDamagedFile();
     }
     const bool fixSaves = PostLoadFix(settings, record.id);
-    if (fixSaves || !read || !stored)
+    if (fixSaves || !read)
         SaveGroup(record);
-    return read;
+    return read || !stored;
 }
 
 // Before a group that failed to read is saved over, the user's file is kept as it was.

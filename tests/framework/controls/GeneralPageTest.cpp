@@ -155,3 +155,34 @@ TEST(GeneralPageThemes, TheSchemeRowIsDisabledWithoutVisualStyles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab past the last row leaves the grid for the page's next tab stop; Shift+Tab before the
+// first editable row goes to the page's last one (the sheet's buttons are not the page's).
+TEST_F(GeneralPageTest, TabPastTheGridMovesToThePageControls) {
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    CKepPropGridCtrl* grid = page.Grid();
+    const auto leaveFrom = [&](int row, Qt::KeyboardModifiers modifiers) -> QWidget* {
+        grid->BeginEdit(row);
+        QApplication::processEvents();
+        QWidget* editor = QApplication::focusWidget();
+        if (editor == nullptr || !(editor == grid || grid->isAncestorOf(editor)))
+            return nullptr;
+        QTest::keyClick(editor, Qt::Key_Tab, modifiers);
+        (void)QTest::qWaitFor([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus != nullptr && focus != grid && !grid->isAncestorOf(focus);
+        }, 2000);
+        return QApplication::focusWidget();
+    };
+    QWidget* next = leaveFrom(4, Qt::NoModifier);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->objectName(), QStringLiteral("7305"));
+    QWidget* previous = leaveFrom(1, Qt::ShiftModifier);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->objectName(), QStringLiteral("7169"));
+}
+
+}  // namespace

@@ -258,6 +258,14 @@ TEST_F(KepConfigManagerTest, GroupNeverStoredTakesDefaultsWithoutCountingAsDamag
     EXPECT_FALSE(fs::exists(m_root / "user.ini.bad"));
     EXPECT_EQ(UserValue("Reports\\Tutorials\\Topic", "TutorialBreak"), "1");
     EXPECT_EQ(store.GetLayoutSettings()->GetItem(10101), 75u);
+    // A group that reads an empty key as its defaults is not written: the load writes nothing
+    // but what failed to read.
+    EXPECT_EQ(UserValue("Workspace\\General", "Item106"), "");
+    auto display = CRegKey::Open(RegRoot::CurrentUser, ProductPath("Workspace\\Display"), kRegKeyRead);
+    std::vector<std::pair<std::string, std::string>> values;
+    if (display)
+        display->ReadStrings(values);
+    EXPECT_TRUE(values.empty());
 }
 
 TEST_F(KepConfigManagerTest, EditsSaveAtOnceClearReportTextsAndBroadcast)
