@@ -944,8 +944,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         // (B in octaves, then G, B and D struck twice: G over B).
         // In a bar shorter than three quarter notes the figure may move over two bars (below).
         const bool chords = guide == nullptr && beats[b].strength == 2 && beats[b].barLength >= 3 * bars.GetResolution()
-            && s != kNone && following >= 0
-            && IsTone(s, following) && std::popcount(followingStroke) >= 3 && (followingStroke & (1u << following)) != 0;
+            && s != kNone && following >= 0 && IsTone(s, following) && std::popcount(followingStroke) >= 3
+            && (followingStroke & (1u << following)) != 0;
         const bool stays = chords
             || (!passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following))));
         // A major seventh is not written over its own seventh, a semitone under its root: that
