@@ -946,7 +946,27 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const bool chords = guide == nullptr && beats[b].strength == 2 && beats[b].barLength >= 3 * bars.GetResolution()
             && s != kNone && following >= 0 && IsTone(s, following) && std::popcount(followingStroke) >= 3
             && (followingStroke & (1u << following)) != 0;
-        const bool stays = chords
+        // A bass line that leaps away from its note on the bar line and comes back to it in the
+        // chord's part of the bar plays a figure on that note (B, F sharp, D, B under G): it stands
+        // there. One that steps away and back (B, C, B) is a line turning around a note.
+        bool figure = false;
+        if (guide != nullptr && beats[b].strength == 2 && beats[b].bassStruck && s != kNone) {
+            size_t last = b;
+            while (last + 1 < count && chosen[last + 1] == s && beats[last + 1].strength != 2)
+                ++last;
+            const int32_t until = std::min(beats[b].start + beats[b].barLength, beats[last].end);
+            const int32_t after = beats[b].start + std::max(1, (beats[b].end - beats[b].start) / 12);
+            int away = -1; // the first note the line leaves the bar line's note for, above it
+            for (auto it = std::lower_bound(
+                     bass.begin(), bass.end(), after, [](const Note&note, int32_t tick) { return note.start < tick; });
+                 it != bass.end() && it->start < until && !figure; ++it) {
+                if (it->pitch % 12 != opening && away < 0)
+                    away = (int(it->pitch) % 12 - opening + 12) % 12;
+                else if (it->pitch % 12 == opening && away >= 0)
+                    figure = away > 2 && away < 10;
+            }
+        }
+        const bool stays = chords || figure
             || (!passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following))));
         // A major seventh is not written over its own seventh, a semitone under its root: that
         // bass is a line passing under the chord, or a note of the chord before, not its bass. A

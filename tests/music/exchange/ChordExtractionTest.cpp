@@ -1438,6 +1438,45 @@ TEST_F(ChordExtraction, AnOomPahPahsNoteOnTheBarLineIsItsBassWithoutABassLine)
     }
 }
 
+TEST_F(ChordExtraction, ABassLineLeapingAwayAndBackToItsBarLineNoteStandsOnIt)
+{
+    // C, then G struck whole on every beat over a bass line that starts G's bar on B and comes
+    // back to it in the bar: a figure on B (B, F sharp, D, B; B, D, B, D) is G over B. A line that
+    // steps away and back (B, C, B, A) turns around the note on its way: no inversion.
+    struct Case {
+        const char* name;
+        uint16_t meter;
+        std::vector<std::pair<int32_t, int>> line; // the bass in G's bar: where, which note
+        const char* expected;
+    };
+    constexpr int32_t eighth = kTpq / 2;
+    const Case cases[] = {
+        {"6/8, B, F sharp, D, B", 0x0608, {{0, 47}, {2 * eighth, 54}, {3 * eighth, 50}, {4 * eighth, 47}},
+         "0:Cmaj 432:Gmaj/11 "},
+        {"4/4, B, D, B, D", 0x0404, {{0, 47}, {kTpq, 50}, {2 * kTpq, 47}, {3 * kTpq, 50}}, "0:Cmaj 576:Gmaj/11 "},
+        {"4/4, B, C, B, A", 0x0404, {{0, 47}, {kTpq, 48}, {2 * kTpq, 47}, {3 * kTpq, 45}}, "0:Cmaj 576:Gmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bars.Reset(kTpq);
+        m_bars.AppendBars(c.meter, 2);
+        const int32_t bar = m_bars.GetBarSpan(1).first;
+        const int32_t beat = c.meter == 0x0608 ? 3 * eighth : kTpq;
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t at = 0; at < bar; at += beat) {
+            for (const int pitch : {60, 64, 67})
+                notes.push_back({at, beat / 2, pitch});
+            for (const int pitch : {59, 62, 67})
+                notes.push_back({bar + at, beat / 2, pitch});
+            bass.push_back({at, beat * 3 / 4, 36});
+        }
+        for (const auto& [at, pitch] : c.line)
+            bass.push_back({bar + at, eighth, pitch});
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
 TEST_F(ChordExtraction, AMinorNinthVoicedWholeOverItsRootIsNoMajorSeventh)
 {
     // E, G, B, D and F sharp struck on every beat over a bass walking up from E on each bar line
