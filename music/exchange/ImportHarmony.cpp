@@ -924,11 +924,14 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         // names no inversion: only a bass that stays there, or plays its pattern on it (the
         // note, then its fifth), does.
         int following = -1; // the next bass note struck on a beat of the chord in the bar
+        uint16_t followingStroke = 0; // the chord struck with it
         // A bass note struck on the last of four beats leads into the next bar: no part of this one.
         for (size_t k = b + 1; k < count && chosen[k] == s && beats[k].strength != 2 && following < 0
              && !(beats[k].lastInBar && k >= b + 3);
-             ++k)
+             ++k) {
             following = beats[k].bassStruck ? beats[k].openingBass : -1;
+            followingStroke = beats[k].block;
+        }
         const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
         // A bass that leaps a tritone to another of the chord's notes (a dominant's third, then
         // its seventh) plays the chord over that note, as one that moves to its fifth does.
@@ -936,8 +939,35 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         // on at the next beat, is heard over a line passing through: it names no inversion.
         const bool passing = beats[b].strength != 2 && b + 1 < count && chosen[b + 1] != s && beats[b + 1].bassStruck
             && opening >= 0 && beats[b + 1].openingBass != opening;
-        const bool stays
-            = !passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following)));
+        // Without a bass line of its own, a lowest note that moves on into a stroke of the whole
+        // chord is no line moving on: it is an oom-pah-pah's bass on the bar line, then its chords
+        // (B in octaves, then G, B and D struck twice: G over B).
+        // In a bar shorter than three quarter notes the figure may move over two bars (below).
+        const bool chords = guide == nullptr && beats[b].strength == 2 && beats[b].barLength >= 3 * bars.GetResolution()
+            && s != kNone && following >= 0 && IsTone(s, following) && std::popcount(followingStroke) >= 3
+            && (followingStroke & (1u << following)) != 0;
+        // A bass line that leaps away from its note on the bar line and comes back to it in the
+        // chord's part of the bar plays a figure on that note (B, F sharp, D, B under G): it stands
+        // there. One that steps away and back (B, C, B) is a line turning around a note.
+        bool figure = false;
+        if (guide != nullptr && beats[b].strength == 2 && beats[b].bassStruck && s != kNone) {
+            size_t last = b;
+            while (last + 1 < count && chosen[last + 1] == s && beats[last + 1].strength != 2)
+                ++last;
+            const int32_t until = std::min(beats[b].start + beats[b].barLength, beats[last].end);
+            const int32_t after = beats[b].start + std::max(1, (beats[b].end - beats[b].start) / 12);
+            int away = -1; // the first note the line leaves the bar line's note for, above it
+            for (auto it = std::lower_bound(
+                     bass.begin(), bass.end(), after, [](const Note&note, int32_t tick) { return note.start < tick; });
+                 it != bass.end() && it->start < until && !figure; ++it) {
+                if (it->pitch % 12 != opening && away < 0)
+                    away = (int(it->pitch) % 12 - opening + 12) % 12;
+                else if (it->pitch % 12 == opening && away >= 0)
+                    figure = away > 2 && away < 10;
+            }
+        }
+        const bool stays = chords || figure
+            || (!passing && (step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following))));
         // A major seventh is not written over its own seventh, a semitone under its root: that
         // bass is a line passing under the chord, or a note of the chord before, not its bass. A
         // diminished seventh over another of its notes is that same chord: it has no inversions.

@@ -72,8 +72,10 @@ protected:
         return text;
     }
 
-    // The chord cells Extract makes of notes read over a bass line, with the default options.
-    void ExtractOverBass(const std::vector<Note>& notes, const std::vector<Note>& guideNotes, CRynChordArray& chords)
+    // The chord cells Extract makes of notes read over a bass line, with the default options;
+    // without a line of its own, every note is read as one part.
+    void ExtractOverBass(const std::vector<Note>& notes, const std::vector<Note>& guideNotes, CRynChordArray& chords,
+                         bool lineOfItsOwn = true)
     {
         CRynMelodyArray melody;
         MakeMelody(melody, notes);
@@ -83,15 +85,17 @@ protected:
         CRynRhythmSegment rhythm;
         CRynSectionImporter importer;
         ChordExtractOptions options;
-        importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        importer.ExtractFromMelody(melody, lineOfItsOwn ? &guide : nullptr, m_bars, kTpq, options, m_chords, chords,
+                                   range, rhythm);
     }
 
     // "start:symbol" as Extract gives it, "/bass" after the symbol where the written bass
     // (its pitch class, C = 0) is not the root.
-    std::string ExtractWithBass(const std::vector<Note>& notes, const std::vector<Note>& guideNotes)
+    std::string ExtractWithBass(const std::vector<Note>& notes, const std::vector<Note>& guideNotes,
+                                bool lineOfItsOwn = true)
     {
         CRynChordArray chords;
-        ExtractOverBass(notes, guideNotes, chords);
+        ExtractOverBass(notes, guideNotes, chords, lineOfItsOwn);
         std::string text;
         for (int i = 0; i < chords.GetCount(); ++i) {
             const auto* chord = dynamic_cast<const CRynChordSegment*>(chords.GetAt(i));
@@ -1389,6 +1393,87 @@ TEST_F(ChordExtraction, AnOomPahPahsBassOnBeatOneAndTheStrokesAfterNameTheBarsCh
                     notes.push_back({b * bar, kTpq / 2, roots[b] + octave});
         }
         EXPECT_EQ(ExtractWithBass(notes, bass), "0:Fmaj7 432:Bbmaj 864:Gm 1296:Cmaj ");
+    }
+}
+
+TEST_F(ChordExtraction, AnOomPahPahsNoteOnTheBarLineIsItsBassWithoutABassLine)
+{
+    // No bass line of its own: on each bar line a lone note in three octaves under a guitar's
+    // chord, then the bar's chord struck whole (C, then G over B, then A minor). The note on the
+    // bar line is the bass and the strokes after it are chords, no line moving on from it.
+    // Lone notes moving on from it (an arpeggio) are a line: no inversion.
+    struct Case {
+        const char* name;
+        uint16_t meter;
+        std::vector<int32_t> strokes; // where the chord is struck in each bar, after the bar line
+        bool whole;                   // struck whole, else its notes one at a time
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"3/4, chords on two and three", 0x0304, {kTpq, 2 * kTpq}, true, "0:Cmaj 432:Gmaj/11 864:Am "},
+        {"6/8, a chord on the second beat", 0x0608, {3 * kTpq / 2}, true, "0:Cmaj 432:Gmaj/11 864:Am "},
+        {"3/4, an arpeggio on two and three", 0x0304, {kTpq, 2 * kTpq}, false, "0:Cmaj 432:Gmaj 864:Am "},
+    };
+    const int lows[] = {36, 47, 45}; // the note on each bar line
+    const std::vector<std::vector<int>> chords = {{48, 52, 55, 60}, {43, 47, 50, 55}, {45, 48, 52, 57}};
+    const std::vector<std::vector<int>> guitar = {{60, 64, 67}, {59, 62, 67}, {57, 60, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bars.Reset(kTpq);
+        m_bars.AppendBars(c.meter, 3);
+        std::vector<Note> notes;
+        for (int32_t b = 0; b < 3; ++b) {
+            for (const int octave : {0, 12, 24})
+                notes.push_back({b * 3 * kTpq, kTpq / 2, lows[b] + octave});
+            for (const int pitch : guitar[size_t(b)])
+                notes.push_back({b * 3 * kTpq, kTpq, pitch});
+            for (size_t k = 0; k < c.strokes.size(); ++k) {
+                const std::vector<int>& chord = chords[size_t(b)];
+                for (size_t n = 0; n < chord.size(); ++n)
+                    if (c.whole || n == 2 * k)
+                        notes.push_back({b * 3 * kTpq + c.strokes[k], kTpq / 2, chord[n]});
+            }
+        }
+        EXPECT_EQ(ExtractWithBass(notes, {}, false), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, ABassLineLeapingAwayAndBackToItsBarLineNoteStandsOnIt)
+{
+    // C, then G struck whole on every beat over a bass line that starts G's bar on B and comes
+    // back to it in the bar: a figure on B (B, F sharp, D, B; B, D, B, D) is G over B. A line that
+    // steps away and back (B, C, B, A) turns around the note on its way: no inversion.
+    struct Case {
+        const char* name;
+        uint16_t meter;
+        std::vector<std::pair<int32_t, int>> line; // the bass in G's bar: where, which note
+        const char* expected;
+    };
+    constexpr int32_t eighth = kTpq / 2;
+    const Case cases[] = {
+        {"6/8, B, F sharp, D, B", 0x0608, {{0, 47}, {2 * eighth, 54}, {3 * eighth, 50}, {4 * eighth, 47}},
+         "0:Cmaj 432:Gmaj/11 "},
+        {"4/4, B, D, B, D", 0x0404, {{0, 47}, {kTpq, 50}, {2 * kTpq, 47}, {3 * kTpq, 50}}, "0:Cmaj 576:Gmaj/11 "},
+        {"4/4, B, C, B, A", 0x0404, {{0, 47}, {kTpq, 48}, {2 * kTpq, 47}, {3 * kTpq, 45}}, "0:Cmaj 576:Gmaj "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bars.Reset(kTpq);
+        m_bars.AppendBars(c.meter, 2);
+        const int32_t bar = m_bars.GetBarSpan(1).first;
+        const int32_t beat = c.meter == 0x0608 ? 3 * eighth : kTpq;
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t at = 0; at < bar; at += beat) {
+            for (const int pitch : {60, 64, 67})
+                notes.push_back({at, beat / 2, pitch});
+            for (const int pitch : {59, 62, 67})
+                notes.push_back({bar + at, beat / 2, pitch});
+            bass.push_back({at, beat * 3 / 4, 36});
+        }
+        for (const auto& [at, pitch] : c.line)
+            bass.push_back({bar + at, eighth, pitch});
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
 

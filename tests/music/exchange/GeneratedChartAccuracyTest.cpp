@@ -85,6 +85,13 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0119", 96, 96 },
         // 6/8 swing: minor sevenths struck over their third, the bass staying on it.
         { "tune0245", 100, 69 },
+        // A French waltz with no bass line: the left hand's lone note in octaves on one, then
+        // its chords on two and three (G over B).
+        { "tune0418", 100, 83 },
+        // Afro-Cuban 6/8: the bass plays a figure on the chord's third (B, F sharp, D, B).
+        { "tune0367", 100, 100 },
+        // A boogie shuffle whose two bass lines leap off the chord's third and back to it.
+        { "tune0448", 93, 93 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
