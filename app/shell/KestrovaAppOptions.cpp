@@ -17,6 +17,7 @@
 #include "music/services/RynDefineManager.h"
 #include "music/services/RynStyleManager.h"
 #include "music/network/RynNetworkLoginDlg.h"
+#include "music/settings/RynGeneralSettings.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynSoundSettings.h"
@@ -48,19 +49,19 @@ constexpr int kLastChanged = 0xD564;
 constexpr uint32_t kFlagWorkspace = 101;
 constexpr uint32_t kFlagLayout = 102;
 
-// The general items whose change each notification announces, in the order they are tested.
+// The notification each kind of general option announces, in the order they are tested: the
+// general group itself tells which of its items changed.
 struct GeneralNotice {
     int notice;
-    std::vector<uint16_t> items;
+    bool (CRynGeneralSettings::*changed)(const CRynGeneralSettings& other) const;
 };
 const GeneralNotice kGeneralNotices[] = {
-    {0xD10E, {210}},
-    {0xD103, {202, 203, 212}},
-    {0xD117, {201}},
-    {0xD004, {204, 205, 101, 102, 206, 207, 215}},
-    {0xD10A, {208, 209}},
-    {0xD112, {211}},
-    {0xD005, {106, 107, 108, 109}},
+    {0xD10E, &CRynGeneralSettings::BarTermItemChanged},
+    {0xD103, &CRynGeneralSettings::NoteNameItemsChanged},
+    {0xD117, &CRynGeneralSettings::NoteOrderItemChanged},
+    {0xD004, &CRynGeneralSettings::ViewItemsChanged},
+    {0xD10A, &CRynGeneralSettings::MidiValueItemsChanged},
+    {0xD112, &CRynGeneralSettings::UndoItemChanged},
 };
 
 CKestrovaApp::LayoutSheetFactory& LayoutFactory()
@@ -299,14 +300,16 @@ bool CKestrovaApp::OnSettingsApplied(int id)
         break;
     }
     case 0xC006: {
-        auto* general = dynamic_cast<CKepGeneralSettings*>(sheetCopy(103, 629));
-        const CKepGeneralSettings* live = store->GetGeneralSettings();
+        auto* general = dynamic_cast<CRynGeneralSettings*>(sheetCopy(103, 629));
+        const auto* live = dynamic_cast<const CRynGeneralSettings*>(store->GetGeneralSettings());
         if (general == nullptr || live == nullptr)
             return true;
         for (const GeneralNotice& notice : kGeneralNotices) {
-            if (live->AnyItemDiffers(static_cast<int>(notice.items.size()), notice.items.data(), *general))
+            if ((live->*notice.changed)(*general))
                 notices.push_back(notice.notice);
         }
+        if (live->DisplayItemsDiffer(*general))
+            notices.push_back(0xD005);
         if (live->FoldersDiffer(*general)) {
             notices.push_back(0xD115);
             notices.push_back(0xD10B);

@@ -5,6 +5,7 @@
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepLightButton.h"
 #include "framework/foundation/KepMidiStream.h"
+#include "music/app/MidiListFill.h"
 #include "music/app/RynApp.h"
 #include "music/compiler/RynStyle.h"
 #include "music/events/RynSongParts.h"
@@ -41,7 +42,6 @@ constexpr uint16_t kCheckNoRhythm = 1226;
 constexpr uint16_t kMuteBackground = 231;
 constexpr int kItemChannelsFromOne = 209;
 constexpr int kNoneText = 6144;
-constexpr int kChannelText = 10338;
 constexpr uint32_t kTestImage = 5385;
 constexpr int kChordsRow = 4;
 constexpr int kRhythmRow = 5;
@@ -205,7 +205,6 @@ bool CSongTrackPage::OnInitDialog()
     lampFont.width = lampFont.height / 2;
     lampFont.weight = 400;
     const bool fromOne = rynpart::GeneralItem(kItemChannelsFromOne, 0) != 0;
-    const std::string channelFormat = KepLoadString(kChannelText);
     if (CRynStyleManager* styles = Styles()) {
         std::vector<int32_t> indices;
         styles->FillStyleList(indices, styleNames_, false);
@@ -236,11 +235,7 @@ bool CSongTrackPage::OnInitDialog()
             auto* combo = new CKepComboBox;
             if (RynReplaceItem(combo, this, r.channel)) {
                 combo->SetColors(text, back, KepGetSysColor(COLOR_GRAYTEXT), KepGetSysColor(COLOR_BTNFACE));
-                for (int channel = 0; channel < 16; ++channel) {
-                    char entry[32];
-                    std::snprintf(entry, sizeof entry, channelFormat.c_str(), channel + (fromOne ? 1 : 0));
-                    combo->addItem(RynQText(std::string(" ") + entry), channel);
-                }
+                FillChannelList(combo, fromOne, true, 0xFFFF, false);
                 QObject::connect(combo, &QComboBox::activated, this, [this, row] { OnChannelChanged(row); });
                 channels_[size_t(row)] = combo;
             } else {

@@ -7,6 +7,7 @@
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
+#include "music/app/MidiListFill.h"
 #include "music/app/RynUiText.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
@@ -29,7 +30,6 @@ constexpr int kStringQuantum = 10487;
 constexpr int kStringScrolling = 10368;
 constexpr int kStringAuto = 10313;
 constexpr int kStringPair = 10354;
-constexpr int kStringChannel = 10338;
 constexpr int kMsgPending = 10324;
 constexpr WPARAM kAskNumbering = 1011;
 constexpr WPARAM kAskReverb = 1017;
@@ -147,10 +147,7 @@ void CRynMidiPage::FillChannelCombos()
     }
     if (QComboBox* metronome = Combo(kMetronome)) {
         const intptr_t selected = ComboBoxGetSelData(metronome, -1);
-        metronome->clear();
-        RynUiAddItem(metronome, " " + RynUiString(kStringAuto), kAutoChannel);
-        for (int channel = 0; channel < 16; ++channel)
-            RynUiAddItem(metronome, " " + VrxFormatText(RynUiString(kStringChannel), {channel + offset}), channel);
+        FillChannelList(metronome, offset != 0, true, 0xFFFF, true);
         if (selected >= 0)
             ComboBoxSelectByData(metronome, selected);
     }

@@ -10,9 +10,9 @@
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/app/RynApp.h"
+#include "music/app/MidiListFill.h"
 #include "music/app/RynUiText.h"
 #include "music/basics/MusicValueTypes.h"
-#include "music/basics/NoteNames.h"
 #include "music/compiler/RynSampleCompiler.h"
 #include "music/services/RynDefineManager.h"
 #include "music/settings/RynSoundSettings.h"
@@ -215,9 +215,7 @@ void CRynSoundPage::FillPitches()
         return;
     const int selected = pitches->currentIndex();
     const QSignalBlocker quiet(pitches);
-    pitches->clear();
-    for (int pitch = 0; pitch < 128; ++pitch)
-        RynUiAddItem(pitches, " " + FormatPitch(pitch, uint16_t(pitchNaming_), pitchLower_ != 0), pitch);
+    FillNoteList(pitches, uint16_t(pitchNaming_), pitchLower_ != 0, false);
     pitches->setCurrentIndex(selected);
 }
 

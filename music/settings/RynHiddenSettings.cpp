@@ -30,7 +30,7 @@ constexpr KepItemDef kMusicItems[] = {
 };
 } // namespace
 
-bool ValidateMetronomeBeats(int32_t& pattern, int32_t numerator)
+bool ValidateAccentPattern(int32_t& pattern, int32_t numerator)
 {
     CVrxTraceScope trace(kFileId, 3);
     bool fits = false;
@@ -71,5 +71,5 @@ bool CRynHiddenSettings::ReadFromMap(const KepStringMap& map)
     if (timeSig < 0 || timeSig > 0xFFFF || FindTimeSig(uint16_t(timeSig)) == KEP_NONE)
         return false;
     int32_t pattern = GetItem(203);
-    return ValidateMetronomeBeats(pattern, timeSig >> 8);
+    return ValidateAccentPattern(pattern, timeSig >> 8);
 }

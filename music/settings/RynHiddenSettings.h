@@ -12,4 +12,4 @@ public:
 };
 
 // 0 all, 1 odds, 2 evens, 3 thirds; a pattern that does not fit the numerator becomes 0.
-bool ValidateMetronomeBeats(int32_t& pattern, int32_t numerator);
+bool ValidateAccentPattern(int32_t& pattern, int32_t numerator);

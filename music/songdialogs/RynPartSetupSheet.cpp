@@ -19,6 +19,9 @@
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
+#include <string_view>
+#include <utility>
+
 namespace {
 constexpr uint16_t kFileId = 2121;
 }  // namespace
@@ -35,18 +38,29 @@ constexpr uint8_t kDrumChannel = 9;
 std::unique_ptr<CRynPartRangePage> MakeRangePage(int kind)
 {
     CVrxTraceScope trace(kFileId, 1);
-    switch (kind) {
-    case 1:
-        return std::make_unique<CRynChordRangePage>();
-    case 4:
-        return std::make_unique<CRynMelodyRangePage>();
-    case 5:
-        return std::make_unique<CRynDrumRangePage>();
-    case 6:
-        return std::make_unique<CRynLyricRangePage>();
-    default:
-        return nullptr;
+    // The application names each kind's range page, so a product may change the table.
+    static const std::pair<int, const char*> kStandard[] = {
+        {1, "CRynChordRangePage"}, {4, "CRynMelodyRangePage"}, {5, "CRynDrumRangePage"}, {6, "CRynLyricRangePage"}};
+    const char* name = nullptr;
+    if (const CRynApp* app = GetRynApp()) {
+        name = app->KindRangePageClass(kind);
+    } else {
+        for (const auto& [standardKind, standardName] : kStandard)
+            if (standardKind == (kind & 0xFF))
+                name = standardName;
     }
+    if (name == nullptr)
+        return nullptr;
+    const std::string_view page(name);
+    if (page == "CRynChordRangePage")
+        return std::make_unique<CRynChordRangePage>();
+    if (page == "CRynMelodyRangePage")
+        return std::make_unique<CRynMelodyRangePage>();
+    if (page == "CRynDrumRangePage")
+        return std::make_unique<CRynDrumRangePage>();
+    if (page == "CRynLyricRangePage")
+        return std::make_unique<CRynLyricRangePage>();
+    return nullptr;
 }
 } // namespace
 

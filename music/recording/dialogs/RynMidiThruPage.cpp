@@ -3,6 +3,7 @@
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
+#include "music/app/MidiListFill.h"
 #include "music/app/RynUiText.h"
 #include "music/recording/model/RynRecordOptionRules.h"
 #include "music/settings/RynMidiSettings.h"
@@ -20,8 +21,6 @@ constexpr uint16_t kFileId = 2099;
 
 namespace {
 
-constexpr int kStrAuto = 10313;
-constexpr int kStrChannel = 10338;
 constexpr int kStrMainDevice = 10581;
 
 bool SameText(const std::string& a, const std::string& b)
@@ -78,16 +77,8 @@ bool CRynMidiThruPage::OnInitDialog()
     if (hideRecording_)
         GetDlgItem(kRecording)->hide();
     auto* channels = qobject_cast<QComboBox*>(GetDlgItem(kChannel));
-    RynUiAddItem(channels, " " + RynUiString(kStrAuto), 128);
     const bool fromOne = KepGetDocHost() != nullptr && KepGetDocHost()->GetGeneralItem(209, 0) != 0;
-    for (int channel = 0; channel < 16; ++channel) {
-        std::string text = RynUiString(kStrChannel);
-        char number[12]; // room for any int, so the compiler can prove nothing is cut
-        std::snprintf(number, sizeof number, "%02d", channel + (fromOne ? 1 : 0));
-        if (const size_t at = text.find("%02d"); at != std::string::npos)
-            text.replace(at, 4, number);
-        RynUiAddItem(channels, " " + text, channel);
-    }
+    FillChannelList(channels, fromOne, true, 0xFFFF, true);
     // The device list starts with "(main device)" itself (id 0); each item keeps its device id.
     std::vector<uint32_t> ids;
     std::vector<std::string> names;

@@ -70,7 +70,7 @@ CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
         timeSig_ = 0x0404;
     numerator_ = TimeSigNumerator(timeSig_);
     int32_t beats = beats_;
-    ValidateMetronomeBeats(beats, numerator_);
+    ValidateAccentPattern(beats, numerator_);
     beats_ = beats;
 }
 
@@ -181,7 +181,7 @@ void CRynMetronomeDlg::FillBeats()
         const std::string name = names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         start = bar == std::string::npos ? names.size() : bar + 1;
         int32_t choice = k;
-        if (ValidateMetronomeBeats(choice, numerator_))
+        if (ValidateAccentPattern(choice, numerator_))
             list->addItem(QString::fromStdString(" " + name), k);
     }
 }
@@ -208,7 +208,7 @@ void CRynMetronomeDlg::ReadControls()
         timeSig_ = GetTimeSigAt(index);
     numerator_ = TimeSigNumerator(timeSig_);
     int32_t beats = int32_t(ComboBoxGetSelData(qobject_cast<QComboBox*>(GetDlgItem(kBeats)), 0));
-    ValidateMetronomeBeats(beats, numerator_);
+    ValidateAccentPattern(beats, numerator_);
     beats_ = beats;
     silent_ = IsDlgButtonChecked(kSilent);
     accents_ = IsDlgButtonChecked(kAccents);

@@ -42,6 +42,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ public:
     // File New makes an empty song, as with Shift held, unless a test wants the wizard.
     bool IsNewSongPlain() const override { return plainNew; }
     bool plainNew = true;
+    // A product's own range page table, when a test sets one.
+    const char* KindRangePageClass(int32_t kind) const override
+    {
+        return rangePage ? rangePage(kind) : CKestrovaApp::KindRangePageClass(kind);
+    }
+    std::function<const char*(int32_t)> rangePage;
     int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned) override
     {
         shown.push_back(stringId);

@@ -292,6 +292,6 @@ TEST(RynItemGroups, BlackKeyNamesMeterAndAccents)
     EXPECT_TRUE(hidden.ReadFromMap({ { "Item202", "1540" }, { "Item203", "3" } })); // 6/4 with thirds
     EXPECT_FALSE(hidden.ReadFromMap({ { "Item202", "1541" } }));
     int32_t pattern = 5;
-    EXPECT_FALSE(ValidateMetronomeBeats(pattern, 4));
+    EXPECT_FALSE(ValidateAccentPattern(pattern, 4));
     EXPECT_EQ(pattern, 0);
 }

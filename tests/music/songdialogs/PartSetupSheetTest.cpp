@@ -204,6 +204,31 @@ TEST_F(PartSetupSheetTest, EachKindGetsItsPagesAndCaption)
     }
 }
 
+// A product that changes the application's range page table changes the sheet's pages.
+TEST_F(PartSetupSheetTest, TheRangePageIsTheOneTheApplicationNames)
+{
+    app_->rangePage = [](int32_t kind) -> const char* {
+        return (kind & 0xFF) == 4 ? nullptr : "CRynDrumRangePage";
+    };
+    const struct {
+        uint16_t part;
+        std::vector<int> pages;
+    } cases[] = {
+        {0x0400, {8460}},       // melody: no range page named
+        {0x0500, {8460, 8466}}, // drums: the drum kit as before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        std::vector<int> pages;
+        ASSERT_TRUE(Run(c.part, [&](CRynPartSetupSheet& sheet) {
+            for (int i = 0; i < sheet.GetPageCount(); ++i)
+                pages.push_back(sheet.GetPage(i)->GetDialogId());
+        }));
+        EXPECT_EQ(pages, c.pages);
+    }
+    app_->rangePage = nullptr;
+}
+
 TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
 {
     const struct {
