@@ -457,24 +457,27 @@ void CKepView::PaintEntryTabs(KepDC& dc, uint16_t scheme) const
         const KepLogFont old = dc.SelectFont(current ? fonts_.bold : fonts_.normal);
         dc.SetTextColor(KepGetSysColor(COLOR_BTNTEXT));
         const int oldMode = dc.SetBkMode(TRANSPARENT);
-        // From the short base's corners, 2 pixels in, to the long base.
+        // From 2 pixels below the upper corners down to the lower ones: the short base is on top
+        // in a strip at the top, the long base in a strip at the bottom.
         KepRect label{pts[1].x, 0, pts[2].x, 0};
         if (top) {
             label.top = pts[1].y + 2;
             label.bottom = pts[0].y;
         } else {
-            label.top = pts[0].y;
-            label.bottom = pts[1].y - 2;
+            label.top = pts[0].y + 2;
+            label.bottom = pts[1].y;
         }
-        dc.DrawText(entry->name, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc.DrawText(entry->name, label, DT_CENTER | DT_VCENTER);
         dc.SetBkMode(oldMode);
         dc.SelectFont(old);
     };
-    for (int i = count - 1; i >= firstEntry_; --i) {
+    // Every tab, scrolled-off ones too: the clip keeps what shows, and the tab before the first
+    // visible one lends its slant to the strip's start.
+    for (int i = count - 1; i >= 0; --i) {
         if (i != group->currentEntry)
             paintTab(i, false);
     }
-    if (group->currentEntry != kNone && group->currentEntry >= firstEntry_)
+    if (group->currentEntry != kNone)
         paintTab(group->currentEntry, true);
     dc.RestoreDC(saved);
 }
@@ -533,11 +536,11 @@ void CKepView::PaintGroupTabs(KepDC& dc, uint16_t scheme) const
         if (!bitmap.IsEmpty())
             dc.BitBlt(groupStrip_.left + (left ? 6 : 3), y0 + 2, bitmap.Width(), bitmap.Height(), bitmap, 0, 0, SRCCOPY);
     };
-    for (int i = GetGroupCount() - 1; i >= firstGroup_; --i) {
+    for (int i = GetGroupCount() - 1; i >= 0; --i) {
         if (i != currentGroup_)
             paintTab(i, false);
     }
-    if (currentGroup_ != kNone && currentGroup_ >= firstGroup_)
+    if (currentGroup_ != kNone)
         paintTab(currentGroup_, true);
     dc.RestoreDC(saved);
 }

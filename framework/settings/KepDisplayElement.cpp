@@ -52,6 +52,8 @@ std::string CKepDisplayElement::ToText() const
 bool CKepDisplayElement::ReadText(std::string_view text, const KepDisplayElementDef& def)
 {
     CVrxTraceScope trace(kFileId, 3);
+    // The text belongs to the definition's element, whatever the element held before.
+    m_id = def.id;
     if (ReadFields(text, def))
         return true;
     SetFromDef(def);

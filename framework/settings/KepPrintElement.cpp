@@ -56,6 +56,8 @@ bool CKepPrintElement::ReadText(std::string_view text, const KepPrintElementDef&
 {
     CVrxTraceScope trace(kFileId, 3);
     Clear();
+    // The text belongs to the definition's element, whatever the element held before.
+    m_id = def.id;
     if (ReadFields(text, def))
         return true;
     SetFromDef(def);

@@ -4,6 +4,7 @@
 #include "framework/frame/KepDialogBar.h"
 #include "framework/frame/KepViewLayout.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QAction>
@@ -423,6 +424,55 @@ TEST_F(KepViewTest, TheCurrentTabIsPaintedOverItsNeighbours)
     const QRgb inside = image.pixel(x0 + 45, strip.top + 8);
     EXPECT_EQ(current, inside);
     EXPECT_NE(inside, ordinary);
+}
+
+// A strip at the bottom has its long base on top: the label runs from 2 pixels below it down to
+// the short base, and is centred across the tab only (no single-line vertical centring).
+TEST_F(KepViewTest, ABottomStripLabelsItsTabsBelowTheLongBase)
+{
+    view.SetGroupTabSide(0);
+    view.AddGroup("");
+    view.AddEntry(0, "Mixer", 10, 1, nullptr);
+    view.AddEntry(0, "Tracks", 11, 1, nullptr);
+    view.SelectEntry(0, 0, false);
+    KepRecordingDC dc(view.width(), view.height());
+    view.Paint(dc, 0);
+    const KepRect strip = view.GetEntryStrip();
+    const int s = view.GetEntrySlope();
+    const int x0 = strip.left + 3 * s + s + 90;
+    // Inner edge the strip's top, outer edge its bottom moved in by border - 1 = 1.
+    const std::vector<int32_t> expected{x0 + 1, strip.top + 1 + 2, x0 + 90, strip.bottom - 1 - 2};
+    bool found = false;
+    for (const KepDrawCall& call : dc.CallsOf("DrawText")) {
+        if (call.text != "Tracks")
+            continue;
+        found = true;
+        EXPECT_EQ(call.args, expected);
+        EXPECT_EQ(call.flags, uint32_t(DT_CENTER | DT_VCENTER));
+    }
+    EXPECT_TRUE(found);
+}
+
+// Tabs scrolled off the start are still painted under the clip: the one before the first visible
+// tab shows its slant, and a current tab scrolled off is painted last all the same.
+TEST_F(KepViewTest, ScrolledOffTabsArePaintedUnderTheClip)
+{
+    view.SetGroupTabSide(0);
+    view.AddGroup("");
+    for (int i = 0; i < 11; ++i)
+        view.AddEntry(0, "Tab " + std::to_string(i), static_cast<uint16_t>(300 + i), 1, nullptr);
+    view.SelectEntry(0, 0, false);
+    view.resize(850, 300);
+    for (int i = 0; i < 3; ++i)
+        view.ScrollTabs(3);
+    ASSERT_EQ(view.GetFirstVisibleEntry(), 3);
+    KepRecordingDC dc(view.width(), view.height());
+    view.Paint(dc, 0);
+    const std::vector<KepDrawCall> texts = dc.CallsOf("DrawText");
+    ASSERT_EQ(texts.size(), 11u);
+    EXPECT_EQ(texts.front().text, "Tab 10");
+    EXPECT_EQ(texts[9].text, "Tab 1");
+    EXPECT_EQ(texts.back().text, "Tab 0") << "the current tab comes last";
 }
 
 } // namespace

@@ -109,6 +109,10 @@ TEST_F(KepPresentationGroupsTest, DisplayDefaultsSetOnlyWhatTheDefinitionHas)
         EXPECT_EQ(element.GetId(), 104);
         EXPECT_EQ(element.GetImage(), contextImage);
         EXPECT_EQ(element.GetColor(), contextImage != 0 ? 0x123456u : 0xEEFFFFu) << contextImage;
+        // A blank element that reads a good text becomes the definition's element.
+        CKepDisplayElement blank;
+        EXPECT_TRUE(blank.ReadText("\t0\t0\t0\t654321\t0", *back));
+        EXPECT_EQ(blank.GetId(), 104);
         // The colour reads; the unknown image refuses the text.
         CKepDisplayElement read(104);
         EXPECT_FALSE(read.ReadText("\t0\t0\t0\t654321\t9", *back));
@@ -171,6 +175,13 @@ TEST_F(KepPresentationGroupsTest, FormatHoldsTheElementsOfItsReportKind)
         auto read = Make<CKepFormatSettings>(1);
         EXPECT_FALSE(read->ReadFromMap({ { "Item101", bad } })) << bad;
     }
+    // A text read into a blank element makes it the definition's element.
+    const KepPrintElementDef* def = CKepFormatSettings::GetElementDef(101);
+    ASSERT_NE(def, nullptr);
+    CKepPrintElement blank;
+    EXPECT_TRUE(blank.ReadText(map.at("Item101"), *def));
+    EXPECT_EQ(blank.GetId(), 101);
+    EXPECT_EQ(blank, *format->GetElement(101));
     auto banner = Make<CKepFormatSettings>(1);
     EXPECT_FALSE(banner->ReadFromMap({ { "Item106", "56657264616E61,1,0,2,0,0,FFFFFF" } })); // alignment 2
 
