@@ -152,8 +152,9 @@ void CRynStaffEditorZone::OpenChordTool(int id)
     RynHarmonyContext context;
     GetHarmonyContext(context);
     if (id == kGuitarChord) {
+        // The current staff's part gives the notes their sound.
         CRynGuitarChordDlg dialog(GetSongView());
-        dialog.Setup(nullptr, context.chordTrack, 0, 0);
+        dialog.Setup(nullptr, GetCurrentTrack(), 0, 0);
         dialog.DoModal();
         return;
     }
