@@ -492,7 +492,7 @@ TEST_F(HarmonyToolsTest, PlayChangeSoundsThePriorAndThePickedChordAsTheSongVoice
     EXPECT_EQ(ChordAt(1), kF); // played, not written
 }
 
-TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheChordPart)
+TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheCurrentStaffsPart)
 {
     Start();
     OpenFixtureSong();
@@ -527,6 +527,33 @@ TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheChordPart)
     EXPECT_TRUE(reached);
     EXPECT_EQ(channels, std::vector<int>{melodyChannel});
     app_->GetMusicConfig()->GetSoundSettings()->action = false;
+    // Next Chord's previews there take the melody part's voice.
+    CKepEventState melodySetup;
+    app_->GetPartChannel(0x0400, &melodySetup);
+    const int melodyVoice = melodySetup.GetWord(RYN_MUSIC_VOICE, 0) & 0x7F;
+    CKepEventState chordSetup;
+    app_->GetPartChannel(0x0100, &chordSetup);
+    ASSERT_NE(melodyVoice, chordSetup.GetWord(RYN_MUSIC_VOICE, 0) & 0x7F);
+    std::vector<int> programs;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        dialog.SetPriorChord(kC);
+        output_->Clear();
+        Click(dialog, CRynNextChordDlg::kPlayPrior);
+        EXPECT_TRUE(WaitFor([&] {
+            programs.clear();
+            bool notes = false;
+            for (const auto& message : Received()) {
+                if (message.bytes.size() == 2 && (message.bytes[0] & 0xF0) == 0xC0)
+                    programs.push_back(message.bytes[1]);
+                notes = notes || (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90);
+            }
+            return notes;
+        }));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(programs, std::vector<int>{melodyVoice});
 
     // Bars 2 and 3 of every staff selected (F and G major): the synonyms start from the major.
     View().GetStaffCtrl()->SetCursorAndSelection({0, 1}, {1, 0, 2, Section().GetTrackCount() - 1}, true);
