@@ -593,6 +593,12 @@ TEST_F(ToolCommandsTest, TransposesChooserClosesWhenTheUserGoesElsewhere)
         // Another control takes the focus: the chooser closes.
         QTest::mouseClick(add, Qt::LeftButton);
         KepDeliverPosted();
+        // It stands centred across the dialog, its bottom two pixels above the button.
+        if (popup.IsOpen()) {
+            const QRect placed = popup.GetMatrix()->parentWidget()->geometry();
+            EXPECT_EQ(placed.left(), dialog.width() - 1 - placed.right());
+            EXPECT_EQ(placed.bottom() + 1, add->geometry().top() - 2);
+        }
         if (popup.IsOpen() && QTest::qWaitFor([&] { return popup.GetMatrix()->hasFocus(); }, 10000)) {
             dialog.GetDlgItem(CRynTransposePatternsDlg::kSourceKey)->setFocus();
             KepDeliverPosted();
