@@ -15,7 +15,6 @@
 #include "music/song/RynSongSettings.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
-#include "music/views/RynHarmonyContext.h"
 #include "music/views/RynSongView.h"
 #include "music/views/RynStaffBar.h"
 #include "music/views/RynStaffCtrl.h"
@@ -149,17 +148,16 @@ void CRynStaffEditorZone::OnCurrentTrackChanged()
 void CRynStaffEditorZone::OpenChordTool(int id)
 {
     CVrxTraceScope trace(kFileId, 9);
-    RynHarmonyContext context;
-    GetHarmonyContext(context);
     if (id == kGuitarChord) {
+        // The current staff's part gives the notes their sound.
         CRynGuitarChordDlg dialog(GetSongView());
-        dialog.Setup(nullptr, context.chordTrack, 0, 0);
+        dialog.Setup(nullptr, GetCurrentTrack(), 0, 0);
         dialog.DoModal();
         return;
     }
     const CRynSection* section = Section();
     CRynNextChordDlg dialog(GetSongView());
-    if (context.chordTrack != 0 && section != nullptr)
-        dialog.Setup(nullptr, section->GetParts().Lookup(context.chordTrack), nullptr);
+    if (section != nullptr)
+        dialog.Setup(nullptr, section->GetParts().Lookup(GetCurrentTrack()), nullptr);
     dialog.DoModal();
 }

@@ -1,5 +1,7 @@
 #include "music/grid/controls/RynMatrixCtrl.h"
 
+#include "framework/foundation/KepValueMap.h"
+
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
@@ -103,12 +105,9 @@ void CRynMatrixCtrl::RefreshNoteOrder()
     const int shift = (FirstNote() - previous + 12) % 12;
     // The chosen and selected cells keep their roots under the new column order.
     const auto moved = [shift](int column) { return column < 1 || column > 12 ? column : (column - 1 + 12 - shift) % 12 + 1; };
+    // The selection is kept by pitch class and needs no moving.
     chosen_.column = moved(chosen_.column);
     focus_.column = moved(focus_.column);
-    std::set<std::pair<int, int>> selection;
-    for (const auto& [column, row] : selection_)
-        selection.insert({moved(column), row});
-    selection_ = std::move(selection);
     update();
 }
 
@@ -168,28 +167,20 @@ void CRynMatrixCtrl::SetData(bool multiple, bool headings, bool fitFonts, const 
         return;
     }
     SetCellCounts(nullptr, false, 0, 0, 0);
-    std::vector<Row> rows;
-    std::vector<int> active;
-    formulas->GetActiveIndices(active);
-    for (int index : active) {
-        const CRynFormula* formula = formulas->GetAt(index);
-        if (formula == nullptr)
-            continue;
-        const uint32_t mask = formula->GetPresentMask() & 0xFFFFFF00u;
-        rows.push_back({formula->GetPresentMask(), formula->GetName(), std::popcount(mask)});
-    }
+    // Handed the same rows again, the chooser keeps its selection.
     const bool same = multiple == multiple_ && headings == headings_ && fitFonts == fitFonts_
-                      && scales_ == !formulas->IsChordSet() && rows.size() == rows_.size()
-                      && std::equal(rows.begin(), rows.end(), rows_.begin(),
-                                    [](const Row& a, const Row& b) { return a.key == b.key && a.name == b.name; });
+                      && scales_ == !formulas->IsChordSet() && selection_.IsSameAs(formulas);
     if (same)
         return;
     scales_ = !formulas->IsChordSet();
     multiple_ = multiple;
     headings_ = headings;
     fitFonts_ = fitFonts;
-    rows_ = std::move(rows);
-    selection_.clear();
+    selection_.Load(formulas);
+    marks_.Load(formulas);
+    rows_.clear();
+    for (int row = 0; row < selection_.GetRowCount(); ++row)
+        rows_.push_back({selection_.GetRowKey(row), selection_.GetRowName(row), selection_.GetRowSize(row)});
     chosen_ = {};
     focus_ = {};
     top_ = 1;
@@ -378,43 +369,42 @@ void CRynMatrixCtrl::SelectPattern(uint32_t pattern)
 bool CRynMatrixCtrl::IsRowFull(int row) const
 {
     CVrxTraceScope trace(kFileId, 31);
-    for (int column = 1; column <= 12; ++column)
-        if (selection_.count({column, row}) == 0)
-            return false;
-    return row >= 1 && row <= int(rows_.size());
+    return row >= 1 && row <= selection_.GetRowCount() && selection_.IsRowFull(row - 1);
 }
 
 bool CRynMatrixCtrl::IsColumnFull(int column) const
 {
     CVrxTraceScope trace(kFileId, 32);
-    for (int row = 1; row <= int(rows_.size()); ++row)
-        if (selection_.count({column, row}) == 0)
-            return false;
-    return column >= 1 && column <= 12 && !rows_.empty();
+    return column >= 1 && column <= 12 && !rows_.empty() && selection_.IsColumnFull(PitchClassOfColumn(column));
+}
+
+bool CRynMatrixCtrl::IsCellSelected(const RynMatrixCell& cell) const
+{
+    CVrxTraceScope trace(kFileId, 57);
+    const int pitchClass = PitchClassOfColumn(cell.column);
+    return pitchClass != 0 && cell.row >= 1 && cell.row <= selection_.GetRowCount() &&
+           selection_.GetCell(cell.row - 1, pitchClass) != 0;
+}
+
+bool CRynMatrixCtrl::HasSeveralSelected() const
+{
+    CVrxTraceScope trace(kFileId, 58);
+    int count = 0;
+    for (int row = 0; row < selection_.GetRowCount() && count < 2; ++row)
+        for (int pitchClass = 1; pitchClass <= 12; ++pitchClass)
+            count += selection_.GetCell(row, pitchClass) != 0 ? 1 : 0;
+    return count > 1;
 }
 
 int CRynMatrixCtrl::GetSelectedPatterns(std::vector<uint32_t>& patterns) const
 {
     CVrxTraceScope trace(kFileId, 33);
+    // With selectable headings a full column or row is reported once, as its root or type.
+    CKepValueMap list;
+    selection_.GetSelectedPatterns(list, headings_);
     patterns.clear();
-    std::set<std::pair<int, int>> covered;
-    if (headings_) {
-        for (int column = 1; column <= 12; ++column)
-            if (IsColumnFull(column)) {
-                patterns.push_back(CellToPattern({column, 0}));
-                for (int row = 1; row <= int(rows_.size()); ++row)
-                    covered.insert({column, row});
-            }
-        for (int row = 1; row <= int(rows_.size()); ++row)
-            if (IsRowFull(row)) {
-                patterns.push_back(RynMakePattern(0, rows_[size_t(row - 1)].key));
-                for (int column = 1; column <= 12; ++column)
-                    covered.insert({column, row});
-            }
-    }
-    for (const auto& [column, row] : selection_)
-        if (covered.count({column, row}) == 0)
-            patterns.push_back(CellToPattern({column, row}));
+    for (int i = 0; i < list.GetCount(); ++i)
+        patterns.push_back(list.GetKeyAt(i));
     return int(patterns.size());
 }
 
@@ -440,19 +430,10 @@ void CRynMatrixCtrl::SetSelectedPatterns(const std::vector<uint32_t>& patterns)
             bar_->setValue(top_);
             break;
         }
-    selection_.clear();
-    for (uint32_t pattern : patterns) {
-        const int root = int(pattern & 0xF);
-        if (root < 1 || root > 12)
-            continue;
-        const int column = (root - FirstNote() + 12) % 12 + 1;
-        if (const int row = rowOf(pattern); row > 0) {
-            selection_.insert({column, row});
-        } else {
-            for (int r = 1; r <= int(rows_.size()); ++r)
-                selection_.insert({column, r});
-        }
-    }
+    CKepValueMap list;
+    for (uint32_t pattern : patterns)
+        list.SetAt(pattern, 1);
+    selection_.SelectPatterns(list);
     chosen_ = {};
     update();
 }
@@ -490,18 +471,13 @@ bool CRynMatrixCtrl::SelectCell(const RynMatrixCell& cell, bool notify, bool byR
         const bool rowFull = cell.column == 0 && IsRowFull(cell.row);
         const bool columnFull = cell.row == 0 && IsColumnFull(cell.column);
         if ((QApplication::keyboardModifiers() & Qt::ShiftModifier) == 0 || (cell.column == 0 && cell.row == 0))
-            selection_.clear();
-        if (cell.column == 0 && cell.row >= 1) {
-            for (int column = 1; column <= 12; ++column)
-                rowFull ? void(selection_.erase({column, cell.row})) : void(selection_.insert({column, cell.row}));
-        } else if (cell.row == 0 && cell.column >= 1) {
-            for (int row = 1; row <= int(rows_.size()); ++row)
-                columnFull ? void(selection_.erase({cell.column, row})) : void(selection_.insert({cell.column, row}));
-        } else if (cell.column != 0 && cell.row != 0) {
-            const auto key = std::make_pair(cell.column, cell.row);
-            if (!selection_.erase(key))
-                selection_.insert(key);
-        }
+            selection_.ClearAll();
+        if (cell.column == 0 && cell.row >= 1)
+            selection_.SetRow(cell.row - 1, rowFull ? 0 : 1);
+        else if (cell.row == 0 && cell.column >= 1)
+            selection_.SetColumn(PitchClassOfColumn(cell.column), columnFull ? 0 : 1);
+        else if (cell.column != 0 && cell.row != 0)
+            selection_.SetCell(cell.row - 1, PitchClassOfColumn(cell.column), IsCellSelected(cell) ? 0 : 1);
     }
     ScrollToRow(cell.row);
     if (notify)
@@ -759,7 +735,7 @@ void CRynMatrixCtrl::ShowChosenCell()
     CVrxTraceScope trace(kFileId, 48);
     // Disabled, the chooser shows what was chosen: its row centred when it is not in view.
     const int visible = VisibleRows();
-    if (chosen_.row == 0 || (multiple_ && selection_.size() > 1)) {
+    if (chosen_.row == 0 || (multiple_ && HasSeveralSelected())) {
         top_ = 1;
     } else {
         const KepRect r = GetCellRect(chosen_);
@@ -877,9 +853,10 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
         if (crosshair_)
             mark(chosen_);
     } else if (enabled) {
-        for (const auto& [column, row] : selection_)
-            if (row >= top_)
-                mark({column, row});
+        for (int row = top_; row <= n; ++row)
+            for (int column = 1; column <= 12; ++column)
+                if (IsCellSelected({column, row}))
+                    mark({column, row});
         if (!boxStyle_) {
             for (int row = top_; row <= n; ++row)
                 if (IsRowFull(row))
@@ -888,7 +865,7 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
                 if (IsColumnFull(column))
                     mark({column, 0});
         }
-        if (selection_.empty())
+        if (selection_.IsEmpty())
             mark({});
     }
     // A heading is lit white when its column or row is full (multiple selection, filled

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "music/tools/model/RynMatrixData.h"
 
 #include <cstdint>
 #include <map>
@@ -76,13 +77,13 @@ public:
     // The chosen patterns of multiple selection: with selectable headings a full column is
     // its root alone and a full row its type alone, their cells not repeated.
     int GetSelectedPatterns(std::vector<uint32_t>& patterns) const;
-    bool HasSeveralSelected() const { return selection_.size() > 1; }
+    bool HasSeveralSelected() const;
     // Marks the cells of the patterns (a whole column for a root whose type is no row) and
     // scrolls the first listed row into view.
     void SetSelectedPatterns(const std::vector<uint32_t>& patterns);
     bool IsRowFull(int row) const;
     bool IsColumnFull(int column) const;
-    bool IsCellSelected(const RynMatrixCell& cell) const { return selection_.count({cell.column, cell.row}) != 0; }
+    bool IsCellSelected(const RynMatrixCell& cell) const;
     int GetRowCount() const { return int(rows_.size()); }
     int GetIdealHeight() const;
     int GetRowHeight() const { return rowHeight_; }
@@ -164,7 +165,9 @@ private:
     bool readOnly_ = false;
     int rowHeight_ = 18;
     std::vector<Row> rows_;
-    std::set<std::pair<int, int>> selection_;
+    // The cells picked, by type and pitch class, and the weights a host marks, over the rows.
+    CRynMatrixData selection_;
+    CRynMatrixData marks_;
     RynMatrixCell chosen_;
     RynMatrixCell focus_;
     // The note of the first column, read once and again on RefreshNoteOrder; 0 not yet read.

@@ -23,20 +23,13 @@ void CRynMatrixCtrl::SetCellCounts(const CKepValueMap* counts, bool dotsMode, ui
                                    uint16_t countColour, uint16_t matchColour)
 {
     CVrxTraceScope trace(kFileId, 6);
+    // The marks grid takes the weights of the cells its rows hold.
+    marks_.SetValues(counts);
     counts_.clear();
-    for (int i = 0; counts != nullptr && i < counts->GetCount(); ++i) {
-        const uint32_t key = counts->GetKeyAt(i);
-        const int root = int(RynGetPatternRoot(key));
-        const uint32_t mask = RynGetPatternMask(key);
-        if (root < 1 || root > 12)
-            continue;
-        for (size_t row = 0; row < rows_.size(); ++row) {
-            if (rows_[row].key == mask) {
-                counts_[{int(row) + 1, root}] = counts->GetValue(key);
-                break;
-            }
-        }
-    }
+    for (int row = 0; row < marks_.GetRowCount(); ++row)
+        for (int pitchClass = 1; pitchClass <= 12; ++pitchClass)
+            if (const uint16_t count = marks_.GetCell(row, pitchClass); count != 0)
+                counts_[{row + 1, pitchClass}] = count;
     const bool given = counts != nullptr;
     dotsMode_ = given && dotsMode;
     reference_ = given ? reference : 0;

@@ -36,6 +36,7 @@ namespace {
 constexpr uint16_t kFileId = 2354;
 constexpr int kStringInversions = 10463;
 constexpr int kStringClose = 6237;
+constexpr int kStringMissingLead = 10268;
 constexpr int kShownFingerings = 12;
 constexpr int kStringTimer = 1;
 constexpr int kStringRingMs = 1000;
@@ -99,8 +100,9 @@ bool CRynGuitarChordDlg::OnInitDialog()
     }
     shape_->SetColors(ryntools::DisplayColour(kChordText, 0x000000), ryntools::DisplayColour(kChordBack, 0xFFFFFF));
     shape_->ReplaceItem(this, kShape);
-    shape_->setGeometry(area.x() + (area.width() - wanted.width()) / 2, area.y() + (area.height() - wanted.height()) / 2,
-        wanted.width(), wanted.height());
+    const int dx = (area.width() - wanted.width()) / 2;
+    const int dy = (area.height() - wanted.height()) / 2;
+    shape_->setGeometry(area.adjusted(dx, dy, -dx, -dy));
     shape_->raise();
     // The matching chords in the chord colours and the large interface font, the missing
     // degrees aligned at their tab stop.
@@ -153,7 +155,8 @@ void CRynGuitarChordDlg::FillMatches()
     const CRynFormulaSettings* chords = ryntools::Formulas(true);
     std::vector<RynToolEntry> found;
     if (chords != nullptr)
-        GetShape().FindChords(*chords, ryntools::Flats(), found);
+        GetShape().FindChords(*chords, ryntools::Flats(), ryntools::NamingStyle(),
+            ryntools::Text(kStringMissingLead, "\tno "), found);
     const uint32_t before = selected_;
     selected_ = ryntools::FillList(List(kMatches), found, selected_);
     // The fingerings follow the chord named, not the shape that named it.

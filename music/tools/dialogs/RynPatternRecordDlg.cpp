@@ -429,9 +429,10 @@ void CRynPatternRecordDlg::PlayNotes(const std::vector<uint8_t>& notes)
     CVrxTraceScope trace(kFileId, 33);
     std::vector<int> pitches(notes.begin(), notes.end());
     std::sort(pitches.begin(), pitches.end());
-    // A chord sounds as the track's part would play it; a scale as the scale preview.
+    // A chord sounds on the track's part channel as the part would play it; a scale as the
+    // scale preview.
     if (chords_)
-        ryntools::PlayChordOnPart(track_, pitches);
+        ryntools::PlayChordOnPart(track_, pitches, true);
     else
         ryntools::PlayPitches(pitches, true);
 }
@@ -450,12 +451,13 @@ void CRynPatternRecordDlg::PlaySelectedPattern()
         || !CRynPattern(selected_).IsValid())
         return;
     CKepEventState setup;
-    app->GetPartChannel(track_, &setup);
+    const uint8_t channel = app->GetPartChannel(track_, &setup);
     CRynMusicTrack track;
     CRynSampleCompiler compiler(&track);
     compiler.CompilePatternChord(&setup, CRynPattern(selected_), 128, *store->GetSoundSettings());
     const CRynMusicTrack* tracks[] = {&track};
-    app->PlayEvents(1, tracks, nullptr, true, 0xFFFF);
+    const uint8_t channels[] = {channel < 16 ? channel : uint8_t(128)};
+    app->PlayEvents(1, tracks, channels, true, 0xFFFF);
 }
 
 bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)

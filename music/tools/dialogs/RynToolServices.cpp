@@ -229,7 +229,7 @@ uint32_t GroupTextColour()
     return CKepThemeXP().GetGroupTextColor();
 }
 
-void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)
+void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches, bool partChannel)
 {
     CVrxTraceScope trace(kFileId, 20);
     CRynApp* app = GetRynApp();
@@ -240,14 +240,16 @@ void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)
     }
     if (store == nullptr || store->GetSoundSettings() == nullptr || pitches.empty() || !app->HasMidiOut(false))
         return;
-    // The part's set-up events; the channel it answers is not used: the preview channel sounds.
+    // The part's set-up events; unless asked for, the channel it answers is not used and the
+    // preview channel sounds (a channel of 128 sounds there too).
     CKepEventState setup;
-    app->GetPartChannel(trackId, &setup);
+    const uint8_t channel = app->GetPartChannel(trackId, &setup);
     CRynMusicTrack track;
     CRynSampleCompiler compiler(&track);
     compiler.CompileChord(&setup, pitches, *store->GetSoundSettings());
     const CRynMusicTrack* tracks[] = {&track};
-    app->PlayEvents(1, tracks, nullptr, true, 0xFFFF);
+    const uint8_t channels[] = {channel < 16 ? channel : uint8_t(128)};
+    app->PlayEvents(1, tracks, partChannel ? channels : nullptr, true, 0xFFFF);
 }
 
 void CopyPattern(uint32_t pattern, bool scale)

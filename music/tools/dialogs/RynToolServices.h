@@ -52,8 +52,9 @@ int PartPitch(uint16_t part);
 // Pitches as they stand, with the chord (or scale) preview sound.
 void PlayPitches(const std::vector<int>& pitches, bool scale);
 // A chord's pitches with the set-up of a chord part (the song's volume and reverb), on the
-// preview channel; without a part (0) with the chord preview sound.
-void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches);
+// preview channel, or on the part's own channel when asked and it has one; without a part (0)
+// with the chord preview sound.
+void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches, bool partChannel = false);
 // The chord or scale type with its root on the clipboard.
 void CopyPattern(uint32_t pattern, bool scale);
 // The string of an id, "%s" replaced by the word when one is given.

@@ -193,10 +193,13 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             popup_.Close();
         } else {
             // Three quarters of the dialog's height above the button, centred on it.
+            // The chooser is a child of the dialog: what stood above its client area would be cut off.
             const QRect button = GetDlgItem(kAdd)->geometry();
+            const int left = button.left() - 2;
+            const int right = width() - button.left() + 2;
             const int bottom = button.top() - 2;
             const int top = std::max(0, bottom - MulDiv(height(), 30, 40));
-            if (popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)), kAdd,
+            if (popup_.Open(QRect(left, top, right - left, bottom - top), kAdd,
                     ryntools::Formulas(!scales_), kChoiceShown, false, false, false, 0)) {
                 popup_.FocusList();
                 EnableDlgItem(kRemove, false);

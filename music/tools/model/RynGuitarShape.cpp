@@ -13,7 +13,6 @@ constexpr uint16_t kFileId = 2217;
 constexpr int kCompleteChords = 1;
 constexpr int kMostResults = 8;
 constexpr int kMostMissing = 4;
-const char* const kNoLead = "\tno ";
 } // namespace
 
 CRynGuitarShape::CRynGuitarShape()
@@ -70,7 +69,8 @@ int CRynGuitarShape::CollectPitches(CRynPitchArray& pitches) const
     return pitches.GetCount();
 }
 
-int CRynGuitarShape::FindChords(const CRynFormulaSettings& chords, uint16_t flats, std::vector<RynToolEntry>& found) const
+int CRynGuitarShape::FindChords(const CRynFormulaSettings& chords, uint16_t flats, int namingStyle,
+    const std::string& missingLead, std::vector<RynToolEntry>& found) const
 {
     CVrxTraceScope trace(kFileId, 1);
     found.clear();
@@ -81,20 +81,8 @@ int CRynGuitarShape::FindChords(const CRynFormulaSettings& chords, uint16_t flat
     matcher.MatchPitches(pitches, kCompleteChords, kMostResults, kMostMissing, chords);
     for (int i = 0; i < matcher.GetCount(); ++i) {
         const CRynMatch& match = matcher.GetMatch(i);
-        std::string text = " " + chords.FormatChordSymbol(match.GetPattern(), flats, false);
-        const CRynFormula* formula = chords.FindById(match.GetMask());
-        const uint32_t missing = match.GetMissingMask();
-        if (formula != nullptr && missing != 0) {
-            text += kNoLead;
-            bool first = true;
-            for (int degree = 1; degree <= 22; ++degree) {
-                if ((missing & (0x80000000u >> (degree - 1))) == 0)
-                    continue;
-                text += (first ? "" : ",") + GetDegreeText(formula->GetIntervalName(degree));
-                first = false;
-            }
-        }
-        found.push_back({match.GetPattern(), text});
+        found.push_back({match.GetPattern(),
+            " " + CRynMatcher::GetMatchDetails(match, missingLead, false, ',', flats, namingStyle, chords)});
     }
     return int(found.size());
 }

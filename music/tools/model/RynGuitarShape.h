@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CRynFormulaSettings;
@@ -35,8 +36,10 @@ public:
     // The sounding pitches in string order, each once.
     int CollectPitches(CRynPitchArray& pitches) const;
     // At most eight chords whose notes hold every pitch of the shape, best first: the symbol
-    // and, when the shape lacks tones of the chord, a tab, "no " and the missing degrees.
-    int FindChords(const CRynFormulaSettings& chords, uint16_t flats, std::vector<RynToolEntry>& found) const;
+    // and, when the shape lacks tones of the chord, the lead text and the missing tones'
+    // note names joined by ",", spelled with the flat mask and the naming style.
+    int FindChords(const CRynFormulaSettings& chords, uint16_t flats, int namingStyle, const std::string& missingLead,
+        std::vector<RynToolEntry>& found) const;
 
     // What a chord cell receives for the chosen chord (0 for none): its bass (128 none)
     // and, when it carries one, a voicing made exactly voiceCount long.

@@ -492,7 +492,7 @@ TEST_F(HarmonyToolsTest, PlayChangeSoundsThePriorAndThePickedChordAsTheSongVoice
     EXPECT_EQ(ChordAt(1), kF); // played, not written
 }
 
-TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheChordPart)
+TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheCurrentStaffsPart)
 {
     Start();
     OpenFixtureSong();
@@ -501,12 +501,59 @@ TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheChordPart)
     ASSERT_TRUE(Enabled(kGuitarChord));
     ASSERT_TRUE(Enabled(kNextChord));
     bool reached = false;
-    WhenShown<CRynGuitarChordDlg>([](CRynGuitarChordDlg& dialog) {
+    // On the melody staff the guitar's strings sound with the melody part, not the chord part.
+    RecordOutput();
+    app_->GetMusicConfig()->GetSoundSettings()->action = true;
+    for (int staff = 0; staff < Section().GetTrackCount() && View().GetStaffCtrl()->GetCurrentTrackId() != 0x0400;
+         ++staff)
+        View().GetStaffCtrl()->SetCursorAndSelection({staff, 0}, {}, true);
+    KepDeliverPosted();
+    ASSERT_EQ(View().GetSongZone()->GetCurrentTrack(), 0x0400);
+    const uint8_t melodyChannel = app_->GetPartChannel(0x0400, nullptr);
+    ASSERT_NE(melodyChannel, app_->GetPartChannel(0x0100, nullptr));
+    std::vector<int> channels;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
         EXPECT_FALSE(dialog.GetDlgItem(1)->isVisible()); // nothing to write from the Staff view
+        output_->Clear();
+        dialog.GetShapeCtrl()->setFocus();
+        QTest::keyClicks(dialog.GetShapeCtrl(), "3");
+        KepDeliverPosted();
+        for (const auto& message : Received())
+            if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                channels.push_back(message.bytes[0] & 0x0F);
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kGuitarChord));
     EXPECT_TRUE(reached);
+    EXPECT_EQ(channels, std::vector<int>{melodyChannel});
+    app_->GetMusicConfig()->GetSoundSettings()->action = false;
+    // Next Chord's previews there take the melody part's voice.
+    CKepEventState melodySetup;
+    app_->GetPartChannel(0x0400, &melodySetup);
+    const int melodyVoice = melodySetup.GetWord(RYN_MUSIC_VOICE, 0) & 0x7F;
+    CKepEventState chordSetup;
+    app_->GetPartChannel(0x0100, &chordSetup);
+    ASSERT_NE(melodyVoice, chordSetup.GetWord(RYN_MUSIC_VOICE, 0) & 0x7F);
+    std::vector<int> programs;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        dialog.SetPriorChord(kC);
+        output_->Clear();
+        Click(dialog, CRynNextChordDlg::kPlayPrior);
+        EXPECT_TRUE(WaitFor([&] {
+            programs.clear();
+            bool notes = false;
+            for (const auto& message : Received()) {
+                if (message.bytes.size() == 2 && (message.bytes[0] & 0xF0) == 0xC0)
+                    programs.push_back(message.bytes[1]);
+                notes = notes || (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90);
+            }
+            return notes;
+        }));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(programs, std::vector<int>{melodyVoice});
 
     // Bars 2 and 3 of every staff selected (F and G major): the synonyms start from the major.
     View().GetStaffCtrl()->SetCursorAndSelection({0, 1}, {1, 0, 2, Section().GetTrackCount() - 1}, true);

@@ -49,6 +49,7 @@
 
 #include <array>
 #include <functional>
+#include <set>
 
 #include "GoldenImage.h"
 
@@ -353,6 +354,46 @@ TEST_F(ToolCommandsTest, RecordOnAChordCellWritesThePlayedChordAsOneUndoStep)
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+// Record Chord plays the captured notes and the chosen chord on the chord part's own channel,
+// where the keys sounded through thru, not on the preview channel.
+TEST_F(ToolCommandsTest, RecordChordPlaysOnTheChordPartsChannel)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    PutCursor(ChordTrack(), 1);
+    const uint8_t partChannel = app_->GetPartChannel(0x0100, nullptr);
+    ASSERT_LT(partChannel, 16);
+    ASSERT_NE(partChannel, app_->GetPreviewChannel(0));
+    bool reached = false;
+    std::vector<std::set<int>> heard;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        std::array<uint16_t, 128> keys {};
+        for (int key : {60, 64, 67})
+            keys[size_t(key)] = 1;
+        dialog.OnMidiInput(keys.data(), 0);
+        dialog.OnCaptureTimer(1000);
+        ASSERT_NE(dialog.GetSelectedPattern(), 0u);
+        for (int button : {CRynPatternRecordDlg::kPlayCapture, CRynPatternRecordDlg::kPlayPattern}) {
+            output_->Clear();
+            QTest::mouseClick(dialog.GetDlgItem(button), Qt::LeftButton);
+            std::set<int> channels;
+            WaitFor([&] {
+                channels.clear();
+                for (const auto& message : Received())
+                    if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                        channels.insert(message.bytes[0] & 0x0F);
+                return channels.size() > 0;
+            });
+            heard.push_back(channels);
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(heard, (std::vector<std::set<int>>{{partChannel}, {partChannel}}));
+}
+
 TEST_F(ToolCommandsTest, RecordOnAScaleCellOpensRecordScaleAndCancelChangesNothing)
 {
     Start();
@@ -593,6 +634,12 @@ TEST_F(ToolCommandsTest, TransposesChooserClosesWhenTheUserGoesElsewhere)
         // Another control takes the focus: the chooser closes.
         QTest::mouseClick(add, Qt::LeftButton);
         KepDeliverPosted();
+        // It stands centred across the dialog, its bottom two pixels above the button.
+        if (popup.IsOpen()) {
+            const QRect placed = popup.GetMatrix()->parentWidget()->geometry();
+            EXPECT_EQ(placed.left(), dialog.width() - 1 - placed.right());
+            EXPECT_EQ(placed.bottom() + 1, add->geometry().top() - 2);
+        }
         if (popup.IsOpen() && QTest::qWaitFor([&] { return popup.GetMatrix()->hasFocus(); }, 10000)) {
             dialog.GetDlgItem(CRynTransposePatternsDlg::kSourceKey)->setFocus();
             KepDeliverPosted();

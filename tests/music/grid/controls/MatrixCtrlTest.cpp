@@ -213,6 +213,18 @@ TEST(MatrixCtrl, MultipleSelectionFillsRowsAndColumnsAndReportsThemWhole)
     EXPECT_TRUE(matrix->IsColumnFull(5));
     EXPECT_EQ(matrix->GetChosenCell(), (RynMatrixCell{0, 0}));
     EXPECT_EQ(matrix->GetSelectedPatterns(patterns), 2);
+
+    // A type without root marks its whole row; a full row crossing a full column is reported
+    // as the row's type and the column's root, nothing more.
+    const uint32_t secondType = matrix->CellToPattern({1, 2}) & 0xFFFFFF00u;
+    matrix->SetSelectedPatterns({secondType, uint32_t(matrix->CellToPattern({5, 0}))});
+    EXPECT_TRUE(matrix->IsRowFull(2));
+    EXPECT_TRUE(matrix->IsColumnFull(5));
+    matrix->GetSelectedPatterns(patterns);
+    std::sort(patterns.begin(), patterns.end());
+    std::vector<uint32_t> expected{secondType, matrix->CellToPattern({5, 0})};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(patterns, expected);
 }
 
 } // namespace
@@ -235,9 +247,13 @@ TEST(MatrixCtrl, CellCountsMarkTheirPatternsAndAreClearedWithNewData)
     counts.SetAt(firstType | 8, 1);   // G, first type
     counts.SetAt(firstType, 5);       // no root: no cell
     counts.SetAt(0x00000F01u, 7);     // a type that is no row
+    counts.SetAt(firstType | 3, 0x10002); // D: a cell holds the low 16 bits of a weight
     matrix->SetCellCounts(&counts, true, 0x00000001u, 208, 0);
     EXPECT_EQ(matrix->GetCellCount({1, 1}), 3);
     EXPECT_EQ(matrix->GetCellCount({8, 1}), 1);
+    EXPECT_EQ(matrix->GetCellCount({3, 1}), 2);
+    counts.Remove(firstType | 3);
+    matrix->SetCellCounts(&counts, true, 0x00000001u, 208, 0);
     int marked = 0;
     for (int row = 1; row <= matrix->GetRowCount(); ++row)
         for (int column = 1; column <= 12; ++column)

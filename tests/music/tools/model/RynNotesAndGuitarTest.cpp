@@ -159,11 +159,21 @@ TEST_F(RynNotesAndGuitarTest, AShapeNamesTheChordsItSounds)
     };
     for (const Case& c : cases) {
         std::vector<RynToolEntry> found;
-        CRynGuitarShape(c.frets).FindChords(level2, kFlats, found);
+        CRynGuitarShape(c.frets).FindChords(level2, kFlats, 1, "\tno ", found);
         ASSERT_FALSE(found.empty());
         EXPECT_LE(found.size(), 8u);
         EXPECT_EQ(found[0].text, c.first);
     }
+    // A chord the shape sounds only in part names its missing tones as notes after the lead,
+    // joined by commas.
+    std::vector<RynToolEntry> found;
+    CRynGuitarShape({127, 3, 2, 127, 1, 127}).FindChords(level2, kFlats, 1, "\tno ", found);
+    std::vector<std::string> texts;
+    for (const RynToolEntry& entry : found)
+        texts.push_back(entry.text);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], " Cmaj\tno G");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), " C#m(maj7)\tno C#,G#"), texts.end());
 }
 
 TEST_F(RynNotesAndGuitarTest, AChordTakenFromAShapeKeepsItsBassOrItsVoicingAsAsked)
