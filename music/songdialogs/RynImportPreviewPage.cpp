@@ -66,7 +66,8 @@ bool CRynImportPreviewPage::OnInitDialog()
     CVrxTraceScope trace(kFileId, 4);
     CKepPropertyPage::OnInitDialog();
     m_grid = new CRynSectionCtrl(this);
-    m_grid->CreateFromItem(0, this, kTracks);
+    if (m_grid->CreateFromItem(0, this, kTracks))
+        m_grid->Refresh(false, true, 0, 0);
     if (auto* title = qobject_cast<QLineEdit*>(GetDlgItem(kTitle))) {
         title->setFont(VrxGetAppFont(true, false));
         title->setMaxLength(int(kTitleLimit));
@@ -76,6 +77,9 @@ bool CRynImportPreviewPage::OnInitDialog()
     // The grid takes the room a larger window gives.
     m_anchors.Record(*this, {{kTitle, "LTR"}, {kTracks, "LTRB"}, {kGoToStart, "LB"}, {kPlayAll, "LB"},
                              {kPlaySolo, "LB"}, {kStop, "LB"}, {kSummary, "LRB"}});
+    // The keys go to the grid from the start, while the first rebuild still waits.
+    if (m_grid->parent() == this)
+        m_grid->setFocus();
     return true;
 }
 
