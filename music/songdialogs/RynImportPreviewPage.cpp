@@ -66,8 +66,7 @@ bool CRynImportPreviewPage::OnInitDialog()
     CVrxTraceScope trace(kFileId, 4);
     CKepPropertyPage::OnInitDialog();
     m_grid = new CRynSectionCtrl(this);
-    if (m_grid->CreateFromItem(0, this, kTracks))
-        m_grid->Refresh(false, true, 0, 0);
+    m_grid->CreateFromItem(0, this, kTracks);
     if (auto* title = qobject_cast<QLineEdit*>(GetDlgItem(kTitle))) {
         title->setFont(VrxGetAppFont(true, false));
         title->setMaxLength(int(kTitleLimit));
