@@ -76,6 +76,9 @@ bool CRynImportPreviewPage::OnInitDialog()
     // The grid takes the room a larger window gives.
     m_anchors.Record(*this, {{kTitle, "LTR"}, {kTracks, "LTRB"}, {kGoToStart, "LB"}, {kPlayAll, "LB"},
                              {kPlaySolo, "LB"}, {kStop, "LB"}, {kSummary, "LRB"}});
+    // The keys go to the grid from the start, while the first rebuild still waits.
+    if (m_grid->parent() == this)
+        m_grid->setFocus();
     return true;
 }
 

@@ -126,7 +126,8 @@ CRynStyleChangeDlg::~CRynStyleChangeDlg()
 {
     CVrxTraceScope trace(kFileId, 5);
     CRynApp* app = GetRynApp();
-    if (m_auditioning && app != nullptr)
+    // Only this program's own audition stops: another instance may be playing by now.
+    if (m_auditioning && app != nullptr && (app->IsStreamActive(true) || app->HasQueuedStream()))
         app->CancelStream();
 }
 
@@ -144,7 +145,8 @@ void CRynStyleChangeDlg::Audition(bool forced)
     auto stream = std::make_unique<CKepMidiStream>();
     if (!style->CompilePreview(*stream, m_all ? nullptr : m_request.part, m_request.substyle))
         return;
-    if (app->StartStream(stream.get(), nullptr, 0, true, 0)) {
+    // Started with the final flag set, as the style auditions are.
+    if (app->StartStream(stream.get(), nullptr, 0, true, 1)) {
         stream.release();
         m_auditioning = true;
     }

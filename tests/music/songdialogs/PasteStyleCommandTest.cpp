@@ -154,6 +154,26 @@ TEST_F(PasteStyleCommandTest, TestStylePlaysTheChosenStyleThroughTheOutput)
     }));
 }
 
+TEST_F(PasteStyleCommandTest, ClosingChangeStyleStopsItsAudition)
+{
+    RecordOutput();
+    ASSERT_TRUE(Enabled(59920));
+    ASSERT_TRUE(RunDialog<CRynStyleChangeDlg>(59920, [this](CRynStyleChangeDlg& dialog) {
+        CKepDropValueCtrl* styles = StyleList(dialog, CRynStyleChangeDlg::kStyle);
+        ChooseRow(styles, RowOf(styles, " Beat"));
+        output_->Clear();
+        PressTest(dialog, CRynStyleChangeDlg::kTest);
+        ASSERT_TRUE(WaitFor([this] { return NoteOnReceived(Received()); }));
+        ASSERT_TRUE(GetRynApp()->IsStreamActive(true)) << "the audition still plays";
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDCANCEL))->click();
+    }));
+    // The style plays for bars; stopped, it is silent well before that.
+    EXPECT_TRUE(WaitFor([] { return !GetRynApp()->IsStreamActive(true); }, 400)) << "closed, the audition stops";
+    output_->Clear();
+    QTest::qWait(600);
+    EXPECT_FALSE(NoteOnReceived(Received()));
+}
+
 TEST_F(PasteStyleCommandTest, ItIsOfferedOnlyOverTracksThatTakeAStyle)
 {
     SelectTracks(0x0100, 0x0300, 0, 1); // chords and scales
