@@ -184,8 +184,7 @@ void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && control)) {
         setFocus(Qt::MouseFocusReason);
         audition_ = StaffCell {};
-        dragMode_ = 2;
-        grabMouse();
+        BeginDrag(2, event->button());
         mouseMoveEvent(event);
         return;
     }
@@ -215,20 +214,30 @@ void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
         SetCurrentCell(cell, false, true);
         anchor_ = cell;
     }
-    dragMode_ = 1;
-    grabMouse();
+    BeginDrag(1, Qt::LeftButton);
+    UpdatePointer(x, y, control);
     if (selection_.IsNone()) Notify(kNotifyPlayCell);
+}
+
+void CRynStaffCtrl::BeginDrag(int mode, Qt::MouseButton button)
+{
+    CVrxTraceScope trace(kFileId, 30);
+    dragMode_ = mode;
+    dragButton_ = button;
+    grabMouse();
+    const KepRect page = PageRect();
+    clip_.Confine(QRect(page.left, page.top, page.Width(), page.Height()));
 }
 
 void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 12);
-    lastPointer_ = event->position().toPoint();
+    lastPointer_ = dragMode_ != 0 ? clip_.Hold(*this, event->position().toPoint()) : event->position().toPoint();
     UpdatePointer(lastPointer_.x(), lastPointer_.y(), (event->modifiers() & Qt::ControlModifier) != 0);
     if (section_ == nullptr || dragMode_ == 0) return;
     CheckAutoScroll(lastPointer_.x(), lastPointer_.y());
     StaffCell cell;
-    const bool hit = HitCell(cell, int32_t(event->position().x()), int32_t(event->position().y()));
+    const bool hit = HitCell(cell, lastPointer_.x(), lastPointer_.y());
     if (dragMode_ == 2) {
         if (!hit || cell.track < 0 || cell.bar == KEP_NONE) cell = StaffCell {};
         if (!(cell == audition_)) {
@@ -255,9 +264,12 @@ void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 void CRynStaffCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 13);
-    if (dragMode_ == 0) return;
+    // Only the button that started the drag ends it.
+    if (dragMode_ == 0 || event->button() != dragButton_) return;
+    clip_.Release();
     releaseMouse();
     dragMode_ = 0;
+    dragButton_ = Qt::NoButton;
     StopAutoScroll();
     UpdatePointer(int32_t(event->position().x()), int32_t(event->position().y()),
                   (event->modifiers() & Qt::ControlModifier) != 0);
@@ -397,7 +409,8 @@ void CRynStaffCtrl::keyReleaseEvent(QKeyEvent* event)
     CVrxTraceScope trace(kFileId, 21);
     CKepScrollCtrl::keyReleaseEvent(event);
     const QPoint p = mapFromGlobal(QCursor::pos());
-    UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0);
+    // Some systems still report Control as held in its own release.
+    UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0 && event->key() != Qt::Key_Control);
 }
 
 void CRynStaffCtrl::mouseDoubleClickEvent(QMouseEvent* event)
@@ -413,7 +426,7 @@ void CRynStaffCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     CVrxTraceScope trace(kFileId, 23);
-    if (section_ == nullptr || playing_) return;
+    if (section_ == nullptr || playing_ || dragMode_ != 0) return;
     StaffCell cell;
     if (HitCell(cell, event->pos().x(), event->pos().y())) {
         if (cell.track == -1)

@@ -235,7 +235,7 @@ bool CRynSegmentCtrl::Paste()
             result = 2;
     }
     if (result != 0) {
-        AskUser(KepLoadString(result == 1 ? kMsgOtherKind : kMsgUnreadable), MB_OK | MB_ICONEXCLAMATION);
+        AskUser(KepLoadString(result == 1 ? kMsgOtherKind : kMsgUnreadable), MB_OK);
         return false;
     }
     const int32_t length = working_->GetLength();
@@ -262,8 +262,8 @@ bool CRynSegmentCtrl::Paste()
     if (pasted->IsEmpty())
         return false;
     const int32_t first = pasted->GetTime(0);
-    grid_->PasteEvents(*pasted);
-    ScrollBarIntoView(layout_.TickToBar(first));
+    if (grid_->PasteEvents(*pasted))
+        ScrollBarIntoView(layout_.TickToBar(first));
     grid_->setFocus();
     return true;
 }
@@ -327,6 +327,19 @@ void CRynSegmentCtrl::FillContextMenu(QMenu& menu) const
     menu.addSeparator();
     add(menu, 7, kCmdAdjust);
     add(menu, 8, kCmdDelete);
+}
+
+void CRynSegmentCtrl::UpdateToolMenu(QMenu* submenu, bool tools) const
+{
+    CVrxTraceScope trace(kFileId, 75);
+    if (submenu == nullptr) {
+        AssertFail(1153);
+        return;
+    }
+    if (tools)
+        FillToolMenu(*submenu);
+    else
+        FillContextMenu(*submenu);
 }
 
 void CRynSegmentCtrl::ShowContextMenu(bool tools)
@@ -408,10 +421,6 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
                 working_->GetEventKindAt(index - 1, kind, icon);
             }
             ui.SetCheck(exists && kind == state_.tool ? 1 : 0);
-        } else if (id > kCmdFirstChange && id < kCmdFirstChange + 8) {
-            // The Change To entries of the event menu: a kind the segment takes, for a selection.
-            const bool exists = working_ != nullptr && id - kCmdFirstChange <= working_->GetEventKindCount();
-            ui.Enable(editable && selected && exists);
         }
         break;
     }
@@ -569,8 +578,8 @@ bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
             TakeSnapshot();
             break;
         case CRynSegmentDataCtrl::kStripClicked:
-            // The parent reads the tick at once (TakeClickedTick).
-            Notify(kStripClicked, true);
+            // The tick waits in the grid until the parent takes it (TakeClickedTick).
+            Notify(kStripClicked);
             break;
         default:
             break;

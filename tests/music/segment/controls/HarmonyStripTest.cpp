@@ -133,6 +133,8 @@ TEST(HarmonyStrip, AClickOnTheStripReportsTheSongTickAndEditsNothing)
         h.editor->SetToolState(&tool, nullptr);
         const std::string before = TextOf(*h.editor->GetSegment());
         QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.StripAt(300));
+        EXPECT_EQ(std::count(h.host.codes.begin(), h.host.codes.end(), CRynSegmentCtrl::kStripClicked), 0)
+            << "posted, not sent";
         KepDeliverPosted();
         EXPECT_EQ(std::count(h.host.codes.begin(), h.host.codes.end(), CRynSegmentCtrl::kStripClicked), 1) << lyric;
         const int32_t tick = h.editor->TakeClickedTick();
