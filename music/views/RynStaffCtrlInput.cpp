@@ -1,4 +1,5 @@
 #include "music/views/RynStaffCtrl.h"
+#include "framework/app/KepFrame.h"
 #include "framework/frame/KepMenu.h"
 #include "music/grid/controls/RynGridCursors.h"
 
@@ -10,6 +11,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepMenuUtility.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -458,6 +460,10 @@ void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
         if (app != nullptr) text = app->ExpandPlaceholders(text);
         menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)))->setData(command);
     }
+    // The menu belongs to the main window: its route says which items are available.
+    KepTakeMenuCommandsFromData(&menu);
+    if (auto* frame = dynamic_cast<CKepFrame*>(window()))
+        frame->UpdateMenuState(&menu);
     // Drawn as the program's own menus are; in the workspace colours unless the control
     // lies inside a popup window.
     CKepMenu look(0);

@@ -1,6 +1,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/app/KepFrame.h"
 #include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/frame/KepCmdUI.h"
 #include "framework/frame/KepDialogBar.h"
@@ -356,6 +357,10 @@ void CRynSegmentCtrl::ShowContextMenu(bool tools)
     // Drawn as the program's own menus are; outside a dialog in the workspace colours.
     const bool inDialog = qobject_cast<QDialog*>(window()) != nullptr;
     KepTakeMenuCommandsFromData(&menu);
+    // Outside a dialog the items take their state from the main window's route, as its own
+    // menus do (no editing while a song plays).
+    if (auto* frame = dynamic_cast<CKepFrame*>(window()); frame != nullptr && !inDialog)
+        frame->UpdateMenuState(&menu);
     CKepMenu look(0);
     look.Attach(&menu);
     if (!inDialog)
