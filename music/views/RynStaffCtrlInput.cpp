@@ -515,6 +515,11 @@ bool CRynStaffCtrl::MoveCursorByKey(int key, bool control, StaffCell& cell) cons
     case Qt::Key_PageDown: {
         const int bar = drawer_.GetNeighbourBar(next.bar, key == Qt::Key_PageDown);
         if (bar == KEP_NONE) return false;
+        // Only a bar right under this one: past the end of a shorter system there is none.
+        const KepRect from = drawer_.GetBarRect(next.bar);
+        const KepRect to = drawer_.GetBarRect(bar);
+        const int32_t middle = (from.left + from.right) / 2;
+        if (middle < to.left || middle >= to.right) return false;
         next.bar = bar;
         break;
     }

@@ -472,3 +472,33 @@ TEST(RynStaffCtrl, ADragHoldsThePointerAndEndsWithItsOwnButton)
 }
 
 } // namespace
+
+namespace {
+
+// Page Down looks right under the cursor's bar in the system below: past the end of a shorter
+// last system there is no bar, and nothing moves.
+TEST(RynStaffCtrl, PageKeysMoveOnlyToABarRightBelowOrAbove)
+{
+    StaffHarness h;
+    h.song.settings.m_multiLine = true;
+    h.song.settings.m_fixedBars = true;
+    h.song.settings.m_staveBars = 4;
+    h.staff->RefreshLayout();
+    ASSERT_EQ(h.staff->GetDrawer().GetSystemCount(), 2);
+    ASSERT_EQ(h.staff->GetDrawer().GetSystemBar(1, true), 4);
+    h.staff->setFocus();
+    h.staff->SetCurrentCell({1, 1}, false, false);
+    QTest::keyClick(h.staff, Qt::Key_PageDown);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 5}));
+    QTest::keyClick(h.staff, Qt::Key_PageDown);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 5})) << "on the last system";
+    QTest::keyClick(h.staff, Qt::Key_PageUp);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 1}));
+    h.staff->SetCurrentCell({1, 3}, false, false);
+    h.Sent();
+    QTest::keyClick(h.staff, Qt::Key_PageDown);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 3})) << "no bar lies below the fourth";
+    EXPECT_TRUE(h.Sent().empty());
+}
+
+} // namespace
