@@ -868,10 +868,7 @@ void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
                     popup->removeAction(popup->actions().back());
                 return;
             }
-            if (isTools)
-                editor->FillToolMenu(*popup);
-            else
-                editor->FillContextMenu(*popup);
+            editor->UpdateToolMenu(popup, isTools);
             KepTakeMenuCommandsFromData(popup);
         });
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/controls/KepPointerClip.h"
 #include "framework/controls/KepScrollCtrl.h"
 #include "music/staff/RynStaffDrawer.h"
 #include "platform/gdi/KepBitmap.h"
@@ -162,6 +163,9 @@ private:
     // Starts or stops the 100 ms auto-scroll of a drag as the pointer leaves the inner area.
     void CheckAutoScroll(int32_t x, int32_t y);
     void StopAutoScroll();
+    // Starts a drag of a mode with the button that holds it: the mouse captured, the pointer
+    // held inside the page.
+    void BeginDrag(int mode, Qt::MouseButton button);
     const CRynStaffSettings& ReadableSettings(const KepRect& page);
     // Percent by which the stave sizes are shown larger so that the standard size stays
     // readable in this page (100 when it already is).
@@ -195,6 +199,8 @@ private:
     int32_t frameThickness_ = 1;
     int32_t markerWidth_ = 2;
     int dragMode_ = 0;
+    Qt::MouseButton dragButton_ = Qt::NoButton;
+    CKepPointerClip clip_;
     StaffCell anchor_;
     int autoScrollTimer_ = 0;
 

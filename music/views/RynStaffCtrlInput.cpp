@@ -1,4 +1,5 @@
 #include "music/views/RynStaffCtrl.h"
+#include "framework/app/KepFrame.h"
 #include "framework/frame/KepMenu.h"
 #include "music/grid/controls/RynGridCursors.h"
 
@@ -10,6 +11,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepMenuUtility.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -184,8 +186,7 @@ void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && control)) {
         setFocus(Qt::MouseFocusReason);
         audition_ = StaffCell {};
-        dragMode_ = 2;
-        grabMouse();
+        BeginDrag(2, event->button());
         mouseMoveEvent(event);
         return;
     }
@@ -215,20 +216,30 @@ void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
         SetCurrentCell(cell, false, true);
         anchor_ = cell;
     }
-    dragMode_ = 1;
-    grabMouse();
+    BeginDrag(1, Qt::LeftButton);
+    UpdatePointer(x, y, control);
     if (selection_.IsNone()) Notify(kNotifyPlayCell);
+}
+
+void CRynStaffCtrl::BeginDrag(int mode, Qt::MouseButton button)
+{
+    CVrxTraceScope trace(kFileId, 30);
+    dragMode_ = mode;
+    dragButton_ = button;
+    grabMouse();
+    const KepRect page = PageRect();
+    clip_.Confine(QRect(page.left, page.top, page.Width(), page.Height()));
 }
 
 void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 12);
-    lastPointer_ = event->position().toPoint();
+    lastPointer_ = dragMode_ != 0 ? clip_.Hold(*this, event->position().toPoint()) : event->position().toPoint();
     UpdatePointer(lastPointer_.x(), lastPointer_.y(), (event->modifiers() & Qt::ControlModifier) != 0);
     if (section_ == nullptr || dragMode_ == 0) return;
     CheckAutoScroll(lastPointer_.x(), lastPointer_.y());
     StaffCell cell;
-    const bool hit = HitCell(cell, int32_t(event->position().x()), int32_t(event->position().y()));
+    const bool hit = HitCell(cell, lastPointer_.x(), lastPointer_.y());
     if (dragMode_ == 2) {
         if (!hit || cell.track < 0 || cell.bar == KEP_NONE) cell = StaffCell {};
         if (!(cell == audition_)) {
@@ -255,9 +266,12 @@ void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 void CRynStaffCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 13);
-    if (dragMode_ == 0) return;
+    // Only the button that started the drag ends it.
+    if (dragMode_ == 0 || event->button() != dragButton_) return;
+    clip_.Release();
     releaseMouse();
     dragMode_ = 0;
+    dragButton_ = Qt::NoButton;
     StopAutoScroll();
     UpdatePointer(int32_t(event->position().x()), int32_t(event->position().y()),
                   (event->modifiers() & Qt::ControlModifier) != 0);
@@ -397,7 +411,8 @@ void CRynStaffCtrl::keyReleaseEvent(QKeyEvent* event)
     CVrxTraceScope trace(kFileId, 21);
     CKepScrollCtrl::keyReleaseEvent(event);
     const QPoint p = mapFromGlobal(QCursor::pos());
-    UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0);
+    // Some systems still report Control as held in its own release.
+    UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0 && event->key() != Qt::Key_Control);
 }
 
 void CRynStaffCtrl::mouseDoubleClickEvent(QMouseEvent* event)
@@ -413,7 +428,7 @@ void CRynStaffCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     CVrxTraceScope trace(kFileId, 23);
-    if (section_ == nullptr || playing_) return;
+    if (section_ == nullptr || playing_ || dragMode_ != 0) return;
     StaffCell cell;
     if (HitCell(cell, event->pos().x(), event->pos().y())) {
         if (cell.track == -1)
@@ -445,6 +460,10 @@ void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
         if (app != nullptr) text = app->ExpandPlaceholders(text);
         menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)))->setData(command);
     }
+    // The menu belongs to the main window: its route says which items are available.
+    KepTakeMenuCommandsFromData(&menu);
+    if (auto* frame = dynamic_cast<CKepFrame*>(window()))
+        frame->UpdateMenuState(&menu);
     // Drawn as the program's own menus are; in the workspace colours unless the control
     // lies inside a popup window.
     CKepMenu look(0);
@@ -496,6 +515,11 @@ bool CRynStaffCtrl::MoveCursorByKey(int key, bool control, StaffCell& cell) cons
     case Qt::Key_PageDown: {
         const int bar = drawer_.GetNeighbourBar(next.bar, key == Qt::Key_PageDown);
         if (bar == KEP_NONE) return false;
+        // Only a bar right under this one: past the end of a shorter system there is none.
+        const KepRect from = drawer_.GetBarRect(next.bar);
+        const KepRect to = drawer_.GetBarRect(bar);
+        const int32_t middle = (from.left + from.right) / 2;
+        if (middle < to.left || middle >= to.right) return false;
         next.bar = bar;
         break;
     }

@@ -110,7 +110,7 @@ void CRynMelodyDataCtrl::DrawBackground(KepDC& dc, const KepRect& rect, int32_t 
         c2 = layout->TickToViewX(layout->BarToTick(state->cursorBar + 1), scrollX);
     }
     const KepSavedDC saved(dc);
-    dc.SelectFont(SegmentElementFont(kDegreeElement, -(rowHeight + 1), 400));
+    dc.SelectFont(SegmentElementFont(kDegreeElement, -(rowHeight + 1), 0));
     dc.SetTextColor(text);
     dc.SetBkMode(TRANSPARENT);
     for (int item = first; item <= last; ++item) {

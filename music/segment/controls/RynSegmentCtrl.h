@@ -130,6 +130,8 @@ public:
     bool Paste();
     void FillToolMenu(QMenu& menu) const;
     void FillContextMenu(QMenu& menu) const;
+    // Fills a host's menu item's popup at run time: the tools, or the event menu.
+    void UpdateToolMenu(QMenu* submenu, bool tools) const;
     void CommitPendingEdit();
     // Selects the events that the criteria the user chooses find.
     void SelectEvents();

@@ -1,6 +1,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/app/KepFrame.h"
 #include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/frame/KepCmdUI.h"
 #include "framework/frame/KepDialogBar.h"
@@ -235,7 +236,7 @@ bool CRynSegmentCtrl::Paste()
             result = 2;
     }
     if (result != 0) {
-        AskUser(KepLoadString(result == 1 ? kMsgOtherKind : kMsgUnreadable), MB_OK | MB_ICONEXCLAMATION);
+        AskUser(KepLoadString(result == 1 ? kMsgOtherKind : kMsgUnreadable), MB_OK);
         return false;
     }
     const int32_t length = working_->GetLength();
@@ -262,8 +263,8 @@ bool CRynSegmentCtrl::Paste()
     if (pasted->IsEmpty())
         return false;
     const int32_t first = pasted->GetTime(0);
-    grid_->PasteEvents(*pasted);
-    ScrollBarIntoView(layout_.TickToBar(first));
+    if (grid_->PasteEvents(*pasted))
+        ScrollBarIntoView(layout_.TickToBar(first));
     grid_->setFocus();
     return true;
 }
@@ -329,6 +330,19 @@ void CRynSegmentCtrl::FillContextMenu(QMenu& menu) const
     add(menu, 8, kCmdDelete);
 }
 
+void CRynSegmentCtrl::UpdateToolMenu(QMenu* submenu, bool tools) const
+{
+    CVrxTraceScope trace(kFileId, 75);
+    if (submenu == nullptr) {
+        AssertFail(1153);
+        return;
+    }
+    if (tools)
+        FillToolMenu(*submenu);
+    else
+        FillContextMenu(*submenu);
+}
+
 void CRynSegmentCtrl::ShowContextMenu(bool tools)
 {
     CVrxTraceScope trace(kFileId, 59);
@@ -343,6 +357,10 @@ void CRynSegmentCtrl::ShowContextMenu(bool tools)
     // Drawn as the program's own menus are; outside a dialog in the workspace colours.
     const bool inDialog = qobject_cast<QDialog*>(window()) != nullptr;
     KepTakeMenuCommandsFromData(&menu);
+    // Outside a dialog the items take their state from the main window's route, as its own
+    // menus do (no editing while a song plays).
+    if (auto* frame = dynamic_cast<CKepFrame*>(window()); frame != nullptr && !inDialog)
+        frame->UpdateMenuState(&menu);
     CKepMenu look(0);
     look.Attach(&menu);
     if (!inDialog)
@@ -408,10 +426,6 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
                 working_->GetEventKindAt(index - 1, kind, icon);
             }
             ui.SetCheck(exists && kind == state_.tool ? 1 : 0);
-        } else if (id > kCmdFirstChange && id < kCmdFirstChange + 8) {
-            // The Change To entries of the event menu: a kind the segment takes, for a selection.
-            const bool exists = working_ != nullptr && id - kCmdFirstChange <= working_->GetEventKindCount();
-            ui.Enable(editable && selected && exists);
         }
         break;
     }
@@ -569,8 +583,8 @@ bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
             TakeSnapshot();
             break;
         case CRynSegmentDataCtrl::kStripClicked:
-            // The parent reads the tick at once (TakeClickedTick).
-            Notify(kStripClicked, true);
+            // The tick waits in the grid until the parent takes it (TakeClickedTick).
+            Notify(kStripClicked);
             break;
         default:
             break;

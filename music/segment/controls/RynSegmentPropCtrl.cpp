@@ -164,6 +164,8 @@ CRynSegmentPropCtrl::CRynSegmentPropCtrl(QWidget* parent)
 {
     CVrxTraceScope trace(kFileId, 9);
     KepSetControlId(grid_, kGridId);
+    // The lane has the arrow of its own: the editor's sizing cursor beside it must not carry over.
+    setCursor(Qt::ArrowCursor);
     setMouseTracking(true);
     tipTimer_.setSingleShot(true);
     connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowHideTip(); });

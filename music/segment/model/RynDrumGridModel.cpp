@@ -1,10 +1,12 @@
 #include "music/segment/model/RynDrumGridModel.h"
 
+#include "common/VrxFormat.h"
 #include "common/VrxTrace.h"
 #include "music/basics/MusicTime.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynMelodyGridModel.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "platform/resources/KepResources.h"
 #include "common/VrxTraceScope.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 namespace {
 constexpr uint16_t kFileId = 2293;
+constexpr uint32_t kStrUnnamedDrum = 10361;
 }  // namespace
 
 CRynDrumGridModel::CRynDrumGridModel() = default;
@@ -38,9 +41,10 @@ void CRynDrumGridModel::BuildRows(std::vector<std::string>& labels, std::vector<
         const int pitch = kit_.GetPitch(row);
         std::string name = namer_ ? namer_(pitch, part) : std::string();
         if (name.empty()) {
-            char text[32];
-            std::snprintf(text, sizeof text, "Drum #%d", pitch);
-            name = text;
+            std::string format = KepLoadString(kStrUnnamedDrum);
+            if (format.empty())
+                format = "Drum #%d";
+            name = VrxFormatText(format, {pitch});
         }
         labels.push_back(name.substr(0, 30));
         values.push_back(uint8_t(pitch));

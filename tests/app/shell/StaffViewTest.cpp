@@ -184,3 +184,48 @@ TEST_F(SongViewTest, StaffViewEditCommandsWithNothingSelectedActOnTheCursorsBar)
 }
 
 } // namespace
+
+#include <QContextMenuEvent>
+#include <QTimer>
+
+namespace {
+
+using songview::SongViewTest;
+
+// The staff's context menu is the main window's: each item is available as the window's own
+// route says (Paste greyed with nothing to paste).
+TEST_F(SongViewTest, TheStaffContextMenuTakesItsItemsStateFromTheMainWindow)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    CRynStaffCtrl& staff = *View().GetStaffCtrl();
+    staff.SetCurrentCell({Section().FindTrack(0x0400), 1}, false, false);
+    RynClearSectionClipboard();
+    std::vector<std::pair<int, bool>> shown;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                shown.emplace_back(KepMenuCommandId(action), action->isEnabled());
+        menu->close();
+    });
+    const QPoint at(staff.width() / 2, staff.height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, staff.mapToGlobal(at));
+    QApplication::sendEvent(&staff, &event);
+    ASSERT_EQ(shown.size(), 7u);
+    bool pasteSeen = false;
+    for (const auto& [id, enabled] : shown) {
+        EXPECT_EQ(enabled, Enabled(id)) << id;
+        if (id == 57637) {
+            pasteSeen = true;
+            EXPECT_FALSE(enabled) << "nothing to paste";
+        }
+    }
+    EXPECT_TRUE(pasteSeen);
+}
+
+} // namespace

@@ -426,3 +426,79 @@ TEST(RynStaffCtrl, TheContextMenuIsTheProgramsOwnDrawnMenu)
 }
 
 } // namespace
+
+namespace {
+
+// A drag holds the pointer inside the page and ends only with the button that started it:
+// the right button during a drag neither ends it nor opens the menu.
+TEST(RynStaffCtrl, ADragHoldsThePointerAndEndsWithItsOwnButton)
+{
+    StaffHarness h;
+    h.sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.sink));
+    const QPoint start = h.CellPoint(0, 1);
+    QTest::mousePress(h.staff, Qt::LeftButton, {}, start);
+    const QPoint outside(h.staff->width() + 400, start.y());
+    QMouseEvent away(QEvent::MouseMove, outside, h.staff->mapToGlobal(outside), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(h.staff, &away);
+    const QPoint held = h.staff->mapFromGlobal(QCursor::pos());
+    EXPECT_EQ(held.y(), start.y());
+    EXPECT_LT(held.x(), h.staff->GetAvailableClientRect().right) << "the pointer is put back inside the page";
+
+    bool menuShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = QApplication::activePopupWidget()) {
+            menuShown = true;
+            menu->close();
+        }
+    });
+    QTest::mousePress(h.staff, Qt::RightButton, {}, start);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, start, h.staff->mapToGlobal(start));
+    QApplication::sendEvent(h.staff, &context);
+    QTest::mouseRelease(h.staff, Qt::RightButton, {}, start);
+    QApplication::processEvents();
+    EXPECT_FALSE(menuShown);
+    h.Sent();
+    // Still dragging: a move to the next part selects the span.
+    const QPoint below = h.CellPoint(1, 2);
+    QMouseEvent move(QEvent::MouseMove, below, h.staff->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(h.staff, &move);
+    EXPECT_EQ(h.staff->GetSelection(), (StaffRange {1, 0, 2, 1}));
+    QTest::mouseRelease(h.staff, Qt::LeftButton, {}, below);
+    QMouseEvent after(QEvent::MouseMove, h.CellPoint(2, 4), h.staff->mapToGlobal(h.CellPoint(2, 4)), Qt::NoButton,
+                      Qt::NoButton, {});
+    QApplication::sendEvent(h.staff, &after);
+    EXPECT_EQ(h.staff->GetSelection(), (StaffRange {1, 0, 2, 1})) << "the drag ended with the left button";
+}
+
+} // namespace
+
+namespace {
+
+// Page Down looks right under the cursor's bar in the system below: past the end of a shorter
+// last system there is no bar, and nothing moves.
+TEST(RynStaffCtrl, PageKeysMoveOnlyToABarRightBelowOrAbove)
+{
+    StaffHarness h;
+    h.song.settings.m_multiLine = true;
+    h.song.settings.m_fixedBars = true;
+    h.song.settings.m_staveBars = 4;
+    h.staff->RefreshLayout();
+    ASSERT_EQ(h.staff->GetDrawer().GetSystemCount(), 2);
+    ASSERT_EQ(h.staff->GetDrawer().GetSystemBar(1, true), 4);
+    h.staff->setFocus();
+    h.staff->SetCurrentCell({1, 1}, false, false);
+    QTest::keyClick(h.staff, Qt::Key_PageDown);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 5}));
+    QTest::keyClick(h.staff, Qt::Key_PageDown);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 5})) << "on the last system";
+    QTest::keyClick(h.staff, Qt::Key_PageUp);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 1}));
+    h.staff->SetCurrentCell({1, 3}, false, false);
+    h.Sent();
+    QTest::keyClick(h.staff, Qt::Key_PageDown);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 3})) << "no bar lies below the fourth";
+    EXPECT_TRUE(h.Sent().empty());
+}
+
+} // namespace

@@ -133,6 +133,8 @@ TEST(HarmonyStrip, AClickOnTheStripReportsTheSongTickAndEditsNothing)
         h.editor->SetToolState(&tool, nullptr);
         const std::string before = TextOf(*h.editor->GetSegment());
         QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.StripAt(300));
+        EXPECT_EQ(std::count(h.host.codes.begin(), h.host.codes.end(), CRynSegmentCtrl::kStripClicked), 0)
+            << "posted, not sent";
         KepDeliverPosted();
         EXPECT_EQ(std::count(h.host.codes.begin(), h.host.codes.end(), CRynSegmentCtrl::kStripClicked), 1) << lyric;
         const int32_t tick = h.editor->TakeClickedTick();
@@ -322,6 +324,44 @@ TEST(MelodyHarmony, RowsOfTheHarmonyAreNamedByTheirDegreeOverTheRoot)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CRynMelodyDataCtrl::GetDegreeName(c.pattern, c.note), c.name) << std::hex << c.pattern << " " << c.note;
+}
+
+struct MelodyBackground : CRynMelodyDataCtrl {
+    static void Paint(CRynMelodyDataCtrl& grid, KepDC& dc)
+    {
+        (grid.*(&MelodyBackground::DrawBackground))(dc, {0, 0, grid.width(), grid.height()}, grid.GetScrollX(),
+                                                    grid.GetScrollY());
+    }
+};
+
+// The degree names take the "Segment Headings" element's font as the user set it (bold too),
+// one pixel taller than a row.
+TEST(MelodyHarmony, DegreeNamesTakeTheHeadingsElementsFont)
+{
+    DisplayApp app;
+    CKepDisplayElement* headings = app.GetSettingsStore()->GetDisplaySettings()->GetElement(215);
+    ASSERT_NE(headings, nullptr);
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold);
+        headings->SetBold(bold);
+        Harness h(false, 640, 320);
+        CRynChordSegment c;
+        c.SetLength(h.sigs.GetBarsLength(1, 2), kRes);
+        c.SetPattern(0x89000001);
+        CRynLinkContext context;
+        context.LinkSegment(0x0100, h.sigs.GetBarStart(1), h.sigs.GetBarsLength(1, 2), &c, nullptr);
+        context.SetLinkFlags(0x08);
+        h.editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, 1, &context, false, 0x8000);
+        KepDeliverPosted();
+        KepRecordingDC dc;
+        MelodyBackground::Paint(*static_cast<CRynMelodyDataCtrl*>(h.Grid()), dc);
+        const std::vector<KepDrawCall> names = dc.CallsOf("DrawText");
+        ASSERT_FALSE(names.empty());
+        for (const KepDrawCall& call : names) {
+            EXPECT_EQ(call.font.weight, bold ? 700 : 400) << call.text;
+            EXPECT_EQ(call.font.height, -(h.Layout().GetRowHeight() + 1)) << call.text;
+        }
+    }
 }
 
 TEST(HarmonyStripPicture, MelodyGridWithDegreeNamesWhileANoteSoundsAt100And200Percent)

@@ -253,6 +253,8 @@ TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
         return h.editor->cursor().shape();
     };
     EXPECT_EQ(cursorAt(lane->x() - 1), Qt::SizeHorCursor);
+    EXPECT_EQ(lane->cursor().shape(), Qt::ArrowCursor) << "the lane keeps its own arrow beside the band";
+    EXPECT_EQ(lane->Grid()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(cursorAt(lane->x() - 6), Qt::SizeHorCursor);
     EXPECT_EQ(cursorAt(lane->x() - 7), Qt::ArrowCursor);
     EXPECT_EQ(cursorAt(lane->x() - 12), Qt::ArrowCursor);

@@ -38,6 +38,8 @@ class TestEditor : public CRynSegmentCtrl {
 public:
     using CRynSegmentCtrl::CRynSegmentCtrl;
     std::vector<std::string> asked;
+    // The message box buttons and icon of each question.
+    std::vector<uint32_t> askedTypes;
     int answer = 7; // IDNO
     // Looks at a context menu in place of the user; answers the command chosen.
     std::function<int(QMenu&)> chooseFromMenu;
@@ -45,9 +47,10 @@ public:
     std::vector<int32_t> sounded;
 
 protected:
-    int AskUser(const std::string& text, uint32_t) override
+    int AskUser(const std::string& text, uint32_t type) override
     {
         asked.push_back(text);
+        askedTypes.push_back(type);
         return answer;
     }
     int ChooseFromMenu(QMenu& menu, const QPoint&) override { return chooseFromMenu ? chooseFromMenu(menu) : 0; }

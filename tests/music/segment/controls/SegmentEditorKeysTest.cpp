@@ -4,6 +4,7 @@
 
 #include "music/segment/model/RynEventGridModel.h"
 #include "music/settings/RynSegmentSettings.h"
+#include "platform/ui/VrxMessageBox.h"
 
 #include <algorithm>
 
@@ -237,6 +238,7 @@ TEST(SegmentEditorClipboard, BadOrForeignTextGivesItsMessageAndChangesNothing)
         EXPECT_FALSE(h.editor->Paste()) << c.text;
         ASSERT_EQ(h.editor->asked.size(), 1u) << c.text;
         EXPECT_EQ(h.editor->asked[0].rfind(c.message, 0), 0u) << h.editor->asked[0];
+        EXPECT_EQ(h.editor->askedTypes.back(), uint32_t(MB_OK)) << "a plain notice with OK";
         EXPECT_EQ(h.Text(), before);
     }
     // Out of the segment's span: asked, and No keeps everything.
@@ -245,6 +247,7 @@ TEST(SegmentEditorClipboard, BadOrForeignTextGivesItsMessageAndChangesNothing)
     EXPECT_FALSE(h.editor->Paste());
     ASSERT_EQ(h.editor->asked.size(), 1u);
     EXPECT_EQ(h.editor->asked[0].rfind("Some events are out of range.", 0), 0u);
+    EXPECT_EQ(h.editor->askedTypes.back(), uint32_t(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(h.Text(), before);
     EXPECT_TRUE(h.host.steps.empty());
 }
