@@ -122,7 +122,14 @@ std::string CReportManager::GetReportTitle() const
     CVrxTraceScope trace(kFileId, 8);
     if (GetActiveReportType() != CKepTopicReport::kReportType)
         return CRynReportManager::GetReportTitle();
-    return topics_ ? topics_->GetReportTitle() : std::string("Tutorials");
+    if (topics_)
+        return topics_->GetReportTitle();
+    // Before the layout (the print job's name): the title of what the zone shows now.
+    CKepTutorialsZone* zone = TutorialsZone();
+    if (zone == nullptr || zone->GetTopicDrawer() == nullptr)
+        return {};
+    return CKepTopicReport(*zone->GetTopicDrawer(), CKepTopicReport::CurrentSettings(zone->GetPrintOptions()))
+        .GetReportTitle();
 }
 
 void CReportManager::GetFooterNotice(std::string& text)

@@ -497,3 +497,24 @@ TEST_F(TutorialsZoneTest, TheTutorialsMenuShowsItsItemsWithTheirKeys)
                                   "&Expand Tutorial", "C&ollapse All Tutorials", "E&xpand All Tutorials", "-",
                                   "C&ancel Sound\tEsc", "&Bookmark Topic", "&Search Topics..."}));
 }
+
+// The print job is named before the report is laid out: by the topic on screen for the
+// topic scope.
+TEST_F(TutorialsZoneTest, TheTutorialsReportIsTitledByTheTopicBeforeItsLayout)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kNextTopic));
+    KepDeliverPosted();
+    CKepConfigManager* store = app_->GetSettingsStore();
+    const std::unique_ptr<CKepSettings> copy = store->GetTopicSettings()->CreateCopy();
+    static_cast<CKepTopicSettings&>(*copy).scope = 0;
+    store->SetTopicSettings(static_cast<CKepTopicSettings&>(*copy));
+    CKepReportManager* reports = app_->GetReportManager();
+    reports->BeginReport(CKepTopicReport::kReportType, false, false);
+    const std::string topic = Zone().GetTopicDrawer()->GetTopicTitle();
+    ASSERT_FALSE(topic.empty());
+    EXPECT_EQ(reports->GetReportTitle(), topic);
+    reports->EndReport();
+}
