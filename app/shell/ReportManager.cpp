@@ -16,6 +16,7 @@
 #include "framework/windows/KepPrintDialog.h"
 #include "music/printpages/RynReportModeDlg.h"
 #include "music/songedits/BarSpanChooser.h"
+#include "framework/document/KepDocHost.h"
 #include "music/tutorials/controls/KepTopicReport.h"
 #include "music/views/KepTutorialsZone.h"
 #include "music/views/RynSongZone.h"
@@ -92,7 +93,14 @@ int CReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer,
     KepTopicReportSettings settings = CKepTopicReport::CurrentSettings(zone->GetPrintOptions());
     GetFooterNotice(settings.notice);
     topics_ = std::make_unique<CKepTopicReport>(*zone->GetTopicDrawer(), settings);
-    return topics_->Paginate(dc, printer);
+    // Cutting every tutorial into pages takes a while: the wait cursor shows meanwhile.
+    CKepDocHost* host = KepGetDocHost();
+    if (host != nullptr)
+        host->BeginWaitCursor();
+    const int pages = topics_->Paginate(dc, printer);
+    if (host != nullptr)
+        host->EndWaitCursor();
+    return pages;
 }
 
 void CReportManager::OnPrint(KepDC& dc, int pageNumber)

@@ -7,6 +7,7 @@
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepTopicSettings.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "music/tutorials/controls/KepTopicReport.h"
@@ -498,23 +499,21 @@ TEST_F(TutorialsZoneTest, TheTutorialsMenuShowsItsItemsWithTheirKeys)
                                   "C&ancel Sound\tEsc", "&Bookmark Topic", "&Search Topics..."}));
 }
 
-// The print job is named before the report is laid out: by the topic on screen for the
-// topic scope.
-TEST_F(TutorialsZoneTest, TheTutorialsReportIsTitledByTheTopicBeforeItsLayout)
+// The print job is named before the report is laid out: all tutorials by the title pages'
+// title.
+TEST_F(TutorialsZoneTest, TheTutorialsReportIsTitledBeforeItsLayout)
 {
     Start();
     ASSERT_TRUE(Command(kShowTutorials));
     KepDeliverPosted();
-    ASSERT_TRUE(Command(kNextTopic));
-    KepDeliverPosted();
     CKepConfigManager* store = app_->GetSettingsStore();
     const std::unique_ptr<CKepSettings> copy = store->GetTopicSettings()->CreateCopy();
-    static_cast<CKepTopicSettings&>(*copy).scope = 0;
+    static_cast<CKepTopicSettings&>(*copy).scope = 2;
     store->SetTopicSettings(static_cast<CKepTopicSettings&>(*copy));
+    store->GetTitleSettings(CKepTopicReport::kReportType)->title = "Evening Course";
     CKepReportManager* reports = app_->GetReportManager();
     reports->BeginReport(CKepTopicReport::kReportType, false, false);
-    const std::string topic = Zone().GetTopicDrawer()->GetTopicTitle();
-    ASSERT_FALSE(topic.empty());
-    EXPECT_EQ(reports->GetReportTitle(), topic);
+    EXPECT_EQ(reports->GetReportTitle(), "Evening Course");
     reports->EndReport();
+    store->GetTitleSettings(CKepTopicReport::kReportType)->title.clear();
 }

@@ -248,12 +248,8 @@ TEST(RynFrameDrawerTest, AChordsFlatSignIsEdgedInTheChordColour)
     laid.dc.Clear();
     laid.drawer.DrawFirstPage(laid.dc, index.GetPage(0), laid.sheet.settings, 100, 100, "Song", {});
     const KepColor chordColour = laid.sheet.format.GetColor(212, true);
-    int signs = 0;
-    for (const KepDrawCall& call : laid.dc.Calls()) {
-        if (call.op != "Polygon" && call.op != "PolyPolygon")
-            continue;
-        ++signs;
-        EXPECT_EQ(call.pen, (KepPen {PS_SOLID, 1, chordColour}));
-    }
-    EXPECT_GT(signs, 0);
+    const std::vector<KepDrawCall> signs = laid.dc.CallsOf("StrokeAndFillPath");
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_EQ(signs[0].pen, (KepPen {PS_SOLID, 1, chordColour}));
+    EXPECT_EQ(signs[0].brush.color, chordColour);
 }
