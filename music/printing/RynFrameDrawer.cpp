@@ -2,6 +2,7 @@
 #include "music/printing/RynChordText.h"
 
 #include "common/VrxTrace.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepPrintScaling.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPrintElement.h"
@@ -431,12 +432,7 @@ void CRynFrameDrawer::DrawPage(KepDC& dc, const ReportPage& page, const CRynFram
 void CRynFrameDrawer::DrawBox(KepDC& dc, const KepRect& rect) const
 {
     CVrxTraceScope trace(kFileId, 20);
-    const KepBrush brush = KepBrush::Solid(frameColor_);
-    const int32_t t = thickness_;
-    dc.FillRect(KepRect {rect.left, rect.top, rect.right, rect.top + t}, brush);
-    dc.FillRect(KepRect {rect.left, rect.bottom - t, rect.right, rect.bottom}, brush);
-    dc.FillRect(KepRect {rect.left, rect.top, rect.left + t, rect.bottom}, brush);
-    dc.FillRect(KepRect {rect.right - t, rect.top, rect.right, rect.bottom}, brush);
+    DrawFrame(dc, rect, thickness_, frameColor_, KepColor(0xFFFFFFFF));
 }
 
 void CRynFrameDrawer::DrawLabelStrip(KepDC& dc, int line, const KepRect& strip,
