@@ -16,6 +16,7 @@
 #include "framework/windows/KepPrintDialog.h"
 #include "music/printpages/RynReportModeDlg.h"
 #include "music/songedits/BarSpanChooser.h"
+#include "framework/document/KepDocHost.h"
 #include "music/tutorials/controls/KepTopicReport.h"
 #include "music/views/KepTutorialsZone.h"
 #include "music/views/RynSongZone.h"
@@ -92,7 +93,14 @@ int CReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer,
     KepTopicReportSettings settings = CKepTopicReport::CurrentSettings(zone->GetPrintOptions());
     GetFooterNotice(settings.notice);
     topics_ = std::make_unique<CKepTopicReport>(*zone->GetTopicDrawer(), settings);
-    return topics_->Paginate(dc, printer);
+    // Cutting every tutorial into pages takes a while: the wait cursor shows meanwhile.
+    CKepDocHost* host = KepGetDocHost();
+    if (host != nullptr)
+        host->BeginWaitCursor();
+    const int pages = topics_->Paginate(dc, printer);
+    if (host != nullptr)
+        host->EndWaitCursor();
+    return pages;
 }
 
 void CReportManager::OnPrint(KepDC& dc, int pageNumber)
@@ -122,7 +130,14 @@ std::string CReportManager::GetReportTitle() const
     CVrxTraceScope trace(kFileId, 8);
     if (GetActiveReportType() != CKepTopicReport::kReportType)
         return CRynReportManager::GetReportTitle();
-    return topics_ ? topics_->GetReportTitle() : std::string("Tutorials");
+    if (topics_)
+        return topics_->GetReportTitle();
+    // Before the layout (the print job's name): the title of what the zone shows now.
+    CKepTutorialsZone* zone = TutorialsZone();
+    if (zone == nullptr || zone->GetTopicDrawer() == nullptr)
+        return {};
+    return CKepTopicReport(*zone->GetTopicDrawer(), CKepTopicReport::CurrentSettings(zone->GetPrintOptions()))
+        .GetReportTitle();
 }
 
 void CReportManager::GetFooterNotice(std::string& text)

@@ -13,6 +13,7 @@
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -39,6 +40,16 @@ std::string Creator()
 {
     CVrxTraceScope trace(kFileId, 25);
     return VrxGetProductName(VrxGetProductCode(), false) + " " + VrxFormatVersion(VrxGetBuildWord());
+}
+
+// The file error's own text: the file and the system's reason, at most 260 characters.
+std::string WriteErrorText(const std::string& path, int error)
+{
+    CVrxTraceScope trace(kFileId, 33);
+    std::string text = error != 0 ? path + ": " + std::strerror(error) : path;
+    if (text.size() > 260)
+        text.resize(260);
+    return text;
 }
 
 // A template of the type: a readable archive header naming it, however the file is called.
@@ -179,12 +190,13 @@ bool CKepReportManager::WriteTemplateFile(const std::string& path, CKepArchive& 
         return false;
     }
     if (!archive.Write(file)) {
+        const std::string error = WriteErrorText(path, file.GetError());
         file.Abort();
-        Message(kMsgWriteError, {path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kMsgWriteError, {error}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     if (!file.Close()) {
-        Message(kMsgWriteError, {path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kMsgWriteError, {WriteErrorText(path, file.GetError())}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     return true;

@@ -41,7 +41,11 @@ CKepTitleDrawer::CKepTitleDrawer()
     Reset();
 }
 
-CKepTitleDrawer::~CKepTitleDrawer() = default;
+CKepTitleDrawer::~CKepTitleDrawer()
+{
+    CVrxTraceScope trace(kFileId, 13);
+    Reset();
+}
 
 void CKepTitleDrawer::Reset()
 {
@@ -126,8 +130,8 @@ void CKepTitleDrawer::PaginateContents(KepDC&, CKepReportIndex& titlePages, cons
     CVrxTraceScope trace(kFileId, 2);
     if (title.contents != 1 || rowHeight_ <= 0)
         return;
-    // A header banner on a page of its own does not head the contents again.
-    const bool bannerFirst = title.banner == 1 && title.bannerBreak == 0;
+    // A header banner heads the first contents page, also after a page of its own.
+    const bool bannerFirst = title.banner == 1;
     const int count = entries.GetEntryCount();
     int next = 0;
     bool firstPage = true;

@@ -92,7 +92,8 @@ int32_t CRynChordText::Measure(KepDC& dc, const std::string& name)
     return width;
 }
 
-void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred, int percent)
+void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred, int percent,
+                         const KepPen& outline)
 {
     CVrxTraceScope trace(kFileId, 6);
     const KepTextMetrics tm = dc.GetTextMetrics();
@@ -101,7 +102,7 @@ void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box,
     dc.SetTextAlign(TA_LEFT | TA_TOP);
     const KepColor colour = dc.GetTextColor();
     dc.SelectBrush(KepBrush::Solid(colour));
-    dc.SelectPen(KepPen {PS_NULL, 0, colour});
+    dc.SelectPen(outline.style == PS_NULL ? KepPen {PS_NULL, 0, colour} : outline);
     int32_t x = box.left;
     for (const RynChordRun& run : Split(name)) {
         if (run.kind == RynChordRun::kText) {

@@ -22,6 +22,7 @@ public:
     // Draws the name from the box's left edge, at its top or centred in its height, in the
     // device's text colour.
     // percent: the width of the font in use against its natural width; the signs are
-    // narrowed with it, as the letters are.
-    static void Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred, int percent = 100);
+    // narrowed with it, as the letters are. outline: the pen that edges the signs (none by default).
+    static void Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred, int percent = 100,
+                     const KepPen& outline = KepPen {PS_NULL, 0, 0});
 };

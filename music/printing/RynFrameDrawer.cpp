@@ -2,6 +2,7 @@
 #include "music/printing/RynChordText.h"
 
 #include "common/VrxTrace.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepPrintScaling.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPrintElement.h"
@@ -96,6 +97,9 @@ void CRynFrameDrawer::Reset()
     laidOut_ = false;
     content_ = {};
     width_ = totalHeight_ = 0;
+    measures_ = {};
+    tpq_ = 1;
+    thickness_ = 1;
     lines_.clear();
     labels_.clear();
     barStarts_.clear();
@@ -220,13 +224,11 @@ void CRynFrameDrawer::CollectTexts(const Request& request, const CRynFrameSettin
     for (int i = 0; i < array.GetCount(); ++i) {
         const int32_t start = array.GetStart(i);
         const auto* cell = dynamic_cast<const CRynChordSegment*>(array.GetAt(i));
-        // Each chord is voiced after the ones before it, as the part plays them.
-        if (inversions && cell != nullptr)
+        if (start < from || start >= to || cell == nullptr)
+            continue;
+        // Each printed chord is voiced after the printed ones before it.
+        if (inversions)
             cell->VoiceInto(inverter, false);
-        if (start < from || start >= to)
-            continue;
-        if (cell == nullptr)
-            continue;
         const CRynPattern pattern(cell->GetPattern());
         if (!pattern.IsValid())
             continue;
@@ -354,9 +356,9 @@ void CRynFrameDrawer::FitTexts(KepDC& dc, std::vector<RynSheetText>& texts, uint
             RynSheetText& t = *own[i];
             int64_t tick = r + gaps[i];
             if (free != 0)
-                tick -= (target - sumW) * gaps[i] / free;
+                tick -= MulDiv(int32_t(target - sumW), gaps[i], int32_t(free));
             if (needs[i] > t.width && target > sumW && sumNeed > sumW)
-                t.width += int32_t((target - sumW) * (needs[i] - t.width) / (sumNeed - sumW));
+                t.width += MulDiv(int32_t(target - sumW), needs[i] - t.width, int32_t(sumNeed - sumW));
             t.tick = int32_t(tick);
             r = tick + t.width;
         }
@@ -430,12 +432,7 @@ void CRynFrameDrawer::DrawPage(KepDC& dc, const ReportPage& page, const CRynFram
 void CRynFrameDrawer::DrawBox(KepDC& dc, const KepRect& rect) const
 {
     CVrxTraceScope trace(kFileId, 20);
-    const KepBrush brush = KepBrush::Solid(frameColor_);
-    const int32_t t = thickness_;
-    dc.FillRect(KepRect {rect.left, rect.top, rect.right, rect.top + t}, brush);
-    dc.FillRect(KepRect {rect.left, rect.bottom - t, rect.right, rect.bottom}, brush);
-    dc.FillRect(KepRect {rect.left, rect.top, rect.left + t, rect.bottom}, brush);
-    dc.FillRect(KepRect {rect.right - t, rect.top, rect.right, rect.bottom}, brush);
+    DrawFrame(dc, rect, thickness_, frameColor_, KepColor(0xFFFFFFFF));
 }
 
 void CRynFrameDrawer::DrawLabelStrip(KepDC& dc, int line, const KepRect& strip,
@@ -512,10 +509,11 @@ void CRynFrameDrawer::DrawTexts(KepDC& dc, int line, const KepRect& strip, bool 
             text.back() = '-';
         KepRect box {strip.left + TicksToX(t.tick - s), strip.top, strip.left + TicksToX(t.tick + t.width - s),
                      strip.bottom};
-        const int percent = chords ? fonts.GetFittingPercent(dc, box.right - box.left, text) : 100;
-        fonts.SelectFittingFont(dc, box.right - box.left, text);
+        const int32_t room = TicksToX(t.width);
+        const int percent = chords ? fonts.GetFittingPercent(dc, room, text) : 100;
+        fonts.SelectFittingFont(dc, room, text);
         if (chords)
-            CRynChordText::Draw(dc, text, box, true, percent);
+            CRynChordText::Draw(dc, text, box, true, percent, KepPen {PS_SOLID, 1, chordColor_});
         else
             dc.DrawText(text, box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

@@ -16,6 +16,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +35,7 @@ public:
         messages.push_back(stringId);
         if (fields.size() > 1)
             lastReason = fields[1].stringId;
+        firstField = fields.empty() ? std::string() : fields[0].text;
         if (answers.empty())
             return kKepIdOk;
         const int answer = answers.front();
@@ -58,6 +63,7 @@ public:
     std::deque<int> answers;
     std::vector<int> messages;
     int lastReason = 0;
+    std::string firstField;
     int dialogs = 0;
     int caption = 0;
     std::string typeName;
@@ -279,6 +285,26 @@ TEST_F(ReportTemplatesTest, AFailedSaveKeepsTheOldFileAndTheCurrentName)
     EXPECT_EQ(ReadAll(path), before);
     // Nothing to save for a report without templates.
     EXPECT_FALSE(reports_.SaveTemplate(9));
+}
+
+// A write that fails part way names the file and the system's reason, and leaves no template.
+TEST_F(ReportTemplatesTest, AFailedWriteShowsTheFileAndTheReason)
+{
+    host_.savePath = folder_ + "/Big.vrt";
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 16; // bytes: the header alone is longer
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = reports_.SaveTemplate(5);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(host_.messages, std::vector<int>{6234});
+    EXPECT_EQ(host_.firstField, host_.savePath + ": " + std::strerror(EFBIG));
+    EXPECT_FALSE(std::filesystem::exists(host_.savePath));
+    EXPECT_EQ(Current(), "");
 }
 
 TEST_F(ReportTemplatesTest, TheModeDialogListsLoadsAndSavesTemplatesOfTheChosenReport)

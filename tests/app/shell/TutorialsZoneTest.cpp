@@ -7,6 +7,7 @@
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepTopicSettings.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "music/tutorials/controls/KepTopicReport.h"
@@ -496,4 +497,23 @@ TEST_F(TutorialsZoneTest, TheTutorialsMenuShowsItsItemsWithTheirKeys)
     EXPECT_EQ(texts, (QStringList{"&Prior Topic\tUp", "&Next Topic\tDown", "-", "&Collapse Tutorial",
                                   "&Expand Tutorial", "C&ollapse All Tutorials", "E&xpand All Tutorials", "-",
                                   "C&ancel Sound\tEsc", "&Bookmark Topic", "&Search Topics..."}));
+}
+
+// The print job is named before the report is laid out: all tutorials by the title pages'
+// title.
+TEST_F(TutorialsZoneTest, TheTutorialsReportIsTitledBeforeItsLayout)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    CKepConfigManager* store = app_->GetSettingsStore();
+    const std::unique_ptr<CKepSettings> copy = store->GetTopicSettings()->CreateCopy();
+    static_cast<CKepTopicSettings&>(*copy).scope = 2;
+    store->SetTopicSettings(static_cast<CKepTopicSettings&>(*copy));
+    store->GetTitleSettings(CKepTopicReport::kReportType)->title = "Evening Course";
+    CKepReportManager* reports = app_->GetReportManager();
+    reports->BeginReport(CKepTopicReport::kReportType, false, false);
+    EXPECT_EQ(reports->GetReportTitle(), "Evening Course");
+    reports->EndReport();
+    store->GetTitleSettings(CKepTopicReport::kReportType)->title.clear();
 }

@@ -120,6 +120,23 @@ TEST(KepTitleDrawerTest, FrontMatterPagesByBannerAndContentsChoices)
     }
 }
 
+TEST(KepTitleDrawerTest, AHeaderBannerHeadsTheFirstContentsPageAfterItsOwnPage)
+{
+    for (const uint16_t bannerBreak : {1, 2}) {
+        Front f;
+        f.title.banner = 1;
+        f.title.bannerBreak = bannerBreak;
+        f.title.contents = 1;
+        f.AddEntries(100);
+        const int pages = f.Paginate();
+        const int contents = bannerBreak == 1 ? 1 : 2;
+        ASSERT_GT(pages, contents + 1) << bannerBreak;
+        EXPECT_NE(f.front.GetPage(contents).banner, 0) << bannerBreak;
+        EXPECT_EQ(f.front.GetPage(contents + 1).banner, 0) << bannerBreak;
+        EXPECT_EQ(f.front.GetPage(contents).lastItem, 67) << "68 rows below banner and heading";
+    }
+}
+
 TEST(KepTitleDrawerTest, AnEntryWithItsBlankRowMovesToTheNextPageTogether)
 {
     Front f;

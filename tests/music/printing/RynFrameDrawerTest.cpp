@@ -226,3 +226,30 @@ TEST(RynFrameDrawerTest, AProtectedSongsSheetAlwaysPrintsItsFooter)
         EXPECT_EQ(texts.find("Music by A. Writer") != std::string::npos, c.locked) << "the fixed centre field";
     }
 }
+
+// The flat of a chord name is drawn with the chord colour's brush and edged by its one-pixel pen.
+TEST(RynFrameDrawerTest, AChordsFlatSignIsEdgedInTheChordColour)
+{
+    Laid laid(1);
+    CRynSection& section = *laid.sheet.song.section;
+    const int track = section.FindTrack(0x100);
+    std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+    cell->Copy(*section.GetSegment(track, 0), true);
+    cell->SetPattern(0x8900000B); // B flat major
+    section.SetSegment(track, 0, *cell);
+    CRynFrameDrawer::Request request;
+    request.section = &section;
+    request.chordTrack = 0x100;
+    request.content = {100, 100, 1700, 2900};
+    request.preference = 0x10A0; // the black keys by their flats
+    laid.drawer.Layout(laid.dc, request, laid.sheet.settings, laid.sheet.format);
+    CKepReportIndex index;
+    laid.drawer.AddPages(index, laid.sheet.settings, false);
+    laid.dc.Clear();
+    laid.drawer.DrawFirstPage(laid.dc, index.GetPage(0), laid.sheet.settings, 100, 100, "Song", {});
+    const KepColor chordColour = laid.sheet.format.GetColor(212, true);
+    const std::vector<KepDrawCall> signs = laid.dc.CallsOf("StrokeAndFillPath");
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_EQ(signs[0].pen, (KepPen {PS_SOLID, 1, chordColour}));
+    EXPECT_EQ(signs[0].brush.color, chordColour);
+}
