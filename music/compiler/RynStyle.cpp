@@ -268,8 +268,10 @@ bool CRynStyle::FindFragment(CRynStyleFragArray& plan, uint16_t code, uint16_t m
                 if (wanted != meter)
                     placedLength = placedLength * 3 / 2;
                 plan.Add(found->section, found->start + bar * barTicks, source, placedLength);
-                bar = (bar + 1) % barCount;
             }
+            // A group wider than the fragment's bar starts that bar again; the next group
+            // takes the next bar.
+            bar = (bar + 1) % barCount;
         }
     }
     return true;
@@ -471,7 +473,8 @@ int32_t CRynStyle::SwingFromTripletFeel(int32_t feel)
     return int32_t(std::lround(share * 100));
 }
 
-void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId) const
+void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId,
+                                   int changeMode) const
 {
     CVrxTraceScope trace(kFileId, 20);
     const CRynSectionArray& sections = m_song->GetSections();
@@ -512,7 +515,12 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
             } else if (RynHasDuration(event.GetType())) {
                 const int32_t rest = sourceEnd - tick;
                 const int32_t limit = stretched ? MulDiv(rest, piece.placedLength, piece.sourceLength) : rest;
-                if (RynGetDuration(event) > limit)
+                // A part that retriggers its notes keeps a note whole whose sounding before the
+                // end is too short to matter.
+                const bool cut = changeMode != 2
+                    || RynIsSplitPartSignificant(tick, RynGetDuration(*source->GetEvent(i)), sourceEnd,
+                                                 GetResolution(), true);
+                if (RynGetDuration(event) > limit && cut)
                     RynSetValue(event, RYN_ATTR_DURATION, limit);
             }
             scratch.Insert(placedTick, &event, true);
@@ -597,7 +605,8 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
     const CKepEventKernel* range = context.range != nullptr ? context.range : &context.part->rangeSetting;
     std::unique_ptr<CRynSegment> scratch = context.track->CreateSegment();
     scratch->SetLength(plan.GetTotalLength(), GetResolution());
-    CopyFragmentEvents(*scratch, plan, stylePart.trackId);
+    const CKepEventKernel* mode = context.part->controllerState.Find(RYN_MUSIC_CHANGE_MODE);
+    CopyFragmentEvents(*scratch, plan, stylePart.trackId, mode != nullptr ? mode->GetWord(0) : 0);
     SwingToTempo(*scratch, context.tempo);
     if (GetResolution() != context.resolution) {
         scratch->ChangeResolution(GetResolution(), context.resolution);

@@ -84,7 +84,10 @@ public:
     bool CompileFragmentPreview(CKepMidiStream& stream, const std::vector<RynPartRecord>* parts, int first, int last,
                                 const std::string& name, uint16_t meter, bool firstBar) const;
     // Copies the events of the style part's track along the plan into the scratch segment.
-    void CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId) const;
+    // A note reaching past its piece's source end is cut there; in Retrigger change mode (2)
+    // only when its part before that end is significant.
+    void CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId,
+                            int changeMode = 0) const;
 
 private:
     // The fragment of the code in the meter, else of the code in any meter.

@@ -672,3 +672,28 @@ TEST(Style, PreviewsShowTheirCompileInTheStatusBar)
 }
 
 } // namespace
+
+// A note reaching past the end of the material it is copied from is cut there, unless the
+// part retriggers its notes and the note has sounded too briefly before that end to matter.
+TEST(Style, CopiedNotesAreCutAtTheirMaterialsEndUnlessRetriggeredTooSoon)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    const CRynSection& section = *style->GetSong()->GetSections().GetAt(0);
+    const int melody = section.FindTrack(0x402);
+    // The first 150 ticks of Main A: C3 whole, E3 (struck at 144) six ticks in.
+    CRynStyleFragArray plan;
+    plan.Add(0, 0, 150, 150);
+    const struct {
+        int changeMode;
+        int32_t secondLength;
+    } cases[] = {{0, 6}, {1, 6}, {2, 144}};
+    for (const auto& c : cases) {
+        std::unique_ptr<CRynSegment> scratch = section.GetTrackArray(melody)->CreateSegment();
+        scratch->SetLength(150, 144);
+        style->CopyFragmentEvents(*scratch, plan, 0x402, c.changeMode);
+        ASSERT_EQ(scratch->GetCount(), 2) << c.changeMode;
+        EXPECT_EQ(RynGetDuration(*scratch->GetEvent(0)), 144) << c.changeMode;
+        EXPECT_EQ(RynGetDuration(*scratch->GetEvent(1)), c.secondLength) << c.changeMode;
+    }
+}
