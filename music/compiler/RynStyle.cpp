@@ -93,7 +93,7 @@ bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t 
     m_fileTimeLow = fileTimeLow;
     m_fileTimeHigh = fileTimeHigh;
     m_song = std::make_unique<CRynSong>(false, m_songSettingsClass, m_staffSettingsClass);
-    if (m_song->ReadArchive(archive, 0) != 0 || !m_song->IsStyle())
+    if (m_song->ReadArchive(archive, 0, true) != 0 || !m_song->IsStyle())
         return false;
     CRynSectionArray& sections = m_song->GetSections();
     const CRynSongParts& parts = m_song->GetSongSettings().GetParts();

@@ -111,6 +111,30 @@ TEST(Style, LoadRefusesSongsAndOtherTypes)
     EXPECT_EQ(style.GetFragmentIndex().GetCount(), 0);
 }
 
+// A style file may leave out its staff settings; a song or style opened as the document may not.
+TEST(Style, LoadsAStyleFileWithoutStaffSettings)
+{
+    auto source = MakeBeatStyle();
+    CKepArchive full(VrxGetArchiveSignature());
+    source->WriteArchive(full);
+    CKepArchive archive(VrxGetArchiveSignature());
+    archive.SetHeader(full.GetType(), full.GetSubtype(), full.GetVersion(), full.GetCreator(), full.GetAuthor(),
+                      full.GetEncrypt());
+    for (int i = 0; i < full.GetSectionCount(); ++i) {
+        if (full.GetSectionName(i) != "Staff")
+            archive.AddSection(full.GetSectionName(i), full.GetSectionMap(i));
+    }
+    ASSERT_EQ(archive.GetSectionCount(), full.GetSectionCount() - 1);
+    CRynStyle style(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    ASSERT_TRUE(style.Load(archive, 0, 0));
+    EXPECT_GT(style.GetFragmentIndex().GetCount(), 0);
+    EXPECT_NE(style.GetStaffSettings(), nullptr);
+
+    auto document = NewStyleSong();
+    EXPECT_NE(document->ReadArchive(archive, 0), 0);
+    EXPECT_EQ(RynGetLoadProblem().code, 103);
+}
+
 TEST(StyleFragArray, TrimAndRepeat)
 {
     CRynStyleFragArray plan;
@@ -175,6 +199,23 @@ TEST(Style, FindFragmentFallsBackByCompoundMeterAndRetiling)
     EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 432, 432}, {576, 432, 432}, {1152, 432, 432}, {1728, 432, 432}}));
     EXPECT_FALSE(style->FindFragment(plan, Code("Main B"), 0x0404, true));
     EXPECT_EQ(plan.GetCount(), 0);
+}
+
+// A beat group wider than the fragment's bars is filled from the start of the same bar; the
+// next group takes the next bar.
+TEST(Style, RetiledGroupsWiderThanTheFragmentsBarRestartThatBar)
+{
+    auto song = MakeSparseStyle();
+    CRynSection& section = *song->GetSections().GetAt(0);
+    section.InsertBars(8, 2, 0x0204);
+    CRynSegmentEvent e;
+    section.SetBarControl(8, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, "Main D"));
+    auto style = Loaded(*song);
+    CRynStyleFragArray plan;
+    // 3/4 from the two 2/4 bars of Main D: each group of three beats is two beats and one
+    // more from the start of the same bar.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main D"), 0x0304, false));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{4608, 288, 288}, {4608, 144, 144}, {4896, 288, 288}, {4896, 144, 144}}));
 }
 
 TEST(Style, PlansMarkersFillsEndingsAndPickups)
