@@ -77,7 +77,6 @@ CRynStyle::~CRynStyle() = default;
 void CRynStyle::Clear()
 {
     CVrxTraceScope trace(kFileId, 3);
-    m_scales.clear();
     m_song.reset();
     m_index.Clear();
     m_tripletFeel = 0;
@@ -116,24 +115,45 @@ bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t 
         feel += section.GetTripletFeel(count);
     }
     m_tripletFeel = sections.GetCount() > 0 ? int32_t(feel / sections.GetCount()) : 0;
-    AddScaleTracks(scaleCandidates);
+    AddScaleTrack(scaleCandidates);
     m_index.Build(sections);
     return true;
 }
 
-void CRynStyle::AddScaleTracks(const CRynFormulaSettings* candidates)
+void CRynStyle::AddScaleTrack(const CRynFormulaSettings* candidates)
 {
     CVrxTraceScope trace(kFileId, 5);
-    const CRynSectionArray& sections = m_song->GetSections();
-    m_scales.clear();
-    m_scales.resize(size_t(sections.GetCount()));
+    if (!m_song)
+        return;
+    CRynSongSettings& settings = m_song->GetSongSettings();
+    CRynSongParts& parts = settings.GetParts();
+    if (parts.Lookup(0x0100) == nullptr || parts.Lookup(0x0300) != nullptr)
+        return;
+    // The scale part of the fixed layout, else a bare one: no channel, links or style slot.
+    RynPartRecord record;
+    record.trackId = 0x0300;
+    record.channel = kRynNoChannel;
+    record.stylePart = kRynNoStylePart;
+    const int entry = settings.FindLayoutKind(3);
+    if (entry != KEP_NONE)
+        settings.GetLayoutEntry(entry, &record);
+    parts.Add(record);
+    CRynSectionArray& sections = m_song->GetSections();
     for (int s = 0; s < sections.GetCount(); ++s) {
-        const CRynSection& section = *sections.GetAt(s);
+        CRynSection& section = *sections.GetAt(s);
+        section.SetSuspendUpdates(true);
+        section.SetBatchMode(true);
+        sections.RefreshSection(s, settings, KEP_NONE, nullptr);
         const int chords = section.FindTrack(0x0100);
-        if (candidates == nullptr || chords < 0 || section.FindTrack(0x0300) >= 0)
-            continue;
-        m_scales[size_t(s)] = std::make_unique<CRynScaleArray>();
-        m_scales[size_t(s)]->ScalesFromChords(*section.GetTrackArray(chords), *candidates);
+        const int scales = section.FindTrack(0x0300);
+        const CRynFormulaSettings* types = candidates != nullptr ? candidates : section.GetFormulaSet(false);
+        if (chords >= 0 && scales >= 0 && types != nullptr) {
+            CRynScaleArray derived;
+            derived.ScalesFromChords(*section.GetTrackArray(chords), *types);
+            section.SetTrackArray(scales, std::move(derived));
+        }
+        section.SetSuspendUpdates(false);
+        section.SetBatchMode(false);
     }
 }
 
@@ -146,8 +166,6 @@ const CRynSegmentArray* CRynStyle::GetScaleArray(int index) const
     const int scaleTrack = section->FindTrack(0x0300);
     if (scaleTrack >= 0)
         return section->GetTrackArray(scaleTrack);
-    if (size_t(index) < m_scales.size() && m_scales[size_t(index)])
-        return m_scales[size_t(index)].get();
     return section->GetDerivedScaleArray();
 }
 

@@ -60,6 +60,10 @@ public:
     const RynPartRecord* FindStylePart(uint8_t slot, int32_t kind) const;
     const RynPartRecord* FindStylePartFor(const RynPartRecord* part) const;
     void GetFragmentNames(std::vector<std::string>& names) const;
+    // A style with chords but no scale track gets one: the layout's scale part, its cells
+    // the scales of the chord cells (matched against the candidates, else the style's own
+    // scale types). Called by Load.
+    void AddScaleTrack(const CRynFormulaSettings* candidates);
 
     // Plans.
     bool FindFragment(CRynStyleFragArray& plan, uint16_t code, uint16_t meter, bool compound) const;
@@ -109,7 +113,6 @@ private:
     bool TranslateMelody(CRynSegment& target, const CRynSegment& scratch, const RynStyleContext& context,
                          const CRynStyleFragArray& plan, const RynPartRecord& stylePart, int32_t spanStart,
                          bool drop) const;
-    void AddScaleTracks(const CRynFormulaSettings* candidates);
     const CRynSegmentArray* GetScaleArray(int section) const;
     int32_t ToStyleTicks(int32_t ticks, int32_t resolution) const;
 
@@ -119,7 +122,5 @@ private:
     uint32_t m_fileTimeHigh = 0;
     int32_t m_tripletFeel = 0;
     std::unique_ptr<CRynSong> m_song;
-    // Per section, the scales derived from its chords when it has no scale track.
-    std::vector<std::unique_ptr<CRynScaleArray>> m_scales;
     CRynStyleFragIndex m_index;
 };

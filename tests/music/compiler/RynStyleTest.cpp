@@ -13,6 +13,7 @@
 #include "music/song/RynStyleContext.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynPattern.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,24 @@ TEST(Style, LoadsAStyleFileWithoutStaffSettings)
     auto document = NewStyleSong();
     EXPECT_NE(document->ReadArchive(archive, 0), 0);
     EXPECT_EQ(RynGetLoadProblem().code, 103);
+}
+
+// A style with chords and no scales gets a scale part whose cells are its chords' scales.
+TEST(Style, AStyleWithoutScalesTakesThemFromItsChords)
+{
+    auto source = MakeBeatStyle();
+    ASSERT_EQ(source->GetSongSettings().GetParts().Lookup(0x300), nullptr);
+    auto style = Loaded(*source);
+    const RynPartRecord* part = style->GetSongSettings()->GetParts().Lookup(0x300);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->stylePart, kRynNoStylePart);
+    const CRynSection& section = *style->GetSong()->GetSections().GetAt(0);
+    const int scales = section.FindTrack(0x300);
+    ASSERT_GE(scales, 0);
+    EXPECT_EQ(section.GetTrackArray(scales)->GetTotalLength(), section.GetLength());
+    // Over C major throughout: a scale on C.
+    ASSERT_GT(section.GetSegmentCount(scales), 0);
+    EXPECT_EQ(RynGetPatternRoot(section.GetSegment(scales, 0)->GetPattern()), 1u);
 }
 
 TEST(StyleFragArray, TrimAndRepeat)
