@@ -77,7 +77,6 @@ CRynStyle::~CRynStyle() = default;
 void CRynStyle::Clear()
 {
     CVrxTraceScope trace(kFileId, 3);
-    m_scales.clear();
     m_song.reset();
     m_index.Clear();
     m_tripletFeel = 0;
@@ -93,7 +92,7 @@ bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t 
     m_fileTimeLow = fileTimeLow;
     m_fileTimeHigh = fileTimeHigh;
     m_song = std::make_unique<CRynSong>(false, m_songSettingsClass, m_staffSettingsClass);
-    if (m_song->ReadArchive(archive, 0) != 0 || !m_song->IsStyle())
+    if (m_song->ReadArchive(archive, 0, true) != 0 || !m_song->IsStyle())
         return false;
     CRynSectionArray& sections = m_song->GetSections();
     const CRynSongParts& parts = m_song->GetSongSettings().GetParts();
@@ -116,24 +115,45 @@ bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t 
         feel += section.GetTripletFeel(count);
     }
     m_tripletFeel = sections.GetCount() > 0 ? int32_t(feel / sections.GetCount()) : 0;
-    AddScaleTracks(scaleCandidates);
+    AddScaleTrack(scaleCandidates);
     m_index.Build(sections);
     return true;
 }
 
-void CRynStyle::AddScaleTracks(const CRynFormulaSettings* candidates)
+void CRynStyle::AddScaleTrack(const CRynFormulaSettings* candidates)
 {
     CVrxTraceScope trace(kFileId, 5);
-    const CRynSectionArray& sections = m_song->GetSections();
-    m_scales.clear();
-    m_scales.resize(size_t(sections.GetCount()));
+    if (!m_song)
+        return;
+    CRynSongSettings& settings = m_song->GetSongSettings();
+    CRynSongParts& parts = settings.GetParts();
+    if (parts.Lookup(0x0100) == nullptr || parts.Lookup(0x0300) != nullptr)
+        return;
+    // The scale part of the fixed layout, else a bare one: no channel, links or style slot.
+    RynPartRecord record;
+    record.trackId = 0x0300;
+    record.channel = kRynNoChannel;
+    record.stylePart = kRynNoStylePart;
+    const int entry = settings.FindLayoutKind(3);
+    if (entry != KEP_NONE)
+        settings.GetLayoutEntry(entry, &record);
+    parts.Add(record);
+    CRynSectionArray& sections = m_song->GetSections();
     for (int s = 0; s < sections.GetCount(); ++s) {
-        const CRynSection& section = *sections.GetAt(s);
+        CRynSection& section = *sections.GetAt(s);
+        section.SetSuspendUpdates(true);
+        section.SetBatchMode(true);
+        sections.RefreshSection(s, settings, KEP_NONE, nullptr);
         const int chords = section.FindTrack(0x0100);
-        if (candidates == nullptr || chords < 0 || section.FindTrack(0x0300) >= 0)
-            continue;
-        m_scales[size_t(s)] = std::make_unique<CRynScaleArray>();
-        m_scales[size_t(s)]->ScalesFromChords(*section.GetTrackArray(chords), *candidates);
+        const int scales = section.FindTrack(0x0300);
+        const CRynFormulaSettings* types = candidates != nullptr ? candidates : section.GetFormulaSet(false);
+        if (chords >= 0 && scales >= 0 && types != nullptr) {
+            CRynScaleArray derived;
+            derived.ScalesFromChords(*section.GetTrackArray(chords), *types);
+            section.SetTrackArray(scales, std::move(derived));
+        }
+        section.SetSuspendUpdates(false);
+        section.SetBatchMode(false);
     }
 }
 
@@ -146,8 +166,6 @@ const CRynSegmentArray* CRynStyle::GetScaleArray(int index) const
     const int scaleTrack = section->FindTrack(0x0300);
     if (scaleTrack >= 0)
         return section->GetTrackArray(scaleTrack);
-    if (size_t(index) < m_scales.size() && m_scales[size_t(index)])
-        return m_scales[size_t(index)].get();
     return section->GetDerivedScaleArray();
 }
 
@@ -268,8 +286,10 @@ bool CRynStyle::FindFragment(CRynStyleFragArray& plan, uint16_t code, uint16_t m
                 if (wanted != meter)
                     placedLength = placedLength * 3 / 2;
                 plan.Add(found->section, found->start + bar * barTicks, source, placedLength);
-                bar = (bar + 1) % barCount;
             }
+            // A group wider than the fragment's bar starts that bar again; the next group
+            // takes the next bar.
+            bar = (bar + 1) % barCount;
         }
     }
     return true;
@@ -471,7 +491,8 @@ int32_t CRynStyle::SwingFromTripletFeel(int32_t feel)
     return int32_t(std::lround(share * 100));
 }
 
-void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId) const
+void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId,
+                                   int changeMode) const
 {
     CVrxTraceScope trace(kFileId, 20);
     const CRynSectionArray& sections = m_song->GetSections();
@@ -512,7 +533,12 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
             } else if (RynHasDuration(event.GetType())) {
                 const int32_t rest = sourceEnd - tick;
                 const int32_t limit = stretched ? MulDiv(rest, piece.placedLength, piece.sourceLength) : rest;
-                if (RynGetDuration(event) > limit)
+                // A part that retriggers its notes keeps a note whole whose sounding before the
+                // end is too short to matter.
+                const bool cut = changeMode != 2
+                    || RynIsSplitPartSignificant(tick, RynGetDuration(*source->GetEvent(i)), sourceEnd,
+                                                 GetResolution(), true);
+                if (RynGetDuration(event) > limit && cut)
                     RynSetValue(event, RYN_ATTR_DURATION, limit);
             }
             scratch.Insert(placedTick, &event, true);
@@ -597,7 +623,8 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
     const CKepEventKernel* range = context.range != nullptr ? context.range : &context.part->rangeSetting;
     std::unique_ptr<CRynSegment> scratch = context.track->CreateSegment();
     scratch->SetLength(plan.GetTotalLength(), GetResolution());
-    CopyFragmentEvents(*scratch, plan, stylePart.trackId);
+    const CKepEventKernel* mode = context.part->controllerState.Find(RYN_MUSIC_CHANGE_MODE);
+    CopyFragmentEvents(*scratch, plan, stylePart.trackId, mode != nullptr ? mode->GetWord(0) : 0);
     SwingToTempo(*scratch, context.tempo);
     if (GetResolution() != context.resolution) {
         scratch->ChangeResolution(GetResolution(), context.resolution);

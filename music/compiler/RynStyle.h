@@ -60,6 +60,10 @@ public:
     const RynPartRecord* FindStylePart(uint8_t slot, int32_t kind) const;
     const RynPartRecord* FindStylePartFor(const RynPartRecord* part) const;
     void GetFragmentNames(std::vector<std::string>& names) const;
+    // A style with chords but no scale track gets one: the layout's scale part, its cells
+    // the scales of the chord cells (matched against the candidates, else the style's own
+    // scale types). Called by Load.
+    void AddScaleTrack(const CRynFormulaSettings* candidates);
 
     // Plans.
     bool FindFragment(CRynStyleFragArray& plan, uint16_t code, uint16_t meter, bool compound) const;
@@ -84,7 +88,10 @@ public:
     bool CompileFragmentPreview(CKepMidiStream& stream, const std::vector<RynPartRecord>* parts, int first, int last,
                                 const std::string& name, uint16_t meter, bool firstBar) const;
     // Copies the events of the style part's track along the plan into the scratch segment.
-    void CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId) const;
+    // A note reaching past its piece's source end is cut there; in Retrigger change mode (2)
+    // only when its part before that end is significant.
+    void CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId,
+                            int changeMode = 0) const;
 
 private:
     // The fragment of the code in the meter, else of the code in any meter.
@@ -106,7 +113,6 @@ private:
     bool TranslateMelody(CRynSegment& target, const CRynSegment& scratch, const RynStyleContext& context,
                          const CRynStyleFragArray& plan, const RynPartRecord& stylePart, int32_t spanStart,
                          bool drop) const;
-    void AddScaleTracks(const CRynFormulaSettings* candidates);
     const CRynSegmentArray* GetScaleArray(int section) const;
     int32_t ToStyleTicks(int32_t ticks, int32_t resolution) const;
 
@@ -116,7 +122,5 @@ private:
     uint32_t m_fileTimeHigh = 0;
     int32_t m_tripletFeel = 0;
     std::unique_ptr<CRynSong> m_song;
-    // Per section, the scales derived from its chords when it has no scale track.
-    std::vector<std::unique_ptr<CRynScaleArray>> m_scales;
     CRynStyleFragIndex m_index;
 };

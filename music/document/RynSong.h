@@ -199,7 +199,9 @@ public:
     void OnPartSheetApply();
     // 0 when the song now holds the file, 6281 for another file type, 6283 for any problem
     // (the first one is in the load-problem record); a failed read changes nothing.
-    int ReadArchive(const CKepArchive& archive, int progressStart);
+    // A loaded style may leave out its "Staff" chunk (optionalStaff); a song or style opened
+    // as the document may not.
+    int ReadArchive(const CKepArchive& archive, int progressStart, bool optionalStaff = false);
 
 protected:
     // Whether this product keeps songs of that many section descriptors; a file whose song it

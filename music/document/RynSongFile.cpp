@@ -77,7 +77,7 @@ bool CRynSong::AcceptsSectionCount(int) const
     return true;
 }
 
-int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart)
+int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart, bool optionalStaff)
 {
     CVrxTraceScope trace(kFileId, 2);
     const std::string& type = archive.GetType();
@@ -114,6 +114,10 @@ int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart)
     int chunk = 0;
     bool ok = true;
     for (size_t i = 0; i < std::size(fixed) && ok; ++i) {
+        // Without its chunk the staff settings keep their defaults.
+        if (fixed[i] == staff && optionalStaff
+            && (chunk >= archive.GetSectionCount() || archive.GetSectionName(chunk) != kChunkNames[i]))
+            continue;
         if (chunk >= archive.GetSectionCount() || archive.GetSectionName(chunk) != kChunkNames[i]) {
             ok = RynRecordLoadProblem(101 + static_cast<int32_t>(i), -1, -1, 0xFFFF);
             break;

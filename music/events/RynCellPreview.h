@@ -60,5 +60,9 @@ struct RynChordFonts {
 };
 const RynChordFonts& RynSetChordFonts(const KepLogFont& base, int32_t height);
 
+// The scale label's font (weight 400) made from a base font at a height, kept for the
+// process until the base font or the height changes.
+const KepLogFont& RynSetScaleFont(const KepLogFont& base, int32_t height);
+
 // DrawText flags of song texts: one line, vertically centred, drawn as they are.
 constexpr uint32_t kRynLabelFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_NOCLIP;

@@ -9,6 +9,21 @@ constexpr uint16_t kFileId = 2047;
 
 }  // namespace
 
+const KepLogFont& RynSetScaleFont(const KepLogFont& base, int32_t height) {
+    CVrxTraceScope trace(kFileId, 63);
+    static KepLogFont made;
+    static KepLogFont madeFrom;
+    static int32_t madeHeight = 0;
+    static bool any = false;
+    if (!any || madeHeight != height || !(madeFrom == base)) {
+        madeFrom = base;
+        madeHeight = height;
+        made = RynLabelFont(base, height, FW_NORMAL);
+        any = true;
+    }
+    return made;
+}
+
 void CRynScaleSegment::DrawPreview(const RynCellRunContext& context) const {
     CVrxTraceScope trace(kFileId, 60);
     const CRynScaleSegment* scale = this;
@@ -28,7 +43,7 @@ void CRynScaleSegment::DrawPreview(const RynCellRunContext& context) const {
     if (context.formulas == nullptr) return;
     const std::string name = scale->GetLabelName(*context.formulas, context.namingB);
     const int32_t x = context.segment.left + MulDiv(height, 3, 10);
-    dc.SelectFont(RynLabelFont(context.font, MulDiv(height, 4, 5), FW_NORMAL));
+    dc.SelectFont(RynSetScaleFont(context.font, MulDiv(height, 4, 5)));
     const int32_t width = dc.GetTextExtent(name).cx;
     if (name.empty() || clip.left >= x + width || x >= clip.right) return;
     dc.SetBkMode(TRANSPARENT);
@@ -44,7 +59,7 @@ int32_t CRynScaleSegment::MeasureLabel(const RynCellDrawRequest& request) const 
         return 0;
     KepDC& dc = *request.dc;
     const int32_t height = request.cells->GetAt(0).Height();
-    KepLogFont previous = dc.SelectFont(RynLabelFont(request.font, MulDiv(height, 4, 5), FW_NORMAL));
+    KepLogFont previous = dc.SelectFont(RynSetScaleFont(request.font, MulDiv(height, 4, 5)));
     int32_t width = height / 2 + dc.GetTextExtent(GetLabelName(*request.formulas, request.namingB)).cx;
     dc.SelectFont(previous);
     return width;

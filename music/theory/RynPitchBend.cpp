@@ -90,8 +90,9 @@ void CRynPitchBend::SetFromValueArray(const CKepValueArray& curve, int32_t start
 {
     CVrxTraceScope trace(kFileId, 5);
     Clear();
+    // A curve needs two points: an empty span leaves one.
     if (length <= 0) {
-        AssertFail(356);
+        AssertFail(331);
         return;
     }
     // A span that runs past the largest position ends there; the last value holds beyond it.

@@ -12,12 +12,16 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/tracks/RynMarkerIndex.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr uint16_t kFileId = 2142;
+// "(pickup)" and "(main)": the labels of the unmarked first bars in the marker index.
+constexpr uint32_t kPickupLabel = 10359;
+constexpr uint32_t kMainLabel = 10360;
 
 // The factor a change leaves in force: its end factor, else its start factor.
 int32_t FactorLeft(const CKepEventKernel& change) {
@@ -160,7 +164,7 @@ void CRynControlArray::SetCellEvent(int bar, uint32_t kind, const CKepEventKerne
     SetAt(bar, *copy);
 }
 
-void CRynControlArray::PasteControl(int bar, const CRynSegment& control, bool merge) {
+void CRynControlArray::MergeCellEvents(int bar, const CRynSegment& control, bool merge) {
     CVrxTraceScope trace(kFileId, 3);
     const CRynControlSegment* cell = bar >= 0 && bar < GetCount() ? GetControlSegment(bar) : nullptr;
     if (cell == nullptr || dynamic_cast<const CRynControlSegment*>(&control) == nullptr) {
@@ -214,7 +218,8 @@ void CRynControlArray::TransposeKeys(int first, int last, int32_t semitones, uin
         SetCellEvent(bar, CRynControlSegment::kSectionMarker, &remade);
     };
     const bool toEnd = last == GetCount() - 1;
-    if (!toEnd)
+    // The key after the span stays as it was: a bar with a key of its own keeps it.
+    if (!toEnd && GetMarkerKey(last + 1) == 0)
         setKey(last + 1, GetKeyBefore(last + 1, defaultKey));
     for (int bar = first; bar <= last; ++bar) {
         uint16_t key = GetMarkerKey(bar);
@@ -354,9 +359,9 @@ void CRynControlArray::BuildMarkerIndex(CRynMarkerIndex& index, int32_t pickupBa
         std::string label = GetMarkerLabel(bar);
         if (label.empty()) {
             if (bar == 0)
-                label = pickupBars > 0 ? "(pickup)" : "(main)";
+                label = KepLoadString(pickupBars > 0 ? kPickupLabel : kMainLabel);
             else if (bar == pickupBars)
-                label = "(main)";
+                label = KepLoadString(kMainLabel);
             else
                 continue;
         }

@@ -13,6 +13,7 @@
 #include "music/song/RynStyleContext.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynPattern.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,48 @@ TEST(Style, LoadRefusesSongsAndOtherTypes)
     EXPECT_EQ(style.GetFragmentIndex().GetCount(), 0);
 }
 
+// A style file may leave out its staff settings; a song or style opened as the document may not.
+TEST(Style, LoadsAStyleFileWithoutStaffSettings)
+{
+    auto source = MakeBeatStyle();
+    CKepArchive full(VrxGetArchiveSignature());
+    source->WriteArchive(full);
+    CKepArchive archive(VrxGetArchiveSignature());
+    archive.SetHeader(full.GetType(), full.GetSubtype(), full.GetVersion(), full.GetCreator(), full.GetAuthor(),
+                      full.GetEncrypt());
+    for (int i = 0; i < full.GetSectionCount(); ++i) {
+        if (full.GetSectionName(i) != "Staff")
+            archive.AddSection(full.GetSectionName(i), full.GetSectionMap(i));
+    }
+    ASSERT_EQ(archive.GetSectionCount(), full.GetSectionCount() - 1);
+    CRynStyle style(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    ASSERT_TRUE(style.Load(archive, 0, 0));
+    EXPECT_GT(style.GetFragmentIndex().GetCount(), 0);
+    EXPECT_NE(style.GetStaffSettings(), nullptr);
+
+    auto document = NewStyleSong();
+    EXPECT_NE(document->ReadArchive(archive, 0), 0);
+    EXPECT_EQ(RynGetLoadProblem().code, 103);
+}
+
+// A style with chords and no scales gets a scale part whose cells are its chords' scales.
+TEST(Style, AStyleWithoutScalesTakesThemFromItsChords)
+{
+    auto source = MakeBeatStyle();
+    ASSERT_EQ(source->GetSongSettings().GetParts().Lookup(0x300), nullptr);
+    auto style = Loaded(*source);
+    const RynPartRecord* part = style->GetSongSettings()->GetParts().Lookup(0x300);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->stylePart, kRynNoStylePart);
+    const CRynSection& section = *style->GetSong()->GetSections().GetAt(0);
+    const int scales = section.FindTrack(0x300);
+    ASSERT_GE(scales, 0);
+    EXPECT_EQ(section.GetTrackArray(scales)->GetTotalLength(), section.GetLength());
+    // Over C major throughout: a scale on C.
+    ASSERT_GT(section.GetSegmentCount(scales), 0);
+    EXPECT_EQ(RynGetPatternRoot(section.GetSegment(scales, 0)->GetPattern()), 1u);
+}
+
 TEST(StyleFragArray, TrimAndRepeat)
 {
     CRynStyleFragArray plan;
@@ -175,6 +218,23 @@ TEST(Style, FindFragmentFallsBackByCompoundMeterAndRetiling)
     EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 432, 432}, {576, 432, 432}, {1152, 432, 432}, {1728, 432, 432}}));
     EXPECT_FALSE(style->FindFragment(plan, Code("Main B"), 0x0404, true));
     EXPECT_EQ(plan.GetCount(), 0);
+}
+
+// A beat group wider than the fragment's bars is filled from the start of the same bar; the
+// next group takes the next bar.
+TEST(Style, RetiledGroupsWiderThanTheFragmentsBarRestartThatBar)
+{
+    auto song = MakeSparseStyle();
+    CRynSection& section = *song->GetSections().GetAt(0);
+    section.InsertBars(8, 2, 0x0204);
+    CRynSegmentEvent e;
+    section.SetBarControl(8, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, "Main D"));
+    auto style = Loaded(*song);
+    CRynStyleFragArray plan;
+    // 3/4 from the two 2/4 bars of Main D: each group of three beats is two beats and one
+    // more from the start of the same bar.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main D"), 0x0304, false));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{4608, 288, 288}, {4608, 144, 144}, {4896, 288, 288}, {4896, 144, 144}}));
 }
 
 TEST(Style, PlansMarkersFillsEndingsAndPickups)
@@ -672,3 +732,28 @@ TEST(Style, PreviewsShowTheirCompileInTheStatusBar)
 }
 
 } // namespace
+
+// A note reaching past the end of the material it is copied from is cut there, unless the
+// part retriggers its notes and the note has sounded too briefly before that end to matter.
+TEST(Style, CopiedNotesAreCutAtTheirMaterialsEndUnlessRetriggeredTooSoon)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    const CRynSection& section = *style->GetSong()->GetSections().GetAt(0);
+    const int melody = section.FindTrack(0x402);
+    // The first 150 ticks of Main A: C3 whole, E3 (struck at 144) six ticks in.
+    CRynStyleFragArray plan;
+    plan.Add(0, 0, 150, 150);
+    const struct {
+        int changeMode;
+        int32_t secondLength;
+    } cases[] = {{0, 6}, {1, 6}, {2, 144}};
+    for (const auto& c : cases) {
+        std::unique_ptr<CRynSegment> scratch = section.GetTrackArray(melody)->CreateSegment();
+        scratch->SetLength(150, 144);
+        style->CopyFragmentEvents(*scratch, plan, 0x402, c.changeMode);
+        ASSERT_EQ(scratch->GetCount(), 2) << c.changeMode;
+        EXPECT_EQ(RynGetDuration(*scratch->GetEvent(0)), 144) << c.changeMode;
+        EXPECT_EQ(RynGetDuration(*scratch->GetEvent(1)), c.secondLength) << c.changeMode;
+    }
+}

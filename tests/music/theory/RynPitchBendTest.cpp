@@ -87,9 +87,10 @@ TEST(RynPitchBendTest, DrawingPoints)
     bend.SetFromData(480, 2, rise.data());
     bend.GetDrawPointCount();
     bend.SetFromData(480, 0, rise.data());
-    const char* faults[] = { "A185@", "A277@", "A245@", "A258@", "A355@" };
-    ASSERT_EQ(capture.Count(), 5u);
-    for (size_t i = 0; i < 5; ++i)
+    bend.SetFromValueArray(CKepValueArray(), 0, 0);
+    const char* faults[] = { "A185@", "A277@", "A245@", "A258@", "A355@", "A331@" };
+    ASSERT_EQ(capture.Count(), 6u);
+    for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(capture.Faults()[i].substr(0, 5), faults[i]);
 }
 

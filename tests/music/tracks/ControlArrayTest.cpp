@@ -140,6 +140,16 @@ TEST_F(ControlArray, TransposeKeysPinsTheKeyAfterTheRange) {
     control.ClearSubstyles();
     EXPECT_EQ(control.GetMarkerSubstyle(0), 0);
     EXPECT_EQ(control.GetMarkerLabel(0), "Intro");
+
+    // A bar after the range that changes key itself keeps its own key and label.
+    CRynControlArray modulating;
+    SetBars(modulating, 4);
+    modulating.SetCellEvent(0, CRynControlSegment::kSectionMarker, b.MakeSectionMarker(0, 1, 0, ""));
+    modulating.SetCellEvent(3, CRynControlSegment::kSectionMarker, b.MakeSectionMarker(2, 6, 0, "Bridge"));
+    modulating.TransposeKeys(1, 2, 2, 1);
+    EXPECT_EQ(modulating.GetMarkerKey(3), 6);
+    EXPECT_EQ(modulating.GetMarkerSubstyle(3), 2);
+    EXPECT_EQ(modulating.GetMarkerLabel(3), "Bridge");
 }
 
 TEST_F(ControlArray, InsertedBarsHoldTheirTimeSignature) {
