@@ -579,6 +579,15 @@ std::string CKepPropGridCtrl::GetValueText(int index) const {
     return row.prefix + FormatValue(value, row) + suffix;
 }
 
+std::string CKepPropGridCtrl::GetCellText(int index) const {
+    CVrxTraceScope trace(kFileId, 75);
+    // A row without a value shows its no-value text, also while its list is the one being
+    // edited; a value picked there shows at once.
+    const bool editingList = index == current_ && IsListType(GetRow(index).Type());
+    const bool unset = editingList ? pendingUnset_ : IsValueUnset(index);
+    return unset ? GetRow(index).noValueText : GetValueText(index);
+}
+
 void CKepPropGridCtrl::ScrollTo(int topRow) {
     CVrxTraceScope trace(kFileId, 49);
     topRow = std::max(0, std::min(topRow, largestTop_));
@@ -928,6 +937,8 @@ void CKepPropGridCtrl::OpenList() {
     open.value = open.select ? values_[static_cast<size_t>(current_)] : 0;
     open.listData = &listData_;
     open.itemHeight = rowHeight_;
+    const QFont font = ValueFont();
+    open.font = &font;
     if (holder_->Open(open))
         holder_->SetOwner(this);
     update();
@@ -1175,8 +1186,7 @@ void CKepPropGridCtrl::OnDraw(KepDC& dc) {
                 suffix = "/" + std::to_string(std::max(1, row.parameter)) + " " + row.suffix;
             dc.TextOut(inner.left + prefixWidth_ + editorWidth_, inner.top, suffix);
         } else {
-            const std::string text =
-                unset_[static_cast<size_t>(i)] && !(editing && list) ? row.noValueText : GetValueText(i);
+            const std::string text = GetCellText(i);
             const size_t tab = text.find('\t');
             KepRect left = inner;
             if (tab == std::string::npos) {
