@@ -1298,7 +1298,9 @@ void CKepPropGridCtrl::ShowTip() {
 void CKepPropGridCtrl::focusInEvent(QFocusEvent* event) {
     CVrxTraceScope trace(kFileId, 72);
     CKepCtrl::focusInEvent(event);
-    if (busy_)
+    // A click gives the grid the focus on its way to the row clicked, which the click itself
+    // then edits: the focus comes from the grid's own editor as often as from outside.
+    if (busy_ || event->reason() == Qt::MouseFocusReason)
         return;
     // Focus coming from outside starts editing on the first editable row, or the last
     // one when it came backward.

@@ -235,17 +235,17 @@ TEST(IconListBox, OnlyTheCaptionBoxShowsTheSelection) {
     list.resize(120, 160);
     list.AddItem("Drums", 1);
     list.setCurrentRow(0);
-    const QImage face = list.viewport()->grab().toImage();
+    const QImage face = list.grab().toImage();
     const KepColor h = KepGetSysColor(COLOR_HIGHLIGHT);
     const QRgb highlight = qRgb(int(KepRed(h)), int(KepGreen(h)), int(KepBlue(h)));
-    const QRect item = list.visualItemRect(list.item(0));
     QRect box;
-    for (int y = item.top(); y <= item.bottom(); ++y) {
-        for (int x = item.left(); x <= item.right(); ++x) {
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
             if (face.pixel(x, y) == highlight)
                 box |= QRect(x, y, 1, 1);
         }
     }
+    const QRect item = list.visualItemRect(list.item(0)).translated(list.viewport()->mapTo(&list, QPoint(0, 0)));
     const QFontMetrics metrics(list.font());
     const int w = metrics.horizontalAdvance("Drums");
     EXPECT_EQ(box.width(), w / 2 * 2 + 4);

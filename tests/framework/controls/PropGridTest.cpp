@@ -235,8 +235,9 @@ TEST_F(GridEditTest, TheParentDrawsTheFocusedEntryOfItsOwnList) {
     ASSERT_TRUE(List()->hasFocus());
     List()->repaint();
     // The entry the list opened on is both selected and the one with the caret.
-    const uint32_t both = ODS_SELECTED | ODS_FOCUS;
-    EXPECT_TRUE(std::any_of(entryStates.begin(), entryStates.end(), [both](uint32_t s) { return (s & both) == both; }));
+    EXPECT_TRUE(std::any_of(entryStates.begin(), entryStates.end(), [](uint32_t s) {
+        return (s & (ODS_SELECTED | ODS_FOCUS)) == (ODS_SELECTED | ODS_FOCUS);
+    }));
     sink.answer = answer;
 }
 
