@@ -86,7 +86,8 @@ CKepPropGridCtrl::CKepPropGridCtrl(QWidget* parent)
       gridLine_(KepGetSysColor(COLOR_BTNFACE)),
       emptyArea_(KepGetSysColor(COLOR_BTNFACE)) {
     CVrxTraceScope trace(kFileId, 1);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tabbing reaches the grid; a click leaves the focus with the editor it moves.
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     scroll_ = new QScrollBar(Qt::Vertical, this);
     KepSetControlId(scroll_, KEP_GRID_SCROLL_ID);

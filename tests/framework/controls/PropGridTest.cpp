@@ -214,6 +214,11 @@ TEST_F(GridEditTest, AClickedListRowKeepsItsNoValueTextAndItsListDrawsLikeTheCel
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->visualItemRect(List()->item(1)).center());
     KepDeliverPosted();
     EXPECT_EQ(grid->GetCellText(4), "Rock");
+
+    const KepRect heading = grid->GetRowRect(true, 0);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(heading.left + 4, (heading.top + heading.bottom) / 2));
+    EXPECT_EQ(grid->GetCurrentRow(), 4);  // a heading is not edited; the row's editor keeps the focus
+    EXPECT_TRUE(grid->DropControl()->hasFocus());
 }
 
 TEST_F(GridEditTest, TheParentDrawsTheFocusedEntryOfItsOwnList) {
