@@ -23,16 +23,29 @@ public:
     explicit DrawerDelegate(CKepDropList* list) : QStyledItemDelegate(list), list_(list) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         CVrxTraceScope trace(kFileId, 2);
-        KepPainterDC dc(*painter);
-        KepDrawItemStruct item;
-        item.ctlId = KEP_DROP_LIST_ID;
-        item.itemId = index.row();
-        item.itemState = (option.state & QStyle::State_Selected) ? ODS_SELECTED : 0;
-        item.dc = &dc;
+        // Drawn off-screen first, so that what the drawer draws in inverting modes (the focus
+        // rectangle) shows, then copied into the list in one go.
         const QRect r = option.rect;
-        item.rcItem = KepRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-        item.itemData = index.data(Qt::UserRole).toInt();
-        KepSendMessage(list_->Drawer(), WM_DRAWITEM, KEP_DROP_LIST_ID, reinterpret_cast<LPARAM>(&item));
+        QImage face(r.size(), QImage::Format_RGB32);
+        face.fill(list_->palette().color(QPalette::Base));
+        {
+            QPainter facePainter(&face);
+            facePainter.setFont(painter->font());
+            KepPainterDC dc(facePainter);
+            dc.SetViewportOrg(-r.left(), -r.top());
+            KepDrawItemStruct item;
+            item.ctlId = KEP_DROP_LIST_ID;
+            item.itemId = index.row();
+            item.itemState = (option.state & QStyle::State_Selected) ? ODS_SELECTED : 0;
+            // The entry with the list's caret, while the list has the focus.
+            if (option.state & QStyle::State_HasFocus)
+                item.itemState |= ODS_FOCUS;
+            item.dc = &dc;
+            item.rcItem = KepRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+            item.itemData = index.data(Qt::UserRole).toInt();
+            KepSendMessage(list_->Drawer(), WM_DRAWITEM, KEP_DROP_LIST_ID, reinterpret_cast<LPARAM>(&item));
+        }
+        painter->drawImage(r.topLeft(), face);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         CVrxTraceScope trace(kFileId, 3);

@@ -53,7 +53,11 @@ public:
             icon.paint(painter, QRect(r.left() + (r.width() - size) / 2, r.top() + 2 * g, size, size));
         }
         const bool selected = (option.state & QStyle::State_Selected) != 0;
-        QRect box(r.left() + r.width() / 2 - w / 2, r.top() + 3 * g + size, w, h);
+        // Half the caption's width either side of the middle, one pixel less than its height,
+        // then a rim of 2 pixels beside it and 1 above and below.
+        const int middle = r.left() + r.width() / 2;
+        const int top = r.top() + 3 * g + size;
+        QRect box(QPoint(middle - w / 2, top), QPoint(middle + w / 2 - 1, top + h - 2));
         box.adjust(-2, -1, 2, 1);
         painter->fillRect(box, selected ? Q(KepGetSysColor(COLOR_HIGHLIGHT)) : Q(list_->BackColor()));
         painter->setPen(selected ? Q(KepGetSysColor(COLOR_HIGHLIGHTTEXT)) : Q(list_->TextColor()));

@@ -86,7 +86,8 @@ CKepPropGridCtrl::CKepPropGridCtrl(QWidget* parent)
       gridLine_(KepGetSysColor(COLOR_BTNFACE)),
       emptyArea_(KepGetSysColor(COLOR_BTNFACE)) {
     CVrxTraceScope trace(kFileId, 1);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tabbing reaches the grid; a click leaves the focus with the editor it moves.
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     scroll_ = new QScrollBar(Qt::Vertical, this);
     KepSetControlId(scroll_, KEP_GRID_SCROLL_ID);
@@ -579,6 +580,15 @@ std::string CKepPropGridCtrl::GetValueText(int index) const {
     return row.prefix + FormatValue(value, row) + suffix;
 }
 
+std::string CKepPropGridCtrl::GetCellText(int index) const {
+    CVrxTraceScope trace(kFileId, 75);
+    // A row without a value shows its no-value text, also while its list is the one being
+    // edited; a value picked there shows at once.
+    const bool editingList = index == current_ && IsListType(GetRow(index).Type());
+    const bool unset = editingList ? pendingUnset_ : IsValueUnset(index);
+    return unset ? GetRow(index).noValueText : GetValueText(index);
+}
+
 void CKepPropGridCtrl::ScrollTo(int topRow) {
     CVrxTraceScope trace(kFileId, 49);
     topRow = std::max(0, std::min(topRow, largestTop_));
@@ -928,6 +938,8 @@ void CKepPropGridCtrl::OpenList() {
     open.value = open.select ? values_[static_cast<size_t>(current_)] : 0;
     open.listData = &listData_;
     open.itemHeight = rowHeight_;
+    const QFont font = ValueFont();
+    open.font = &font;
     if (holder_->Open(open))
         holder_->SetOwner(this);
     update();
@@ -1175,8 +1187,7 @@ void CKepPropGridCtrl::OnDraw(KepDC& dc) {
                 suffix = "/" + std::to_string(std::max(1, row.parameter)) + " " + row.suffix;
             dc.TextOut(inner.left + prefixWidth_ + editorWidth_, inner.top, suffix);
         } else {
-            const std::string text =
-                unset_[static_cast<size_t>(i)] && !(editing && list) ? row.noValueText : GetValueText(i);
+            const std::string text = GetCellText(i);
             const size_t tab = text.find('\t');
             KepRect left = inner;
             if (tab == std::string::npos) {
@@ -1288,7 +1299,9 @@ void CKepPropGridCtrl::ShowTip() {
 void CKepPropGridCtrl::focusInEvent(QFocusEvent* event) {
     CVrxTraceScope trace(kFileId, 72);
     CKepCtrl::focusInEvent(event);
-    if (busy_)
+    // A click gives the grid the focus on its way to the row clicked, which the click itself
+    // then edits: the focus comes from the grid's own editor as often as from outside.
+    if (busy_ || event->reason() == Qt::MouseFocusReason)
         return;
     // Focus coming from outside starts editing on the first editable row, or the last
     // one when it came backward.

@@ -71,6 +71,8 @@ public:
     int GetVisibleRows() const { return EnsureLayout(), visibleRows_; }
     bool HasScrollBar() const { return EnsureLayout(), scrollVisible_; }
     std::string GetValueText(int index) const;
+    // The text the value cell shows when no editor covers it.
+    std::string GetCellText(int index) const;
 
     static int32_t NormalizeValue(int32_t value, const CKepPropRow& row);
     static bool IsEditableType(uint32_t type);

@@ -3,6 +3,7 @@
 #include "framework/controls/KepTextLogDlg.h"
 #include "framework/controls/KepTrace.h"
 #include "framework/windows/KepWindowServices.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 
@@ -225,6 +226,31 @@ TEST(IconListBox, NeedsAnIconSource) {
     CKepIconListBox with([](uint32_t) { return QIcon(); });
     EXPECT_EQ(with.AddItem("Song", 5), 0);
     EXPECT_EQ(with.item(0)->data(Qt::UserRole).toUInt(), 5u);
+}
+
+// The selection shows only in a box round the caption: half its width either side of the
+// middle, one pixel less than its height, with a rim of 2 pixels beside and 1 above and below.
+TEST(IconListBox, OnlyTheCaptionBoxShowsTheSelection) {
+    CKepIconListBox list([](uint32_t) { return QIcon(); });
+    list.resize(120, 160);
+    list.AddItem("Drums", 1);
+    list.setCurrentRow(0);
+    const QImage face = list.grab().toImage();
+    const KepColor h = KepGetSysColor(COLOR_HIGHLIGHT);
+    const QRgb highlight = qRgb(int(KepRed(h)), int(KepGreen(h)), int(KepBlue(h)));
+    QRect box;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
+            if (face.pixel(x, y) == highlight)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    const QRect item = list.visualItemRect(list.item(0)).translated(list.viewport()->mapTo(&list, QPoint(0, 0)));
+    const QFontMetrics metrics(list.font());
+    const int w = metrics.horizontalAdvance("Drums");
+    EXPECT_EQ(box.width(), w / 2 * 2 + 4);
+    EXPECT_EQ(box.height(), metrics.height() - 1 + 2);
+    EXPECT_EQ(box.left(), item.left() + item.width() / 2 - w / 2 - 2);
 }
 
 TEST(TextLog, SizedInCharactersAndCopiesTheSelection) {

@@ -1,4 +1,5 @@
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/controls/KepDrawItem.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
@@ -195,6 +196,54 @@ TEST_F(GridEditTest, ListRowsStoreAClickedEntryAndNothingOnEscape) {
     EXPECT_EQ(grid->GetValue(4), 2);
     EXPECT_EQ(Changes(), 1);
     EXPECT_EQ(grid->GetValueText(4), "Rock");
+}
+
+TEST_F(GridEditTest, AClickedListRowKeepsItsNoValueTextAndItsListDrawsLikeTheCell) {
+    CKepPropRow style = grid->GetRow(4);
+    style.noValueText = "(mixed)";
+    grid->SetRow(4, style);
+    const KepRect cell = grid->GetRowRect(false, 4);
+    const QPoint value(cell.left + 4, (cell.top + cell.bottom) / 2);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, value);
+    ASSERT_EQ(grid->GetCurrentRow(), 4);
+    EXPECT_EQ(grid->GetCellText(4), "(mixed)");
+
+    QTest::mouseClick(grid, Qt::LeftButton, {}, value);  // a second click opens the list
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->font(), grid->Editor()->font());
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->visualItemRect(List()->item(1)).center());
+    KepDeliverPosted();
+    EXPECT_EQ(grid->GetCellText(4), "Rock");
+
+    const KepRect heading = grid->GetRowRect(true, 0);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(heading.left + 4, (heading.top + heading.bottom) / 2));
+    EXPECT_EQ(grid->GetCurrentRow(), 4);  // a heading is not edited; the row's editor keeps the focus
+    EXPECT_TRUE(grid->DropControl()->hasFocus());
+}
+
+TEST_F(GridEditTest, TheParentDrawsTheFocusedEntryOfItsOwnList) {
+    CKepPropRow drawn = grid->GetRow(4);
+    drawn.id = 14;
+    drawn.flags = KEP_ROWF_OWNERDRAW;
+    grid->AddRow(drawn, 2, false);
+    std::vector<uint32_t> entryStates;
+    const auto answer = sink.answer;
+    sink.answer = [&](uint32_t message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam);
+        if (message == WM_DRAWITEM && item->ctlId == KEP_DROP_LIST_ID && item->itemId == 14)
+            entryStates.push_back(item->itemState);
+        return answer(message, wParam, lParam);
+    };
+    const KepRect cell = grid->GetRowRect(false, 5);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(cell.right - 2, (cell.top + cell.bottom) / 2));
+    ASSERT_NE(List(), nullptr);
+    ASSERT_TRUE(List()->hasFocus());
+    List()->repaint();
+    // The entry the list opened on is both selected and the one with the caret.
+    EXPECT_TRUE(std::any_of(entryStates.begin(), entryStates.end(), [](uint32_t s) {
+        return (s & (ODS_SELECTED | ODS_FOCUS)) == (ODS_SELECTED | ODS_FOCUS);
+    }));
+    sink.answer = answer;
 }
 
 TEST_F(GridEditTest, NavigationMovesBetweenEditableRowsAndOutAtTheEnds) {
