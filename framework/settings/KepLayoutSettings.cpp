@@ -54,6 +54,19 @@ bool KepLayoutValueAccepted(const KepLayoutItemDef& def, uint32_t value)
     return true;
 }
 
+std::string KepLayoutKey(uint16_t id)
+{
+    CVrxTraceScope trace(kFileId, 77);
+    return KepItemKey(id);
+}
+
+uint16_t KepParseLayoutKey(std::string_view key)
+{
+    CVrxTraceScope trace(kFileId, 78);
+    uint16_t id = 0;
+    return KepParseItemKey(key, id) ? id : 0;
+}
+
 CKepLayoutSettings::CKepLayoutSettings()
 {
     CVrxTraceScope trace(kFileId, 1);
@@ -154,7 +167,7 @@ void CKepLayoutSettings::WriteToMap(KepStringMap& map) const
     CVrxTraceScope trace(kFileId, 6);
     map.clear();
     for (size_t index = 0; index < m_values.size(); ++index)
-        map[KepItemKey(GetItemIdAt(int(index)))] = VrxDwordToText(m_values[index]);
+        map[KepLayoutKey(GetItemIdAt(int(index)))] = VrxDwordToText(m_values[index]);
 }
 
 bool CKepLayoutSettings::ReadFromMap(const KepStringMap& map)
@@ -163,8 +176,8 @@ bool CKepLayoutSettings::ReadFromMap(const KepStringMap& map)
     ResetDefaults();
     bool result = true;
     for (const auto& [key, text] : map) {
-        uint16_t id = 0;
-        const int32_t index = KepParseItemKey(key, id) ? IndexOfItem(id) : INT32_MIN;
+        const uint16_t id = KepParseLayoutKey(key);
+        const int32_t index = id != 0 ? IndexOfItem(id) : INT32_MIN;
         uint32_t value = 0;
         if (index == INT32_MIN || size_t(index) >= m_values.size() || !VrxTextToDword(value, text)) {
             result = false;

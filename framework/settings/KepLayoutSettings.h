@@ -2,6 +2,7 @@
 #include "framework/settings/KepSettings.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr uint32_t kKepLayoutPlacement = 0x80000000;
@@ -79,3 +80,6 @@ private:
 };
 
 bool KepLayoutValueAccepted(const KepLayoutItemDef& def, uint32_t value);
+// The registry key of a layout item ("Item" + id) and its reading (0 for a key of another form).
+std::string KepLayoutKey(uint16_t id);
+uint16_t KepParseLayoutKey(std::string_view key);

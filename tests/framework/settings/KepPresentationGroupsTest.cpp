@@ -156,6 +156,22 @@ TEST_F(KepPresentationGroupsTest, LayoutChecksPlacementsAndNumbers)
     EXPECT_FALSE(layout->GetChoices(choices, 0x30000));
 }
 
+TEST_F(KepPresentationGroupsTest, LayoutKeysNameAndReadItemIds)
+{
+    EXPECT_EQ(KepLayoutKey(10101), "Item10101");
+    EXPECT_EQ(KepLayoutKey(0), "Item0");
+    const std::pair<const char*, uint16_t> cases[] = {
+        { "Item10102", 10102 },
+        { "Item20400", 20400 },
+        { "Item", 0 },
+        { "Items10100", 0 },
+        { "Elem10100", 0 },
+        { "Item-5", 0 },
+    };
+    for (const auto& [key, id] : cases)
+        EXPECT_EQ(KepParseLayoutKey(key), id) << key;
+}
+
 TEST_F(KepPresentationGroupsTest, FormatHoldsTheElementsOfItsReportKind)
 {
     EXPECT_EQ(Make<CKepFormatSettings>(1)->Elements().size(), 8u);
