@@ -797,6 +797,8 @@ bool CKepView::StartDividerDrag(KepPoint point)
     dragLayout_ = entry->layoutId;
     dragRange_ = range;
     dragPoint_ = point;
+    pointerClip_.Confine(QRect(QPoint(range.left, range.top),
+                               QPoint(std::max(range.left, range.right), std::max(range.top, range.bottom))));
     grabMouse();
     if (dragLines_ == nullptr)
         dragLines_ = new KepDragLines(this);
@@ -809,6 +811,9 @@ bool CKepView::StartDividerDrag(KepPoint point)
 void CKepView::MoveDividerDrag(KepPoint point)
 {
     CVrxTraceScope trace(kFileId, 52);
+    // The pointer itself stays in the range, as the line does.
+    if (dragLayout_ != 0)
+        pointerClip_.Hold(*this, QPoint(point.x, point.y));
     dragPoint_.x = std::clamp(point.x, dragRange_.left, std::max(dragRange_.left, dragRange_.right));
     dragPoint_.y = std::clamp(point.y, dragRange_.top, std::max(dragRange_.top, dragRange_.bottom));
     if (dragLines_ != nullptr)
@@ -837,6 +842,7 @@ void CKepView::EndDividerDrag(KepPoint point)
     dragLayout_ = 0;
     vItem_ = -1;
     hItem_ = -1;
+    pointerClip_.Release();
     releaseMouse();
     if (dragLines_ != nullptr)
         dragLines_->hide();

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/controls/KepPointerClip.h"
 #include "framework/frame/KepCmdTarget.h"
 #include "framework/frame/KepViewLayout.h"
 #include "platform/gdi/KepGdiTypes.h"
@@ -235,6 +236,8 @@ private:
     int hRight_ = 0;
     KepRect dragRange_;
     KepPoint dragPoint_;
+    // The pointer is held to the divider's range while it is dragged.
+    CKepPointerClip pointerClip_;
     // Drawn over the zone's windows while a divider is dragged.
     QWidget* dragLines_ = nullptr;
     // Kept between paints: a fresh window-sized image each time costs its pages again.
@@ -246,4 +249,6 @@ private:
 public:
     // The lines of the drag under way (each 4 pixels across); none when there is no drag.
     std::vector<KepRect> GetDragLines() const;
+    // Where the pointer is held during a divider drag (client coordinates); empty when free.
+    QRect GetPointerArea() const { return pointerClip_.IsOn() ? pointerClip_.Area() : QRect(); }
 };

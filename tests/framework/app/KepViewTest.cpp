@@ -362,12 +362,15 @@ TEST_F(KepViewTest, DraggingAPanelDividerStopsAtTheLimitAndStoresThePercent)
     EXPECT_EQ(view.GetDividers()[0].rect, (KepRect{697, 0, 703, 600}));
 
     QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(700, 300));
+    // The pointer is held to the limits' range, 25 % to 75 % of the width from the right.
+    EXPECT_EQ(view.GetPointerArea(), QRect(QPoint(250, 3), QPoint(750, 597)));
     QTest::mouseMove(&view, QPoint(5, 300));
     // The line follows the cursor only as far as the limit: 75 % of 1000 from the right.
     ASSERT_EQ(view.GetDragLines().size(), 1u);
     EXPECT_EQ(view.GetDragLines()[0], (KepRect{248, 0, 252, 600}));
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(5, 300));
     EXPECT_TRUE(view.GetDragLines().empty());
+    EXPECT_TRUE(view.GetPointerArea().isEmpty()) << "the pointer is free again after the drag";
     ASSERT_EQ(mixer.moved.size(), 1u);
     EXPECT_EQ(mixer.moved[0].item, 0);
     EXPECT_EQ(mixer.moved[0].percent, 75);
