@@ -21,8 +21,9 @@ RynImportGridRows RynSingleLineGridRows(int32_t boxWidth, int32_t boxHeight, int
     RynImportGridRows rows;
     if (boxWidth <= 0 || boxHeight <= 0 || trackCount <= 0)
         return rows;
-    const int32_t eighths = 2 * std::clamp<int32_t>(lineQuarters, 8, 24);
-    const int32_t ratio = std::clamp<int32_t>(lineHeight, 50, 200);
+    // The grid takes the line length and row ratio as given (seven quarters at 250 here).
+    const int32_t eighths = 2 * std::max<int32_t>(1, lineQuarters);
+    const int32_t ratio = std::max<int32_t>(1, lineHeight);
     const int32_t margin = MulDiv(boxWidth, 5, 100);
     const int32_t unit = std::max<int32_t>(1, (boxWidth - 2 * margin) / eighths);
     int32_t height = std::max<int32_t>(1, MulDiv(unit * eighths, ratio, 3600));

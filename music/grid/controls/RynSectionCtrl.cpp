@@ -218,8 +218,10 @@ void CRynSectionCtrl::SetSection(const CRynSection* section, const std::vector<u
     trackColors_ = trackColors;
     trackBackgrounds_ = trackBackgrounds;
     protected_ = isProtected;
-    eighthsPerLine_ = 2 * std::clamp<int32_t>(lineQuarters, 8, 24);
-    lineHeight_ = std::clamp<int32_t>(lineHeight, 50, 200);
+    // The song's grid passes its own line settings; the import previews pass shorter, taller
+    // lines (seven quarters at 250), which must reach the layout as given.
+    eighthsPerLine_ = 2 * std::max<int32_t>(1, lineQuarters);
+    lineHeight_ = std::max<int32_t>(1, lineHeight);
     range_ = kRynNoneCellRange;
     const int trackCount = int(tracks);
     if (resetCursor || cursor_.track < 0 || cursor_.segment < 0 || cursor_.bar < 0) {

@@ -42,6 +42,30 @@ TEST(SectionCtrlContent, TheCursorSurvivesANewSectionRepaired)
     EXPECT_TRUE(h.Posted().empty());
 }
 
+// The line length and row ratio reach the layout as the caller gives them: the song's own
+// settings, and the import previews' shorter, taller lines.
+TEST(SectionCtrlContent, LineLengthAndRowRatioReachTheLayoutAsGiven)
+{
+    struct Case {
+        int32_t quarters;
+        int32_t ratio;
+        bool barPerLine; // 4/4 bars stand one to a line
+    };
+    const Case cases[] = {{16, 100, false}, {7, 250, true}, {9, 200, false}};
+    GridHarness h(8);
+    const std::vector<uint16_t> looks(4, 228);
+    const int last = h.song.section->GetBarCount() - 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quarters);
+        h.grid->SetSection(h.song.section.get(), looks, looks, false, c.quarters, c.ratio, true);
+        const CRynSectionDrawer& drawer = h.grid->GetDrawer();
+        ASSERT_TRUE(drawer.IsMultiLine());
+        const int32_t gridWidth = drawer.GetUnitWidth() * 2 * c.quarters;
+        EXPECT_EQ(drawer.GetRowHeight(), MulDiv(gridWidth, c.ratio, 3600));
+        EXPECT_EQ(drawer.GetLineOfBar(last) - drawer.GetLineOfBar(last - 1), c.barPerLine ? 1 : 0);
+    }
+}
+
 TEST(SectionCtrlContent, PlayPositionAtTheStartTwiceMovesOnlyOnce)
 {
     GridHarness h(64);
