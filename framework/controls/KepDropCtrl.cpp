@@ -228,13 +228,6 @@ void CKepDropCtrl::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown: Report(KEP_DC_PAGEDOWN, true); return;
     case Qt::Key_Home: Report(KEP_DC_HOME, true); return;
     case Qt::Key_End: Report(KEP_DC_END, true); return;
-    case Qt::Key_Escape:
-        // A field that asks for all keys keeps Escape from its dialog, which would close.
-        if (!dialogKeys_) {
-            event->accept();
-            return;
-        }
-        break;
     default: break;
     }
     CKepCtrl::keyPressEvent(event);

@@ -312,21 +312,4 @@ TEST(DropComboInDialogTest, EnterIsTheDialogsAndSpaceOpensTheList) {
     EXPECT_EQ(combo->GetValue(-1), 20);
 }
 
-// Escape is the dialog's only where the field leaves the dialog its keys.
-TEST(DropCtrlInDialogTest, EscapeClosesTheDialogOnlyFromAFieldWithDialogKeys) {
-    for (const bool dialogKeys : {false, true}) {
-        QDialog dialog;
-        dialog.resize(300, 200);
-        auto* field = new CKepDropCtrl(false, dialogKeys, true, &dialog);
-        field->setGeometry(10, 10, 120, 20);
-        dialog.show();
-        dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_Escape);
-        KepDeliverPosted();
-        EXPECT_EQ(dialog.isVisible(), !dialogKeys) << dialogKeys;
-    }
-}
-
 }  // namespace
