@@ -299,6 +299,13 @@ void CKestrovaApp::StorePlacement(bool maximised, QPoint centre)
     store->SetHiddenItem(111, static_cast<int32_t>(packed));
 }
 
+bool CKestrovaApp::IsAppCommandRange(int id)
+{
+    CVrxTraceScope trace(kFileId, 52);
+    return id == 59113 || id == 58116 || (id >= 57600 && id <= 57612) || (id >= 59776 && id <= 59807)
+        || (id >= 60704 && id <= 60735);
+}
+
 bool CKestrovaApp::ReloadSettingsScope(uint32_t scope)
 {
     CVrxTraceScope trace(kFileId, 28);
@@ -331,6 +338,16 @@ void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 {
     CVrxTraceScope trace(kFileId, 29);
     CRynApp::OnUpdateCommand(id, enabled);
+    if (IsAppCommandRange(id)) {
+        // Without a song view showing one of its zones there is nothing these commands act on.
+        const CKepFrame* frame = GetFrame();
+        uint16_t key = 0;
+        if (frame == nullptr || dynamic_cast<const CRynSongView*>(frame->GetView()) == nullptr
+            || GetActiveZone(key) == nullptr) {
+            enabled = false;
+            return;
+        }
+    }
     OnUpdateOptionsCommand(id, enabled);
     OnUpdatePrintCommand(id, enabled);
 }
