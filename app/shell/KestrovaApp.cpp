@@ -62,6 +62,14 @@ constexpr int kMsgStyleNotLoaded = 10282;
 constexpr uint16_t kItemStylesFolder = 202;
 constexpr uint16_t kItemDefinesFolder = 206;
 
+// The commands whose state the application decides: file, print, import/export and options.
+bool IsAppCommandRange(int id)
+{
+    CVrxTraceScope trace(kFileId, 52);
+    return id == 59113 || id == 58116 || (id >= 57600 && id <= 57612) || (id >= 59776 && id <= 59807)
+        || (id >= 60704 && id <= 60735);
+}
+
 // The row, or none with the internal check of the accessor that asked.
 const ZoneRow* RowAt(int row, uint16_t check)
 {
@@ -297,13 +305,6 @@ void CKestrovaApp::StorePlacement(bool maximised, QPoint centre)
     store->SetHiddenItem(101, maximised ? 1 : 0);
     const uint32_t packed = (static_cast<uint32_t>(centre.x()) & 0xFFFF) | (static_cast<uint32_t>(centre.y()) << 16);
     store->SetHiddenItem(111, static_cast<int32_t>(packed));
-}
-
-bool CKestrovaApp::IsAppCommandRange(int id)
-{
-    CVrxTraceScope trace(kFileId, 52);
-    return id == 59113 || id == 58116 || (id >= 57600 && id <= 57612) || (id >= 59776 && id <= 59807)
-        || (id >= 60704 && id <= 60735);
 }
 
 bool CKestrovaApp::ReloadSettingsScope(uint32_t scope)

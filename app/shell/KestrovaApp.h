@@ -65,8 +65,6 @@ public:
     bool OnSettingsApplied(int id);
     bool OnSettingsChanged(int id);
     void OnUpdateOptionsCommand(int id, bool& enabled);
-    // The commands whose state this object decides: file, print, import/export and options.
-    static bool IsAppCommandRange(int id);
     // Import Midi, Export Song and Package Song (59776-59778) on the open song; true for those.
     bool OnImportExportCommand(int id);
     // Print (57607) and Print Preview (57609): a report of those the active zone lists.
