@@ -62,6 +62,14 @@ constexpr int kMsgStyleNotLoaded = 10282;
 constexpr uint16_t kItemStylesFolder = 202;
 constexpr uint16_t kItemDefinesFolder = 206;
 
+// The commands whose state the application decides: file, print, import/export and options.
+bool IsAppCommandRange(int id)
+{
+    CVrxTraceScope trace(kFileId, 52);
+    return id == 59113 || id == 58116 || (id >= 57600 && id <= 57612) || (id >= 59776 && id <= 59807)
+        || (id >= 60704 && id <= 60735);
+}
+
 // The row, or none with the internal check of the accessor that asked.
 const ZoneRow* RowAt(int row, uint16_t check)
 {
@@ -331,6 +339,16 @@ void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 {
     CVrxTraceScope trace(kFileId, 29);
     CRynApp::OnUpdateCommand(id, enabled);
+    if (IsAppCommandRange(id)) {
+        // Without a song view showing one of its zones there is nothing these commands act on.
+        const CKepFrame* frame = GetFrame();
+        uint16_t key = 0;
+        if (frame == nullptr || dynamic_cast<const CRynSongView*>(frame->GetView()) == nullptr
+            || GetActiveZone(key) == nullptr) {
+            enabled = false;
+            return;
+        }
+    }
     OnUpdateOptionsCommand(id, enabled);
     OnUpdatePrintCommand(id, enabled);
 }

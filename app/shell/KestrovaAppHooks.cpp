@@ -30,7 +30,10 @@ constexpr int kMsgTutorialsBlocked = 6301;
 bool CKestrovaApp::OnIdle(int count)
 {
     CVrxTraceScope trace(kFileId, 33);
-    const bool playing = HasPlayingStream();
+    // The song playing in this window, not a sound an editor auditions on its own.
+    const CKepFrame* shown = GetFrame();
+    const auto* songView = shown != nullptr ? dynamic_cast<const CKestrovaView*>(shown->GetView()) : nullptr;
+    const bool playing = songView != nullptr && songView->IsPlaying();
     if (!playing)
         playbackSeen_ = false;
     // Playback was already running on the previous pass: only the main window's own state.

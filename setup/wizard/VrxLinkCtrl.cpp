@@ -17,12 +17,35 @@ constexpr int kFileId = 7;
 CVrxLinkCtrl::CVrxLinkCtrl(QLabel* label) : QObject(label), label_(label)
 {
     CVrxTraceScope trace(kFileId, 1);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    label->setPalette(palette);
-    label->setAutoFillBackground(false);
+    ApplyLinkColours();
     label->setMouseTracking(true);
     label->installEventFilter(this);
+}
+
+CVrxLinkCtrl::~CVrxLinkCtrl()
+{
+    CVrxTraceScope trace(kFileId, 2);
+}
+
+void CVrxLinkCtrl::SetLinkTarget(const std::string& target)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    target_ = target;
+}
+
+void CVrxLinkCtrl::SetLinkCursor(const QCursor& cursor)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    cursor_ = cursor;
+}
+
+void CVrxLinkCtrl::ApplyLinkColours()
+{
+    CVrxTraceScope trace(kFileId, 7);
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    label_->setPalette(palette);
+    label_->setAutoFillBackground(false);
 }
 
 QRect CVrxLinkCtrl::GetLinkTextRect() const

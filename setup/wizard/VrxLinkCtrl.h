@@ -12,9 +12,10 @@ class QLabel;
 class CVrxLinkCtrl : public QObject {
 public:
     explicit CVrxLinkCtrl(QLabel* label);
-    void SetLinkTarget(const std::string& target) { target_ = target; }
+    ~CVrxLinkCtrl() override;
+    void SetLinkTarget(const std::string& target);
     const std::string& LinkTarget() const { return target_; }
-    void SetLinkCursor(const QCursor& cursor) { cursor_ = cursor; }
+    void SetLinkCursor(const QCursor& cursor);
     // Where the text lies inside the control, by its alignment.
     QRect GetLinkTextRect() const;
     // What a click opens.
@@ -24,6 +25,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Blue text on no background of its own: the page shows through.
+    void ApplyLinkColours();
+
     QLabel* label_;
     std::string target_;
     QCursor cursor_ { Qt::PointingHandCursor };

@@ -18,6 +18,19 @@ CVrxTextCtrl::CVrxTextCtrl(QPlainTextEdit* edit) : QObject(edit), edit_(edit)
     // either, and the caret still moves.
     edit->setReadOnly(true);
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    connect(edit, &QPlainTextEdit::textChanged, this, &CVrxTextCtrl::OnTextSet);
+    OnTextSet();
+}
+
+CVrxTextCtrl::~CVrxTextCtrl()
+{
+    CVrxTraceScope trace(kFileId, 2);
+}
+
+void CVrxTextCtrl::OnTextSet()
+{
+    CVrxTraceScope trace(kFileId, 4);
+    length_ = static_cast<int>(edit_->toPlainText().size());
 }
 
 bool CVrxTextCtrl::eventFilter(QObject* watched, QEvent* event)
@@ -46,14 +59,18 @@ bool CVrxTextCtrl::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        CVrxTraceScope trace(kFileId, 6);
         caret_ = edit_->textCursor().selectionStart();
         return false;
+    }
     case QEvent::FocusIn: {
         CVrxTraceScope trace(kFileId, 5);
-        const int length = static_cast<int>(edit_->toPlainText().size());
+        // A place at or past the end of the text, as after a new text, starts at the top.
+        if (caret_ >= length_)
+            caret_ = 0;
         QTextCursor cursor = edit_->textCursor();
-        cursor.setPosition(caret_ <= length ? caret_ : 0);
+        cursor.setPosition(caret_);
         edit_->setTextCursor(cursor);
         edit_->ensureCursorVisible();
         return false;

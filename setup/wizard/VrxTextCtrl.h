@@ -8,11 +8,15 @@ class QPlainTextEdit;
 class CVrxTextCtrl : public QObject {
 public:
     explicit CVrxTextCtrl(QPlainTextEdit* edit);
+    ~CVrxTextCtrl() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OnTextSet();
+
     QPlainTextEdit* edit_;
+    int length_ = 0;
     int caret_ = 0;
 };

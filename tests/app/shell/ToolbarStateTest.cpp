@@ -4,8 +4,10 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/frame/KepButtonBar.h"
+#include "framework/app/KepAppCommands.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/views/RynStaffCtrl.h"
+#include "platform/ui/KepMessageTarget.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +19,19 @@ using songview::SongViewTest;
 constexpr int kSave = 57603;
 constexpr int kUndo = 57643;
 constexpr int kStaffViewCommand = 60674;
+
+// A child of the view that counts the idle command-state passes that reach it.
+class IdleWatch : public QWidget, public KepMessageTarget {
+public:
+    using QWidget::QWidget;
+    LRESULT WindowProc(uint32_t message, WPARAM, LPARAM) override
+    {
+        if (message == kKepWmIdleUpdateCmdUI)
+            ++passes;
+        return 0;
+    }
+    int passes = 0;
+};
 
 TEST_F(SongViewTest, TheToolbarsSaveAndUndoLightUpAfterAnEditInEveryZone)
 {
@@ -100,6 +115,11 @@ TEST_F(SongViewTest, SaveIsAtHandWhileAChordJustTypedSounds)
     ASSERT_TRUE(app_->HasPlayingStream()) << "the chord sounds";
     ASSERT_FALSE(View().IsPlaying());
     EXPECT_TRUE(saveEnabled());
+    // Only a song playing in this window narrows the idle update to the main window.
+    auto* watch = new IdleWatch(&View());
+    app_->OnIdle(0);
+    app_->OnIdle(0);
+    EXPECT_EQ(watch->passes, 2) << "a sounding chord keeps every control's state up to date";
 
     ASSERT_TRUE(WaitFor([&] { return !app_->HasPlayingStream(); }, 15000));
     ASSERT_TRUE(frame.OnCmdMsg(59904));
@@ -108,6 +128,11 @@ TEST_F(SongViewTest, SaveIsAtHandWhileAChordJustTypedSounds)
         return View().IsPlaying();
     }, 30000));
     EXPECT_FALSE(saveEnabled()) << "the song plays";
+    watch->passes = 0;
+    app_->OnIdle(0);
+    app_->OnIdle(0);
+    app_->OnIdle(0);
+    EXPECT_EQ(watch->passes, 1) << "while the song plays only the first idle pass reaches the view";
     ASSERT_TRUE(frame.OnCmdMsg(59906));
     EXPECT_TRUE(WaitFor([&] {
         KepDeliverPosted();
