@@ -98,7 +98,7 @@ void CKepBrowserCtrl::StartEngine()
     if (deferred_) {
         const Deferred navigation = std::move(*deferred_);
         deferred_.reset();
-        engine_->Navigate(navigation.address, navigation.post, navigation.headers);
+        engine_->Navigate(navigation.address, navigation.frame, navigation.post, navigation.headers);
     }
 }
 
@@ -119,16 +119,15 @@ void CKepBrowserCtrl::Navigate(const std::string& address, const std::string& fr
                                const std::string& headers)
 {
     CVrxTraceScope trace(kFileId, 8);
-    (void)frame;
     if (engineAllowed_ && !engineStarted_) {
         if (!isVisible()) {
-            deferred_ = Deferred{address, post, headers};
+            deferred_ = Deferred{address, frame, post, headers};
             return;
         }
         StartEngine();
     }
     if (KepBrowserEngine* engine = LiveEngine())
-        engine->Navigate(address, post, headers);
+        engine->Navigate(address, frame, post, headers);
 }
 
 void CKepBrowserCtrl::NavigateUrl(const std::string& address)
@@ -237,14 +236,17 @@ void CKepBrowserCtrl::Report(KepBrowserNotify notify)
         sink_(notify);
 }
 
-bool CKepBrowserCtrl::OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown)
+bool CKepBrowserCtrl::OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown,
+                                       const std::string& frame, const std::string& headers)
 {
     CVrxTraceScope trace(kFileId, 24);
     KepBrowserNotify notify;
     notify.code = 1;
     notify.controlId = KepControlId(this);
     notify.address = address;
+    notify.frame = frame;
     notify.post = post;
+    notify.headers = headers;
     notify.postKnown = postKnown;
     return sink_ && sink_(notify) != 0;
 }

@@ -69,7 +69,8 @@ public:
     int GetMessageId() const { return messageId_; }
 
     // The engine's events, as the control reports them; public for the engine's adapter.
-    bool OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown);
+    bool OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown,
+                          const std::string& frame = {}, const std::string& headers = {});
     void OnDocumentComplete(const std::string& address);
     void Report(KepBrowserNotify notify);
     void OnEngineFailed();
@@ -86,6 +87,7 @@ private:
     // The engine starts when the control is first shown: until then a navigation waits.
     struct Deferred {
         std::string address;
+        std::string frame;
         std::string post;
         std::string headers;
     };

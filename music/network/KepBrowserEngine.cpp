@@ -103,12 +103,16 @@ KepBrowserEngine::KepBrowserEngine(CKepBrowserCtrl& owner)
 
 KepBrowserEngine::~KepBrowserEngine() = default;
 
-void KepBrowserEngine::Navigate(const std::string& address, const std::string& post, const std::string& headers)
+void KepBrowserEngine::Navigate(const std::string& address, const std::string& frame, const std::string& post,
+                                const std::string& headers)
 {
     CVrxTraceScope trace(kFileId, 6);
     const QUrl url(QString::fromStdString(Cp1252ToUtf8(address)));
+    postAddress_ = Reported(url);
+    postFrame_ = frame;
+    postBytes_ = post;
+    postHeaders_ = headers;
     if (post.empty()) {
-        postAddress_.clear();
         view_->Load(url);
         return;
     }
@@ -127,8 +131,6 @@ void KepBrowserEngine::Navigate(const std::string& address, const std::string& p
         }
         start = end + 2;
     }
-    postAddress_ = Reported(url);
-    postBytes_ = post;
     view_->Post(url, QByteArray(post.data(), static_cast<qsizetype>(post.size())), fields);
 }
 
@@ -197,9 +199,13 @@ bool KepBrowserEngine::AcceptNavigation(const QUrl& url, bool mainFrame, bool fo
     const std::string address = Reported(url);
     const bool own = !postAddress_.empty() && address == postAddress_;
     const std::string post = own ? postBytes_ : std::string();
+    const std::string frame = own ? postFrame_ : std::string();
+    const std::string headers = own ? postHeaders_ : std::string();
     postAddress_.clear();
+    postFrame_.clear();
     postBytes_.clear();
-    return !owner_.OnBeforeNavigate(address, post, own || !formSubmitted);
+    postHeaders_.clear();
+    return !owner_.OnBeforeNavigate(address, post, own || !formSubmitted, frame, headers);
 }
 
 void KepBrowserEngine::OnLoadStarted()

@@ -21,7 +21,8 @@ public:
     ~KepBrowserEngine() override;
 
     bool IsAlive() const { return alive_; }
-    void Navigate(const std::string& address, const std::string& post, const std::string& headers);
+    void Navigate(const std::string& address, const std::string& frame, const std::string& post,
+                  const std::string& headers);
     void WriteHtml(const std::string& html);
     void SetSilent(bool on);
     void Action(Command command);
@@ -45,6 +46,10 @@ private:
     std::unique_ptr<QPrinter> printer_;
     bool alive_ = true;
     bool writing_ = false;          // the control's own page text is being written
-    std::string postAddress_;      // the address of the control's own post, and its bytes
+    // The control's own navigation, until the engine asks for it: its address, target frame,
+    // POST bytes and headers, which the before-navigation notice reports.
+    std::string postAddress_;
+    std::string postFrame_;
     std::string postBytes_;
+    std::string postHeaders_;
 };

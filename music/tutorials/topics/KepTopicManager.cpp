@@ -375,12 +375,16 @@ bool CKepTopicManager::LoadImageBitmap(KepBitmap& bitmap, KepSize& size, std::st
     bitmap = KepBitmap();
     size = {0, 0};
     const int32_t index = FindImage(name);
-    std::string_view bytes;
-    // A picture that is missing or does not decode shows as nothing rather than ending the program.
-    if (index == KEP_NONE
-        || !image_.Find(KepTheoryImage::kTypeBitmap, static_cast<uint32_t>(GetImageResourceId(index)), bytes)
-        || !KepDecodeImage(bytes, bitmap))
+    if (index == KEP_NONE)
         return false;
+    // A listed picture without a bitmap that decodes is a damaged library.
+    std::string_view bytes;
+    if (!image_.Find(KepTheoryImage::kTypeBitmap, static_cast<uint32_t>(GetImageResourceId(index)), bytes)
+        || !KepDecodeImage(bytes, bitmap)) {
+        bitmap = KepBitmap();
+        AssertFail(548);
+        return false;
+    }
     size = {bitmap.Width(), bitmap.Height()};
     return true;
 }
@@ -392,9 +396,15 @@ bool CKepTopicManager::LoadHotSpotBitmap(KepSize& size, KepBitmap& bitmap, bool 
     size = {0, 0};
     const int32_t id = hotSpotIds_[fullColour ? 1 : 0];
     std::string_view bytes;
-    if (instance_ == nullptr || id <= 0 || !image_.Find(KepTheoryImage::kTypeBitmap, static_cast<uint32_t>(id), bytes)
-        || !KepDecodeImage(bytes, bitmap))
+    if (instance_ == nullptr || id == 0)
         return false;
+    // The library names a marker it does not hold (or one that does not decode): damaged.
+    if (id < 0 || !image_.Find(KepTheoryImage::kTypeBitmap, static_cast<uint32_t>(id), bytes)
+        || !KepDecodeImage(bytes, bitmap)) {
+        bitmap = KepBitmap();
+        AssertFail(755);
+        return false;
+    }
     size = {bitmap.Width(), bitmap.Height()};
     return true;
 }

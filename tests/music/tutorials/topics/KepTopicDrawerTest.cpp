@@ -222,13 +222,15 @@ TEST(KepTopicDrawer, PicturesAtTheMarginCentredAndOnTheCover)
     EXPECT_EQ(blits[0].args[0], 180);
     EXPECT_EQ(blits[0].args[1], 140);
 
-    // A picture the library does not list (check 963), or lists without a bitmap (check
-    // 970), is reported and leaves the rest of the topic readable.
-    for (const auto& [number, check] : {std::pair{103, "A963@"}, std::pair{104, "A970@"}}) {
+    // A picture the library does not list (check 963), or lists without a bitmap (the
+    // library's check 548, then 970), is reported and leaves the rest of the topic readable.
+    using Checks = std::vector<std::string>;
+    for (const auto& [number, checks] : {std::pair{103, Checks{"A963@"}}, std::pair{104, Checks{"A548@", "A970@"}}}) {
         AssertCapture faults;
         drawn.Show(number, 400);
-        ASSERT_EQ(faults.Count(), 1u) << number;
-        EXPECT_EQ(faults.Faults()[0].rfind(check, 0), 0u) << faults.Faults()[0];
+        ASSERT_EQ(faults.Count(), checks.size()) << number;
+        for (size_t i = 0; i < checks.size(); ++i)
+            EXPECT_EQ(faults.Faults()[i].rfind(checks[i], 0), 0u) << faults.Faults()[i];
         EXPECT_EQ(drawn.drawer.GetLines()[1]->picture, -1);
         EXPECT_EQ(DescribeDrawer(drawn.drawer)[1], "0:Still readable");
     }

@@ -1,3 +1,4 @@
+#include "AssertCapture.h"
 #include "TopicFixture.h"
 
 #include "framework/foundation/KepMidiStream.h"
@@ -259,12 +260,38 @@ TEST(KepTopicManager, PicturesAndMarkersDecodeFromTheBlock)
     KepSize size;
     ASSERT_TRUE(manager.LoadImageBitmap(bitmap, size, "Staff"));
     EXPECT_EQ(size, (KepSize{30, 10}));
-    EXPECT_FALSE(manager.LoadImageBitmap(bitmap, size, "Broken"));
+    // A name the library does not list is only not found.
     EXPECT_FALSE(manager.LoadImageBitmap(bitmap, size, "Missing"));
     ASSERT_TRUE(manager.LoadHotSpotBitmap(size, bitmap, false));
     EXPECT_EQ(size, (KepSize{16, 16}));
+    // No full-colour marker named: none, and no fault.
     EXPECT_FALSE(manager.LoadHotSpotBitmap(size, bitmap, true));
     EXPECT_EQ(size, (KepSize{0, 0}));
+    // A listed picture whose bitmap does not load is a damaged library (check 548).
+    AssertCapture faults;
+    size = {1, 1};
+    EXPECT_FALSE(manager.LoadImageBitmap(bitmap, size, "Broken"));
+    EXPECT_EQ(size, (KepSize{0, 0}));
+    ASSERT_EQ(faults.Count(), 1u);
+    EXPECT_EQ(faults.Faults()[0].rfind("A548@", 0), 0u) << faults.Faults()[0];
+}
+
+TEST(KepTopicManager, AMarkerTheLibraryNamesButDoesNotHoldIsAFault)
+{
+    TopicFixture fixture;
+    fixture.AddTopic("A|1|0|0", "");
+    fixture.AddResource(2, 6000, TopicFixture::Png(16, 16));
+    fixture.AddResource(2, 6001, "not a picture");
+    CKepTopicManager manager(fixture.Build());
+    KepBitmap marker;
+    KepSize size{1, 1};
+    AssertCapture faults;
+    EXPECT_FALSE(manager.LoadHotSpotBitmap(size, marker, true));
+    EXPECT_EQ(size, (KepSize{0, 0}));
+    ASSERT_EQ(faults.Count(), 1u);
+    EXPECT_EQ(faults.Faults()[0].rfind("A755@", 0), 0u) << faults.Faults()[0];
+    EXPECT_TRUE(manager.LoadHotSpotBitmap(size, marker, false));
+    EXPECT_EQ(faults.Count(), 1u);
 }
 
 TEST(KepTopicManager, MissingOrDamagedLibraryLeavesEveryTableEmpty)

@@ -9,6 +9,7 @@ struct Live {
     int topics = 0;
     int images = 0;
     int sounds = 0;
+    int hotSpots[2] = {0, 0};
 };
 Live g_live;
 
@@ -71,7 +72,11 @@ KepTheoryExports TopicFixture::Build()
     }
     for (const Resource& resource : resources_)
         block_ += resource.bytes;
-    g_live = {&block_, topics_, images_, sounds_};
+    g_live = {&block_, topics_, images_, sounds_, {0, 0}};
+    // The markers are named only when the fixture holds them (6000 reduced, 6001 full colour).
+    for (const Resource& resource : resources_)
+        if (resource.type == KepTheoryImage::kTypeBitmap && (resource.id == 6000 || resource.id == 6001))
+            g_live.hotSpots[resource.id - 6000] = static_cast<int>(resource.id);
 
     KepTheoryExports exports;
     exports.getResourceInstance = [] { return static_cast<const void*>(g_live.block->data()); };
@@ -83,7 +88,7 @@ KepTheoryExports TopicFixture::Build()
     exports.getNumSounds = [] { return g_live.sounds; };
     exports.getFirstSoundRsrcId = [] { return kFirstSound; };
     exports.getSoundResourceType = [] { return reinterpret_cast<const char*>(uintptr_t{KepTheoryImage::kTypeNotes}); };
-    exports.getHotSpotImageRsrcId = [](int fullColour) { return fullColour != 0 ? 6001 : 6000; };
+    exports.getHotSpotImageRsrcId = [](int fullColour) { return g_live.hotSpots[fullColour != 0 ? 1 : 0]; };
     return exports;
 }
 
