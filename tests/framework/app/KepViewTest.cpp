@@ -146,6 +146,15 @@ protected:
         view.show();
         view.SetFonts(Fonts(13, 6));
     }
+    // One group without a group strip, eleven entry tabs, the first one current: more than fit.
+    void ElevenTabsInOneGroup()
+    {
+        view.SetGroupTabSide(0);
+        view.AddGroup("");
+        for (int i = 0; i < 11; ++i)
+            view.AddEntry(0, "Tab " + std::to_string(i), static_cast<uint16_t>(300 + i), 1, nullptr);
+        view.SelectEntry(0, 0, false);
+    }
     CKepView view;
 };
 
@@ -319,11 +328,7 @@ TEST_F(KepViewTest, RemovingTheCurrentGroupSelectsTheOneThatTakesItsPlace)
 
 TEST_F(KepViewTest, EntryTabsScrollWhenTheyDoNotFit)
 {
-    view.SetGroupTabSide(0);
-    view.AddGroup("");
-    for (int i = 0; i < 11; ++i)
-        view.AddEntry(0, "Tab " + std::to_string(i), static_cast<uint16_t>(300 + i), 1, nullptr);
-    view.SelectEntry(0, 0, false);
+    ElevenTabsInOneGroup();
     // Pitch 9 + 90 = 99: (w - 46) / 99 tabs fit; 8 at w = 850.
     view.resize(850, 300);
     EXPECT_EQ(view.GetEntryScrollLimit(), 3);
@@ -460,11 +465,7 @@ TEST_F(KepViewTest, ABottomStripLabelsItsTabsBelowTheLongBase)
 // tab shows its slant, and a current tab scrolled off is painted last all the same.
 TEST_F(KepViewTest, ScrolledOffTabsArePaintedUnderTheClip)
 {
-    view.SetGroupTabSide(0);
-    view.AddGroup("");
-    for (int i = 0; i < 11; ++i)
-        view.AddEntry(0, "Tab " + std::to_string(i), static_cast<uint16_t>(300 + i), 1, nullptr);
-    view.SelectEntry(0, 0, false);
+    ElevenTabsInOneGroup();
     view.resize(850, 300);
     for (int i = 0; i < 3; ++i)
         view.ScrollTabs(3);

@@ -1,6 +1,7 @@
 // The strips that show the linked harmony in the segment editor: the rhythm grid's chord
 // strip with its tone labels and the lyric grid's link strip. A click on either reports its
 // song tick to the host and edits nothing; pictures at 100 % and 200 % show both.
+#include <functional>
 #include <gtest/gtest.h>
 #include "DisplayApp.h"
 
@@ -258,7 +259,9 @@ TEST(HarmonyStrip, ARhythmRowSoundsInTheChordWhereItIsHeard)
     EXPECT_EQ(h.editor->sounded, (std::vector<int32_t>{52, 57, 128}));
 }
 
-TEST(HarmonyStrip, ToneLabelsTakeTheSegmentHeadingsFont)
+namespace {
+// Runs a check with the "Segment Headings" element set to normal, then to bold weight.
+void ForEachHeadingsWeight(const std::function<void(bool bold)>& check)
 {
     DisplayApp app;
     CKepDisplayElement* headings = app.GetSettingsStore()->GetDisplaySettings()->GetElement(215);
@@ -266,6 +269,14 @@ TEST(HarmonyStrip, ToneLabelsTakeTheSegmentHeadingsFont)
     for (const bool bold : {false, true}) {
         SCOPED_TRACE(bold);
         headings->SetBold(bold);
+        check(bold);
+    }
+}
+} // namespace
+
+TEST(HarmonyStrip, ToneLabelsTakeTheSegmentHeadingsFont)
+{
+    ForEachHeadingsWeight([&](bool bold) {
         StripHarness h(false);
         h.Load();
         KepRecordingDC dc;
@@ -278,7 +289,7 @@ TEST(HarmonyStrip, ToneLabelsTakeTheSegmentHeadingsFont)
             EXPECT_EQ(call.font.weight, bold ? 700 : 400) << call.text;
         }
         EXPECT_GT(labels, 0);
-    }
+    });
 }
 
 TEST(HarmonyStripPicture, RhythmGridWithItsChordStripAt100And200Percent)
@@ -338,12 +349,7 @@ struct MelodyBackground : CRynMelodyDataCtrl {
 // one pixel taller than a row.
 TEST(MelodyHarmony, DegreeNamesTakeTheHeadingsElementsFont)
 {
-    DisplayApp app;
-    CKepDisplayElement* headings = app.GetSettingsStore()->GetDisplaySettings()->GetElement(215);
-    ASSERT_NE(headings, nullptr);
-    for (const bool bold : {false, true}) {
-        SCOPED_TRACE(bold);
-        headings->SetBold(bold);
+    ForEachHeadingsWeight([&](bool bold) {
         Harness h(false, 640, 320);
         CRynChordSegment c;
         c.SetLength(h.sigs.GetBarsLength(1, 2), kRes);
@@ -361,7 +367,7 @@ TEST(MelodyHarmony, DegreeNamesTakeTheHeadingsElementsFont)
             EXPECT_EQ(call.font.weight, bold ? 700 : 400) << call.text;
             EXPECT_EQ(call.font.height, -(h.Layout().GetRowHeight() + 1)) << call.text;
         }
-    }
+    });
 }
 
 TEST(HarmonyStripPicture, MelodyGridWithDegreeNamesWhileANoteSoundsAt100And200Percent)
