@@ -19,6 +19,7 @@ struct RynPartRecord;
 class CRynImportMap;
 class CRynRhythmSegment;
 class CRynSegment;
+class CRynMelodyArray;
 class CRynSegmentArray;
 class CRynTimeSigArray;
 
@@ -85,12 +86,12 @@ public:
     // Extraction from one composed melody of the section's length: the chord map, the
     // Chords array and its voicing setting, the one Rhythm segment. The guide is the
     // melody that guides the bass, or null. Answers the number of dropped notes.
-    int ExtractFromMelody(const CRynSegmentArray& melody, const CRynSegmentArray* guide, const CRynTimeSigArray& bars,
+    int ExtractFromMelody(const CRynMelodyArray& melody, const CRynSegmentArray* guide, const CRynTimeSigArray& bars,
                           int32_t resolution, ChordExtractOptions& options, const CRynFormulaSettings& formulas,
                           CRynChordArray& chords, CKepEventKernel& chordRange, CRynRhythmSegment& rhythm);
 
     // The steps of the extraction.
-    int BuildChordMap(CRynImportMap& map, const CRynSegmentArray& melody, const ChordExtractOptions& options,
+    int BuildChordMap(CRynImportMap& map, const CRynMelodyArray& melody, const ChordExtractOptions& options,
                       const CRynFormulaSettings& formulas, const CRynSegmentArray* guide, const CRynTimeSigArray& bars,
                       int32_t resolution);
     void BuildChordTrack(std::vector<ExtractedChord>& chords, CKepEventKernel& chordRange, const CRynImportMap& map,

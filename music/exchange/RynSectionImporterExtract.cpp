@@ -21,6 +21,7 @@
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 #include "music/tracks/RynChordArray.h"
+#include "music/tracks/RynMelodyArray.h"
 #include "music/tracks/RynSegmentArray.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ std::string CRynSectionImporter::ReportBanner(const char* title)
     return rule + "\r\n" + Centred(title, 80) + "\r\n" + rule + "\r\n";
 }
 
-int CRynSectionImporter::ExtractFromMelody(const CRynSegmentArray& melody, const CRynSegmentArray* guide,
+int CRynSectionImporter::ExtractFromMelody(const CRynMelodyArray& melody, const CRynSegmentArray* guide,
                                            const CRynTimeSigArray& bars, int32_t resolution,
                                            ChordExtractOptions& options, const CRynFormulaSettings& formulas,
                                            CRynChordArray& chords, CKepEventKernel& chordRange,
@@ -147,7 +148,7 @@ int CRynSectionImporter::ExtractFromMelody(const CRynSegmentArray& melody, const
     return dropped;
 }
 
-int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArray& melody,
+int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynMelodyArray& melody,
                                        const ChordExtractOptions& options, const CRynFormulaSettings& formulas,
                                        const CRynSegmentArray* guide, const CRynTimeSigArray& bars, int32_t resolution)
 {
