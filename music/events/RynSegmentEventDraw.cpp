@@ -235,9 +235,11 @@ void CRynSegmentEvent::DrawSymbol(const RynSymbolContext& c) const {
                 FillShape(dc, slice.GetEdgeBand(4, c.bevel, false, false, false), colors.dark);
             }
         }
+        // A silent note shows its bevels at velocity 96, the sides too.
+        const Colors sides = ColorsFor(c, loudness, 16);
         if (area.IsTrapezoid()) {
-            FillShape(dc, area.GetEdgeBand(1, c.bevel, true, true, false), blockColors.light);
-            FillShape(dc, area.GetEdgeBand(3, c.bevel, true, true, false), blockColors.dark);
+            FillShape(dc, area.GetEdgeBand(1, c.bevel, true, true, false), sides.light);
+            FillShape(dc, area.GetEdgeBand(3, c.bevel, true, true, false), sides.dark);
         }
         Outline(dc, area.GetCorners(), 4, kBlack);
     } else {

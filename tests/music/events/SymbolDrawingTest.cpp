@@ -115,6 +115,23 @@ TEST(SymbolDrawing, SilentNotesAreOutlinesOnly) {
     EXPECT_EQ(outlines[1].brush.style, BS_NULL);
 }
 
+TEST(SymbolDrawing, SilentDynamicNoteDrawsEveryBevelAtVelocity96) {
+    KepRecordingDC dc;
+    RynSymbolContext context = Context(dc);
+    CRynSegmentEvent factory;
+    const CKepEventKernel silent = *factory.MakeDynamicNote(480, 60, 0, 0, 0);
+    // Four steps of the default rate: no bodies, a top and a bottom bevel each, then the
+    // left and right bevels and the outline.
+    ASSERT_EQ(DrawnPolygons(silent, context, dc), 4 * 2 + 3);
+    const std::vector<KepDrawCall> polygons = dc.CallsOf("Polygon");
+    KepColor main = 0, light = 0, dark = 0;
+    CRynSegmentEvent::GetSymbolColors(main, light, dark, context.hueSaturation, 96, false, 16);
+    EXPECT_EQ(polygons[0].brush.color, light) << "top bevel";
+    EXPECT_EQ(polygons[1].brush.color, dark) << "bottom bevel";
+    EXPECT_EQ(polygons[8].brush.color, light) << "left bevel";
+    EXPECT_EQ(polygons[9].brush.color, dark) << "right bevel";
+}
+
 TEST(SymbolDrawing, SustainChordMarksPressAtStartAndReleaseAtEnd) {
     KepRecordingDC dc;
     RynSymbolContext context = Context(dc);
