@@ -329,6 +329,13 @@ void CRynStaffCtrl::OnSize()
     if (!IsUpdatingScrollBars() && section_ != nullptr && drawer_.HasSong()) Relayout(false);
 }
 
+void CRynStaffCtrl::moveEvent(QMoveEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 45);
+    CKepScrollCtrl::moveEvent(event);
+    update();
+}
+
 void CRynStaffCtrl::EnsureLayout()
 {
     CVrxTraceScope trace(kFileId, 24);

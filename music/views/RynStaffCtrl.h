@@ -124,6 +124,8 @@ public:
 protected:
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX, int32_t offsetY) override;
     void OnSize() override;
+    // The staff background is anchored to the notation: a moved view is painted again whole.
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -202,6 +203,31 @@ TEST(RynStaffCtrl, PlayPositionShowsAndHidesTheMarker)
     h.staff->SetPlayState(2, 0);
     EXPECT_FALSE(h.staff->IsPlaying());
     EXPECT_EQ(h.staff->GetLayoutStatusText(), "0 ignored events, 0 octaved events");
+}
+
+// The background picture is anchored to the notation, so a view moved inside its window is
+// painted again whole rather than shifted as it stood.
+TEST(RynStaffCtrl, AMovedViewIsPaintedAgainWhole)
+{
+    StaffHarness h;
+    h.sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.sink));
+    QApplication::processEvents();
+    struct PaintLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } log;
+    h.staff->installEventFilter(&log);
+    h.staff->move(10, 0);
+    QApplication::processEvents();
+    ASSERT_FALSE(h.staff->visibleRegion().isEmpty());
+    EXPECT_EQ(log.painted, h.staff->visibleRegion());
+    h.staff->removeEventFilter(&log);
 }
 
 // The marker wears the play marker element's colour and, with its 3-D effect, its shading.
