@@ -116,12 +116,11 @@ std::vector<bool> AutoselectMidiSources(const std::vector<std::unique_ptr<MidiIm
             break;
         marked[best] = true;
     }
-    // The bass is never left out: the lowest line, when it lies in the bass register, is chosen
-    // beside the others (the destination page gives it the song's bass track).
-    size_t lowest = sources.size();
-    std::vector<double> pitch(sources.size(), 128);
+    // The bass is never left out: every line in the bass register is chosen beside the others
+    // (a groove's walk and its bass figure are both the bass, however few notes they play; the
+    // destination page gives them the song's bass track).
     for (size_t i = 0; i < sources.size(); ++i) {
-        if (sources[i]->channel == 9 || sources[i]->channel == kNoChannel || notes[i] == 0)
+        if (quota <= 0 || sources[i]->channel == 9 || sources[i]->channel == kNoChannel || notes[i] == 0)
             continue;
         double sum = 0;
         for (int e = 0; e < sources[i]->events.GetCount(); ++e) {
@@ -129,11 +128,8 @@ std::vector<bool> AutoselectMidiSources(const std::vector<std::unique_ptr<MidiIm
             if (event->GetType() == KEP_MIDI_NOTE_ON)
                 sum += event->GetByte(1);
         }
-        pitch[i] = sum / notes[i];
-        if (lowest == sources.size() || pitch[i] < pitch[lowest])
-            lowest = i;
+        if (sum / notes[i] < kBassPitch)
+            marked[i] = true;
     }
-    if (quota > 0 && lowest < sources.size() && pitch[lowest] < kBassPitch)
-        marked[lowest] = true;
     return marked;
 }

@@ -29,4 +29,5 @@ std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks);
 
 // Autoselect: the sources on the drum channel (9) and the common parts, then, while the quota
 // lasts, the source with the most notes among the rest (the first of equals); none without notes.
+// With a quota, every line in the bass register (below E3 on average) is chosen as well.
 std::vector<bool> AutoselectMidiSources(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int quota);

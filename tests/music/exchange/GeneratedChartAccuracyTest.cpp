@@ -92,6 +92,8 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0367", 100, 100 },
         // A boogie shuffle whose two bass lines leap off the chord's third and back to it.
         { "tune0448", 93, 93 },
+        // A 12/8 ballad whose walk comes in now and then beside its bass figure: both are the bass.
+        { "tune0447", 100, 94 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {

@@ -131,7 +131,8 @@ TEST(MidiSourceTracks, AutoselectKeepsTheBassBesideTheBusiestTracks)
 {
     // Three busy chord tracks and a bass that plays once a bar: with room for three tracks the
     // bass is taken too, so that the song keeps its bass; a low line with more notes than the
-    // others is taken once, and a file without a line in the bass register takes no more.
+    // others is taken once, as is every other line in the bass register, and a file without a line
+    // in the bass register takes no more.
     struct Row {
         uint8_t channel;
         int notes;
@@ -145,6 +146,8 @@ TEST(MidiSourceTracks, AutoselectKeepsTheBassBesideTheBusiestTracks)
         {{{0, 40, 64}, {1, 30, 67}, {2, 20, 72}, {3, 8, 40}}, {true, true, true, true}},
         {{{0, 40, 64}, {1, 30, 67}, {3, 50, 40}, {2, 20, 72}}, {true, true, true, false}},
         {{{0, 40, 64}, {1, 30, 67}, {2, 20, 72}, {3, 8, 55}}, {true, true, true, false}},
+        // A walk and a bass figure on another channel are both the bass.
+        {{{0, 40, 64}, {1, 30, 67}, {2, 20, 72}, {3, 8, 40}, {4, 6, 45}}, {true, true, true, true, true}},
         // The drums are no bass, however low their notes.
         {{{0, 40, 64}, {1, 30, 67}, {2, 20, 72}, {9, 8, 36}}, {true, true, true, true}},
     };
