@@ -762,6 +762,58 @@ TEST_F(PartSetupSheetTest, ThePitchListsAreTheProgramsComboBoxesAndAnswerKeys)
     }));
 }
 
+// Raise and Lower Pitch move an end to the next C or F (bottom) or E or B (top), and stop at
+// the end of the span the used pitches leave it, where a further click changes nothing.
+TEST_F(PartSetupSheetTest, RaiseAndLowerStepAnEndToTheNextNoteGroupBoundary)
+{
+    ASSERT_TRUE(Run(0x0400, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynMelodyRangePage>(sheet, 8467);
+        ASSERT_NE(page, nullptr);
+        auto* bottom = qobject_cast<QComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kBottom));
+        auto* top = qobject_cast<QComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kTop));
+        ASSERT_NE(bottom, nullptr);
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(bottom->itemData(0).toInt(), 60) << "the fixture's melody plays from middle C up";
+        ASSERT_GE(top->findData(101), 0);
+        ChooseItem(top, top->findData(101));
+        ChooseItem(bottom, bottom->findData(52));
+        const auto click = [page](int id) {
+            QWidget* button = KepGetDlgItem(page, id);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isEnabled()) << id;
+            QTest::mouseClick(button, Qt::LeftButton);
+            KepDeliverPosted();
+        };
+        const struct {
+            const char* name;
+            int button;
+            int bottom;
+            int top;
+        } steps[] = {
+            {"bottom E up to F", CRynMelodyRangePage::kRaiseBottom, 53, 101},
+            {"bottom F up to C, the lowest pitch used", CRynMelodyRangePage::kRaiseBottom, 60, 101},
+            {"bottom at the lowest pitch used stays", CRynMelodyRangePage::kRaiseBottom, 60, 101},
+            {"bottom C down to F", CRynMelodyRangePage::kLowerBottom, 53, 101},
+            {"top F up to B", CRynMelodyRangePage::kRaiseTop, 53, 107},
+            {"top B up to E", CRynMelodyRangePage::kRaiseTop, 53, 112},
+            {"top E down to B", CRynMelodyRangePage::kLowerTop, 53, 107},
+            {"top B up to E", CRynMelodyRangePage::kRaiseTop, 53, 112},
+            {"top E up to B", CRynMelodyRangePage::kRaiseTop, 53, 119},
+            {"top B up to E", CRynMelodyRangePage::kRaiseTop, 53, 124},
+            {"top stops at 127", CRynMelodyRangePage::kRaiseTop, 53, 127},
+            {"top at 127 stays", CRynMelodyRangePage::kRaiseTop, 53, 127},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            click(step.button);
+            EXPECT_EQ(page->GetBottom(), step.bottom);
+            EXPECT_EQ(page->GetTop(), step.top);
+            EXPECT_EQ(bottom->currentData().toInt(), step.bottom) << "the list shows the stepped pitch";
+            EXPECT_EQ(top->currentData().toInt(), step.top);
+        }
+    }));
+}
+
 // The note range holds MIDI pitches only: a stored end past them opens as the highest pitch,
 // and an end whose list has no choice is a misuse the page reports.
 TEST_F(PartSetupSheetTest, TheNoteRangeHoldsOnlyMidiPitches)
