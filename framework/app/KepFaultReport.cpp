@@ -68,21 +68,43 @@ unsigned CodeOfSignal(int signal)
     }
 }
 
+[[noreturn]] void ReportFaultAt(const char* errorText, int depth);
+
+// The trace text of the stack as it stood at the given depth, before the report's own calls:
+// "[overflow.]code,code,..." without the innermost code, which the error text carries.
+std::string TraceTextAt(int depth)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    std::string text;
+    char item[16];
+    if (TraceOverflowCount() != 0) {
+        std::snprintf(item, sizeof item, "%u.", TraceOverflowCount());
+        text += item;
+    }
+    for (int i = 0; i + 1 < depth; ++i) {
+        std::snprintf(item, sizeof item, i == 0 ? "%07u" : ",%07u", TraceCodeAt(i));
+        text += item;
+    }
+    return text;
+}
+
 void OnCrashSignal(int signal)
 {
     CVrxTraceScope trace(kFileId, 3);
     // A crash while the report is shown would only show it again.
     if (g_showing != 0)
         std::_Exit(3);
+    // The function that crashed is the one below this handler's own scope.
+    const int depth = TraceDepth() - 1;
     char text[32];
-    std::snprintf(text, sizeof text, "%08X@%u", CodeOfSignal(signal), TraceInnermost());
-    ReportFault(text);
+    std::snprintf(text, sizeof text, "%08X@%u", CodeOfSignal(signal), TraceCodeAt(depth - 1));
+    ReportFaultAt(text, depth);
 }
 
 void OnFailedCheck(const char* errorText)
 {
     CVrxTraceScope trace(kFileId, 4);
-    ReportFault(errorText);
+    ReportFaultAt(errorText, TraceDepth() - 1);
 }
 
 std::string Fill(const std::string& format, const std::vector<std::string>& fields)
@@ -191,12 +213,21 @@ std::string KepReserveRecoveryPath(const std::string& folder, const std::string&
 void ReportFault(const char* errorText)
 {
     CVrxTraceScope trace(kFileId, 11);
+    ReportFaultAt(errorText, TraceDepth() - 1);
+}
+
+namespace {
+
+// depth: the trace as it stood at the fault; the report's own calls are not part of it.
+void ReportFaultAt(const char* errorText, int depth)
+{
+    CVrxTraceScope trace(kFileId, 13);
     if (g_showing != 0)
         std::_Exit(3);
     CKepApp* app = KepGetApp();
     if (!g_reported) {
         g_error = std::string(errorText != nullptr ? errorText : "").substr(0, kMaxErrorText);
-        FormatTraceStack(g_trace);
+        g_trace = TraceTextAt(depth);
         g_reported = true;
         if (app != nullptr)
             g_recoverySaved = app->SaveRecoveryCopy(g_recoveryPath);
@@ -221,3 +252,5 @@ void ReportFault(const char* errorText)
         app->LeaveAfterFault();
     std::_Exit(3);
 }
+
+} // namespace

@@ -218,7 +218,7 @@ const CKepDisplayElement* CKepDisplaySettings::GetElement(uint16_t id) const
     if (id == 0)
         return nullptr;
     const auto found = m_elements.find(id);
-    if (found == m_elements.end()) {
+    if (found == m_elements.end() || found->second.GetId() != id) {
         AssertFail(1654);
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -107,12 +108,17 @@ public:
         : QDialog(request.owner), set_(SetOf(request.style)), icon_(request.icon) {
         setWindowTitle(FromCp(request.caption.empty() ? "Message Box" : request.caption));
         const QString face = FromCp(request.face.empty() ? "MS Sans Serif" : request.face);
+        // The box itself (its buttons, check box and dialog units) writes in 8 points of the
+        // face; heading and body in 8.5 points, whole pixels of the screen.
+        dialog_.setFamily(face);
+        dialog_.setPointSize(8);
+        setFont(dialog_);
         body_.setFamily(face);
-        body_.setPointSizeF(8.5);
+        body_.setPixelSize(std::max(1, logicalDpiY() * 85 / 720));
+        body_.setWeight(QFont::Normal);
         heading_ = body_;
-        heading_.setBold(true);
-        setFont(body_);
-        const QFontMetrics metrics(body_);
+        heading_.setWeight(QFont::Bold);
+        const QFontMetrics metrics(dialog_);
         baseX_ = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
         baseY_ = metrics.height();
         headingText_ = FromCp(parts.heading);
@@ -200,8 +206,9 @@ private:
             check_ = new QCheckBox(FromCp(" " + request.checkText + " "), this);
             check_->setObjectName("4");
             check_->setChecked(request.checkState != nullptr && *request.checkState);
-            check_->adjustSize();
-            check_->move(left, clientHeight - DuY(44));
+            // 12 dialog units for the box, widened by the text; 44 to 34 units above the bottom.
+            const int textWidth = QFontMetrics(dialog_).horizontalAdvance(check_->text());
+            check_->setGeometry(left, clientHeight - DuY(44), DuX(12) + textWidth, DuY(44) - DuY(34));
             check_->installEventFilter(this);
         }
         const int w = DuX(52);
@@ -221,8 +228,8 @@ private:
             if (i == def)
                 focus_ = button;
         }
-        // Centred on the owner, or on the screen without one.
-        QRect reference = screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        // Centred on the owner, or on the whole screen without one.
+        QRect reference = screen() != nullptr ? screen()->geometry() : QRect(0, 0, 1024, 768);
         if (request.owner != nullptr && !request.owner->isMinimized())
             reference = QRect(request.owner->mapToGlobal(QPoint(0, 0)), request.owner->size());
         move(reference.left() + (reference.width() - width()) / 2, reference.top() + (reference.height() - height()) / 2);
@@ -234,6 +241,7 @@ public:
 private:
     ButtonSet set_;
     QIcon icon_;
+    QFont dialog_;
     QFont body_;
     QFont heading_;
     int baseX_ = 6;

@@ -1,5 +1,6 @@
 #include "framework/app/KepFaultReport.h"
 #include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/document/KepDoc.h"
 #include "tests/support/TestHome.h"
@@ -118,6 +119,38 @@ TEST(FaultReportTest, MessageCarriesTheInstallationNumberAndTheFirstFaultOfTwo)
         EXPECT_NE(shown.find("Installation :  KT-2026-0042-7781-9\n"), std::string::npos) << shown;
         EXPECT_EQ(shown.find("C0000005"), std::string::npos) << shown;
         EXPECT_EQ(shown.find("--", shown.find("--") + 2), std::string::npos) << "one report: " << shown;
+        fs::remove(messages);
+    }
+}
+
+// The error code names the function the fault happened in, not the report's own handlers.
+TEST(FaultReportTest, ErrorCodeNamesTheFunctionThatFaulted)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Case {
+        bool crash;
+        const char* code;
+    };
+    for (const Case& c : {Case{false, "A77@1028021\n"}, Case{true, "C0000005@1028021\n"}}) {
+        const fs::path messages = KesTestHome() / ("kes-fault-code-" + std::to_string(::getpid()) + ".txt");
+        fs::remove(messages);
+        EXPECT_EXIT(
+            {
+                FaultApp app(messages.string(), false);
+                EnableFaultReport();
+                CVrxTraceScope outer(1001, 7);
+                CVrxTraceScope faulted(1028, 21);
+                if (c.crash)
+                    std::raise(SIGSEGV);
+                else
+                    AssertFail(77);
+            },
+            ::testing::ExitedWithCode(3), "")
+            << c.code;
+        std::ifstream in(messages);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find(std::string("Error Code :  ") + c.code), std::string::npos) << text.str();
         fs::remove(messages);
     }
 }

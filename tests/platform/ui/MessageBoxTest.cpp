@@ -122,6 +122,39 @@ TEST(MessageBox, CheckBoxStateGoesBothWaysAndMakesTheBoxTaller) {
     EXPECT_NEAR(checkHeight - plainHeight, eighteenUnits, 3);
 }
 
+// The buttons and the check box write in 8 points of the face the caller names, and the check
+// box sits 44 to 34 dialog units above the bottom, as wide as its box and its text.
+TEST(MessageBox, ControlsTakeTheEightPointDialogFont) {
+    QFont dialogFont;
+    QRect checkRect;
+    int boxHeight = 0;
+    WhenBox([&](QWidget* box) {
+        dialogFont = box->findChild<QPushButton*>("1")->font();
+        auto* check = box->findChild<QCheckBox*>("4");
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->font(), dialogFont);
+        checkRect = check->geometry();
+        boxHeight = box->height();
+        box->findChild<QPushButton*>("1")->click();
+    });
+    bool checked = false;
+    VrxMessageBoxRequest request;
+    request.text = "Heading. Body.";
+    request.face = "DejaVu Sans";
+    request.checkText = "Check each time in future";
+    request.checkState = &checked;
+    VrxMessageBoxEx(request);
+    EXPECT_EQ(dialogFont.family(), "DejaVu Sans");
+    EXPECT_EQ(dialogFont.pointSize(), 8);
+    const QFontMetrics metrics(dialogFont);
+    const int baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+    const int baseY = metrics.height();
+    EXPECT_EQ(checkRect.left(), 8 * baseX / 4);
+    EXPECT_EQ(checkRect.top(), boxHeight - 44 * baseY / 8);
+    EXPECT_EQ(checkRect.height(), 44 * baseY / 8 - 34 * baseY / 8);
+    EXPECT_EQ(checkRect.width(), 12 * baseX / 4 + metrics.horizontalAdvance(" Check each time in future "));
+}
+
 // A name too long for a line, in the heading or in the body, is broken over lines, not cut at
 // the box's edge: the margin right of the text stays empty and the box grows to hold it.
 TEST(MessageBox, ALongNameIsWrappedWhole) {
