@@ -124,10 +124,8 @@ bool CRynSongTypePage::OnInitDialog()
     if (QWidget* button = GetDlgItem(kTestStyle))
         m_buttonHeight = button->height();
     rynpart::SetupButtons(this, m_buttons, { kTestStyle }, { kTestIcon });
-    // The framework button is no standard button: its tooltip is given here, its own text.
-    for (CKepButton* button : m_buttons)
-        if (button != nullptr)
-            button->setToolTip(RynQText(button->GetText()));
+    // The button's own text, shown in the page's font.
+    AddToolTips({ kTestStyle });
     if (QWidget* button = GetDlgItem(kTestStyle))
         button->setEnabled(!m_styleValues.empty());
     PlaceGrid();

@@ -19,7 +19,10 @@
 #include "platform/gdi/KepRecordingDC.h"
 #include "tests/music/compiler/StyleFixture.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <filesystem>
 #include <memory>
@@ -122,6 +125,12 @@ TEST_F(SongTypePageTest, OpensOnAutostyleWithTheFirstStyleAndTellsTheSheet)
     EXPECT_FALSE(TestButton()->isHidden());
     EXPECT_TRUE(TestButton()->isEnabled());
     EXPECT_EQ(TestButton()->toolTip().toStdString(), "Test Style");
+    // The tip shows in the page's font, whatever font another window's tip left behind.
+    QToolTip::setFont(QFont("Serif", 21));
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), TestButton()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(TestButton(), &tip);
+    EXPECT_EQ(QToolTip::font(), page_->font());
+    QToolTip::hideText();
     EXPECT_EQ(Grid().geometry().top(), TestButton()->geometry().top() + TestButton()->height());
 }
 
