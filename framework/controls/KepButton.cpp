@@ -142,8 +142,11 @@ void CKepButton::SetIcons(const QIcon& normal, const QIcon& disabled) {
     imageId_ = 0;
     normalIcon_ = QIcon();
     disabledIcon_ = QIcon();
-    if (normal.isNull() || disabled.isNull())
+    // Without both icons the button shows none: the image it had goes at once.
+    if (normal.isNull() || disabled.isNull()) {
+        update();
         return;
+    }
     normalIcon_ = normal;
     disabledIcon_ = disabled;
     const QSize size = normal.availableSizes().isEmpty() ? QSize(16, 16) : normal.availableSizes().front();

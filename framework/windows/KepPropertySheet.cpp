@@ -108,7 +108,9 @@ bool CKepPropertySheet::OnInitDialog() {
         if (auto* widget = qobject_cast<QWidget*>(child))
             widget->setFont(font_);
     }
-    if (auto* parentSheet = dynamic_cast<CKepPropertySheet*>(parentWidget())) {
+    // A sheet opened from one of another sheet's pages belongs to that sheet's window.
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (auto* parentSheet = dynamic_cast<CKepPropertySheet*>(owner)) {
         const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
         const QRect r = parentSheet->geometry();
         setGeometry(r.left() + caption, r.top() + caption, r.width(), r.height());

@@ -167,6 +167,32 @@ TEST_F(ButtonTest, WritesItsTextInTheFontItIsGiven) {
     EXPECT_EQ(button->GetTextFont().height, -8);
 }
 
+// Icons given without their disabled form show nothing, and the picture shown before goes at once.
+TEST_F(ButtonTest, IconsWithoutTheirDisabledFormTakeThePictureAway) {
+    button->SetLayout(0);
+    button->clearFocus();
+    const QImage empty = button->PaintedFace();
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    button->SetIcons(QIcon(red), QIcon(red));
+    EXPECT_NE(button->PaintedFace(), empty);
+    QApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    button->installEventFilter(&counter);
+    button->SetIcons(QIcon(red), QIcon());
+    QApplication::processEvents();
+    button->removeEventFilter(&counter);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(button->PaintedFace(), empty);
+}
+
 TEST_F(ButtonTest, Pictures) {
     button->SetLayout(1);
     button->clearFocus();

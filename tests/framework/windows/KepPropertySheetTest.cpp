@@ -141,22 +141,29 @@ TEST_F(PropertySheetTest, PagesTalkToTheirSheetAndFocusLater) {
     EXPECT_FALSE(KepIsWindowThemeOff(&sheet));
 }
 
+// Opened with the outer sheet or one of its pages as parent (the part setup sheet from the
+// song sheet's track page, the thru sheet from the MIDI page).
 TEST_F(PropertySheetTest, ASheetFromASheetOpensOneCaptionBelowAndRight) {
-    RecordingSheet outer("Outer");
-    CountingPage a(9101);
-    outer.AddPage(&a);
-    outer.setGeometry(100, 120, 400, 300);
-    RecordingSheet inner("Inner", &outer);
-    CountingPage b(9102);
-    inner.AddPage(&b);
-    QRect placed;
-    QTimer::singleShot(0, [&] {
-        placed = inner.geometry();
-        inner.PressButton(IDCANCEL);
-    });
-    inner.DoModal();
-    const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    EXPECT_EQ(placed, QRect(100 + caption, 120 + caption, 400, 300));
+    for (const bool fromPage : {false, true}) {
+        RecordingSheet outer("Outer");
+        CountingPage a(9101);
+        outer.AddPage(&a);
+        outer.setGeometry(100, 120, 400, 300);
+        outer.show();
+        outer.SetActivePage(0);
+        RecordingSheet inner("Inner", fromPage ? static_cast<QWidget*>(&a) : &outer);
+        CountingPage b(9102);
+        inner.AddPage(&b);
+        QRect placed;
+        QTimer::singleShot(0, [&] {
+            placed = inner.geometry();
+            inner.PressButton(IDCANCEL);
+        });
+        inner.DoModal();
+        const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const QRect r = outer.geometry();
+        EXPECT_EQ(placed, QRect(r.left() + caption, r.top() + caption, r.width(), r.height())) << fromPage;
+    }
 }
 
 // A wizard fits its page area to a width in dialog units as it opens, as the package wizard does.
