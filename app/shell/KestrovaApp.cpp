@@ -193,6 +193,8 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     SetIconManager(std::make_unique<CIconManager>());
     SetHelpManager(std::make_unique<CHelpManager>(VrxPathWithoutExtension(VrxModuleFileName())));
     SetReportManager(std::make_unique<CReportManager>(GetConfigManager()));
+    // The tutorials library is read once, before any zone asks for a topic.
+    SetTopicManager(std::make_shared<CKepTopicManager>());
     // Dialog forms installed with the program, beside the compiled-in ones.
     KepForms::AddFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/dialogs")).toStdString());
     CreateManagers();

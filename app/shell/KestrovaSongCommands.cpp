@@ -72,6 +72,7 @@ void CKestrovaSongCommands::Install(CRynConfigManager* store, QWidget* window)
     m_environment->exportSettings = store->GetExportSettings();
     m_environment->store = store;
     m_environment->sound = m_sound.get();
+    m_environment->midi = store->GetMidiSettings();
     if (const CKepGeneralSettings* general = store->GetGeneralSettings())
         m_environment->exportFolder = general->GetString(kFolderExport);
     VrxGetProgramFolder(m_environment->programFolder);

@@ -348,6 +348,12 @@ void CKepApp::LeaveAfterFault()
     }
 }
 
+void CKepApp::SetTopicManager(std::shared_ptr<CKepTopicManager> topics)
+{
+    CVrxTraceScope trace(kFileId, 56);
+    topicManager_ = std::move(topics);
+}
+
 void CKepApp::SetIconManager(std::unique_ptr<CKepIconManager> icons)
 {
     CVrxTraceScope trace(kFileId, 22);

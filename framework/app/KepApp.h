@@ -26,6 +26,7 @@ class KepDC;
 struct KepElementBitmap;
 struct KepRect;
 class CKepIconManager;
+class CKepTopicManager;
 class CKepThemeXP;
 class CKepVrmSink;
 class QMenu;
@@ -112,6 +113,10 @@ public:
     // help requests and the topics of dialogs, pages and zones (KepAppHelp.cpp).
     void SetHelpManager(std::unique_ptr<CKepHelpManager> help);
     CKepHelpManager* GetHelpManager() const { return helpManager_.get(); }
+    // The one tutorials manager of the process, made by the product application at start-up
+    // and owned here (shared so that this layer need not know its type to delete it).
+    void SetTopicManager(std::shared_ptr<CKepTopicManager> topics);
+    CKepTopicManager* GetTopicManager() const { return topicManager_.get(); }
     // A help request (context with its topic, index or finder) for the help manager.
     virtual void WinHelp(uint64_t data, uint32_t command);
     // F1: the active dialogs and windows first, else the topic of the view's active zone.
@@ -265,6 +270,7 @@ private:
     std::unique_ptr<CKepIconManager> iconManager_;
     std::unique_ptr<CKepHelpViewer> helpViewer_;
     std::unique_ptr<CKepHelpManager> helpManager_;
+    std::shared_ptr<CKepTopicManager> topicManager_;
     std::unique_ptr<CKepElementBitmaps> elementBitmaps_;
     std::unique_ptr<CKepAppPrinter> printer_;
     std::unique_ptr<CKepReportManager> reportManager_;

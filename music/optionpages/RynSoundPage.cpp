@@ -379,7 +379,11 @@ bool CRynSoundPage::PlayTutorialSound(int level) const
 {
     CVrxTraceScope trace(kFileId, 17);
     CRynApp* app = GetRynApp();
-    CKepTopicManager topics;
+    const CKepApp* owner = KepGetApp();
+    std::unique_ptr<CKepTopicManager> own;
+    if (owner == nullptr || owner->GetTopicManager() == nullptr)
+        own = std::make_unique<CKepTopicManager>();
+    const CKepTopicManager& topics = own ? *own : *owner->GetTopicManager();
     auto stream = std::make_unique<CKepMidiStream>();
     const auto volume = static_cast<uint16_t>((level & 0x7F) * 129);
     if (!topics.IsNoteListSound(kTutorialSample)

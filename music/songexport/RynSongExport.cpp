@@ -15,6 +15,7 @@
 #include "music/exchange/RynMidiExporter.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynExportSettings.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "platform/resources/KepResources.h"
@@ -35,6 +36,13 @@ int Show(const std::string& text, unsigned style)
     return host ? host->ShowMessage(0, {text}, style) : kKepIdCancel;
 }
 
+// The monitor gain of the output device selected now: the user may pick another one at any time.
+int32_t MonitorGain(const RynExportEnvironment& environment)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    return environment.midi != nullptr ? environment.midi->GetMonitorGain() : environment.monitorGain;
+}
+
 // The options stored for the song's file, or new ones for it.
 RynExportOptions OptionsFor(const CRynSong& song, const RynExportEnvironment& environment)
 {
@@ -49,7 +57,7 @@ RynExportOptions OptionsFor(const CRynSong& song, const RynExportEnvironment& en
     const std::string name = path.empty() ? song.GetDefaultFileName() : VrxPathFileName(path);
     // The song's count-in is for playing along; an exported song starts on its first bar
     // unless the user asks for a count-off on the content page.
-    InitExportOptions(options, name, environment.exportFolder, environment.monitorGain, 0, settings.metronome);
+    InitExportOptions(options, name, environment.exportFolder, MonitorGain(environment), 0, settings.metronome);
     if (options.folder.empty()) {
         options.folder = path.empty() ? environment.programFolder : VrxPathFolder(path);
         while (options.folder.size() > 1 && options.folder.back() == '/')
@@ -95,7 +103,7 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
     int32_t first = firstBar == INT32_MIN ? 0 : firstBar;
     int32_t last = lastBar == INT32_MIN ? section->GetBarCount() - 1 : lastBar;
     // The wizard's span is the one exported.
-    if (!dialogs->ExportSong(options, *section, first, last, environment.monitorGain))
+    if (!dialogs->ExportSong(options, *section, first, last, MonitorGain(environment)))
         return;
     if (!song.GetPath().empty()) {
         if (environment.store != nullptr)
@@ -137,7 +145,7 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
     request.reverb = uint16_t(settings.songReverb);
     request.ticksPerQuarter = settings.resolution;
     request.endTick = endTick;
-    request.monitorGain = environment.monitorGain;
+    request.monitorGain = MonitorGain(environment);
     credits.MakeId3Tag(request.id3Tag, options.fileName);
     int32_t gain = options.audioGain;
     if (!dialogs->RenderAudio(tracks, request, options, gain))

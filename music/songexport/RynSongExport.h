@@ -4,6 +4,7 @@
 
 class CRynConfigManager;
 class CRynExportSettings;
+class CRynMidiSettings;
 class CRynSong;
 class CRynSoundServices;
 
@@ -18,6 +19,9 @@ struct RynExportEnvironment {
     const CRynSoundServices* sound = nullptr;
     std::string exportFolder; // general folder item 204
     std::string programFolder;
+    // The MIDI settings whose selected output device gives the monitor gain; without them
+    // the gain below.
+    const CRynMidiSettings* midi = nullptr;
     int32_t monitorGain = 100;
 };
 

@@ -97,6 +97,9 @@ CKepTutorialsZone::~CKepTutorialsZone() = default;
 CKepTopicManager* CKepTutorialsZone::GetTopicManager()
 {
     CVrxTraceScope trace(kFileId, 11);
+    if (const CKepApp* app = KepGetApp(); app != nullptr && app->GetTopicManager() != nullptr)
+        return app->GetTopicManager();
+    // Without the application's (a zone shown on its own) the library is read once here.
     static std::unique_ptr<CKepTopicManager> manager = std::make_unique<CKepTopicManager>();
     return manager.get();
 }

@@ -11,8 +11,10 @@
 #include "framework/settings/KepTopicSettings.h"
 #include "music/tutorials/topics/KepTopicManager.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepImageCodec.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
+#include "platform/vrtheory/KepTheoryImage.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -161,16 +163,15 @@ std::string CKepTopicReport::GetReportTitle() const
 void CKepTopicReport::LoadTitlePicture()
 {
     CVrxTraceScope trace(kFileId, 15);
-    // The cover topic's picture heads a full banner page.
+    // The library's first picture heads the title page.
     picture_ = KepBitmap();
-    const CKepTopicManager* manager = screen_.GetManager();
-    if (manager == nullptr || manager->GetTopicCount() == 0)
-        return;
-    CKepTopicDrawer cover;
-    cover.Attach(screen_);
-    cover.SetTopic(manager->GetTopicNumber(0), false);
-    if (!cover.GetPictures().empty())
-        picture_ = cover.GetPictures().front()->bitmap;
+    const void* instance = screen_.GetResourceInstance();
+    const int32_t id = screen_.GetFirstImageResourceId();
+    KepTheoryImage image;
+    std::string_view bytes;
+    if (instance == nullptr || id <= 0 || !image.Open(instance)
+        || !image.Find(KepTheoryImage::kTypeBitmap, static_cast<uint32_t>(id), bytes) || !KepDecodeImage(bytes, picture_))
+        picture_ = KepBitmap();
 }
 
 int CKepTopicReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer)

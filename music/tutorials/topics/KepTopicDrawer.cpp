@@ -452,3 +452,15 @@ std::string CKepTopicDrawer::GetTopicTitle() const
         manager_->FormatTopicTitle(title, manager_->GetTopicNumber(start), numbering_);
     return title;
 }
+
+const void* CKepTopicDrawer::GetResourceInstance() const
+{
+    CVrxTraceScope trace(kFileId, 56);
+    return manager_ != nullptr ? manager_->GetResourceInstance() : nullptr;
+}
+
+int32_t CKepTopicDrawer::GetFirstImageResourceId() const
+{
+    CVrxTraceScope trace(kFileId, 57);
+    return manager_ != nullptr && manager_->GetImageCount() > 0 ? manager_->GetImageResourceId(0) : 0;
+}

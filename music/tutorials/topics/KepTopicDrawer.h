@@ -90,6 +90,10 @@ public:
     bool IsTutorialHeading() const;
     const std::string& GetTitleText() const { return titleText_; }
     std::string GetTopicTitle() const;
+    // The library's resource block and the bitmap id of its first picture, the title picture the
+    // report's title page shows; null and 0 without a source or without pictures.
+    const void* GetResourceInstance() const;
+    int32_t GetFirstImageResourceId() const;
     const std::vector<std::unique_ptr<KepTopicLine>>& GetLines() const { return lines_; }
     const std::vector<std::unique_ptr<KepTopicPicture>>& GetPictures() const { return pictures_; }
 

@@ -105,6 +105,19 @@ TEST_F(TutorialsZoneTest, OpensOnTheCoverAndStepsThroughTheTopics)
     EXPECT_FALSE(Enabled(kCancelSound));
 }
 
+// The tutorials are read once, at start-up: the zone and the sounds page use the application's
+// manager, which is there before the Tutorials view is first shown.
+TEST_F(TutorialsZoneTest, TheApplicationOwnsTheOneTopicManagerFromStartUp)
+{
+    Start();
+    const CKepTopicManager* owned = app_->GetTopicManager();
+    ASSERT_NE(owned, nullptr);
+    EXPECT_GT(owned->GetTopicCount(), 40);
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    EXPECT_EQ(CKepTutorialsZone::GetTopicManager(), owned);
+}
+
 // The next-topic button below a topic is the program's button picture, green arrow and all.
 TEST_F(TutorialsZoneTest, TheNextTopicButtonShowsItsPicture)
 {

@@ -280,6 +280,34 @@ TEST_F(SongExportTest, AudioGoesToTheRendererAndNamesTheGainItUsed)
     EXPECT_EQ(Cp1252ToUtf8(m_host.texts[1]), "\u2022 My Song.wav");
 }
 
+// The wizard's default gain and the render's meters follow the output device selected when the
+// export starts, not the one selected when the program started.
+TEST_F(SongExportTest, GainFollowsTheSelectedOutputDevice)
+{
+    m_environment.midi = &m_midi;
+    RynMidiOutputRecord record;
+    record.monitorGain = 150;
+    m_midi.SetOutputRecord("Synth A", record);
+    record.monitorGain = 40;
+    m_midi.SetOutputRecord("Synth B", record);
+    m_export.wizard = [](RynExportOptions& options) {
+        options.type = 2;
+        return true;
+    };
+    struct Case {
+        const char* device;
+        int32_t gain;
+    };
+    for (const Case& c : {Case{"Synth A", 150}, Case{"Synth B", 40}}) {
+        m_midi.outputDevice = c.device;
+        m_exportSettings.Clear();
+        m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+        EXPECT_EQ(m_export.shownGain, c.gain) << c.device;
+        EXPECT_EQ(m_export.shown.audioGain, c.gain) << c.device << ": a new record's gain";
+        EXPECT_EQ(m_export.rendered.monitorGain, c.gain) << c.device;
+    }
+}
+
 TEST_F(SongExportTest, WithoutAnExportFolderTheSongsFolderIsUsed)
 {
     m_environment.exportFolder.clear();

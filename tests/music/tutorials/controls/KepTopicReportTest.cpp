@@ -176,6 +176,38 @@ TEST(KepTopicReport, AllTutorialsOpenWithABannerAndContentsListingEveryTopicAtIt
     EXPECT_TRUE(Has(shown, body.GetEntry(3).text));
 }
 
+// With the picture banner the title page shows the library's first picture, the tutorials' cover,
+// whole and at its own proportions.
+TEST(KepTopicReport, ThePictureBannerShowsTheLibrarysTitlePicture)
+{
+    Laid laid(0, {2, 1, 1});
+    laid.title.banner = 2;
+    const CKepTopicDrawer& drawer = laid.screen.drawer;
+    ASSERT_NE(drawer.GetResourceInstance(), nullptr);
+    ASSERT_EQ(drawer.GetFirstImageResourceId(), ShippedTopics().GetImageResourceId(0));
+    KepBitmap cover;
+    KepSize size;
+    ASSERT_TRUE(ShippedTopics().LoadImageBitmap(cover, size, "cover"));
+    std::unique_ptr<CKepTopicReport> report = laid.Paginate();
+    ASSERT_GE(report->GetTitlePages().GetPageCount(), 1);
+    laid.dc.Clear();
+    report->PrintPage(laid.dc, 1);
+    int pictures = 0;
+    for (const KepDrawCall& call : laid.dc.Calls()) {
+        if (call.op != "StretchBlt")
+            continue;
+        ++pictures;
+        ASSERT_GE(call.args.size(), 8u);
+        EXPECT_EQ(call.args[6] - call.args[4], size.cx);
+        EXPECT_EQ(call.args[7] - call.args[5], size.cy);
+    }
+    EXPECT_EQ(pictures, 1);
+    // A drawer without a source has no title picture to give.
+    const CKepTopicDrawer none;
+    EXPECT_EQ(none.GetResourceInstance(), nullptr);
+    EXPECT_EQ(none.GetFirstImageResourceId(), 0);
+}
+
 TEST(KepTopicReport, TutorialsAfterAnOddPageBreakStartOnOddPhysicalPages)
 {
     struct Case {
