@@ -10,6 +10,7 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepLightButton.h"
+#include "framework/controls/KepValueComboBox.h"
 #include "framework/controls/KepListBox.h"
 #include "music/events/RynChordSegment.h"
 #include "music/songsheet/RynSongCreditPage.h"
@@ -372,6 +373,51 @@ TEST_F(SongSheetTest, ALockedSongShowsItsIncludeAndLinkBoxesDisabled)
     });
 }
 
+
+// Which style boxes the Tracks page lets the user change: with one style for the song only the
+// first style-driven part's; with a style per part every one; none with the set-up locked; a
+// style file shows neither its style boxes, its test buttons nor the Style heading.
+TEST_F(SongSheetTest, TracksPageStyleBoxesFollowTheSongsStyleOptions)
+{
+    struct Case {
+        const char* name;
+        bool ownStyles;
+        uint32_t protection;
+        bool isStyle;
+        std::vector<int> enabled; // rows whose style box can be changed
+    };
+    const std::vector<Case> cases = {
+        {"one style for the song", false, 0, false, {1}},
+        {"a style for each part", true, 0, false, {1, 2, 5, 6, 7}},
+        {"set-up locked", true, RYN_PROTECT_PREVENT_EDITING, false, {}},
+        {"a style file", false, 0, true, {}},
+    };
+    Start();
+    OpenFixtureSong();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRynSongSettings& settings = Song().GetSongSettings();
+        settings.SetStyleFlag(CRynSongSettings::kApplyToEachTrack, c.ownStyles);
+        settings.protectionFlags = c.protection;
+        settings.isStyle = c.isStyle;
+        RunSongSetup([&](CSongSheet& sheet) {
+            CSongTrackPage& page = Tracks(sheet);
+            for (int row = 0; row < CSongTrackPage::kRowCount; ++row) {
+                CKepValueComboBox* style = page.GetStyleCombo(row);
+                if (style == nullptr)
+                    continue;
+                EXPECT_EQ(style->isVisibleTo(&page), !c.isStyle) << row;
+                EXPECT_EQ(page.GetTestButton(row)->isVisibleTo(&page), !c.isStyle) << row;
+                if (c.isStyle)
+                    continue;
+                const bool enabled = std::find(c.enabled.begin(), c.enabled.end(), row) != c.enabled.end();
+                EXPECT_EQ(style->isEnabled(), enabled) << row;
+            }
+            EXPECT_EQ(KepGetDlgItem(&page, 27685)->isVisibleTo(&page), !c.isStyle);
+            sheet.PressButton(IDCANCEL);
+        });
+    }
+}
 // The rows the Links page shows for a set of parts, and the diagram drawn for them.
 TEST_F(SongSheetTest, LinksPageShowsTheRowsAndArrowsOfPresentPairsOnly)
 {
