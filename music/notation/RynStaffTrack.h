@@ -149,7 +149,3 @@ void GetStaffRange(int& lowest, int& highest, uint16_t clef, int32_t ledgers, in
 bool FindNoteValue(int32_t& value, int32_t duration, int32_t resolution, bool rest, bool permitDotted);
 // Whether an accidental fits the column mask at the position; marks it when it does.
 bool FitAccidental(uint64_t& mask, int32_t position, int32_t accidental, int32_t acciSpace);
-// Where a note of duration d from tick a is cut into a plain value t and the rest: the
-// coarsest grid (2q down to q/32, counted from the section start) that one of the two
-// possible cuts falls on; the plain value first when neither does.
-int32_t ChooseSplitPoint(int32_t a, int32_t d, int32_t t, int32_t q);

@@ -65,19 +65,6 @@ bool FindNoteValue(int32_t& value, int32_t duration, int32_t resolution, bool re
     return false;
 }
 
-int32_t ChooseSplitPoint(int32_t a, int32_t d, int32_t t, int32_t q)
-{
-    CVrxTraceScope trace(kFileId, 8);
-    const int32_t first = a + t;
-    const int32_t last = a + d - t;
-    for (const int32_t grid : {2 * q, q, q / 2, q / 4, q / 8, q / 16, q / 32}) {
-        if (grid <= 0) continue;
-        if (first % grid == 0) return first;
-        if (last % grid == 0) return last;
-    }
-    return first;
-}
-
 bool FitAccidental(uint64_t& mask, int32_t position, int32_t accidental, int32_t acciSpace)
 {
     CVrxTraceScope trace(kFileId, 9);
@@ -170,7 +157,7 @@ void CRynStaffTrack::SplitNoteValues(const CRynControlArray& bars, int firstBar,
                 continue;
             }
             const int32_t t = ScaleByFraction(value, m_resolution);
-            const int32_t u = ChooseSplitPoint(g + s0, d, t, m_resolution) - s0;
+            const int32_t u = CRynControlArray::ChooseSplitPoint(g + s0, d, t, m_resolution) - s0;
             const int32_t r = d - t;
             const int32_t tieIn = CRynStaffEvent::Tie(piece, true);
             const int32_t tieOut = CRynStaffEvent::Tie(piece, false);

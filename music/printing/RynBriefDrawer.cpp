@@ -167,6 +167,7 @@ void CRynBriefDrawer::Layout(KepDC& dc, const Request& request, const CRynBriefS
     labelColor_ = format.GetColor(kLabelElement, true);
     lyricColor_ = format.GetColor(kLyricElement, true);
     chordColor_ = format.GetColor(kChordElement, true);
+    chordPen_ = KepPen {PS_SOLID, 1, chordColor_};
     chordFont_ = FontAt(format, kChordElement, chordHeight_);
     lyricFont_ = FontAt(format, kLyricElement, lyricHeight_);
     labelFont_ = FontAt(format, kLabelElement, labelHeight_);
@@ -639,7 +640,7 @@ void CRynBriefDrawer::DrawRow(KepDC& dc, const Row& row, int32_t x, int32_t y, c
             text.back() = '-';
         KepRect box {x + left, y, x + content_.right - content_.left, y + height};
         if (chord)
-            CRynChordText::Draw(dc, text, box, false);
+            CRynChordText::Draw(dc, text, box, false, 100, chordPen_);
         else
             dc.DrawText(text, box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

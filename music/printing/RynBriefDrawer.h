@@ -83,6 +83,8 @@ private:
     KepColor labelColor_ = 0;
     KepColor lyricColor_ = 0;
     KepColor chordColor_ = 0;
+    // Edges the flat and sharp signs of chord names, as on the chord sheet.
+    KepPen chordPen_ {PS_NULL, 0, 0};
     KepLogFont chordFont_ {};
     KepLogFont lyricFont_ {};
     KepLogFont labelFont_ {};

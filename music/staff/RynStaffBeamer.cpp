@@ -214,7 +214,7 @@ void CRynStaffBeamer::DrawTripletMark(CRynStaffDC& dc, const Entry& entry, int32
     CVrxTraceScope trace(kFileId, 14);
     const StaffMetrics& m = m_graphics->GetMetrics();
     const KepSize size = m_graphics->GetTripletSize();
-    const CKepGlyph* glyph = m_graphics->GetGlyph(CRynStaffGraphics::kTriplet);
+    const CKepGlyph* glyph = m_graphics->GetGlyph(m_graphics->GetTripletGlyph());
     if (glyph == nullptr || size.cx <= 0 || size.cy <= 0)
         return;
     const int32_t x = barLeft + entry.x - m.stemThickness;

@@ -221,7 +221,7 @@ void CRynStaffDrawer::DrawNoteRow(CRynStaffDC& dc, const CRynStaffTrack& track, 
                     m_graphics.DrawGlyphAt(dc, glyph, cx, staffTop + 2 * s, size.cx, size.cy, id, 225);
                 if (IsTripletValue(value)) {
                     const KepSize mark = m_graphics.GetTripletSize();
-                    m_graphics.DrawGlyphAt(dc, CRynStaffGraphics::kTriplet, cx,
+                    m_graphics.DrawGlyphAt(dc, m_graphics.GetTripletGlyph(), cx,
                                            staffTop + 2 * s - s / 3 - mark.cy / 2 - size.cy / 2, mark.cx, mark.cy,
                                            id, 225);
                 }

@@ -197,7 +197,12 @@ void CRynStaffGraphics::StoreColor(uint16_t element, uint16_t trackId, KepColor 
 {
     CVrxTraceScope trace(kFileId, 14);
     m_colors[ColorKey(element, trackId)] = color;
-    if (!withPen) return;
+    if (withPen) EnsurePenAndBrush(color);
+}
+
+void CRynStaffGraphics::EnsurePenAndBrush(KepColor color)
+{
+    CVrxTraceScope trace(kFileId, 27);
     if (m_pens.find(color) == m_pens.end()) m_pens[color] = KepPen {PS_SOLID, 1, color};
     if (m_brushes.find(color) == m_brushes.end()) m_brushes[color] = KepBrush::Solid(color);
 }

@@ -99,6 +99,7 @@ public:
     uint32_t GetAccidentalGlyph(int32_t accidental) const;
     KepSize GetAccidentalSize(int32_t accidental) const;
     uint32_t GetTieGlyph(int32_t position) const { return position < 5 ? kTieOver : kTieUnder; }
+    uint32_t GetTripletGlyph() const { return kTriplet; }
     KepSize GetTripletSize() const;
     KepSize GetClefSize(bool treble) const;
     KepSize GlyphSize(uint32_t id, int32_t height) const;
@@ -137,6 +138,7 @@ private:
     KepLogFont ElementFont(uint16_t element, const CKepDisplaySettings* display,
                            const CKepFormatSettings* format) const;
     void StoreColor(uint16_t element, uint16_t trackId, KepColor color, bool withPen);
+    void EnsurePenAndBrush(KepColor color);
     int32_t TextLineHeight(int tenths) const;
 
     std::map<uint32_t, std::unique_ptr<CKepGlyph>> m_glyphs;

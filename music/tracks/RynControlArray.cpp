@@ -238,16 +238,21 @@ void CRynControlArray::TransposeKeys(int first, int last, int32_t semitones, uin
 
 int32_t CRynControlArray::PickAlignedTick(int32_t tick, int32_t length, int32_t offset, int32_t beat) const {
     CVrxTraceScope trace(kFileId, 29);
-    const int32_t e = tick + offset;
-    const int32_t f = tick - offset + length;
-    for (const int32_t grid : {2 * beat, beat, beat / 2, beat / 4, beat / 8, beat / 16, beat / 32}) {
+    return ChooseSplitPoint(tick, length, offset, beat);
+}
+
+int32_t CRynControlArray::ChooseSplitPoint(int32_t a, int32_t d, int32_t t, int32_t q) {
+    CVrxTraceScope trace(kFileId, 31);
+    const int32_t e = a + t;
+    const int32_t b = a + d - t;
+    for (const int32_t grid : {2 * q, q, q / 2, q / 4, q / 8, q / 16, q / 32}) {
         // A grid of 0 divides nothing; the finer grids of very short beats are skipped.
         if (grid <= 0)
             continue;
         if (e % grid == 0)
             return e;
-        if (f % grid == 0)
-            return f;
+        if (b % grid == 0)
+            return b;
     }
     return e;
 }

@@ -61,6 +61,10 @@ public:
     void ClearSubstyles();
     void TransposeKeys(int first, int last, int32_t semitones, uint16_t defaultKey);
     int32_t PickAlignedTick(int32_t tick, int32_t length, int32_t offset, int32_t beat) const;
+    // Where a note of duration d from tick a is cut into a plain value t and the rest: the
+    // coarsest grid (2q down to q/32, counted from the section start) that one of the two
+    // possible cuts falls on; the plain value first when neither does.
+    static int32_t ChooseSplitPoint(int32_t a, int32_t d, int32_t t, int32_t q);
 
     // Derived data of the section.
     void SetTimeSigs(const CRynTimeSigArray& timeline);

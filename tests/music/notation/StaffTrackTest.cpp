@@ -267,8 +267,8 @@ TEST(StaffTrackValues, FindNoteValue)
         EXPECT_EQ(FindNoteValue(value, c.duration, kRes, c.rest, c.dotted), c.exact) << c.duration;
         EXPECT_EQ(value, c.value) << c.duration;
     }
-    EXPECT_EQ(ChooseSplitPoint(0, 360, 288, kRes), 288);
-    EXPECT_EQ(ChooseSplitPoint(216, 360, 288, kRes), 288);
+    EXPECT_EQ(CRynControlArray::ChooseSplitPoint(0, 360, 288, kRes), 288);
+    EXPECT_EQ(CRynControlArray::ChooseSplitPoint(216, 360, 288, kRes), 288);
 }
 
 TEST_F(StaffTrack, ControlLineMarks)

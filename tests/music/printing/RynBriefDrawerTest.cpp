@@ -284,3 +284,29 @@ TEST(RynBriefDrawerTest, FullRowsWrapAndPagesHoldWhatFits)
     brief.drawer.DrawFirstPage(brief.dc, index.GetPage(0), brief.settings, 50, 50, "Song", {});
     EXPECT_FALSE(brief.dc.CallsOf("DrawText").empty());
 }
+
+// The lyric sheet edges a chord's flat sign with the chord colour's one-pixel pen, as the chord
+// sheet does, so that both sheets print the same signs.
+TEST(RynBriefDrawerTest, AChordsFlatSignIsEdgedInTheChordColour)
+{
+    Brief brief(1);
+    brief.settings.chords = true;
+    brief.settings.beatMarks = false;
+    CRynSection& section = *brief.sheet.song.section;
+    const int track = section.FindTrack(0x100);
+    std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+    cell->Copy(*section.GetSegment(track, 0), true);
+    cell->SetPattern(0x8900000B); // B flat major
+    section.SetSegment(track, 0, *cell);
+    brief.sheet.AddLyrics({{0, "Sing"}});
+    brief.Layout();
+    CKepReportIndex index;
+    brief.drawer.AddPages(index, brief.settings, false);
+    brief.dc.Clear();
+    brief.drawer.DrawFirstPage(brief.dc, index.GetPage(0), brief.settings, 50, 50, "Song", {});
+    const KepColor chordColour = brief.sheet.format.GetColor(212, true);
+    const std::vector<KepDrawCall> signs = brief.dc.CallsOf("StrokeAndFillPath");
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_EQ(signs[0].pen, (KepPen {PS_SOLID, 1, chordColour}));
+    EXPECT_EQ(signs[0].brush.color, chordColour);
+}
