@@ -7,6 +7,7 @@
 #include "music/basics/MusicTime.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/basics/StyleFragment.h"
+#include "music/document/RynCreditSettings.h"
 #include "music/document/RynSectionArray.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynDrumSegment.h"
@@ -179,6 +180,12 @@ const CRynStaffSettings* CRynStyle::GetStaffSettings() const
 {
     CVrxTraceScope trace(kFileId, 8);
     return m_song ? &m_song->GetStaffSettings() : nullptr;
+}
+
+const CRynCreditSettings* CRynStyle::GetCredits() const
+{
+    CVrxTraceScope trace(kFileId, 33);
+    return m_song ? &m_song->GetCredits() : nullptr;
 }
 
 int32_t CRynStyle::GetResolution() const
@@ -563,7 +570,7 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
     }
 }
 
-const RynPartRecord* CRynStyle::FindFillPart(const RynStyleContext& context) const
+const RynPartRecord* CRynStyle::FindFillPart(const RynStyleContext& context, bool needHarmony) const
 {
     CVrxTraceScope trace(kFileId, 21);
     if (!m_song || context.part == nullptr || context.bars == nullptr || context.track == nullptr
@@ -571,6 +578,10 @@ const RynPartRecord* CRynStyle::FindFillPart(const RynStyleContext& context) con
         return nullptr;
     const int32_t kind = PartKind(*context.part);
     if (kind != 2 && kind != 4 && kind != 5)
+        return nullptr;
+    // A melody is fitted from the style's scale track to the song's harmony.
+    if (kind == 4 && needHarmony
+        && (context.harmony == nullptr || m_song->GetSongSettings().GetParts().Lookup(0x0300) == nullptr))
         return nullptr;
     return FindStylePart(context.part->stylePart, kind);
 }
@@ -689,7 +700,7 @@ bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& conte
             return false;
         }
     }
-    const RynPartRecord* stylePart = FindFillPart(context);
+    const RynPartRecord* stylePart = FindFillPart(context, true);
     if (stylePart == nullptr)
         return false;
     CRynStyleFragArray plan;
@@ -710,7 +721,7 @@ bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& conte
         AssertFail(742);
         return false;
     }
-    const RynPartRecord* stylePart = FindFillPart(context);
+    const RynPartRecord* stylePart = FindFillPart(context, melodyFlag);
     if (stylePart == nullptr)
         return false;
     CRynStyleFragArray plan;

@@ -10,6 +10,7 @@
 class CKepArchive;
 class CKepMidiStream;
 class CRynControlArray;
+class CRynCreditSettings;
 class CRynFormulaSettings;
 class CRynScaleArray;
 class CRynSegment;
@@ -52,6 +53,8 @@ public:
     const CRynSong* GetSong() const { return m_song.get(); }
     const CRynSongSettings* GetSongSettings() const;
     const CRynStaffSettings* GetStaffSettings() const;
+    // The style's credits; null before a style is loaded.
+    const CRynCreditSettings* GetCredits() const;
     const CRynStyleFragIndex& GetFragmentIndex() const { return m_index; }
     int32_t GetResolution() const;
     // Bit 0x8000 >> (substyle - 1) for each substyle the fragments use.
@@ -98,7 +101,9 @@ private:
     const RynStyleFragment* FindAnyMeter(uint16_t code, uint16_t meter) const;
     bool CompileBars(CKepMidiStream& stream, const RynStyleFragment& fragment, const std::vector<uint16_t>& tracks,
                      bool firstBar) const;
-    const RynPartRecord* FindFillPart(const RynStyleContext& context) const;
+    // The style part that fills the request's part; null when none does, or when a melody
+    // part could not be fitted (no harmony in the request, no scale track in the style).
+    const RynPartRecord* FindFillPart(const RynStyleContext& context, bool needHarmony) const;
     // Copies along the plan, converts to the target resolution and fits the part.
     // The swing share (percent) from which a style counts as swinging.
     static constexpr int32_t kSwingingShare = 55;

@@ -164,7 +164,7 @@ void CRynControlArray::SetCellEvent(int bar, uint32_t kind, const CKepEventKerne
     SetAt(bar, *copy);
 }
 
-void CRynControlArray::MergeCellEvents(int bar, const CRynSegment& control, bool merge) {
+void CRynControlArray::PasteControl(int bar, const CRynSegment& control, bool merge) {
     CVrxTraceScope trace(kFileId, 3);
     const CRynControlSegment* cell = bar >= 0 && bar < GetCount() ? GetControlSegment(bar) : nullptr;
     if (cell == nullptr || dynamic_cast<const CRynControlSegment*>(&control) == nullptr) {

@@ -6,6 +6,7 @@
 #include "music/basics/StyleFragment.h"
 #include "music/compiler/RynPasteStyleData.h"
 #include "music/compiler/RynStyle.h"
+#include "music/document/RynCreditSettings.h"
 #include "music/basics/RynLoadProblem.h"
 #include "music/compiler/RynStyleFragArray.h"
 #include "music/compiler/RynStyleFragIndex.h"
@@ -71,7 +72,10 @@ std::vector<int> Drums(const CRynSegment& cell)
 TEST(Style, LoadIndexesEveryLabelledFragment)
 {
     auto song = MakeBeatStyle();
+    song->GetCredits().SetTitle("Beat");
     auto style = Loaded(*song);
+    ASSERT_NE(style->GetCredits(), nullptr);
+    EXPECT_EQ(style->GetCredits()->GetTitle(), "Beat");
     const CRynStyleFragIndex& index = style->GetFragmentIndex();
     EXPECT_EQ(index.GetResolution(), 144);
     const struct {
@@ -599,6 +603,39 @@ TEST(Style, MelodiesFollowTheSongsHarmony)
     EXPECT_EQ(pitches[0], (std::vector<int> {48, 52, 55, 48, 52, 55, 48, 52, 55, 48, 52, 55}));
     ASSERT_EQ(pitches[1].size(), 12u);
     EXPECT_NE(pitches[1], pitches[0]);
+}
+
+// A style without chords has no scales to read its melodies against: it fills no melody
+// cell, while its drums still fill theirs.
+TEST(Style, AStyleWithoutHarmonyFillsNoMelody)
+{
+    auto source = MakeBeatStyle();
+    CRynSongParts& parts = source->GetSongSettings().GetParts();
+    for (int i = parts.GetCount() - 1; i >= 0; --i)
+        if (parts.GetAt(i)->trackId == 0x100 || parts.GetAt(i)->trackId == 0x300)
+            parts.RemoveAt(i);
+    source->GetSections().RefreshSection(0, source->GetSongSettings(), KEP_NONE, nullptr);
+    auto style = Loaded(*source);
+    ASSERT_EQ(style->GetSongSettings()->GetParts().Lookup(0x300), nullptr);
+
+    auto song = NewStyleSong();
+    song->GetSongSettings().isStyle = false;
+    CRynSection& section = *song->GetSections().GetAt(0);
+    SetChords(section, 0x89000001);
+    for (const uint16_t id : {uint16_t(0x402), uint16_t(0x500)}) {
+        const int track = section.FindTrack(id);
+        RynStyleContext context;
+        section.FillStyleContext(context, track);
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->SetLength(section.GetLength(), 144);
+        EXPECT_EQ(style->ApplyToSegment(*cell, context, 0), id == 0x500) << id;
+        std::unique_ptr<CRynSegment> pasted = section.GetTrackArray(track)->CreateSegment();
+        pasted->SetLength(kStyleBar, 144);
+        EXPECT_EQ(style->PasteToSegment(*pasted, context, 0, kStyleBar, Code("Main A"), true, true, true), id == 0x500)
+            << id;
+        if (id != 0x500)
+            EXPECT_TRUE(cell->IsEmpty() && pasted->IsEmpty());
+    }
 }
 
 // A style note struck on the last beat of a bar and tied over the bar line anticipates the
