@@ -116,7 +116,7 @@ uint16_t RespellNote(uint16_t code, bool downward)
 uint16_t SimplifySpelling(uint16_t code, int mode, uint16_t preference)
 {
     CVrxTraceScope trace(kFileId, 7);
-    if (code == 0 || mode >= 3)
+    if (code == 0 || mode < 0 || mode >= 3)
         return code;
     if (!IsNaturalNote(code & 0xFF)) {
         AssertFail(1533);

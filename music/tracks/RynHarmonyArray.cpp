@@ -101,7 +101,7 @@ void CRynHarmonyArray::InsertSegments(int32_t tick, bool, int32_t count, uint16_
         InsertAt(index + i, *cell);
 }
 
-void CRynHarmonyArray::Flatten(bool, bool join, int32_t value1, int32_t value2, bool, uint8_t, uint8_t,
+void CRynHarmonyArray::Flatten(bool, bool join, int32_t respell, int32_t preference, bool, uint8_t, uint8_t,
                                const CRynSegmentArray* repeats, const CRynSegmentArray*) {
     CVrxTraceScope trace(kFileId, 4);
     if (join && GetCount() >= 2) {
@@ -123,7 +123,7 @@ void CRynHarmonyArray::Flatten(bool, bool join, int32_t value1, int32_t value2, 
                 ++i;
         }
     }
-    if (value2 != 0) {
+    if (respell != 0) {
         // Respell every real root by the caller's accidental preference.
         for (int i = 0; i < GetCount(); ++i) {
             const CRynSegment& cell = *GetAt(i);
@@ -132,7 +132,7 @@ void CRynHarmonyArray::Flatten(bool, bool join, int32_t value1, int32_t value2, 
                 continue;
             auto copy = CreateSegment();
             copy->Copy(cell, true);
-            copy->SetRoot(SpellNote(root, uint16_t(value1)));
+            copy->SetRoot(SpellNote(root, uint16_t(preference)));
             SetAt(i, *copy);
         }
     }

@@ -17,8 +17,8 @@ public:
     void InsertSegments(int32_t tick, bool lengthen, int32_t count, uint16_t timeSig, int32_t resolution,
                         bool autostyle, bool style) override;
     // With join, merges repeat cells into their predecessors and runs of empty cells into
-    // one; with value2 set, respells every root by the accidental preference mask value1.
-    void Flatten(bool autostyleToEvents, bool join, int32_t value1, int32_t value2, bool velocity, uint8_t highest,
+    // one; with respell set, spells every root anew by the accidental preference mask.
+    void Flatten(bool autostyleToEvents, bool join, int32_t respell, int32_t preference, bool velocity, uint8_t highest,
                  uint8_t lowest, const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles) override;
     void StretchSegment(int32_t tick, int32_t newLength, int32_t oldLength, bool cut) override;
     // Extends the last cell only; cells are never joined.

@@ -1,5 +1,6 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/foundation/KepSortIndex.h"
 #include "music/basics/MusicTime.h"
 #include "music/events/RynSegment.h"
 #include "music/tracks/RynSegmentArray.h"
@@ -129,6 +130,7 @@ KepRange CRynSegmentArray::AdjustRange(int32_t first, int32_t end, const RynAdju
     // Events pushed out of their cell, in array ticks.
     std::vector<std::pair<int32_t, CKepEventKernel>> overflow;
     std::vector<int> selected;
+    CKepSortIndex cellBounds;
     const bool locations = (params.value10 & kAdjustLocations) != 0;
     const bool durations = (params.value10 & kAdjustDurations) != 0;
     const int limitRule = params.value9 == 0 ? CRynSegment::kTransferEvents : params.value9;
@@ -149,7 +151,15 @@ KepRange CRynSegmentArray::AdjustRange(int32_t first, int32_t end, const RynAdju
                               firstCell, lastCell);
             break;
         case RYN_ADJUST_HUMANIZE:
-            cell.HumanizeInto(result.get(), &selected, start, linkedStarts, params.value7, locations, durations,
+            // The linked part's changes are track ticks; the cell keeps its events between
+            // them in its own ticks.
+            if (linkedStarts != nullptr) {
+                cellBounds.RemoveAll();
+                for (const int32_t tick : linkedStarts->GetArray())
+                    cellBounds.Append(tick - start);
+            }
+            cell.HumanizeInto(result.get(), &selected, start, linkedStarts != nullptr ? &cellBounds : nullptr,
+                              params.value7, locations, durations,
                               (params.value10 & kAdjustPreserveSequence) != 0,
                               (params.value10 & kAdjustPreserveOverlaps) != 0, limitRule, firstCell, lastCell);
             break;

@@ -94,6 +94,7 @@ TEST(NoteSpellingTest, RespellAndSimplify)
         { Cs, 0, Db },
         { 0x0105, 0, F },
         { 0x0105, 3, 0x0105 },
+        { 0x0203, -1, 0x0203 }, // any other mode keeps the spelling
         { 0, 1, 0 },
     };
     for (const Case& c : cases)

@@ -443,6 +443,44 @@ TEST(SectionRenderings, FlatteningPlaysRepeatsAsTheirOwnEvents)
     EXPECT_EQ(f.section->GetSegment(rhythm, 0)->GetCount(), 8) << "two hits in each of four bars";
 }
 
+// A package spells chord roots anew only when asked to ("Fix Note Names"), and then by the
+// accidental preference it hands over after the flag.
+TEST(SectionRenderings, FlatteningRespellsRootsOnlyWhenAsked)
+{
+    constexpr uint32_t kBbMajor = 0x8900000B;
+    constexpr uint16_t kASharp = 0x010A; // A with one sharp
+    constexpr uint16_t kBFlat = 0xFF0C;  // B with one flat
+    constexpr uint16_t kFlats = 0xFFFF;
+    const auto root = [](const Fixture& f) { return f.section->GetSegment(f.Track(0x100), 0)->GetRoot(); };
+    const auto spellFirstChord = [](Fixture& f, uint16_t code) {
+        const int chord = f.Track(0x100);
+        std::unique_ptr<CRynSegment> cell = f.section->GetTrackArray(chord)->CreateSegment();
+        cell->Copy(*f.section->GetSegment(chord, 0), true);
+        cell->SetPattern(kBbMajor);
+        cell->SetRoot(code);
+        f.section->SetSegment(chord, 0, *cell);
+    };
+    struct Case {
+        int32_t respell;
+        uint16_t preference;
+        uint16_t before;
+        uint16_t after;
+    };
+    const Case cases[] = {
+        {0, kFlats, kASharp, kASharp}, // no respelling, whatever the preference
+        {0, 0x10A0, kBFlat, kBFlat},
+        {1, kFlats, kASharp, kBFlat},  // respelled by the preference
+        {1, 0, kBFlat, kASharp},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        spellFirstChord(f, c.before);
+        ASSERT_EQ(root(f), c.before);
+        f.section->FlattenAll(false, false, c.respell, c.preference, false, 128, 128);
+        EXPECT_EQ(root(f), c.after) << "respell " << c.respell << ", preference " << c.preference;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/foundation/KepSortIndex.h"
+#include "framework/foundation/KepSoundTrack.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/PartKindTraits.h"
@@ -403,6 +405,35 @@ TEST_F(SegmentArrayEdits, DeleteEventsDropsNotesPushedOutEvenWhenNoneStays) {
         EXPECT_EQ(Events(array), (std::vector<std::string>{"2020/62"})) << c.name;
         EXPECT_EQ(changed, (KepRange{0, kBar})) << c.name;
     }
+}
+
+// A part that follows its chords keeps humanized events between the chord changes, also in
+// a cell that starts after the first and where the chord changes inside the cell.
+TEST_F(SegmentArrayEdits, HumanizeKeepsEventsBetweenTheLinkedChangesInEveryCell) {
+    constexpr int32_t kChange = kBar + 2 * kRes;  // half way through the second bar
+    constexpr int32_t kPlaced = kChange + 10;
+    CKepSortIndex changes;
+    for (const int32_t tick : {0, kBar, kChange, 2 * kBar})
+        changes.Append(tick);
+    bool moved = false;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        CRynMelodyArray array;
+        AddCell(array, kBar, 0);
+        AddCell(array, kBar, 0, {{kPlaced - kBar, Note(100, 60)}});
+        RynAdjustParams params{};
+        InitAdjustParams(params);
+        params.value7 = MakeFraction(1, 1);  // up to about a quarter either way
+        params.value9 = CRynSegment::kLimitEvents;
+        params.value10 = CRynSegmentArray::kAdjustLocations;
+        KepSeedRandom(seed);
+        array.HumanizeRange(KEP_NONE, KEP_NONE, params, nullptr, nullptr, &changes);
+        ASSERT_EQ(array.GetAt(1)->GetCount(), 1) << "seed " << seed;
+        const int32_t tick = kBar + array.GetAt(1)->GetTime(0);
+        EXPECT_GE(tick, kChange) << "seed " << seed;
+        EXPECT_LT(tick, 2 * kBar) << "seed " << seed;
+        moved = moved || tick != kPlaced;
+    }
+    EXPECT_TRUE(moved);
 }
 
 TEST_F(SegmentArrayEdits, VelocityGradientRunsOverTheWholeSpan) {
