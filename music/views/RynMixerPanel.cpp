@@ -11,6 +11,7 @@
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepCompressFonts.h"
 #include "framework/drawing/KepDrawing.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepLayoutSettings.h"
@@ -206,6 +207,20 @@ void CRynMixerPanel::RefreshAll()
         if (strips_[size_t(i)].muted)
             UpdateStrip(i);
     update();
+}
+
+void CRynMixerPanel::RepaintValues()
+{
+    CVrxTraceScope trace(kFileId, 37);
+    const int32_t m = AreaTop(false);
+    const KepRect volume = DesignToPixelRect({14, m + 362, 102, m + 395});
+    update(volume.left, volume.top, volume.Width(), volume.Height());
+    const int32_t t = AreaTop(true);
+    for (int i = 0; i < GetStripCount(); ++i) {
+        const int32_t x = kStripWidth * i;
+        const KepRect value = DesignToPixelRect({x, t + 490, x + kStripWidth, t + 520});
+        update(value.left, value.top, value.Width(), value.Height());
+    }
 }
 
 bool CRynMixerPanel::eventFilter(QObject* watched, QEvent* event)
@@ -776,13 +791,8 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     // A quarter note before the tempo's "=" and whole beats per minute.
     const int32_t noteMiddle = tempoBox.top + tempoBox.Height() / 2;
     DrawNoteIcon(dc, KepRect{noteX, noteMiddle - noteSize, noteX + noteSize + 2, noteMiddle + noteSize}, 0);
-    dc.SelectPen(KepPen{PS_SOLID, 1, lines});
-    const KepRect group = DesignToPixelRect({228, frameTop, 352, m + 382});
-    dc.MoveTo(group.left, group.top);
-    dc.LineTo(group.right, group.top);
-    dc.LineTo(group.right, group.bottom);
-    dc.LineTo(group.left, group.bottom);
-    dc.LineTo(group.left, group.top);
+    // The meters' group frame in the desktop's or the scheme's look, as dialogs draw theirs.
+    CKepThemeXP().DrawGroupFrames(dc, GetColorScheme(), this, {DesignToPixelRect({228, frameTop, 352, m + 382})}, 0);
     // The caption sits on a box of the area's own shade that hides the frame's line.
     dc.SelectFont(heading);
     KepRect measured = headings[2].box;

@@ -60,6 +60,8 @@ public:
     void Refresh();
     // Display colours changed: the song's values again and the panel background anew.
     void RefreshAll();
+    // Repaints the master volume's value and every strip's level value.
+    void RepaintValues();
     // The workspace colour scheme (general item 108) for the panel and its controls.
     void OnSchemeChanged();
     void SetSong(const CRynSong* song) { song_ = song; }

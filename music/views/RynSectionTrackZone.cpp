@@ -478,6 +478,9 @@ bool CRynSectionTrackZone::OnCmdMsg(int id)
     case 0xD108:
     case 0xD109:
     case 0xD10C:
+        // The bar's colours follow the display elements even where no cell is shown in it.
+        if (id == 0xD000 && patternBar_ != nullptr)
+            patternBar_->OnSettingsChanged();
         UpdateEditors(false, nullptr);
         if (relationPanel_ != nullptr) {
             if (id == 0xD000 || id == 0xD004)

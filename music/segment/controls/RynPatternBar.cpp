@@ -361,7 +361,7 @@ void CRynPatternBar::OpenInversionList()
     fill.ticked = &oldVoicing_;
     // The list reaches seven tenths of the control's width: it only needs room for a pitch name.
     bool downward = true;
-    const QRect rect = DropListRect(inversion, inversion->width() * 7 / 10 + 3, downward);
+    const QRect rect = DropListRect(inversion, inversion->width() * 7 / 10 + 2, downward);
     KepDropOpen request;
     request.rect = rect;
     request.parent = window();
@@ -563,6 +563,9 @@ void CRynPatternBar::UpdateBarColors()
             drop->update();
         }
     }
+    for (int id : {kSetRootName, kSetBass, kSetInversion, kCustomInversion})
+        if (CKepButton* button = Button(id))
+            button->update();
 }
 
 void CRynPatternBar::OnSettingsChanged()

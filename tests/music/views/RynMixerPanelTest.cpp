@@ -3,6 +3,7 @@
 #include "framework/controls/KepKnobCtrl.h"
 #include "framework/controls/KepLightButton.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/document/RynSong.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/views/RynMixerPanel.h"
@@ -227,6 +228,32 @@ TEST(RynMixerPanel, TipsNameTheTrackInTheInterfaceFont)
     EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kSetupId + 1)->toolTip().toStdString(), "Setup " + name);
     EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kMuteId + 1)->toolTip().toStdString(), "Mute " + name);
     EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kChordsSetupId)->toolTip().toStdString(), "Setup Chords");
+}
+
+} // namespace
+
+namespace {
+
+// The meters sit in a group frame drawn as the framework draws every group frame (the
+// desktop's or the colour scheme's look), not in lines of the panel's own.
+TEST(RynMixerPanel, TheMetersSitInTheFrameworksGroupFrame)
+{
+    MixerHarness h;
+    KepRecordingDC panel(h.panel->width(), h.panel->height());
+    h.panel->Render(panel);
+    // Master area below the strips: T = 600; with the set-up buttons the frame runs from T + 125.
+    const KepRect group = h.panel->DesignToPixelRect({228, 600 + 125, 352, 600 + 382});
+    KepRecordingDC frame(h.panel->width(), h.panel->height());
+    CKepThemeXP().DrawGroupFrames(frame, h.panel->GetColorScheme(), h.panel, {group}, 0);
+    std::vector<std::string> drawn;
+    for (const KepDrawCall& call : panel.Calls())
+        drawn.push_back(call.ToString());
+    std::vector<std::string> expected;
+    for (const KepDrawCall& call : frame.Calls())
+        expected.push_back(call.ToString());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(std::search(drawn.begin(), drawn.end(), expected.begin(), expected.end()), drawn.end())
+        << "the frame's first stroke: " << expected.front();
 }
 
 } // namespace

@@ -422,6 +422,19 @@ TEST(PatternBar, AnOpenListSitsUnderItsFieldAndGoesWhenTheBarMovesResizesOrHides
         EXPECT_EQ(holder->geometry().bottom() + 1, at.y() + bass->height() + 12 * bass->height() + 1);
         EXPECT_EQ(holder->geometry().left(), at.x() - 2);
         EXPECT_EQ(holder->geometry().right() + 1, at.x() + bass->width() + 5);
+        // The inversion list is as high, and ends seven tenths of its field's width along it.
+        f.bar->GetHolder()->CancelDrop(false);
+        KepDeliverPosted();
+        CKepDropCtrl* inversion = f.bar->Drop(CRynPatternBar::kInversion);
+        KepNotifyParent(inversion, KEP_DC_DROPDOWN);
+        KepDeliverPosted();
+        ASSERT_TRUE(f.bar->GetHolder()->IsOpen());
+        const QPoint from = inversion->mapTo(inversion->window(), QPoint(0, 0));
+        EXPECT_EQ(holder->geometry().top(), from.y() + inversion->height() + 2);
+        EXPECT_EQ(holder->geometry().bottom() + 1, from.y() + inversion->height() + 12 * inversion->height() + 1);
+        EXPECT_EQ(holder->geometry().left(), from.x() - 2);
+        EXPECT_EQ(holder->geometry().right() + 1, from.x() + inversion->width() * 7 / 10);
+        f.host.reports.clear();
         change(f.bar);
         KepDeliverPosted();
         EXPECT_FALSE(f.bar->GetHolder()->IsOpen());
