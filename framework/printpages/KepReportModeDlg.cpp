@@ -209,6 +209,14 @@ void CKepReportModeDlg::OnSelectTemplate()
     combo->setCurrentIndex(templateSelection_);
 }
 
+void CKepReportModeDlg::OnOK()
+{
+    CVrxTraceScope trace(kFileId, 16);
+    previewFirst_ = IsDlgButtonChecked(kPreviewFirst);
+    showOptions_ = IsDlgButtonChecked(kShowOptions);
+    CKepDialog::OnOK();
+}
+
 // The report list sits in a frame like a read-only edit box.
 void CKepReportModeDlg::paintEvent(QPaintEvent* event)
 {

@@ -53,6 +53,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // The choices are the switches as OK finds them, fixed ones too.
+    void OnOK() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void paintEvent(QPaintEvent* event) override;
 

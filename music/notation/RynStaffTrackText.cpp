@@ -60,11 +60,9 @@ bool CRynStaffTrack::LayoutLyrics(const CRynMusicTrack& compiled, int32_t resolu
                 if (settings.m_ignoreShort) continue;
                 d = half;
             }
-            d = RoundToMultiple(d, unit);
-            if (d < unit) {
-                AssertFail(644);
-                d = unit;
-            }
+            // With an odd unit a syllable of exactly half a unit rounds down to nothing: it is
+            // shown one unit long, as a short syllable is.
+            d = std::max(RoundToMultiple(d, unit), unit);
             const int32_t v = std::clamp(RoundToMultiple(compiled.GetTime(i), unit), 0, length - unit);
             if (previous != KEP_NONE) {
                 const int32_t g = items.GetTime(previous);

@@ -46,7 +46,7 @@ void RynChangeGraph::Draw(QPainter& painter, const QRect& p) const
     }
     painter.setPen(labels);
     painter.setFont(OfHeight(labelFont, 2 * sixth));
-    const int labelHeight = MulDiv(sixth, 5, 2);
+    const int labelHeight = sixth * 5 / 2;
     const QRect firstBox(b.left() - third + 1, tickTop - labelHeight, 2 * third, labelHeight);
     painter.drawText(firstBox, Qt::AlignCenter, firstLabel);
     if (!nextLabel.isEmpty())

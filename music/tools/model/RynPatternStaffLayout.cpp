@@ -7,6 +7,7 @@
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/theory/RynPitchArray.h"
+#include "platform/core/MulDiv.h"
 
 #include <algorithm>
 #include <array>
@@ -28,9 +29,10 @@ int FoldedDegreeNumber(uint16_t degreeCode)
     return IsDiatonicDegree(position) ? DegreeNumber(position, true) : 1;
 }
 
+// Half steps round as the control draws them, half a pixel away from the middle line.
 int MulDivHalf(int spacing, int step) {
     CVrxTraceScope trace(kFileId, 8);
-    return int((int64_t(spacing) * step) / 2);
+    return MulDiv(spacing, step, 2);
 }
 } // namespace
 

@@ -335,4 +335,27 @@ TEST_F(StaffTrack, LyricSyllablesOnTheUnitGrid)
     EXPECT_EQ(drums.GetHeight(10), 10);
 }
 
+// 120 ticks a quarter in eighths: a unit of 15 ticks, half a unit is 7.
+TEST_F(StaffTrack, HalfUnitSyllableOnAnOddUnitLastsOneUnit)
+{
+    CRynMusicTrack lyrics;
+    CKepEventKernel event;
+    event.SetType(RYN_MUSIC_LYRIC);
+    event.SetInt(0, 7);
+    event.SetDataString("la");
+    lyrics.Insert(30, &event, false);
+    CRynStaffSettings settings;
+    settings.SetDefaults();
+    settings.m_quant = 8;
+    StaffTrackItem item;
+    item.trackId = 0x600;
+    RynPartRecord part;
+    part.trackId = 0x600;
+    CRynStaffTrack track;
+    ASSERT_TRUE(track.LayoutLyrics(lyrics, 120, 480, part, item, settings));
+    ASSERT_EQ(track.GetItemCount(0), 1);
+    EXPECT_EQ(track.GetItemTime(0, 0), 30);
+    EXPECT_EQ(CRynStaffEvent::Duration(track.GetItem(0, 0)), 15);
+}
+
 } // namespace

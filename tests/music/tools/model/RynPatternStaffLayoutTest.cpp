@@ -167,6 +167,8 @@ TEST(RynPatternStaffLayoutTest, BadRowsAreRefusedAndTheStaffMovesToShowEveryNote
     const int centre = layout.CalcStaffCentre(100, 8);
     const int top = centre + (layout.GetRow(0).items.back().step * 8) / 2 - 8;
     EXPECT_EQ(top, 0);
+    // Spacing 7: C7 (step -21) is 73.5 pixels above middle C, which rounds to 74.
+    EXPECT_EQ(layout.CalcStaffCentre(100, 7), 81);
     EXPECT_TRUE(capture.Empty());
 }
 
