@@ -87,9 +87,15 @@ void CRynRenderWaveDlg::Setup(const std::vector<CKepMidiTrack>& tracks, const Ry
         m_captureFormat = options.wavFormat;
     }
     m_stream = std::make_unique<CKepMidiStream>();
+    // A long song takes a moment to build: the wait cursor shows meanwhile.
+    CKepDocHost* host = KepGetDocHost();
+    if (host)
+        host->BeginWaitCursor();
     if (!tracks.empty() && request.ticksPerQuarter > 0 && request.tempo > 0)
         m_stream->BuildFromTracks(int(tracks.size()), tracks.data(), request.tempo, request.masterVolume,
                                   request.reverb, request.ticksPerQuarter, 0, request.endTick, false, 5);
+    if (host)
+        host->EndWaitCursor();
     // The length follows the song's tempo changes, which travel in its first track.
     CKepTempoArray tempi;
     if (request.ticksPerQuarter > 0 && request.tempo > 0) {
@@ -272,7 +278,7 @@ void CRynRenderWaveDlg::OnRendered()
             m_recording[i] = int16_t((int32_t(m_recording[2 * i]) + m_recording[2 * i + 1]) / 2);
         m_recording.resize(frames);
     }
-    m_appliedGain = RynNormalizeRecording(m_recording, m_options.type == 3 ? 900000 : 950000, m_options.audioGain,
+    m_appliedGain = RynNormalizeCapture(m_recording, KepWaveBits(m_captureFormat), m_options.type == 3 ? 900000 : 950000, m_options.audioGain,
                                           [](int32_t maximum) {
                                               return Ask(kMsgMaximumGain, {std::to_string(maximum)},
                                                          kKepMbYesNo | kKepMbIconQuestion) == kKepIdYes;
@@ -312,8 +318,13 @@ void CRynRenderWaveDlg::WriteCompressed()
 {
     CVrxTraceScope trace(kFileId, 6);
     const std::vector<uint8_t>* output = m_codec.GetOutput();
+    // Nothing came out of the codec: nothing to write and nothing to say about a file.
+    if (output == nullptr || output->empty()) {
+        Fail();
+        return;
+    }
     m_writer = std::make_unique<CRynAudioFileWriter>();
-    if (output == nullptr || !m_writer->OpenBytes(m_path, *output, m_id3Tag)) {
+    if (!m_writer->OpenBytes(m_path, *output, m_id3Tag)) {
         OpenOutputFailed();
         return;
     }

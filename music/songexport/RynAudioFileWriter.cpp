@@ -33,6 +33,7 @@ bool CRynAudioFileWriter::OpenWave(const std::string& path, const std::vector<in
     }
     m_samples = &samples;
     m_channels = channels;
+    m_bytesPerSample = bits / 8;
     return true;
 }
 
@@ -70,7 +71,7 @@ bool CRynAudioFileWriter::Step(int& percent)
     bool exhausted = false;
     if (m_samples != nullptr) {
         const size_t frames = m_samples->size() / size_t(m_channels);
-        const size_t portion = kPortionBytes / (2 * size_t(m_channels));
+        const size_t portion = kPortionBytes / (size_t(m_bytesPerSample) * size_t(m_channels));
         const size_t count = std::min(portion, frames - m_position);
         ok = m_wave->Write(m_samples->data() + m_position * size_t(m_channels), int64_t(count));
         m_position += count;

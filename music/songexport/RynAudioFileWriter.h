@@ -36,5 +36,6 @@ private:
     const std::vector<uint8_t>* m_bytes = nullptr;
     std::vector<uint8_t> m_trailer;
     int m_channels = 0;
+    int m_bytesPerSample = 2;
     size_t m_position = 0;
 };

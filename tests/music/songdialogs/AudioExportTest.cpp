@@ -179,6 +179,19 @@ TEST_F(RenderDialogLookTest, TimesStandInTheLargeBoldFontAndMeterLettersInTheDar
     }
 }
 
+// The song's playback stream is built under the wait cursor, and the cursor comes back.
+TEST_F(RenderDialogLookTest, PreparesTheSongUnderTheWaitCursor)
+{
+    RynExportOptions options;
+    options.type = 2;
+    options.wavFormat = 0x0800;
+    CRynRenderWaveDlg dialog;
+    const int before = m_host.waitCursors;
+    dialog.Setup(TwoTempoTracks(), RenderRequest(), options);
+    EXPECT_EQ(m_host.waitCursors, before + 1);
+    EXPECT_EQ(m_host.waitDepth, 0);
+}
+
 // The meters show the sound at the options' gain, or at the output device's monitor gain when
 // the options leave the gain to the program; they stop at their top.
 TEST(RenderDialogMeters, FollowTheOptionsGainOrTheDevicesMonitorGain)

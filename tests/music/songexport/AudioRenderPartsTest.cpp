@@ -57,6 +57,26 @@ TEST(RecordingGain, SilenceIsLeftAloneAndReported)
     EXPECT_EQ(RynScaleRounded(7, 1, 3), 2);
 }
 
+// An 8-bit capture is levelled as bytes around 128: its loudest byte counts of 127, and no
+// byte is scaled out to 0.
+TEST(RecordingGain, EightBitCapturesAreLevelledAsBytes)
+{
+    std::vector<uint8_t> flat(64, 128);
+    EXPECT_EQ(RynNormalizeRecording8(flat, 950000, 0, nullptr), -1) << "constant 128 is silence";
+    std::vector<uint8_t> bytes = {128, 0, 192, 129};
+    int32_t asked = -2;
+    // Byte 0 is 128/127 of full scale: at 100 % the largest safe gain is 94 %; No keeps 100 %.
+    EXPECT_EQ(RynNormalizeRecording8(bytes, 950000, 100, [&](int32_t maximum) {
+        asked = maximum;
+        return false;
+    }), 100);
+    EXPECT_EQ(asked, 94);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{128, 1, 192, 129})) << "clamped to 1, not 0";
+    bytes = {128, 64, 160};
+    EXPECT_EQ(RynNormalizeRecording8(bytes, 950000, 0, nullptr), 188);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{128, 7, 188}));
+}
+
 class AudioFileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,6 +136,29 @@ TEST_F(AudioFileWriterTest, AnAbortedWriteLeavesTheOlderFileAndNothingElse)
 
     EXPECT_FALSE(writer.OpenBytes((m_folder / "no" / "x.mp3").string(), bytes, {}));
     EXPECT_FALSE(writer.OpenBytes(m_target, {}, {})) << "nothing to write";
+}
+
+TEST_F(AudioFileWriterTest, TheFileHoldsTheLevelledBytesInPortionsOf200000)
+{
+    // Ten seconds of 22.05 kHz mono 8-bit: 220500 bytes, a full-scale negative sample among them.
+    std::vector<int16_t> samples(110250 * 2, 8192);
+    samples[3] = -32768;
+    ASSERT_EQ(RynNormalizeCapture(samples, 8, 950000, 100, [](int32_t) { return false; }), 100);
+    CRynAudioFileWriter writer;
+    ASSERT_TRUE(writer.OpenWave(m_target, samples, 22050, 1, 8));
+    int percent = 0;
+    int steps = 0;
+    while (!writer.Step(percent))
+        ++steps;
+    EXPECT_EQ(steps, 1) << "220500 bytes: one portion of 200000 and the rest";
+    ASSERT_TRUE(writer.Close());
+    std::ifstream file(m_target, std::ios::binary);
+    std::vector<uint8_t> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(written.size(), samples.size() + 44);
+    const uint32_t riffSize = written[4] | written[5] << 8 | written[6] << 16 | uint32_t(written[7]) << 24;
+    EXPECT_EQ(riffSize, samples.size() + 36);
+    EXPECT_EQ(written[44 + 3], 1) << "the loudest negative byte stays at 1";
+    EXPECT_EQ(written[44], 160) << "8192 is byte 160";
 }
 
 } // namespace
