@@ -1072,6 +1072,12 @@ void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
         CancelDrag();
         return;
     }
+    // The editor takes every key but Escape: Enter while working in the grid does not press
+    // the default button of the dialog around it.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
     // While recording the grid only shows what is played.
     if (mouseState_ != kIdle || !CanEdit() || recordDisplay_) {
         event->ignore();
