@@ -160,9 +160,9 @@ KepRect CRynLyricDataCtrl::EditRect() const
     const int32_t shrink = rect.Height() / 8;
     rect.top += shrink;
     rect.bottom -= shrink;
-    // Wide enough for what is being typed, once even the narrowest cut of the font is too wide.
-    const int32_t textWidth = edit_->fontMetrics().horizontalAdvance(edit_->text() + QStringLiteral("W"));
-    rect.right = std::max(rect.right, rect.left + std::max(1, textWidth));
+    // A free place is a thin mark until its first letter makes the syllable; a text too long
+    // for its box scrolls inside the edit.
+    rect.right = std::max(rect.right, rect.left + 1);
     return rect;
 }
 
@@ -627,8 +627,8 @@ void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
                 return;
             --index;
         }
+        // Selected syllables are worked on with the selection tool, the selection kept.
         if (Model().HasSelection()) {
-            Model().SelectAll(false);
             SwitchTool(0);
             update();
             return;

@@ -358,6 +358,13 @@ void CRynSegmentCtrl::RecalcLayout()
     header_->UpdateLayout();
     grid_->UpdateLayout();
     lane_->Reposition();
+    // While recording the view keeps following the play position, not the cursor bar; the
+    // follow needs the grid's new size.
+    if (recording_ && layout_.GetRangeX() > 0) {
+        int32_t followY = 0;
+        x = 0;
+        FollowPosition(playBar_, playTick_, x, followY);
+    }
     updatingBars_ = true;
     hbar_->setGeometry(0, H, W, extent);
     vbar_->setGeometry(W, 0, extent, H);
@@ -458,7 +465,7 @@ int32_t CRynSegmentCtrl::GetCentreTick() const
     CVrxTraceScope trace(kFileId, 22);
     if (!layout_.IsValid())
         return KEP_NONE;
-    const int32_t tick = grid_->TickAtX(grid_->width() / 2);
+    const int32_t tick = grid_->TickAtX(ControlCentreX());
     return tick == KEP_NONE ? KEP_NONE : tick + layout_.GetStart();
 }
 
@@ -470,7 +477,14 @@ void CRynSegmentCtrl::ScrollToTick(int32_t songTick)
     const int32_t tick = songTick - layout_.GetStart();
     if (tick < 0 || tick > layout_.GetLength())
         return;
-    ScrollTo(layout_.TickToX(tick) - grid_->width() / 2, grid_->GetScrollY());
+    ScrollTo(layout_.TickToX(tick) - ControlCentreX(), grid_->GetScrollY());
+}
+
+int32_t CRynSegmentCtrl::ControlCentreX() const
+{
+    CVrxTraceScope trace(kFileId, 76);
+    // The middle of the whole editor, not of the grid beside the header and the lane.
+    return width() / 2 - layout_.GetGridRect().left;
 }
 
 int32_t CRynSegmentCtrl::GetBestZoom(bool horizontal) const
@@ -566,7 +580,7 @@ void CRynSegmentCtrl::FollowPosition(int32_t bar, int32_t tick, int32_t& x, int3
     const int32_t GW = grid_->width();
     const int32_t GH = grid_->height();
     // The centre of the control measured from the grid's left edge.
-    const int32_t centre = width() / 2 - layout_.GetGridRect().left;
+    const int32_t centre = ControlCentreX();
     int32_t position = 0;
     int32_t h = 0;
     if (bar != KEP_NONE && tick != KEP_NONE) {
@@ -644,7 +658,7 @@ void CRynSegmentCtrl::SetRecordMode(bool on, bool live, bool keepView)
     grid_->SetRecordDisplay(on, live_);
     grid_->SetRowTips(!on && dynamic_cast<CRynMelodyHeaderCtrl*>(header_) != nullptr);
     if (on) {
-        savedTick_ = layout_.IsValid() ? grid_->TickAtX(grid_->width() / 2) : KEP_NONE;
+        savedTick_ = layout_.IsValid() ? grid_->TickAtX(ControlCentreX()) : KEP_NONE;
     } else {
         grid_->MovePlayMarker(KEP_NONE);
         if (!keepView && savedTick_ != KEP_NONE && layout_.IsValid()) {
@@ -974,7 +988,7 @@ void CRynSegmentCtrl::mouseReleaseEvent(QMouseEvent* event)
     splitterStartX_ = KEP_NONE;
     if (splitterTracker_ != nullptr)
         splitterTracker_->hide();
-    const int32_t size = std::clamp(MulDiv(widthNow, 1000, W), 100, 250);
+    const int32_t size = std::clamp(1000 * widthNow / W, 100, 250);
     if (size == view_.size)
         return;
     view_ = layout_.GetView();

@@ -200,6 +200,8 @@ private:
     void MoveSplitterTracker(int32_t x);
     void mouseReleaseEvent(QMouseEvent* event) override;
     int32_t ViewToLayoutHeight() const;
+    // The editor's horizontal middle in the grid's view coordinates.
+    int32_t ControlCentreX() const;
 
     CRynSegmentTimeCtrl* ruler_;
     CRynSegmentHeaderCtrl* header_;

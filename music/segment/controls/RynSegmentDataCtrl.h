@@ -184,6 +184,8 @@ private:
     // Shift or Ctrl went down or up: the cursor is chosen again for the new modifiers.
     void UpdateCursorFromKey(int key, bool down, Qt::KeyboardModifiers modifiers);
     void UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    // The cursor chosen again where the pointer is now.
+    void ChooseCursorHere();
     KepRect GetDragRect() const;
     void ShowRowTip();
     static void HideTipNow();

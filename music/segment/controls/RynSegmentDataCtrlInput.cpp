@@ -80,6 +80,14 @@ void CRynSegmentDataCtrl::OnToolChanged()
     UpdateCursor(mapFromGlobal(QCursor::pos()).x(), mapFromGlobal(QCursor::pos()).y(), Qt::NoModifier);
 }
 
+void CRynSegmentDataCtrl::ChooseCursorHere()
+{
+    CVrxTraceScope trace(kFileId, 99);
+    // The events under the pointer changed: it shows what a press would now do there.
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    UpdateCursor(at.x(), at.y(), QGuiApplication::keyboardModifiers());
+}
+
 void CRynSegmentDataCtrl::CancelEdit()
 {
     CVrxTraceScope trace(kFileId, 25);
@@ -850,6 +858,7 @@ void CRynSegmentDataCtrl::AdjustSelection(const RynAdjustParams& params)
     if (!model_->AdjustSelection(request, seed))
         return;
     SetCursorBarOf(model_->GetSelectionBar());
+    ChooseCursorHere();
     update();
     Send(kEditEnded);
 }
@@ -880,6 +889,7 @@ void CRynSegmentDataCtrl::DeleteSelection()
     const int32_t bar = model_->GetSelectionBar();
     model_->DeleteSelection();
     SetCursorBarOf(bar);
+    ChooseCursorHere();
     update();
     Send(kEditEnded);
 }
@@ -1060,6 +1070,12 @@ void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Escape && mouseState_ != kIdle) {
         CancelDrag();
+        return;
+    }
+    // The editor takes every key but Escape: Enter while working in the grid does not press
+    // the default button of the dialog around it.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
         return;
     }
     // While recording the grid only shows what is played.

@@ -313,18 +313,15 @@ RynLaneApplied CRynLyricGridModel::ApplyAttributes(const RynLaneValues& in, cons
         facade.AttachKernel(nullptr);
         return value;
     };
-    if (moves && selected.size() > 1 && location->second != segment->GetTime(selected.front()))
-        return {};
+    // Several syllables given one location would land on one another: only the place they
+    // all share already (syllables pasted onto one tick) passes.
+    if (moves && selected.size() > 1)
+        for (int32_t index : selected)
+            if (segment->GetTime(index) != location->second)
+                return {};
     for (int32_t index : selected) {
         const int32_t start = moves ? location->second : segment->GetTime(index);
         const int32_t length = resizes ? duration->second : end(index) - segment->GetTime(index);
-        // The neighbours that are not moving with it: the syllable must fit between them.
-        int next = index + 1;
-        while (next < segment->GetCount() && IsSelected(next))
-            ++next;
-        int prior = index - 1;
-        while (prior >= 0 && IsSelected(prior))
-            --prior;
         if (moves && selected.size() == 1) {
             for (int other = 0; other < segment->GetCount(); ++other) {
                 if (other == index)
@@ -332,9 +329,8 @@ RynLaneApplied CRynLyricGridModel::ApplyAttributes(const RynLaneValues& in, cons
                 if (start < end(other) && segment->GetTime(other) < start + length)
                     return {};
             }
-        } else if (next < segment->GetCount() && start + length > segment->GetTime(next)) {
-            return {};
-        } else if (prior >= 0 && moves && start < end(prior)) {
+        } else if (resizes && index + 1 < segment->GetCount() && start + length > segment->GetTime(index + 1)) {
+            // The next syllable, selected or not, keeps its start.
             return {};
         }
     }

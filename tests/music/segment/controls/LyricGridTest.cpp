@@ -117,6 +117,7 @@ TEST(LyricGrid, TheEditTakesTheEditorsColoursSitsInItsFrameAndNarrowsItsFont)
     QLineEdit* edit = h.grid->GetEdit();
     EXPECT_EQ(edit->palette().color(QPalette::Text).rgb(), q(fore));
     EXPECT_EQ(edit->palette().color(QPalette::Base).rgb(), q(back));
+    EXPECT_EQ(edit->width(), 1) << "a free place is a thin mark until a letter is typed";
 
     // Cut at the next note, "birthday" gets one quarter: narrower than its natural width.
     h.Type("birthday");
@@ -163,6 +164,21 @@ TEST(LyricGrid, AClickOrDoubleClickOnASyllablePutsTheCaretAtTheClickedCharacter)
     ASSERT_EQ(h.grid->GetEditedEvent(), 0);
     EXPECT_EQ(edit->cursorPosition(), 0);
     EXPECT_EQ(h.Text(), "480,0|0,36900001,90,61626364");
+}
+
+TEST(LyricGrid, AClickOnASyllableWhileSyllablesAreSelectedTurnsToTheSelectionToolKeepingThem)
+{
+    LyricHarness h;
+    CRynSegmentEvent maker;
+    h.grid->Model().InsertEvent(0, *maker.MakeText(72, "Hap-"));
+    h.grid->Model().InsertEvent(144, *maker.MakeText(72, "py"));
+    h.grid->Model().SelectAll(true);
+    ASSERT_EQ(h.editor->GetCurrentTool(), RYN_SEG_TEXT);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(150));
+    KepDeliverPosted();
+    EXPECT_EQ(h.editor->GetCurrentTool(), 0u);
+    EXPECT_FALSE(h.grid->IsEditing());
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0, 1}));
 }
 
 TEST(LyricGrid, BackspaceAtTheStartGoesBackWithoutDeletingAndTabStepsForward)
@@ -287,7 +303,11 @@ TEST(LyricLane, ChangesThatMakeSyllablesOverlapAreRefused)
     s.model.SelectAll(true);
     const std::string both = s.h.Text();
     EXPECT_FALSE(s.Apply(RYN_ATTR_LOCATION, 300));
+    EXPECT_FALSE(s.Apply(RYN_ATTR_LOCATION, 0)) << "the first one's place is still a new one for the second";
+    // Both selected, the first may not grow into the second either.
+    EXPECT_FALSE(s.Apply(RYN_ATTR_DURATION, 145));
     EXPECT_EQ(s.h.Text(), both);
+    EXPECT_TRUE(s.Apply(RYN_ATTR_DURATION, 100));
 }
 
 TEST(LyricLane, AnEmptyTextDeletesTheSingleSyllable)

@@ -319,6 +319,24 @@ TEST(SegmentEditDialog, TabWithoutASelectionNeverLeavesTheEditor)
     EXPECT_TRUE(editor->isAncestorOf(QApplication::focusWidget()));
 }
 
+// The editor takes every key: Enter pressed while working in the grid does not close the
+// dialog.
+TEST(SegmentEditDialog, EnterInTheEditorKeepsTheDialogOpen)
+{
+    DialogFixture f;
+    f.dialog.show();
+    f.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
+    QWidget* grid = f.dialog.GetEditor()->GetGrid();
+    grid->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(grid, key);
+        KepDeliverPosted();
+        EXPECT_TRUE(f.dialog.isVisible()) << key;
+        EXPECT_TRUE(grid->hasFocus()) << key;
+    }
+}
+
 // Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
 TEST(SegmentEditDialog, PictureForReview)
 {

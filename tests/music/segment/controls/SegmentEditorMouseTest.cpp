@@ -586,3 +586,25 @@ TEST(SegmentEditorMouse, TheRulerKeepsTheBarHandWhileABarIsPressed)
     EXPECT_EQ(ruler->cursor().shape(), Qt::OpenHandCursor) << "drag-scrolling";
     send(QEvent::MouseButtonRelease, Qt::LeftButton, offBars);
 }
+
+namespace {
+
+// Deleting the events under the pointer leaves it showing what a press does there now.
+TEST(SegmentEditorMouse, DeleteChoosesThePointerAgain)
+{
+    segtest::Harness h(false);
+    h.AddNote(0, 144, 64);
+    h.Load();
+    const QPoint at = h.At(40, 64);
+    h.Press(at);
+    h.Release(at);
+    ASSERT_TRUE(h.editor->HasSelection());
+    QCursor::setPos(h.Grid()->mapToGlobal(at));
+    h.Move(at);
+    ASSERT_EQ(h.Grid()->cursor().shape(), Qt::SizeAllCursor);
+    h.Key(Qt::Key_Delete);
+    ASSERT_FALSE(h.editor->HasSelection());
+    EXPECT_EQ(h.Grid()->cursor().shape(), Qt::ArrowCursor);
+}
+
+} // namespace

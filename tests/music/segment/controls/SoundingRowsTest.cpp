@@ -251,6 +251,47 @@ TEST(SoundingRows, LeavingRecordModeBringsTheViewBackUnlessAskedToKeepIt)
     }
 }
 
+TEST(SoundingRows, ResizingWhileRecordingKeepsFollowingThePlayPosition)
+{
+    Harness h(false, 400, 300);
+    SegmentViewSettings view = DefaultSegmentView();
+    view.horizontalZoom = 400;
+    h.editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, 1, nullptr, false, 0x8000);
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    const CRynSegmentLayout& layout = h.editor->GetLayout();
+    CRynSegmentDataCtrl& grid = *h.Grid();
+    ASSERT_GT(layout.GetRangeX(), 0);
+    h.editor->SetRecordMode(true);
+    for (int32_t tick = 0; tick <= 288; tick += 12)
+        h.editor->ShowPlayPosition(2, tick);
+    ASSERT_GT(grid.GetScrollX(), 0);
+    // A new size (or a view applied) lays the editor out again: the play position stays in
+    // sight instead of the view going back to the cursor bar.
+    h.editor->resize(440, 320);
+    const int32_t played = layout.TickToViewX(576 + 288, grid.GetScrollX());
+    EXPECT_GT(grid.GetScrollX(), 0);
+    EXPECT_GE(played, 0);
+    EXPECT_LT(played, grid.width());
+}
+
+TEST(SoundingRows, TheCentreTickIsAtTheMiddleOfTheWholeEditor)
+{
+    Harness h(false, 400, 300);
+    SegmentViewSettings view = DefaultSegmentView();
+    view.horizontalZoom = 400;
+    h.editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, 1, nullptr, false, 0x8000);
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    const CRynSegmentLayout& layout = h.editor->GetLayout();
+    CRynSegmentDataCtrl& grid = *h.Grid();
+    ASSERT_GT(layout.GetRangeX(), 0);
+    const int32_t middle = h.editor->width() / 2 - layout.GetGridRect().left;
+    ASSERT_NE(middle, grid.width() / 2) << "the header makes the two middles differ";
+    const int32_t songTick = layout.GetStart() + 700;
+    h.editor->ScrollToTick(songTick);
+    EXPECT_LE(std::abs(layout.TickToViewX(700, grid.GetScrollX()) - middle), layout.GetUnitX());
+    EXPECT_LE(std::abs(h.editor->GetCentreTick() - songTick), layout.GetResolution() / 8);
+}
+
 TEST(SoundingRows, ThePlayMarkerTakesTheRecordingElementsColourAndShowsOnlyInView)
 {
     Harness h;
