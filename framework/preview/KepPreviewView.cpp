@@ -201,13 +201,14 @@ void CKepPreviewView::paintEvent(QPaintEvent*)
         painter.setClipRect(page.adjusted(1, 1, -1, -1));
         {
             KepPainterDC dc(painter);
-            // The report draws in printer units from the printable area's corner.
+            // The report draws in printer units from the printable area's corner, one pixel in
+            // from the page's edge, which the outline takes.
             const QPoint offset = paper_.printable.topLeft() - paper_.full.topLeft();
             dc.SetMapMode(MM_ANISOTROPIC);
             dc.SetWindowExt(paper_.full.width(), paper_.full.height());
             dc.SetViewportExt(page.width(), page.height());
-            dc.SetViewportOrg(page.left() + int(std::lround(offset.x() * scale)),
-                              page.top() + int(std::lround(offset.y() * scale)));
+            dc.SetViewportOrg(page.left() + 1 + int(std::lround(offset.x() * scale)),
+                              page.top() + 1 + int(std::lround(offset.y() * scale)));
             source_->DrawPage(dc, current_ + shown);
         }
         painter.restore();

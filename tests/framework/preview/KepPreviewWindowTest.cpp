@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +108,33 @@ TEST(KepPreviewWindowTest, APageIsDrawnScaledOntoWhitePaperInsideItsOutline)
         black += picture.pixelColor(x, middle.y()) == QColor(Qt::black);
     EXPECT_GE(black, 2); // the printable area's frame, scaled, on both sides
     EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPages)); // one page cannot show two
+}
+
+TEST(KepPreviewWindowTest, TheReportStartsAtItsPrintableCornerOnePixelInsideThePage)
+{
+    // A small paper that fits the view's width at exactly five pixels per printer unit, its
+    // printable area 10 units in from each edge.
+    NumberedPages report(1);
+    CKepPreviewWindow window;
+    window.resize(524, 900);
+    window.View().SetReport(&report, {QRect(0, 0, 100, 140), QRect(10, 10, 80, 120), 10});
+    window.show();
+    QApplication::processEvents();
+    ASSERT_EQ(window.View().width(), 524);
+    ASSERT_GE(window.View().height(), 724);
+    const QImage picture = window.View().grab().toImage();
+    const int left = 12; // (524 - 500) / 2
+    const int top = std::max(12, (picture.height() - 700) / 2);
+    // The report's white inner area begins 20 units into the printable area: the page's edge,
+    // one pixel, 10 units of margin and 20 units of the report.
+    const int x = left + 1 + (10 + 20) * 5;
+    const int y = top + 1 + (10 + 20) * 5;
+    const int middleX = left + 250;
+    const int middleY = top + 350;
+    EXPECT_EQ(picture.pixelColor(x - 1, middleY), QColor(Qt::black));
+    EXPECT_EQ(picture.pixelColor(x, middleY), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(middleX, y - 1), QColor(Qt::black));
+    EXPECT_EQ(picture.pixelColor(middleX, y), QColor(Qt::white));
 }
 
 TEST(KepPreviewWindowTest, ZoomLimitsAndTheWheelOnlyScrollsZoomedPages)

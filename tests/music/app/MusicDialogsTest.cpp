@@ -12,6 +12,7 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/VrxApp.h"
 
 #include "AssertCapture.h"
 #include "tests/support/TestData.h"
@@ -222,6 +223,9 @@ TEST_F(MusicDialogsTest, WelcomeChoosesARowByItsButtonOrItsHeight)
     EXPECT_EQ(dialog.GetCommand(), 60081);
     EXPECT_TRUE(dialog.IsDlgButtonChecked(11928));
     EXPECT_FALSE(dialog.IsDlgButtonChecked(11636));
+    // The chosen way's title stands out in the large bold interface font, the others small bold.
+    EXPECT_EQ(dialog.GetDlgItem(11929)->font(), VrxGetAppFont(true, true));
+    EXPECT_EQ(dialog.GetDlgItem(11640)->font(), VrxGetAppFont(false, true));
     QTest::mouseClick(dialog.GetDlgItem(11635), Qt::LeftButton);
     EXPECT_EQ(dialog.GetCommand(), 59776);
     EXPECT_TRUE(dialog.IsDlgButtonChecked(11635));
