@@ -125,10 +125,8 @@ bool CRynSong::WriteToFile(CPlatformFile& file, std::string_view path, std::stri
         ConvertSongStyle(false);
     }
     UpdateFormulaSets();
-    const bool written = CKepDoc::WriteToFile(file, path, extension);
-    if (written && path != GetPath() && m_credits->GetTitle().empty())
-        SendNotice(kRynNoticeCredits);
-    return written;
+    // Save As tells the new title once the document holds its new path.
+    return CKepDoc::WriteToFile(file, path, extension);
 }
 
 void CRynSong::ConvertSongStyle(bool toStyle)

@@ -190,7 +190,7 @@ void CRynNetworkZone::Upload()
     std::string kindName;
     std::string extension;
     song->GetTypeNames(kindName, extension);
-    if (!song->CheckEditAllowed(kMaskPreventRepackage, true))
+    if (!song->CheckEditAllowed(kMaskPreventRepackage, false))
         return;
     const CRynSongSettings& settings = song->GetSongSettings();
     RynPackageState state;

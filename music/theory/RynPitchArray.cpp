@@ -274,7 +274,7 @@ int CRynPitchArray::GetSpacingDeviation() const
 void CRynPitchArray::InsertSorted(uint8_t pitch)
 {
     CVrxTraceScope trace(kFileId, 28);
-    if (HasEmpty() || !IsAscending() || pitch >= kEmpty) {
+    if (HasEmpty() || !IsAscending()) {
         AssertFail(287);
         return;
     }

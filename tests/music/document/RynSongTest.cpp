@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -394,6 +395,24 @@ TEST_F(SongTest, SavingAsAStyleAsksAndConverts)
     EXPECT_TRUE(song->WriteToFile(plain, "/tmp/x.vrs", ".vrs"));
     EXPECT_FALSE(song->IsStyle());
     EXPECT_TRUE(m_host.ids.empty());
+}
+
+TEST_F(SongTest, AnUntitledSongSavedUnderANewNameTellsItsTitleOnce)
+{
+    auto song = NewSong(true);
+    const auto titleNotices = [&] {
+        return std::count(m_host.commands.begin(), m_host.commands.end(), std::make_pair(kRynNoticeCredits, false));
+    };
+    ASSERT_TRUE(song->DoSaveAs((m_folder / "First.vrs").string()));
+    EXPECT_EQ(titleNotices(), 1);
+    ASSERT_TRUE(song->DoFileSave());
+    CMemoryFile copy;
+    std::string shown;
+    ASSERT_TRUE(song->SaveToFile(copy, shown));
+    EXPECT_EQ(titleNotices(), 1) << "the same path, or a copy, keeps the title";
+    song->GetCredits().SetTitle("Named");
+    ASSERT_TRUE(song->DoSaveAs((m_folder / "Second.vrs").string()));
+    EXPECT_EQ(titleNotices(), 1) << "a song with a title of its own keeps it";
 }
 
 } // namespace

@@ -623,6 +623,30 @@ TEST_F(NetworkZone, ASiteThatNeverAnswersEndsTheLoginWithTheNoConnectionMessage)
     EXPECT_FALSE(zone_->IsWaitingForSite());
 }
 
+TEST_F(NetworkZone, AnUploadOfAProtectedSongIsRefusedWithoutTheOfferOfDetails)
+{
+    zone_.reset();
+    view_.reset();
+    song_ = std::make_unique<CRynSong>(true, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    song_->OnNewDocument();
+    song_->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_REPACKAGE;
+    view_ = std::make_unique<CRynSongView>(song_.get());
+    zone_ = std::make_unique<TestZone>(view_.get(), &browser_, bar_);
+    zone_->settings.ResetDefaults();
+    zone_->settings.multiUser = false;
+    zone_->SetBaseAddress(Base());
+    StoreLogin("ann@example.org", "secret");
+    ASSERT_TRUE(zone_->Login(false));
+    zone_->packageTitle = "MyTune";
+    host_.ids.clear();
+    ASSERT_TRUE(zone_->OnBeforeNavigate(Base() + "Member/Upload", "UpWork=1", true));
+    QCoreApplication::processEvents();
+    // The plain refusal with OK: no question about the protection's details.
+    EXPECT_EQ(host_.ids, std::vector<int>{10590});
+    EXPECT_EQ(zone_->packagedFor, 0u);
+    EXPECT_TRUE(host_.commands.empty() || host_.commands.back() != kRynCommandSongProtection);
+}
+
 TEST_F(NetworkZone, AnUploadTheSiteNeverAnswersGivesTheWindowBack)
 {
     StoreLogin("ann@example.org", "secret");

@@ -125,6 +125,12 @@ TEST(RynPitchArrayTest, AscendingListOperations)
     EXPECT_EQ(Bytes(array), (std::vector<uint8_t> { 60, 64, 67, 72 }));
     array.InsertSorted(64);
     EXPECT_EQ(Bytes(array), (std::vector<uint8_t> { 60, 64, 64, 67, 72 }));
+    // Only the list is checked: an empty slot goes after every pitch.
+    AssertCapture capture;
+    array = Make({ 60, 64 });
+    array.InsertSorted(128);
+    EXPECT_TRUE(capture.Faults().empty());
+    EXPECT_EQ(Bytes(array), (std::vector<uint8_t> { 60, 64, 128 }));
 }
 
 TEST(RynPitchArrayTest, BuildFromPitchClasses)
