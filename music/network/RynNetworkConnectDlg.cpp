@@ -44,7 +44,7 @@ const std::string& CRynNetworkConnectDlg::GetToken(int index) const
 {
     CVrxTraceScope trace(kFileId, 16);
     if (index < 0 || index >= GetTokenCount())
-        throw std::out_of_range("reply token");
+        throw std::invalid_argument("reply token");
     return tokens_[static_cast<size_t>(index)];
 }
 

@@ -24,7 +24,7 @@ public:
 
     void SetAddress(const std::string& address);
     int GetTokenCount() const { return static_cast<int>(tokens_.size()); }
-    // The index must lie within 0..count-1 (std::out_of_range otherwise).
+    // The index must lie within 0..count-1 (std::invalid_argument otherwise).
     const std::string& GetToken(int index) const;
     // The tokens from the index to the last, joined with single blanks.
     std::string JoinTokens(int first) const;

@@ -6,6 +6,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
@@ -20,6 +21,8 @@ constexpr uint16_t kFileId = 2222;
 
 CRynFretShapeCtrl::CRynFretShapeCtrl(QWidget* parent)
     : CKepCtrl(parent)
+    , text_(KepGetSysColor(COLOR_WINDOWTEXT))
+    , background_(KepGetSysColor(COLOR_WINDOW))
 {
     CVrxTraceScope trace(kFileId, 9);
     setFocusPolicy(Qt::StrongFocus);
@@ -132,9 +135,21 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
     const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
     int changed = -1;
     int digit = -1;
+    // A keypad digit that comes with Shift held means Num Lock is off (Shift turns a keypad
+    // navigation key into its digit): the key navigates, as it does without Shift.
+    int key = event->key();
+    if (keypad && shift) {
+        static const std::pair<int, int> navigation[] = {{Qt::Key_7, Qt::Key_Home}, {Qt::Key_1, Qt::Key_End},
+            {Qt::Key_4, Qt::Key_Left}, {Qt::Key_6, Qt::Key_Right}, {Qt::Key_8, Qt::Key_Up}, {Qt::Key_2, Qt::Key_Down},
+            {Qt::Key_Period, Qt::Key_Delete}, {Qt::Key_0, Qt::Key_Insert}, {Qt::Key_3, Qt::Key_PageDown},
+            {Qt::Key_9, Qt::Key_PageUp}, {Qt::Key_5, Qt::Key_Clear}};
+        for (const auto& [padDigit, navigationKey] : navigation)
+            if (key == padDigit)
+                key = navigationKey;
+    }
     // Shifted digits arrive as their shifted characters; the key of the digit row still names
     // the digit.
-    const uint32_t code = keypad ? uint32_t(event->key()) : QwertyMapKeyCode(event->key(), false, shift,
+    const uint32_t code = keypad ? uint32_t(key) : QwertyMapKeyCode(event->key(), false, shift,
                                                                               event->nativeScanCode());
     if (code >= '0' && code <= '9')
         digit = int(code - '0');
@@ -142,8 +157,8 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
         static const std::pair<int, int> pad[] = {{Qt::Key_Insert, 0}, {Qt::Key_End, 1}, {Qt::Key_Down, 2},
             {Qt::Key_PageDown, 3}, {Qt::Key_Left, 4}, {Qt::Key_Clear, 5}, {Qt::Key_Right, 6}, {Qt::Key_Home, 7},
             {Qt::Key_Up, 8}, {Qt::Key_PageUp, 9}};
-        for (const auto& [key, value] : pad)
-            if (event->key() == key)
+        for (const auto& [padKey, value] : pad)
+            if (key == padKey && key == event->key())
                 digit = value;
     }
     if (digit >= 0) {
@@ -157,7 +172,7 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
             ++caret_;
         }
     } else {
-        switch (event->key()) {
+        switch (key) {
         case Qt::Key_Backspace:
             if (caret_ > 0) {
                 --caret_;
@@ -212,7 +227,8 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
             break;
         case Qt::Key_Question:
         case Qt::Key_Slash:
-            if (onString && undecidedMode_) {
+            // The key of "/" and "?" beside the letters; the keypad's divide key is another key.
+            if (onString && undecidedMode_ && !keypad) {
                 entries_[size_t(caret_)] = kUndecided;
                 changed = caret_;
             }
@@ -245,6 +261,10 @@ bool CRynFretShapeCtrl::focusNextPrevChild(bool next)
 void CRynFretShapeCtrl::mousePressEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 17);
+    if (event->button() != Qt::LeftButton) {
+        CKepCtrl::mousePressEvent(event);
+        return;
+    }
     const int x = int(event->position().x());
     int string = 0;
     for (int s = 0; s < GetStringCount(); ++s) {

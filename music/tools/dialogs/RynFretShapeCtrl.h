@@ -61,8 +61,8 @@ private:
     uint8_t emptyValue_ = kMuted;
     bool undecidedMode_ = false;
     bool arrowsAndChars_ = false;
-    KepColor text_ = 0;
-    KepColor background_ = 0xFFFFFF;
+    KepColor text_;
+    KepColor background_;
     int caret_ = -1; // none while the control has no focus
     int lastChanged_ = 0;
     int cellWidth_ = 1;

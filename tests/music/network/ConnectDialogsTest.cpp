@@ -45,8 +45,8 @@ TEST_F(ConnectDialog, TheReplyComesBackAsTokens)
     EXPECT_EQ(dialog_->JoinTokens(3), "Ann\r\n");
     EXPECT_EQ(dialog_->JoinTokens(1), "12 tok Ann\r\n");
     EXPECT_EQ(dialog_->JoinTokens(4), "");
-    EXPECT_THROW(dialog_->GetToken(4), std::out_of_range);
-    EXPECT_THROW(dialog_->GetToken(-1), std::out_of_range);
+    EXPECT_THROW(dialog_->GetToken(4), std::invalid_argument);
+    EXPECT_THROW(dialog_->GetToken(-1), std::invalid_argument);
 
     ASSERT_EQ(Connect(Address("Admin/Credify?lem=ann%40example.org&pwd=secret")), 1);
     EXPECT_EQ(dialog_->GetToken(0), "OK");

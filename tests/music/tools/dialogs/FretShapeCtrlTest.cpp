@@ -1,9 +1,11 @@
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -80,4 +82,70 @@ TEST(FretShapeCtrl, LeavingKeysNotifyTheParentOnlyWhereTheControlTakesThem)
                        {11559, RYN_FSN_DOWN}};
         EXPECT_EQ(sink.commands, expected) << "arrows and characters " << arrowsAndChars;
     }
+}
+
+// The keypad types digits with Num Lock on (Shift+7 there arrives as Home and gives 17); with
+// Num Lock off its keys navigate, Shift or not (Shift+7 then arrives as the digit 7). The
+// keypad's divide key is not the "?" key.
+TEST(FretShapeCtrl, KeypadTypesWithNumLockOnAndNavigatesWithItOff)
+{
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        std::vector<uint8_t> frets;  // strings 0..2
+        int caret;
+    };
+    const auto pad = Qt::KeypadModifier;
+    const auto shiftPad = Qt::KeypadModifier | Qt::ShiftModifier;
+    const uint8_t q = CRynFretShapeCtrl::kUndecided;
+    const Case cases[] = {
+        {"pad 7", {{Qt::Key_7, pad}}, {7, q, q}, 1},
+        {"Num Lock on, Shift+pad 7", {{Qt::Key_Home, shiftPad}}, {17, q, q}, 1},
+        {"Num Lock off, pad 7", {{Qt::Key_3, Qt::NoModifier}, {Qt::Key_Home, pad}}, {3, q, q}, 0},
+        {"Num Lock off, Shift+pad 7", {{Qt::Key_3, Qt::NoModifier}, {Qt::Key_7, shiftPad}}, {3, q, q}, 0},
+        {"Num Lock off, Shift+pad 1", {{Qt::Key_1, shiftPad}}, {q, q, q}, 6},
+        {"Num Lock off, Shift+pad Del", {{Qt::Key_4, Qt::NoModifier}, {Qt::Key_4, shiftPad}, {Qt::Key_Period, shiftPad}},
+            {q, q, q}, 0},
+        {"keypad divide", {{Qt::Key_5, Qt::NoModifier}, {Qt::Key_Slash, pad}}, {5, q, q}, 1},
+        {"the ? key", {{Qt::Key_5, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier}, {Qt::Key_Slash, Qt::NoModifier}},
+            {q, q, q}, 0},
+    };
+    for (const Case& c : cases) {
+        NotifySink sink;
+        auto* shape = new CRynFretShapeCtrl(&sink);
+        shape->SetModes(false, true);
+        shape->SetStrings(19, 0, 6);
+        for (const Key& k : c.keys) {
+            QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+            QApplication::sendEvent(shape, &press);
+        }
+        EXPECT_EQ(shape->GetCaret(), c.caret) << c.name;
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(shape->GetStringFret(s), c.frets[size_t(s)]) << c.name << " string " << s;
+    }
+}
+
+// Only the left button places the caret; the colours start as the system's window colours.
+TEST(FretShapeCtrl, OnlyTheLeftButtonPlacesTheCaretAndColoursStartAsTheSystems)
+{
+    NotifySink sink;
+    sink.resize(300, 60);
+    auto* shape = new CRynFretShapeCtrl(&sink);
+    const QSize size = shape->MeasureFont(false, 0);
+    shape->setGeometry(0, 0, size.width(), size.height());
+    sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sink));
+    EXPECT_EQ(shape->GetTextColor(), KepGetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(shape->GetBackgroundColor(), KepGetSysColor(COLOR_WINDOW));
+    const int cell = (size.width() - 2 * MulDiv(size.width() / 9, 3, 2)) / 6;
+    const QPoint third(size.width() / 2 + cell / 2, size.height() / 2);
+    const int before = shape->GetCaret();
+    QTest::mouseClick(shape, Qt::RightButton, Qt::NoModifier, third);
+    EXPECT_EQ(shape->GetCaret(), before);
+    QTest::mouseClick(shape, Qt::LeftButton, Qt::NoModifier, third);
+    EXPECT_GT(shape->GetCaret(), std::max(before, 0));
 }
