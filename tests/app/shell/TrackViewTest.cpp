@@ -159,6 +159,106 @@ TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
     EXPECT_EQ(texts[0], "Chords Track");
 }
 
+// File > New and Open in the Track view: the zone takes the new song's cursor track, lays out
+// that track's editor and hands it the cell, as when the view is first shown.
+TEST_F(SongViewTest, TheTrackViewShowsTheCursorTracksEditorForANewOrOpenedSong)
+{
+    Start();
+    OpenFixtureSong();
+    const std::string fixture = Song().GetPath();
+    CKestrovaView& view = View();
+    CRynSectionTrackZone& zone = *view.GetTrackZone();
+    const struct {
+        const char* name;
+        int command;
+    } cases[] = {{"New", kKepCmdFileNew}, {"Open", kKepCmdFileOpen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRynSection& section = Section();
+        Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0500), 0, true), kRynNoneCellRange, true);
+        ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+        KepDeliverPosted();
+        ASSERT_EQ(zone.GetCurrentEditor(), view.GetDrumEditor());
+        app_->dialogPath = fixture;
+        ASSERT_TRUE(Command(c.command));
+        KepDeliverPosted();
+        // Away from the drums, so that the editor has to change with the track.
+        const int melody = Section().FindTrack(0x0400);
+        ASSERT_GE(melody, 0);
+        if (Grid().GetCursorTrack() == 0x0500) {
+            Grid().SetSelection(Section().CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+            ASSERT_TRUE(Command(c.command));
+            KepDeliverPosted();
+        }
+        EXPECT_EQ(zone.GetShownTrack(), Grid().GetCursorTrack());
+        if (CRynSegmentCtrl* editor = zone.GetCurrentEditor()) {
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_TRUE(editor->HasSegment());
+        } else {
+            ASSERT_NE(zone.GetCurrentChooser(), nullptr);
+            EXPECT_TRUE(zone.GetCurrentChooser()->isVisible());
+        }
+        EXPECT_FALSE(view.GetDrumEditor()->isVisible() && zone.GetCurrentEditor() != view.GetDrumEditor());
+    }
+}
+
+// Split and Join in the Track view: the editor follows the cell the cursor is in afterwards,
+// not the longer or shorter cell it showed before.
+TEST_F(SongViewTest, AfterSplitOrJoinTheEditorShowsTheCursorsCell)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    ASSERT_GE(melody, 0);
+    int firstBar = 0;
+    int lastBar = 0;
+    section.GetSegmentBars(melody, 0, firstBar, lastBar);
+    ASSERT_GT(lastBar, firstBar) << "the fixture's first melody cell spans bars";
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    const CRynControlArray& bars = section.GetBarArray();
+    const RynCellRange range{bars.GetStart(firstBar + 1), melody, bars.GetRange(firstBar + 1).last, melody};
+    Grid().SetSelection(section.CellAtBar(melody, firstBar + 1, false), range, true);
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    const auto expectEditorOnCursorCell = [&] {
+        const RynCell cursor = Grid().GetCursor();
+        int first = 0;
+        int last = 0;
+        section.GetSegmentBars(cursor.track, cursor.segment, first, last);
+        ASSERT_TRUE(editor.HasSegment());
+        const SegmentPlacement* placement = editor.GetLayout().GetPlacement();
+        ASSERT_NE(placement, nullptr);
+        EXPECT_EQ(placement->firstBar, first);
+        EXPECT_EQ(placement->lastBar, last);
+        std::string shown;
+        editor.GetSegment()->ToText(shown);
+        EXPECT_EQ(shown, CellText(section, cursor.track, cursor.segment));
+    };
+    const int cellsBefore = section.GetSegmentCount(melody);
+    ASSERT_TRUE(Enabled(59970));
+    ASSERT_TRUE(Command(59970));
+    KepDeliverPosted();
+    ASSERT_GT(section.GetSegmentCount(melody), cellsBefore);
+    {
+        SCOPED_TRACE("Split");
+        expectEditorOnCursorCell();
+    }
+    const RynCellRange joined{bars.GetStart(firstBar), melody, bars.GetRange(lastBar).last, melody};
+    Grid().SetSelection(section.CellAtBar(melody, firstBar, false), joined, true);
+    KepDeliverPosted();
+    ASSERT_TRUE(Enabled(59971));
+    ASSERT_TRUE(Command(59971));
+    KepDeliverPosted();
+    EXPECT_EQ(section.GetSegmentCount(melody), cellsBefore);
+    {
+        SCOPED_TRACE("Join");
+        expectEditorOnCursorCell();
+    }
+}
+
 TEST_F(SongViewTest, ThePatternBarSetsAChordsBassAndVoicingAsUndoSteps)
 {
     Start();
