@@ -159,46 +159,35 @@ TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
     EXPECT_EQ(texts[0], "Chords Track");
 }
 
-// File > New and Open in the Track view: the zone takes the new song's cursor track, lays out
-// that track's editor and hands it the cell, as when the view is first shown.
-TEST_F(SongViewTest, TheTrackViewShowsTheCursorTracksEditorForANewOrOpenedSong)
+// A change of the song's structure can leave the grid's cursor on another track (the one it
+// stood on went): the song notices hand the Track view that track's editor and cell.
+TEST_F(SongViewTest, SongNoticesGiveTheTrackViewTheCursorTracksEditor)
 {
     Start();
     OpenFixtureSong();
-    const std::string fixture = Song().GetPath();
     CKestrovaView& view = View();
     CRynSectionTrackZone& zone = *view.GetTrackZone();
-    const struct {
-        const char* name;
-        int command;
-    } cases[] = {{"New", kKepCmdFileNew}, {"Open", kKepCmdFileOpen}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const int notice : {0xD106, 0xD107}) {
+        SCOPED_TRACE(notice);
         CRynSection& section = Section();
-        Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0500), 0, true), kRynNoneCellRange, true);
+        Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, true);
         ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
         KepDeliverPosted();
-        ASSERT_EQ(zone.GetCurrentEditor(), view.GetDrumEditor());
-        app_->dialogPath = fixture;
-        ASSERT_TRUE(Command(c.command));
+        ASSERT_EQ(zone.GetCurrentEditor(), view.GetMelodyEditor());
+        // The cursor moves as the grid takes the changed section, without a notification.
+        Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0500), 0, false), kRynNoneCellRange, false);
+        Command(notice);
         KepDeliverPosted();
-        // Away from the drums, so that the editor has to change with the track.
-        const int melody = Section().FindTrack(0x0400);
-        ASSERT_GE(melody, 0);
-        if (Grid().GetCursorTrack() == 0x0500) {
-            Grid().SetSelection(Section().CellAtBar(melody, 0, false), kRynNoneCellRange, false);
-            ASSERT_TRUE(Command(c.command));
-            KepDeliverPosted();
-        }
+        // A song read anew puts the cursor back on its first cell; a changed one keeps it.
+        if (notice == 0xD106)
+            EXPECT_EQ(Grid().GetCursorTrack(), 0x0500);
         EXPECT_EQ(zone.GetShownTrack(), Grid().GetCursorTrack());
-        if (CRynSegmentCtrl* editor = zone.GetCurrentEditor()) {
-            EXPECT_TRUE(editor->isVisible());
-            EXPECT_TRUE(editor->HasSegment());
-        } else {
-            ASSERT_NE(zone.GetCurrentChooser(), nullptr);
-            EXPECT_TRUE(zone.GetCurrentChooser()->isVisible());
-        }
-        EXPECT_FALSE(view.GetDrumEditor()->isVisible() && zone.GetCurrentEditor() != view.GetDrumEditor());
+        CRynSegmentCtrl* editor = zone.GetCurrentEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_NE(editor, view.GetMelodyEditor());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->HasSegment());
+        EXPECT_FALSE(view.GetMelodyEditor()->isVisible());
     }
 }
 
