@@ -492,6 +492,15 @@ bool CRynSectionTrackZone::OnCmdMsg(int id)
     case 0xD003: // layout settings
         CreateLayouts();
         return false;
+    case 0xD106: // song structure changed
+    case 0xD107: // song replaced
+        // The cursor may now stand on another track, or one of another kind: its editor is laid
+        // out and handed the cell, as when the view is first shown.
+        SetCurrentTrack(GetGrid()->HasSection() ? GetGrid()->GetCursorTrack() : 0);
+        ForgetHarmonyCell();
+        CreateLayouts();
+        UpdateEditors(true, nullptr);
+        return false;
     case 0xD104: // segment view settings
     case 0xD105: // segment definitions
         // The editor keeps the tool in use; the view and defaults are taken again.
@@ -741,8 +750,13 @@ bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
         return true;
     }
     case CRynSegmentCtrl::kCursorChanged:
-        if (cell.track != KEP_NONE && editor->GetCursor() != KEP_NONE)
-            GetGrid()->SetSelection(RynCell{cell.track, cell.segment, editor->GetCursor()}, kRynNoneCellRange, false);
+        // The editor may show more than the cell (the whole track while it plays): the cursor
+        // goes to whichever cell of the track holds the bar.
+        if (cell.track != KEP_NONE && editor->GetCursor() >= 0 && editor->GetCursor() < section->GetBarCount()) {
+            const RynCell target = section->CellAtBar(cell.track, editor->GetCursor(), false);
+            if (!target.IsNone())
+                GetGrid()->SetSelection(target, kRynNoneCellRange, false);
+        }
         return true;
     case CRynSegmentCtrl::kStripClicked:
         FollowStripClick(*editor);
@@ -919,12 +933,13 @@ bool CRynSectionTrackZone::OnSpaceKey()
 bool CRynSectionTrackZone::GetSelectedBars(int& first, int& last, bool special) const
 {
     CVrxTraceScope trace(kFileId, 93);
-    CRynSegmentCtrl* editor = GetCurrentEditor();
-    if (special && editor != nullptr && editor->HasSegment()) {
-        const SegmentPlacement* placement = editor->GetLayout().GetPlacement();
-        if (placement != nullptr) {
-            first = placement->firstBar;
-            last = placement->lastBar;
+    // Play Special on a track that is not a harmony track plays the bars of the cursor's cell.
+    const CRynSection* section = Section();
+    const int kind = CurrentKind();
+    if (special && section != nullptr && kind >= 0 && kind != 1 && kind != 3 && GetGrid()->HasSection()) {
+        const RynCell cursor = GetGrid()->GetCursor();
+        if (cursor.track != KEP_NONE && cursor.segment != KEP_NONE) {
+            section->GetSegmentBars(cursor.track, cursor.segment, first, last);
             return true;
         }
     }
@@ -1019,8 +1034,9 @@ void CRynSectionTrackZone::OnPlayStopped(int reason, int command)
         shownHarmonyCell_ = KEP_NONE;
         UpdateEditors(false, nullptr);
     }
+    // A play the user stopped leaves the editor's view where it stopped.
     if (CRynSegmentCtrl* editor = GetCurrentEditor())
-        editor->SetRecordMode(false);
+        editor->SetRecordMode(false, false, reason != 0);
 }
 
 void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)

@@ -119,9 +119,12 @@ void CRynSectionZone::EditSegment()
             if (dialog.IsPartChanged())
                 song->ReplacePart(trackId, dialog.GetPart());
             int edited = cell.segment;
-            const RynCellRange changed = before != after
-                                             ? section->SetEditedSegment(cell.track, cell.segment, *copy, edited)
-                                             : section->GetWholeRange(false);
+            RynCellRange changed = before != after
+                                       ? section->SetEditedSegment(cell.track, cell.segment, *copy, edited)
+                                       : section->GetWholeRange(false);
+            // A part set up anew shows along its whole track.
+            if (dialog.IsPartChanged())
+                UnionCellRect(changed, RynCellRange{0, cell.track, section->GetLength(), cell.track});
             if (edited != cell.segment || section->GetSegmentCount(cell.track) != cellsBefore) {
                 // The edited bars became a cell of their own: the cursor goes with them.
                 int firstBar = 0;

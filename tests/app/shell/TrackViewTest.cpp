@@ -159,6 +159,95 @@ TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
     EXPECT_EQ(texts[0], "Chords Track");
 }
 
+// A change of the song's structure can leave the grid's cursor on another track (the one it
+// stood on went): the song notices hand the Track view that track's editor and cell.
+TEST_F(SongViewTest, SongNoticesGiveTheTrackViewTheCursorTracksEditor)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSectionTrackZone& zone = *view.GetTrackZone();
+    for (const int notice : {0xD106, 0xD107}) {
+        SCOPED_TRACE(notice);
+        CRynSection& section = Section();
+        Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, true);
+        ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+        KepDeliverPosted();
+        ASSERT_EQ(zone.GetCurrentEditor(), view.GetMelodyEditor());
+        // The cursor moves as the grid takes the changed section, without a notification.
+        Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0500), 0, false), kRynNoneCellRange, false);
+        Command(notice);
+        KepDeliverPosted();
+        // A song read anew puts the cursor back on its first cell; a changed one keeps it.
+        if (notice == 0xD106)
+            EXPECT_EQ(Grid().GetCursorTrack(), 0x0500);
+        EXPECT_EQ(zone.GetShownTrack(), Grid().GetCursorTrack());
+        CRynSegmentCtrl* editor = zone.GetCurrentEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_NE(editor, view.GetMelodyEditor());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->HasSegment());
+        EXPECT_FALSE(view.GetMelodyEditor()->isVisible());
+    }
+}
+
+// Split and Join in the Track view: the editor follows the cell the cursor is in afterwards,
+// not the longer or shorter cell it showed before.
+TEST_F(SongViewTest, AfterSplitOrJoinTheEditorShowsTheCursorsCell)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    ASSERT_GE(melody, 0);
+    int firstBar = 0;
+    int lastBar = 0;
+    section.GetSegmentBars(melody, 0, firstBar, lastBar);
+    ASSERT_GT(lastBar, firstBar) << "the fixture's first melody cell spans bars";
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    const CRynControlArray& bars = section.GetBarArray();
+    const RynCellRange range{bars.GetStart(firstBar + 1), melody, bars.GetRange(firstBar + 1).last, melody};
+    Grid().SetSelection(section.CellAtBar(melody, firstBar + 1, false), range, true);
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    const auto expectEditorOnCursorCell = [&] {
+        const RynCell cursor = Grid().GetCursor();
+        int first = 0;
+        int last = 0;
+        section.GetSegmentBars(cursor.track, cursor.segment, first, last);
+        ASSERT_TRUE(editor.HasSegment());
+        const SegmentPlacement* placement = editor.GetLayout().GetPlacement();
+        ASSERT_NE(placement, nullptr);
+        EXPECT_EQ(placement->firstBar, first);
+        EXPECT_EQ(placement->lastBar, last);
+        std::string shown;
+        editor.GetSegment()->ToText(shown);
+        EXPECT_EQ(shown, CellText(section, cursor.track, cursor.segment));
+    };
+    const int cellsBefore = section.GetSegmentCount(melody);
+    ASSERT_TRUE(Enabled(59970));
+    ASSERT_TRUE(Command(59970));
+    KepDeliverPosted();
+    ASSERT_GT(section.GetSegmentCount(melody), cellsBefore);
+    {
+        SCOPED_TRACE("Split");
+        expectEditorOnCursorCell();
+    }
+    const RynCellRange joined{bars.GetStart(firstBar), melody, bars.GetRange(lastBar).last, melody};
+    Grid().SetSelection(section.CellAtBar(melody, firstBar, false), joined, true);
+    KepDeliverPosted();
+    ASSERT_TRUE(Enabled(59971));
+    ASSERT_TRUE(Command(59971));
+    KepDeliverPosted();
+    EXPECT_EQ(section.GetSegmentCount(melody), cellsBefore);
+    {
+        SCOPED_TRACE("Join");
+        expectEditorOnCursorCell();
+    }
+}
+
 TEST_F(SongViewTest, ThePatternBarSetsAChordsBassAndVoicingAsUndoSteps)
 {
     Start();
