@@ -27,6 +27,16 @@ std::set<int32_t> LitRows(const CRynSegmentHeaderCtrl& header)
     return rows;
 }
 
+// Loads the harness's cell into an editor at four times the normal width, so that its two
+// bars do not fit and the view has to follow the play position.
+void ShowWide(segtest::TestEditor& editor, Harness& h, int cursorBar)
+{
+    SegmentViewSettings view = DefaultSegmentView();
+    view.horizontalZoom = 400;
+    editor.SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, cursorBar, nullptr, false, 0x8000);
+    editor.ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+}
+
 // An editor whose follow settings the test chooses.
 class FollowEditor : public segtest::TestEditor {
 public:
@@ -161,11 +171,7 @@ TEST(SoundingRows, PageWiseFollowJumpsPastFiveSixthsAndContinuousKeepsTheMarkerC
         editor->continuous = continuous;
         editor->setGeometry(0, 0, 400, 300);
         editor->show();
-        // A wide view so that the two bars do not fit.
-        SegmentViewSettings view = DefaultSegmentView();
-        view.horizontalZoom = 400;
-        editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, KEP_NONE, nullptr, false, 0x8000);
-        editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+        ShowWide(*editor, h, KEP_NONE);
         const CRynSegmentLayout& layout = editor->GetLayout();
         CRynSegmentDataCtrl& grid = *editor->GetGrid();
         ASSERT_GT(layout.GetRangeX(), 0);
@@ -235,10 +241,7 @@ TEST(SoundingRows, LeavingRecordModeBringsTheViewBackUnlessAskedToKeepIt)
 {
     for (bool keep : {false, true}) {
         Harness h(false, 400, 300);
-        SegmentViewSettings view = DefaultSegmentView();
-        view.horizontalZoom = 400;
-        h.editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, KEP_NONE, nullptr, false, 0x8000);
-        h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+        ShowWide(*h.editor, h, KEP_NONE);
         CRynSegmentDataCtrl& grid = *h.Grid();
         const int32_t before = grid.GetScrollX();
         h.editor->SetRecordMode(true);
@@ -254,10 +257,7 @@ TEST(SoundingRows, LeavingRecordModeBringsTheViewBackUnlessAskedToKeepIt)
 TEST(SoundingRows, ResizingWhileRecordingKeepsFollowingThePlayPosition)
 {
     Harness h(false, 400, 300);
-    SegmentViewSettings view = DefaultSegmentView();
-    view.horizontalZoom = 400;
-    h.editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, 1, nullptr, false, 0x8000);
-    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    ShowWide(*h.editor, h, 1);
     const CRynSegmentLayout& layout = h.editor->GetLayout();
     CRynSegmentDataCtrl& grid = *h.Grid();
     ASSERT_GT(layout.GetRangeX(), 0);
@@ -277,10 +277,7 @@ TEST(SoundingRows, ResizingWhileRecordingKeepsFollowingThePlayPosition)
 TEST(SoundingRows, TheCentreTickIsAtTheMiddleOfTheWholeEditor)
 {
     Harness h(false, 400, 300);
-    SegmentViewSettings view = DefaultSegmentView();
-    view.horizontalZoom = 400;
-    h.editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, 1, nullptr, false, 0x8000);
-    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    ShowWide(*h.editor, h, 1);
     const CRynSegmentLayout& layout = h.editor->GetLayout();
     CRynSegmentDataCtrl& grid = *h.Grid();
     ASSERT_GT(layout.GetRangeX(), 0);
