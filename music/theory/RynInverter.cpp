@@ -85,6 +85,11 @@ void CRynInverter::VoiceChord(const CKepEventKernel* chord)
         m_voicing.RemoveAll();
         return;
     }
+    // Without chord types nothing can be voiced, whatever the event is.
+    if (m_types == nullptr) {
+        AssertFail(254);
+        return;
+    }
     if (chord->GetType() != kChordKind) {
         AssertFail(255);
         return;

@@ -163,17 +163,18 @@ TEST_F(RynInverterTest, MisuseIsReported)
     CRynInverter unset;
     CKepEventKernel chord = Chord(kCMajor);
     unset.VoiceChord(&chord);
-    CRynInverter inverter = Make(3, 48, 5, 0);
     CKepEventKernel other = Settings(3, 48, 5, 0);
+    unset.VoiceChord(&other);
+    CRynInverter inverter = Make(3, 48, 5, 0);
     inverter.VoiceChord(&other);
     CKepEventKernel empty = Chord(0);
     inverter.VoiceChord(&empty);
     CKepEventKernel unknown = Chord(0x89080001);
     inverter.VoiceChord(&unknown);
     inverter.Setup(&m_chords, &chord);
-    const char* expected[] = { "A254@", "A255@", "A256@", "A270@", "A94@" };
-    ASSERT_EQ(capture.Count(), 5u);
-    for (size_t i = 0; i < 5; ++i)
+    const char* expected[] = { "A254@", "A254@", "A255@", "A256@", "A270@", "A94@" };
+    ASSERT_EQ(capture.Count(), 6u);
+    for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(capture.Faults()[i].substr(0, std::string(expected[i]).size()), expected[i]);
 }
 
