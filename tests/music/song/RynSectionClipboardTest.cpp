@@ -5,6 +5,7 @@
 #include "music/events/RynSegment.h"
 #include "music/song/RynPasteClipData.h"
 #include "music/song/RynSectionClipboard.h"
+#include "music/events/SegmentEventValues.h"
 #include "music/tracks/RynControlArray.h"
 
 #include <gtest/gtest.h>
@@ -355,3 +356,99 @@ TEST(SectionClipboard, CellsRecutToTheTargetBarsGetTheTargetsLaterBarsAsTheyAre)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<uint16_t> FillModes(const CRynSegmentArray& array)
+{
+    std::vector<uint16_t> modes;
+    for (int i = 0; i < array.GetCount(); ++i)
+        modes.push_back(array.GetAt(i)->GetFillMode());
+    return modes;
+}
+
+const CRynSegmentArray& CopiedTrack(const CRynPasteClipData& clip, uint16_t id)
+{
+    for (const RynPasteTrack& track : clip.tracks)
+        if (track.partId == id)
+            return *track.cells;
+    ADD_FAILURE() << "no copied track " << std::hex << id;
+    return *clip.tracks.front().cells;
+}
+
+} // namespace
+
+// Merge pastes what repeat cells played; a style takes what autostyle cells played, in
+// every mode; a plain song keeps both as they were copied.
+TEST(SectionClipboard, RepeatAndAutostyleCellsPasteTheirRenderingsWhereTheModeAsks)
+{
+    Fixture source(3);
+    const int drums = source.Track(0x500);
+    const int rhythm = source.Track(0x200);
+    source.section->SetFillMode({kBar, drums, 2 * kBar, drums}, RynFillMode::kRepeat);
+    source.section->SetFillMode({kBar, rhythm, 2 * kBar, rhythm}, RynFillMode::kAutostyle);
+    ASSERT_EQ(source.section->GetSegment(drums, 1)->GetFillMode(), CRynSegment::kFillRepeat);
+    ASSERT_EQ(source.section->GetSegment(rhythm, 1)->GetFillMode(), CRynSegment::kFillAutostyle);
+    const std::string text =
+        source.section->MakeClipboardText({0, 0, 2 * kBar, source.section->GetTrackCount() - 1});
+
+    constexpr uint16_t kRepeat = CRynSegment::kFillRepeat;
+    constexpr uint16_t kAutostyle = CRynSegment::kFillAutostyle;
+    struct Case {
+        uint16_t mode;
+        bool style;
+        std::vector<uint16_t> drums;
+        std::vector<uint16_t> rhythm;
+    };
+    for (const Case& c : {Case {CRynPasteData::kReplace, false, {0, kRepeat}, {0, kAutostyle}},
+                          Case {CRynPasteData::kMerge, false, {0, 0}, {0, 0}},
+                          Case {CRynPasteData::kReplace, true, {0, kRepeat}, {0, 0}},
+                          Case {CRynPasteData::kInsert, true, {0, kRepeat}, {0, 0}}}) {
+        Fixture target(4, false, false);
+        CRynPasteClipData clip;
+        clip.Load(text, *target.section, c.style, {0, 0, kBar, 0});
+        ASSERT_TRUE(clip.CheckFailure(false));
+        EXPECT_TRUE(clip.HasRepeats());
+        EXPECT_TRUE(clip.HasAutostyles());
+        clip.SetPasteMode(c.mode, true);
+        if (clip.useRepeatRenderings || clip.useAutostyleRenderings)
+            clip.UseRenderings();
+        EXPECT_EQ(FillModes(CopiedTrack(clip, 0x500)), c.drums) << c.mode << " style " << c.style;
+        EXPECT_EQ(FillModes(CopiedTrack(clip, 0x200)), c.rhythm) << c.mode << " style " << c.style;
+        if (c.drums[1] == 0)
+            EXPECT_EQ(CopiedTrack(clip, 0x500).GetAt(1)->GetCount(), 4) << "the repeat cell's kicks";
+    }
+}
+
+// Adjust Events moves the copied notes outside the target part's range into it by octaves;
+// Omit Events drops them.
+TEST(SectionClipboard, FitToTheTargetTracksAdjustsOrOmitsTheNotesOutsideTheirRange)
+{
+    Fixture source(2);
+    const int melody = source.Track(0x400);
+    const std::string text = source.section->MakeClipboardText({0, melody, kBar, melody});
+    const auto pitches = [](const CRynSegmentArray& array) {
+        std::vector<int32_t> list;
+        for (int i = 0; i < array.GetCount(); ++i)
+            for (int k = 0; k < array.GetAt(i)->GetCount(); ++k)
+                list.push_back(RynGetValue(*array.GetAt(i)->GetEvent(k), RYN_ATTR_PITCH));
+        return list;
+    };
+    for (const uint16_t choice : {uint16_t(1), uint16_t(2)}) {
+        Fixture target(2, false, false);
+        RynPartRecord* part = target.section->GetParts().Lookup(0x400);
+        ASSERT_NE(part, nullptr);
+        part->rangeSetting.SetByte(0, 48);
+        part->rangeSetting.SetByte(1, 62);
+        CRynPasteClipData clip;
+        clip.Load(text, *target.section, false, {0, target.Track(0x400), kBar, target.Track(0x400)});
+        ASSERT_TRUE(clip.CheckFailure(false));
+        ASSERT_EQ(pitches(CopiedTrack(clip, 0x400)), (std::vector<int32_t> {60, 61, 62, 63}));
+        clip.fitChoice = choice;
+        clip.ApplyFitChoice();
+        const std::vector<int32_t> got = pitches(CopiedTrack(clip, 0x400));
+        const std::vector<int32_t> want = choice == 1 ? std::vector<int32_t> {60, 61, 62, 51}
+                                                      : std::vector<int32_t> {60, 61, 62};
+        EXPECT_EQ(got, want) << choice;
+    }
+}
