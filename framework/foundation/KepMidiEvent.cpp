@@ -2,15 +2,18 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
 #include "framework/foundation/KepMidiKinds.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr uint16_t kFileId = 1163;
 
 // The display names of the family, split at "|" and picked by a row's name index.
-constexpr std::string_view kMidiEventNames = "Midi Event";
+constexpr uint32_t kMidiEventNames = 6246;
 
 constexpr uint8_t kSysExPrivate = 0x7D;  // non-commercial manufacturer byte
 constexpr uint32_t kMaxTempoMicros = 0xFFFFFF;  // what three bytes hold
@@ -20,17 +23,6 @@ constexpr uint32_t kChannelKinds[] = {KEP_MIDI_NOTE_OFF,  KEP_MIDI_NOTE_ON, KEP_
                                       KEP_MIDI_CONTROLLER, KEP_MIDI_PROGRAM, KEP_MIDI_CHANNEL_PRESSURE,
                                       KEP_MIDI_PITCH_BEND};
 
-std::string NameAt(std::string_view names, int index)
-{
-    CVrxTraceScope trace(kFileId, 41);
-    for (int i = 0; i < index; ++i) {
-        const size_t bar = names.find('|');
-        if (bar == std::string_view::npos)
-            return std::string();
-        names.remove_prefix(bar + 1);
-    }
-    return std::string(names.substr(0, names.find('|')));
-}
 } // namespace
 
 CKepMidiEvent::~CKepMidiEvent()
@@ -57,7 +49,12 @@ std::string CKepMidiEvent::GetName(uint32_t type) const
     if (type == 0)
         type = GetType();
     const KepMidiKindRow* row = KepFindMidiKind(type);
-    return row != nullptr ? NameAt(kMidiEventNames, row->nameIndex) : std::string();
+    if (row == nullptr)
+        return std::string();
+    std::vector<std::string> names;
+    VrxSplitText(names, KepLoadString(kMidiEventNames), "|");
+    const size_t index = size_t(row->nameIndex);
+    return row->nameIndex >= 0 && index < names.size() ? names[index] : std::string();
 }
 
 bool CKepMidiEvent::IsChannelMessage() const
