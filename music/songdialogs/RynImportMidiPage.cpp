@@ -158,6 +158,14 @@ bool CRynImportMidiPage::OpenFile(const std::string* path)
 {
     CVrxTraceScope trace(kFileId, 32);
     std::string chosen;
+    // Another file is chosen in silence: the audition stops before the file dialog shows.
+    if (m_playing || m_restartPending || m_seeking) {
+        if (CKepApp* app = KepGetApp())
+            app->CancelStream();
+        m_seeking = false;
+        m_restartPending = false;
+        OnStreamStopped();
+    }
     if (path == nullptr) {
         CKepDocHost* host = KepGetDocHost();
         KepFileDialogRequest request;
@@ -171,9 +179,6 @@ bool CRynImportMidiPage::OpenFile(const std::string* path)
         chosen = result.path;
         path = &chosen;
     }
-    if (m_playing || m_restartPending)
-        if (CKepApp* app = KepGetApp())
-            app->CancelStream();
     CKepDocHost* host = KepGetDocHost();
     if (host != nullptr)
         host->BeginWaitCursor();

@@ -406,3 +406,30 @@ TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLook
     });
     m_song->ImportMidi();
 }
+
+// Open Midi File stops the audition before its dialog shows; cancelling the dialog keeps the file.
+TEST_F(ImportSourcePageTest, OpeningAnotherFileStopsThePlaybackFirst)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    KepSetDocHost(&m_host);
+    m_host.chosenPath = NamedFile();
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        const std::vector<Row> rows = SourceRows(page);
+        QTest::mouseClick(page.GetDlgItem(CRynImportMidiPage::kPlayAll), Qt::LeftButton);
+        KepDeliverPosted();
+        ASSERT_TRUE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlayAll));
+        m_host.chosenPath.clear();  // the file dialog is cancelled
+        QTest::mouseClick(page.GetDlgItem(CRynImportMidiPage::kOpenFile), Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_FALSE(app.IsStreamActive(true));
+        EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlayAll));
+        EXPECT_FALSE(page.GetDlgItem(CRynImportMidiPage::kSlider)->isEnabled());
+        EXPECT_EQ(SourceRows(page), rows);
+        EXPECT_EQ(page.GetFilePath(), NamedFile());
+        sheet.PressButton(IDCANCEL);
+    });
+    m_song->ImportMidi();
+}
