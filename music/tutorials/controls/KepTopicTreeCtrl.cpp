@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
@@ -26,6 +27,9 @@ constexpr uint16_t kTutorialsText = 103;
 constexpr int kItemHighColour = 109;
 // The item's image in the list: 0 page, 1 closed book, 2 open book.
 constexpr int kImageRole = Qt::UserRole + 1;
+// The tree's connecting lines, and the room left around a book's expand button.
+const QColor kLineColour(128, 128, 128);
+constexpr int kButtonHalf = 5;
 
 QString ToQt(const std::string& text)
 {
@@ -57,7 +61,8 @@ CKepTopicTreeCtrl::CKepTopicTreeCtrl(uint32_t pageIcon, uint32_t closedIcon, uin
     setHeaderHidden(true);
     setColumnCount(1);
     setIndentation(20);
-    setRootIsDecorated(true);
+    // Buttons and lines inside the books only: the books themselves stand at the edge.
+    setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::NoDragDrop);
     LoadImages();
@@ -345,4 +350,38 @@ void CKepTopicTreeCtrl::ApplyDisplaySettings()
     }
     ApplyFont();
     update();
+}
+
+void CKepTopicTreeCtrl::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    CVrxTraceScope trace(kFileId, 26);
+    QTreeWidget::drawBranches(painter, rect, index);
+    const int step = indentation();
+    if (step <= 0 || !index.isValid())
+        return;
+    painter->save();
+    QPen pen(kLineColour);
+    pen.setStyle(Qt::DotLine);
+    painter->setPen(pen);
+    const int midY = rect.top() + rect.height() / 2;
+    // The item's own column is the last; each column to its left belongs to an ancestor.
+    int column = rect.right() + 1 - step;
+    const bool hasChildren = model()->hasChildren(index);
+    const int gap = hasChildren ? kButtonHalf : 0;
+    const int midX = column + step / 2;
+    const bool hasNext = index.sibling(index.row() + 1, 0).isValid();
+    const bool hasPrior = index.row() > 0 || index.parent().isValid();
+    painter->drawLine(midX + gap, midY, column + step - 2, midY);
+    if (hasPrior)
+        painter->drawLine(midX, rect.top(), midX, midY - gap);
+    if (hasNext)
+        painter->drawLine(midX, midY + gap, midX, rect.bottom());
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+        column -= step;
+        if (column + step <= rect.left())
+            break;
+        if (ancestor.sibling(ancestor.row() + 1, 0).isValid())
+            painter->drawLine(column + step / 2, rect.top(), column + step / 2, rect.bottom());
+    }
+    painter->restore();
 }

@@ -42,6 +42,10 @@ public:
     // The item of a topic index (tests look at it).
     QTreeWidgetItem* GetItem(int index) const;
 
+protected:
+    // Dotted lines join each item to its siblings and its book, as in the desktop's trees.
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+
 private:
     int IndexOf(const QTreeWidgetItem* item) const;
     void SetImage(QTreeWidgetItem* item, int image);

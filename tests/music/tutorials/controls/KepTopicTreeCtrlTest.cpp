@@ -96,3 +96,27 @@ TEST(KepTopicTreeCtrl, AnEmptyLibraryLeavesAnEmptyTree)
     EXPECT_EQ(tree.GetSelectedPosition(), 0);
     EXPECT_FALSE(tree.CanExpandAll(true));
 }
+
+TEST(KepTopicTreeCtrl, BooksStandAtTheEdgeAndDottedLinesJoinTheirTopics)
+{
+    Tree view;
+    view.parent.resize(400, 600);
+    view.tree->setGeometry(0, 0, 400, 600);
+    view.parent.show();
+    view.tree->SelectTopic(201);
+    QTreeWidgetItem* book = view.ItemOf(200);
+    QTreeWidgetItem* topic = view.ItemOf(201);
+    ASSERT_TRUE(book->isExpanded());
+    const QRect bookRow = view.tree->visualItemRect(book);
+    const QRect topicRow = view.tree->visualItemRect(topic);
+    // No button column at the root; a topic sits one indent in.
+    EXPECT_EQ(bookRow.left(), 0);
+    EXPECT_EQ(topicRow.left(), view.tree->indentation());
+    const QImage picture = view.tree->viewport()->grab().toImage();
+    int dots = 0;
+    for (int y = topicRow.top(); y <= topicRow.bottom(); ++y) {
+        for (int x = 0; x < topicRow.left(); ++x)
+            dots += picture.pixelColor(x, y) == QColor(128, 128, 128) ? 1 : 0;
+    }
+    EXPECT_GT(dots, 4);
+}
