@@ -241,20 +241,20 @@ int32_t CRynControlArray::PickAlignedTick(int32_t tick, int32_t length, int32_t 
     return ChooseSplitPoint(tick, length, offset, beat);
 }
 
-int32_t CRynControlArray::ChooseSplitPoint(int32_t a, int32_t d, int32_t t, int32_t q) {
+int32_t CRynControlArray::ChooseSplitPoint(int32_t start, int32_t duration, int32_t plain, int32_t quarter) {
     CVrxTraceScope trace(kFileId, 31);
-    const int32_t e = a + t;
-    const int32_t b = a + d - t;
-    for (const int32_t grid : {2 * q, q, q / 2, q / 4, q / 8, q / 16, q / 32}) {
+    const int32_t plainFirst = start + plain;
+    const int32_t plainLast = start + duration - plain;
+    for (const int32_t grid : {2 * quarter, quarter, quarter / 2, quarter / 4, quarter / 8, quarter / 16, quarter / 32}) {
         // A grid of 0 divides nothing; the finer grids of very short beats are skipped.
         if (grid <= 0)
             continue;
-        if (e % grid == 0)
-            return e;
-        if (b % grid == 0)
-            return b;
+        if (plainFirst % grid == 0)
+            return plainFirst;
+        if (plainLast % grid == 0)
+            return plainLast;
     }
-    return e;
+    return plainFirst;
 }
 
 void CRynControlArray::SetTimeSigs(const CRynTimeSigArray& timeline) {

@@ -61,10 +61,10 @@ public:
     void ClearSubstyles();
     void TransposeKeys(int first, int last, int32_t semitones, uint16_t defaultKey);
     int32_t PickAlignedTick(int32_t tick, int32_t length, int32_t offset, int32_t beat) const;
-    // Where a note of duration d from tick a is cut into a plain value t and the rest: the
-    // coarsest grid (2q down to q/32, counted from the section start) that one of the two
-    // possible cuts falls on; the plain value first when neither does.
-    static int32_t ChooseSplitPoint(int32_t a, int32_t d, int32_t t, int32_t q);
+    // Where a note of the duration from the start tick (in the section) is cut into a plain
+    // value and the rest: the cut on the coarsest grid (two quarters down to a 32nd of one)
+    // that one of the two possible cuts falls on; the plain value first when neither does.
+    static int32_t ChooseSplitPoint(int32_t start, int32_t duration, int32_t plain, int32_t quarter);
 
     // Derived data of the section.
     void SetTimeSigs(const CRynTimeSigArray& timeline);
