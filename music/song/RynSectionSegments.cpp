@@ -321,7 +321,7 @@ RynCellRange CRynSection::Paste(const CRynPasteData& data, RynCellRange& target)
         RecordBars();
         const int firstBar = m_bars->IndexAt(pasteStart);
         for (int k = 0; k < dataBarCount && firstBar != KEP_NONE && firstBar + k < GetBarCount(); ++k)
-            m_bars->PasteControl(firstBar + k, *dataBars->GetAt(k), true);
+            m_bars->MergeCellEvents(firstBar + k, *dataBars->GetAt(k), true);
     }
     if (!IsNoneRange(result))
         FinishFollowUp(scope, result.firstPosition, result.lastPosition, result);

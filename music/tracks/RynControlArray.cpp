@@ -164,7 +164,7 @@ void CRynControlArray::SetCellEvent(int bar, uint32_t kind, const CKepEventKerne
     SetAt(bar, *copy);
 }
 
-void CRynControlArray::PasteControl(int bar, const CRynSegment& control, bool merge) {
+void CRynControlArray::MergeCellEvents(int bar, const CRynSegment& control, bool byKind) {
     CVrxTraceScope trace(kFileId, 3);
     const CRynControlSegment* cell = bar >= 0 && bar < GetCount() ? GetControlSegment(bar) : nullptr;
     if (cell == nullptr || dynamic_cast<const CRynControlSegment*>(&control) == nullptr) {
@@ -173,13 +173,13 @@ void CRynControlArray::PasteControl(int bar, const CRynSegment& control, bool me
     }
     auto copy = CreateSegment();
     copy->Copy(*cell, true);
-    if (!merge)
+    if (!byKind)
         copy->RemoveRangeOfType(KEP_NONE, KEP_NONE, CRynControlSegment::kTimeSig, true);
     for (int k = 0; k < control.GetCount(); ++k) {
         const uint32_t kind = control.GetTypeAt(k);
         if (kind == CRynControlSegment::kTimeSig)
             continue;
-        if (merge)
+        if (byKind)
             copy->RemoveType(kind);
         copy->Insert(0, control.GetEvent(k), false);
     }

@@ -57,7 +57,7 @@ public:
     void SetCellEvent(int bar, uint32_t kind, const CKepEventKernel* record);
     // Takes the source cell's control events into the bar: merged kind by kind, or in place
     // of every control event but the time signature.
-    void PasteControl(int bar, const CRynSegment& control, bool merge);
+    void MergeCellEvents(int bar, const CRynSegment& control, bool byKind);
     void ClearSubstyles();
     void TransposeKeys(int first, int last, int32_t semitones, uint16_t defaultKey);
     int32_t PickAlignedTick(int32_t tick, int32_t length, int32_t offset, int32_t beat) const;
