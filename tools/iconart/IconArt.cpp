@@ -577,6 +577,14 @@ const std::vector<Icon>& Icons() {
              Glyph(p, "C", kBlue, 15, QRectF(6, 6, 13, 18));
              Glyph(p, "7", kBlue, 10, QRectF(18, 13, 7, 14));
          }},
+        // The welcome box's way in from the network: a song coming down.
+        {9714, "download_song",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             Glyph(p, QString::fromUtf8("\u266B"), kInk, 14, QRectF(5, 3, 16, 14));
+             Bar(p, QRectF(19, 12, 6, 10), kGreen);
+             Triangle(p, {14, 21}, {30, 21}, {22, 30}, kGreen);
+         }},
         {5406, "tutorials",
          [](QPainter& p) {
              Page(p, QRectF(5, 2, 22, 28));
