@@ -667,6 +667,8 @@ void CRynMatrixCtrl::mousePressEvent(QMouseEvent* e)
     const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
     if (e->button() == Qt::MiddleButton || (e->button() == Qt::LeftButton && ctrl)) {
         auditioning_ = true;
+        // The pointer stays on the chooser until the button is let go.
+        clip_.Confine(rect());
         UpdateCursorShape(e->modifiers());
         Audition(p.x(), p.y());
         return;
@@ -683,7 +685,7 @@ void CRynMatrixCtrl::mousePressEvent(QMouseEvent* e)
 void CRynMatrixCtrl::mouseMoveEvent(QMouseEvent* e)
 {
     CVrxTraceScope trace(kFileId, 44);
-    const QPoint p = e->position().toPoint();
+    const QPoint p = auditioning_ ? clip_.Hold(*this, e->position().toPoint()) : e->position().toPoint();
     UpdateCursorShape(e->modifiers());
     if (auditioning_)
         Audition(p.x(), p.y());
@@ -751,6 +753,7 @@ void CRynMatrixCtrl::mouseReleaseEvent(QMouseEvent* e)
     CVrxTraceScope trace(kFileId, 49);
     if (auditioning_ && (e->button() == Qt::MiddleButton || e->button() == Qt::LeftButton)) {
         auditioning_ = false;
+        clip_.Release();
         audition_ = 0;
         UpdateCursorShape(e->modifiers());
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepPointerClip.h"
 #include "music/tools/model/RynMatrixData.h"
 
 #include <cstdint>
@@ -73,6 +74,8 @@ public:
     void RefreshNoteOrder();
     uint32_t GetSelectedPattern() const { return CellToPattern(chosen_); }
     uint32_t GetAuditionPattern() const { return audition_; }
+    // Where an audition drag holds the pointer (the chooser's own rectangle); empty otherwise.
+    QRect GetPointerArea() const { return clip_.IsOn() ? clip_.Area() : QRect(); }
     bool IsMultiSelect() const { return multiple_; }
     // The chosen patterns of multiple selection: with selectable headings a full column is
     // its root alone and a full row its type alone, their cells not repeated.
@@ -175,6 +178,7 @@ private:
     RynMatrixCell hot_;
     int top_ = 1;
     bool auditioning_ = false;
+    CKepPointerClip clip_;
     uint32_t audition_ = 0;
     // Count per (row, pitch class 1-12).
     std::map<std::pair<int, int>, int32_t> counts_;

@@ -290,6 +290,7 @@ void CRynSectionCtrl::Refresh(bool singleLine, bool interactive, int state, uint
     markerRowCount_ = playing_ ? uint8_t(markerRows >> 8) : 0;
     chooserEnabled_ = !playing_ && !singleLine_;
     dragMode_ = 0;
+    clip_.Release();
     SetTileCache(playing_, playing_ ? 4 : 0);
     if (modeChanged)
         UpdateLayout();

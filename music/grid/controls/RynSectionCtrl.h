@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepScrollCtrl.h"
+#include "framework/controls/KepPointerClip.h"
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/grid/drawer/RynSectionDrawer.h"
 #include "music/song/RynCell.h"
@@ -113,6 +114,8 @@ public:
     const RynCellRange& GetRange() const { return range_; }
     const CRynSectionDrawer& GetDrawer() const { return drawer_; }
     CRynPlayMarker* GetPlayMarker() const { return marker_; }
+    // Where a drag holds the pointer, in the control's coordinates; empty when no drag holds it.
+    QRect GetPointerArea() const { return clip_.IsOn() ? clip_.Area() : QRect(); }
     // The chord or scale list dropped down from the cursor cell, null when closed.
     QWidget* GetChooserList() const;
     // The text being typed into the cursor cell; empty when no name is being typed.
@@ -188,6 +191,9 @@ private:
     void FinishBoundary();
     void DragStep(int32_t x, int32_t y);
     KepRect InnerView() const;
+    // Holds the pointer inside the view (and, for a boundary, inside the span it may move in)
+    // while a drag lasts.
+    void ConfinePointer();
     void UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     // After a key: the shape for the pointer where it is, with the key's modifier as it now is.
     void UpdateCursorShapeForKey(int key, bool down, Qt::KeyboardModifiers modifiers);
@@ -233,6 +239,7 @@ private:
     int32_t lineHeight_ = 100;
     int32_t markerWidth_ = 2;
     int dragMode_ = 0;
+    CKepPointerClip clip_;
     RynCell dragAnchor_ = kRynNoneCell;
     RynCellRange boundaryLimits_ = kRynNoneCellRange;
     int32_t grabTick_ = KEP_NONE;

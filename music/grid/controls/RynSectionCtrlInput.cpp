@@ -592,6 +592,7 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
         if (!interactive_)
             return;
         dragMode_ = 3;
+        ConfinePointer();
         auditionCell_ = kRynNoneCell;
         UpdateCursorShape(x, y, e->modifiers());
         RynCell cell;
@@ -615,6 +616,7 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
             boundaryLimits_ = limits;
             grabTick_ = boundary;
             lastDrawnTick_ = KEP_NONE;
+            ConfinePointer();
             StepBoundary(x, y);
             return;
         }
@@ -647,6 +649,7 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
     }
     dragMode_ = 1;
     dragAnchor_ = cell;
+    ConfinePointer();
     // Nothing beyond one cell selected (a track or bar of one cell too): the cell plays.
     if (IsNoneRange(range_))
         Notify(RYN_SCN_PLAYCELL);
@@ -659,8 +662,9 @@ void CRynSectionCtrl::mouseMoveEvent(QMouseEvent* e)
         unsetCursor();
         return;
     }
-    const int32_t x = int32_t(e->position().x()) + GetScrollX();
-    const int32_t y = int32_t(e->position().y()) + GetScrollY();
+    const QPoint point = dragMode_ != 0 ? clip_.Hold(*this, e->position().toPoint()) : e->position().toPoint();
+    const int32_t x = point.x() + GetScrollX();
+    const int32_t y = point.y() + GetScrollY();
     UpdateCursorShape(x, y, e->modifiers());
     if (dragMode_ == 2) {
         StepBoundary(x, y);
@@ -670,7 +674,6 @@ void CRynSectionCtrl::mouseMoveEvent(QMouseEvent* e)
         return;
     // Outside the view's inner rectangle a range or audition drag scrolls by itself.
     const KepRect inner = InnerView();
-    const QPoint point = e->position().toPoint();
     if (gridrect::Contains(inner, point.x(), point.y()))
         KillTimer(kAutoScrollTimer);
     else if (!HasTimer(kAutoScrollTimer))
@@ -684,6 +687,22 @@ KepRect CRynSectionCtrl::InnerView() const
     const int32_t inset = style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
     const KepRect view = ViewRect();
     return {view.left + inset, view.top + inset, view.right - inset, view.bottom - inset};
+}
+
+void CRynSectionCtrl::ConfinePointer()
+{
+    CVrxTraceScope trace(kFileId, 50);
+    KepRect area = ViewRect();
+    if (dragMode_ == 2) {
+        const KepRect limits = ToView(drawer_.GetRangeRect(boundaryLimits_));
+        if (limits.Width() > 0 && limits.Height() > 0)
+            area = {std::max(area.left, limits.left), std::max(area.top, limits.top),
+                    std::min(area.right, limits.right), std::min(area.bottom, limits.bottom)};
+    }
+    if (area.Width() > 0 && area.Height() > 0)
+        clip_.Confine(QRect(area.left, area.top, area.Width(), area.Height()));
+    else
+        clip_.Release();
 }
 
 void CRynSectionCtrl::DragStep(int32_t x, int32_t y)
@@ -718,8 +737,10 @@ void CRynSectionCtrl::mouseReleaseEvent(QMouseEvent* e)
     if (dragMode_ == 0 || !ends)
         return;
     KillTimer(kAutoScrollTimer);
-    const int32_t x = int32_t(e->position().x()) + GetScrollX();
-    const int32_t y = int32_t(e->position().y()) + GetScrollY();
+    const QPoint point = clip_.Hold(*this, e->position().toPoint());
+    clip_.Release();
+    const int32_t x = point.x() + GetScrollX();
+    const int32_t y = point.y() + GetScrollY();
     if (dragMode_ == 2) {
         StepBoundary(x, y);
         FinishBoundary();
@@ -770,6 +791,7 @@ void CRynSectionCtrl::FinishBoundary()
     }
     lastDrawnTick_ = KEP_NONE;
     dragMode_ = 0;
+    clip_.Release();
     update();
 }
 

@@ -926,6 +926,13 @@ void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
         grid_->setFocus(Qt::MouseFocusReason);
         splitterStartX_ = at.x();
         splitterStartWidth_ = lane_->width();
+        // The pointer stays where the lane keeps between 100 and 250 thousandths of the width
+        // (the widest edge rounded out, so that the far end gives the whole 250).
+        const int32_t W = std::max(1, width() - ScrollBarExtent(this));
+        const int32_t widest = splitterStartX_ + splitterStartWidth_ - (W * 250 + 999) / 1000;
+        const int32_t narrowest = splitterStartX_ + splitterStartWidth_ - W * 100 / 1000;
+        splitterClip_.Confine(QRect(QPoint(std::min(widest, narrowest), 0),
+                                    QPoint(std::max(widest, narrowest), std::max(0, height() - 1))));
         MoveSplitterTracker(at.x());
         return;
     }
@@ -941,7 +948,8 @@ void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
 void CRynSegmentCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 42);
-    const QPoint at = event->position().toPoint();
+    const QPoint at = splitterStartX_ != KEP_NONE ? splitterClip_.Hold(*this, event->position().toPoint())
+                                                   : event->position().toPoint();
     const KepRect band = lane_->GetSplitterRect(kSplitterWidth);
     const bool over = splitterStartX_ != KEP_NONE ||
                       (lane_->isVisible() && at.x() >= band.left && at.x() < band.right && at.y() >= band.top &&
@@ -957,7 +965,7 @@ void CRynSegmentCtrl::MoveSplitterTracker(int32_t x)
     CVrxTraceScope trace(kFileId, 70);
     // The bar stays where the lane keeps between 100 and 250 thousandths of the width.
     const int32_t W = std::max(1, width() - ScrollBarExtent(this));
-    const int32_t widest = splitterStartX_ + splitterStartWidth_ - W * 250 / 1000;
+    const int32_t widest = splitterStartX_ + splitterStartWidth_ - (W * 250 + 999) / 1000;
     const int32_t narrowest = splitterStartX_ + splitterStartWidth_ - W * 100 / 1000;
     x = std::clamp(x, std::min(widest, narrowest), std::max(widest, narrowest));
     if (splitterTracker_ == nullptr) {
@@ -984,7 +992,9 @@ void CRynSegmentCtrl::mouseReleaseEvent(QMouseEvent* event)
     // The lane keeps between 100 and 250 thousandths of the editor's width, the range its
     // setting holds.
     const int32_t W = std::max(1, width() - ScrollBarExtent(this));
-    const int32_t widthNow = splitterStartWidth_ - (event->position().toPoint().x() - splitterStartX_);
+    const QPoint at = splitterClip_.Hold(*this, event->position().toPoint());
+    splitterClip_.Release();
+    const int32_t widthNow = splitterStartWidth_ - (at.x() - splitterStartX_);
     splitterStartX_ = KEP_NONE;
     if (splitterTracker_ != nullptr)
         splitterTracker_->hide();

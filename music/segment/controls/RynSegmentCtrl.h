@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepPointerClip.h"
 #include "music/segment/model/RynSegmentLayout.h"
 
 #include <memory>
@@ -145,6 +146,8 @@ public:
     CRynSegmentHeaderCtrl* GetHeader() const { return header_; }
     // The splitter's tracker bar, shown while the lane's edge is dragged; null before the first drag.
     const QWidget* GetSplitterTracker() const { return splitterTracker_; }
+    // Where the splitter drag holds the pointer; empty when no drag holds it.
+    QRect GetPointerArea() const { return splitterClip_.IsOn() ? splitterClip_.Area() : QRect(); }
     CRynSegmentTimeCtrl* GetRuler() const { return ruler_; }
     CRynSegmentPropCtrl* GetLane() const { return lane_; }
     // Shows in the lane what it should show now: the selection, the tool defaults or nothing.
@@ -226,6 +229,7 @@ private:
     int32_t splitterStartWidth_ = 0;
     // The bar that shows where the lane's edge would go while the splitter is dragged.
     QWidget* splitterTracker_ = nullptr;
+    CKepPointerClip splitterClip_;
     bool recording_ = false;
     bool live_ = false;
     int32_t savedTick_ = KEP_NONE;

@@ -232,13 +232,30 @@ void CRynSegmentHeaderCtrl::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
         pressState_ = shift ? 2 : 1;
+        ConfinePointer();
         UpdateCursorShape(event->modifiers());
         KepPostNotify(this, shift ? kShiftPressed : kPressed);
     } else if (event->button() == Qt::MiddleButton) {
         pressState_ = 1;
+        ConfinePointer();
         UpdateCursorShape(event->modifiers());
         KepPostNotify(this, kPressed);
     }
+}
+
+void CRynSegmentHeaderCtrl::ConfinePointer()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    if (layout_ == nullptr || !layout_->IsValid()) {
+        clip_.Release();
+        return;
+    }
+    const int32_t top = std::max(0, layout_->RowToViewY(layout_->GetRows(), GetScrollY()));
+    const int32_t bottom = std::min(height(), layout_->RowToViewY(0, GetScrollY()));
+    if (bottom > top && width() > 0)
+        clip_.Confine(QRect(0, top, width(), bottom - top));
+    else
+        clip_.Release();
 }
 
 void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
@@ -258,9 +275,10 @@ void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
     }
     if (layout_ == nullptr || !layout_->IsValid() || recordMode_)
         return;
-    int32_t row = layout_->ViewYToRow(int32_t(event->position().y()), GetScrollY());
+    const QPoint held = pressState_ != 0 ? clip_.Hold(*this, at) : at;
+    int32_t row = layout_->ViewYToRow(held.y(), GetScrollY());
     if (pressState_ != 0 && row == KEP_NONE)
-        row = layout_->ViewYToRowClamped(int32_t(event->position().y()), GetScrollY());
+        row = layout_->ViewYToRowClamped(held.y(), GetScrollY());
     SetHoverRow(row);
     if (realMove && WantsToolTips() && hoverRow_ != KEP_NONE)
         tipTimer_.start(tipWasShown ? kTipReshowMs : kTipInitialMs);
@@ -271,9 +289,11 @@ void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
     CVrxTraceScope trace(kFileId, 16);
     if (event->button() == Qt::LeftButton && pressState_ != 0) {
         pressState_ = 0;
+        clip_.Release();
         KepPostNotify(this, kReleased);
     } else if (event->button() == Qt::MiddleButton && pressState_ == 1) {
         pressState_ = 0;
+        clip_.Release();
         UpdateCursorShape(event->modifiers());
         KepPostNotify(this, kMiddleReleased);
     }

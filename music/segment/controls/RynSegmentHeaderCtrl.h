@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepScrollCtrl.h"
+#include "framework/controls/KepPointerClip.h"
 #include "music/segment/model/SegmentEditRecords.h"
 
 #include <QPoint>
@@ -27,6 +28,8 @@ public:
     void Attach(CRynSegmentLayout* layout) { layout_ = layout; }
     void UpdateLayout();
     int32_t GetHoverRow() const { return hoverRow_; }
+    // Where a press holds the pointer (the rows' part of the header); empty when none does.
+    QRect GetPointerArea() const { return clip_.IsOn() ? clip_.Area() : QRect(); }
     // Marks the row as hovered (KEP_NONE: none).
     void SetHoverRow(int32_t row);
     void SetMarkRange(int32_t from, int32_t to);
@@ -78,6 +81,8 @@ protected:
 
 private:
     void UpdateCursorShape(Qt::KeyboardModifiers modifiers);
+    // Holds the pointer on the rows while a press lasts.
+    void ConfinePointer();
     void ShowRowTip(int32_t row);
     static void HideTipNow();
 
@@ -85,6 +90,7 @@ private:
     QPoint lastMouse_{-1, -1};
 
     int pressState_ = 0;
+    CKepPointerClip clip_;
     int32_t hoverRow_ = KEP_NONE;
     bool recordMode_ = false;
     int32_t markFrom_ = KEP_NONE;

@@ -366,11 +366,14 @@ TEST(MatrixCtrl, TheHandShowsWhileCtrlIsHeldAndWhileADragAuditions)
     EXPECT_EQ(shape(), Qt::PointingHandCursor) << "Ctrl held over the chooser";
     QTest::keyRelease(matrix, Qt::Key_Control, Qt::NoModifier);
     EXPECT_EQ(shape(), Qt::ArrowCursor) << "Ctrl let go";
+    EXPECT_TRUE(matrix->GetPointerArea().isEmpty());
     QTest::mousePress(matrix, Qt::MiddleButton, {}, at);
     QTest::mouseMove(matrix, at + QPoint(1, 0));
     EXPECT_EQ(shape(), Qt::PointingHandCursor) << "a middle-button drag";
+    EXPECT_EQ(matrix->GetPointerArea(), matrix->rect()) << "the drag holds the pointer on the chooser";
     QTest::mouseRelease(matrix, Qt::MiddleButton, {}, at);
     EXPECT_EQ(shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(matrix->GetPointerArea().isEmpty());
 }
 
 } // namespace

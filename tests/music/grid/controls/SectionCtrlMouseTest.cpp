@@ -92,6 +92,37 @@ TEST(SectionCtrlMouse, DraggingAChordBoundarySnapsAndReportsTheMove)
     EXPECT_TRUE(h.Posted().empty());
 }
 
+// A drag holds the pointer where it can act: a boundary within the span it may move in, on its
+// own row; a range within the view. Letting go frees it.
+TEST(SectionCtrlMouse, DragsHoldThePointerWhereTheyCanAct)
+{
+    GridHarness h;
+    const int kBar1Left = Bar1Left(h);
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left, kChordRowY));
+    const QRect boundary = h.grid->GetPointerArea();
+    ASSERT_FALSE(boundary.isEmpty());
+    EXPECT_TRUE(boundary.contains(kBar1Left, kChordRowY));
+    EXPECT_FALSE(boundary.contains(kBar1Left, kDrumRowY)) << "the drum row has no boundary here";
+    EXPECT_TRUE(h.grid->rect().contains(boundary));
+    QMouseEvent far(QEvent::MouseMove, QPointF(h.grid->width() + 300, kChordRowY), QPointF(), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.grid, &far);
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(h.grid->width() + 300, kChordRowY));
+    EXPECT_TRUE(h.grid->GetPointerArea().isEmpty());
+    // Dragged past its limits, the boundary stops at the last place it may go.
+    EXPECT_EQ(h.grid->GetBoundaryMove().tick, sectiontest::kBar);
+    EXPECT_GT(h.grid->GetBoundaryMove().delta, 0);
+    h.Posted();
+
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left + 20, kDrumRowY));
+    const QRect range = h.grid->GetPointerArea();
+    EXPECT_TRUE(range.contains(kBar1Left + 20, kChordRowY));
+    EXPECT_TRUE(range.contains(kBar1Left + 20, kDrumRowY));
+    EXPECT_TRUE(h.grid->rect().contains(range));
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left + 20, kDrumRowY));
+    EXPECT_TRUE(h.grid->GetPointerArea().isEmpty());
+}
+
 TEST(SectionCtrlMouse, ContextMenuSelectsUnderThePointerAndSendsTheCommand)
 {
     GridHarness h;

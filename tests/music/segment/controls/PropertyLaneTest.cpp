@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTest>
 #include <QToolTip>
 
@@ -265,6 +266,11 @@ TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
     ASSERT_NE(tracker, nullptr);
     EXPECT_TRUE(tracker->isVisible());
     EXPECT_EQ(tracker->geometry(), QRect(grip.x() - 2, splitter.top, 4, splitter.Height()));
+    // The pointer is held to where the lane stays between 100 and 250 thousandths wide.
+    const int usable = h.editor->width() - h.editor->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QRect held = h.editor->GetPointerArea();
+    EXPECT_EQ(held.left(), grip.x() + lane->width() - (usable * 250 + 999) / 1000);
+    EXPECT_EQ(held.right(), grip.x() + lane->width() - usable * 100 / 1000);
     QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(20, 0)), h.editor->mapToGlobal(QPointF(grip - QPoint(20, 0))),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(h.editor, &move);
@@ -273,6 +279,7 @@ TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
     QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, grip - QPoint(80, 0));
     KepDeliverPosted();
     EXPECT_FALSE(tracker->isVisible());
+    EXPECT_TRUE(h.editor->GetPointerArea().isEmpty());
     ASSERT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kViewChanged}));
     EXPECT_GT(h.editor->GetViewSettings().size, before);
     // Far past the editor's middle: held to the widest the lane's setting keeps.

@@ -449,6 +449,33 @@ TEST(SegmentEditorMouse, TheKeyboardTipWaitsThenStandsBesideTheKeysAtItsRow)
     QToolTip::hideText();
 }
 
+// A press on the row header holds the pointer on the rows until the button is let go, so a
+// drag along the keys cannot wander off them.
+TEST(SegmentEditorMouse, AHeaderPressHoldsThePointerOnTheRows)
+{
+    Harness h(false);
+    h.Load();
+    CRynSegmentHeaderCtrl* header = h.editor->GetHeader();
+    const QPoint at(header->width() / 2, header->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), header->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(header, &move);
+    ASSERT_NE(header->GetHoverRow(), KEP_NONE);
+    EXPECT_TRUE(header->GetPointerArea().isEmpty());
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
+        QTest::mousePress(header, button, Qt::NoModifier, at);
+        const QRect area = header->GetPointerArea();
+        EXPECT_EQ(area.left(), 0);
+        EXPECT_EQ(area.width(), header->width());
+        const CRynSegmentLayout& layout = h.Layout();
+        EXPECT_EQ(area.top(), std::max(0, layout.RowToViewY(layout.GetRows(), header->GetScrollY())));
+        EXPECT_EQ(area.bottom() + 1, std::min(header->height(), layout.RowToViewY(0, header->GetScrollY())));
+        QTest::mouseRelease(header, button, Qt::NoModifier, at);
+        EXPECT_TRUE(header->GetPointerArea().isEmpty());
+        KepDeliverPosted();
+    }
+}
+
 // The row header's cursor tells what a press will do: audition the row, select its events
 // with Shift, nothing while recording.
 // Over a selected note the pointer says what a press would do; Ctrl and Shift change that
