@@ -432,31 +432,34 @@ void ReadBassFigure(const std::vector<Beat>& beats, const std::vector<int>& chos
     const int32_t length = std::max(1, beats[b].end - start);
     // The bass note the chord begins on, then the next struck in its part of the bar (from a
     // sixth of the beat on: the first note's late stroke is no move).
+    // Only the notes near the beat are looked at: none is held for longer than 64 beats.
+    const auto near = [start, length](const std::vector<Note>& notes) {
+        return std::lower_bound(notes.begin(), notes.end(), start - 64 * length,
+            [](const Note& note, int32_t tick) { return note.start < tick; });
+    };
     int first = -1;
     int then = -1;
-    for (const Note& note : bass) {
-        if (note.start >= beats[last].end)
+    for (auto note = near(bass); note != bass.end(); ++note) {
+        if (note->start >= beats[last].end)
             break;
-        if (note.end <= start)
+        if (note->end <= start)
             continue;
-        const bool late = int64_t(note.start - start) * 12 >= 2 * int64_t(length);
-        if (!late && first < 0 && note.pitch % 12 == opening)
-            first = note.pitch;
+        const bool late = int64_t(note->start - start) * 12 >= 2 * int64_t(length);
+        if (!late && first < 0 && note->pitch % 12 == opening)
+            first = note->pitch;
         else if (late && then < 0)
-            then = note.pitch;
-        shape.returns = shape.returns || (late && note.pitch % 12 == opening);
+            then = note->pitch;
+        shape.returns = shape.returns || (late && note->pitch % 12 == opening);
     }
     shape.move = ImportBassMove(first, first >= 0 ? then : -1);
     shape.staysAfter = last + 1 < beats.size() && beats[last + 1].openingBass == opening;
     int lowest = 128;
     int held = 128;
-    for (const Note& note : upper) {
-        if (note.start >= start + length / 4)
-            break;
-        if (note.start >= start - length / 8)
-            lowest = std::min(lowest, int(note.pitch));
-        else if (note.end > start + length / 4)
-            held = std::min(held, int(note.pitch));
+    for (auto note = near(upper); note != upper.end() && note->start < start + length / 4; ++note) {
+        if (note->start >= start - length / 8)
+            lowest = std::min(lowest, int(note->pitch));
+        else if (note->end > start + length / 4)
+            held = std::min(held, int(note->pitch));
     }
     lowest = lowest < 128 ? lowest : held;
     const int above = lowest < 128 ? (lowest - root + 12) % 12 : -1;
