@@ -1110,6 +1110,15 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 span.pitches.begin(), span.pitches.end(), [bassNote](uint8_t pitch) { return pitch % 12 == bassNote; });
             if (guide == nullptr && written != span.pitches.end())
                 span.pitches.erase(span.pitches.begin(), written);
+            // Where the beat does not sound the bass the chord is read over (an arpeggio starting
+            // on the fifth, the root coming later), the voicing gets it under its lowest pitch: its
+            // lowest note would write an inversion the reading did not hear.
+            else if (guide == nullptr && !span.pitches.empty() && bassNote >= 0) {
+                const int lowest = span.pitches.front();
+                const int under = lowest - (lowest % 12 - bassNote + 12) % 12;
+                if (under >= 0 && under < lowest)
+                    span.pitches.insert(span.pitches.begin(), uint8_t(under));
+            }
             if (span.pitches.empty())
                 span.pitches.push_back(uint8_t(48 + root));
         }

@@ -1540,6 +1540,21 @@ TEST_F(ChordExtraction, ABassFigureOnAChordsThirdNamesTheInversionAsChartsWriteI
     }
 }
 
+TEST_F(ChordExtraction, AnArpeggioStartingOnItsFifthWithoutABassLineIsInRootPosition)
+{
+    // No bass line: a quarter-note arpeggio that starts each bar on the chord's fifth and reaches
+    // its root on the next beat (G, E, C, E; then C, A, F, A). The chords are in root position:
+    // the fifth on the bar line is no bass they are written over.
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    const std::vector<std::vector<int>> bars = {{55, 64, 72, 64}, {60, 69, 77, 69}};
+    std::vector<Note> notes;
+    for (size_t b = 0; b < bars.size(); ++b)
+        for (size_t beat = 0; beat < 4; ++beat)
+            notes.push_back({int32_t(b * 4 + beat) * kTpq, kTpq, bars[b][beat]});
+    EXPECT_EQ(ExtractWithBass(notes, {}, false), "0:Cmaj 576:Fmaj ");
+}
+
 TEST_F(ChordExtraction, AMinorNinthVoicedWholeOverItsRootIsNoMajorSeventh)
 {
     // E, G, B, D and F sharp struck on every beat over a bass walking up from E on each bar line
