@@ -95,6 +95,9 @@ constexpr int kHalfDiminished = 9;
 constexpr int kSixth = 12;
 constexpr int kMinorSixth = 13;
 constexpr int kMinorMajorSeventh = 15;
+constexpr int kSuspendedFourth = 4;
+constexpr int kSuspendedSecond = 5;
+constexpr int kSeventhSuspended = 11;
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
 
@@ -1026,8 +1029,14 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         // A major seventh is not written over its own seventh, a semitone under its root: that
         // bass is a line passing under the chord, or a note of the chord before, not its bass. A
         // diminished seventh over another of its notes is that same chord: it has no inversions.
+        // Nor is a suspended chord written over the note that suspends it: that bass is a line
+        // passing through, or the root of another chord.
+        const bool suspension = s != kNone
+            && (((s % kTypeCount == kSuspendedFourth || s % kTypeCount == kSeventhSuspended) && interval == 5)
+                || (s % kTypeCount == kSuspendedSecond && interval == 2));
         const bool underRoot = s != kNone
-            && ((s % kTypeCount == kMajorSeventh && interval == 11) || s % kTypeCount == kDiminishedSeventh);
+            && ((s % kTypeCount == kMajorSeventh && interval == 11) || s % kTypeCount == kDiminishedSeventh
+                || suspension);
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
                 && interval != 6 && interval != 8 && !underRoot && stays

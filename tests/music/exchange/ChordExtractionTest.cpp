@@ -1555,6 +1555,26 @@ TEST_F(ChordExtraction, AnArpeggioStartingOnItsFifthWithoutABassLineIsInRootPosi
     EXPECT_EQ(ExtractWithBass(notes, {}, false), "0:Cmaj 576:Fmaj ");
 }
 
+TEST_F(ChordExtraction, ASuspendedChordIsNotWrittenOverItsSuspendedNote)
+{
+    // C, then D seven sus four (D, G, A and C) struck on every beat over a bass that starts its
+    // bar on G, then plays D, A and D: the suspended fourth in the bass names no inversion.
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    const int line[] = {43, 50, 45, 50};
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    for (int32_t beat = 0; beat < 4; ++beat) {
+        for (const int pitch : {60, 64, 67})
+            notes.push_back({beat * kTpq, kTpq / 2, pitch});
+        for (const int pitch : {62, 67, 69, 72})
+            notes.push_back({(4 + beat) * kTpq, kTpq / 2, pitch});
+        bass.push_back({beat * kTpq, kTpq * 3 / 4, 36});
+        bass.push_back({(4 + beat) * kTpq, kTpq * 3 / 4, line[beat]});
+    }
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Cmaj 576:D7sus4 ");
+}
+
 TEST_F(ChordExtraction, AMinorNinthVoicedWholeOverItsRootIsNoMajorSeventh)
 {
     // E, G, B, D and F sharp struck on every beat over a bass walking up from E on each bar line
