@@ -8,26 +8,22 @@ constexpr uint16_t kFileId = 2371;
 using Move = ImportBassFigure::Move;
 using Lowest = ImportBassFigure::Lowest;
 
-// The figures a musician writes other than the reading would, with the chart chords found over
-// them in the tuning charts of tools/chordgen (700 charts, every groove; even and odd seeds
-// apart): written over the bass note, in root position. Only figures heard under four chords
-// or more, and written one way half as often again as the other in both halves, are kept.
+// The figures under which the tuning charts of tools/chordgen (700 charts over every groove)
+// write a new chord on a bar line over the note its bass begins on, where the reading had it in
+// root position: the bass leaving the note upward and not coming back to it in the bar, under
+// the lowest note the comping strikes. Chart chords over the note : in root position, in the
+// charts of even and of odd seeds apart. Kept: figures heard under four chords or more, written
+// over the note half as often again as not in both halves.
 struct Learnt {
-    bool overBass;
-    bool barLine;
-    bool goingOn;
     Move move;
     Lowest lowest;
-    bool written;
 };
 
-// A new chord on a bar line, read in root position, its bass leaving the note upward and not
-// coming back to it in the bar: a pattern played on the slash note, not a walk through it.
-constexpr Learnt kLearnt[] = {
-    { false, true, false, Move::StepUp, Lowest::Bass, true }, // 12 : 5, 9 : 4
-    { false, true, false, Move::StepUp, Lowest::Other, true }, // 3 : 1, 6 : 1
-    { false, true, false, Move::LeapUp, Lowest::Fifth, true }, // 4 : 2, 4 : 0
-    { false, true, false, Move::LeapUp, Lowest::Other, true }, // 2 : 1, 5 : 0
+constexpr Learnt kOverBass[] = {
+    { Move::StepUp, Lowest::Bass }, // 12 : 5, 9 : 4
+    { Move::StepUp, Lowest::Other }, // 3 : 1, 6 : 1
+    { Move::LeapUp, Lowest::Fifth }, // 4 : 2, 4 : 0
+    { Move::LeapUp, Lowest::Other }, // 2 : 1, 5 : 0
 };
 } // namespace
 
@@ -49,12 +45,14 @@ ImportBassFigure::Move ImportBassMove(int from, int to)
 bool ImportWritesOverBass(const ImportBassFigure& figure)
 {
     CVrxTraceScope trace(kFileId, 2);
-    for (const Learnt& learnt : kLearnt) {
-        if (!figure.returns && learnt.overBass == figure.overBass && learnt.barLine == figure.barLine
-            && learnt.goingOn == figure.goingOn && learnt.move == figure.move && learnt.lowest == figure.lowest)
-            return learnt.written;
+    if (!figure.overBass && figure.barLine && !figure.goingOn && !figure.returns) {
+        for (const Learnt& learnt : kOverBass) {
+            if (learnt.move == figure.move && learnt.lowest == figure.lowest)
+                return true;
+        }
     }
-    // Inside a bar, over a bass that moves on (40 chords: 6 written over the note, 34 not).
+    // Inside a bar over a bass that moves on: of the 40 chart chords the reading had over the
+    // note inside a bar, 6 were written so.
     if (!figure.barLine && !figure.staysAfter)
         return false;
     return figure.overBass;
