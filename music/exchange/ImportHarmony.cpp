@@ -4,6 +4,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/exchange/ImportBassFigure.h"
 #include "music/exchange/ImportHarmonyTuning.h"
 #include "music/exchange/ImportNotes.h"
 #include "music/theory/RynPattern.h"
@@ -94,6 +95,9 @@ constexpr int kHalfDiminished = 9;
 constexpr int kSixth = 12;
 constexpr int kMinorSixth = 13;
 constexpr int kMinorMajorSeventh = 15;
+constexpr int kSuspendedFourth = 4;
+constexpr int kSuspendedSecond = 5;
+constexpr int kSeventhSuspended = 11;
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
 
@@ -413,6 +417,60 @@ size_t RunEnd(const std::vector<int>& chosen, size_t b, size_t count)
     while (after < count && chosen[after] == chosen[b])
         ++after;
     return after;
+}
+
+// What the bass does from the note beat b's chord comes in on, its opening bass, to the end of
+// the chord's part of the bar, and the lowest note the upper voices strike there or hold into it.
+void ReadBassFigure(const std::vector<Beat>& beats, const std::vector<int>& chosen, size_t b,
+    const std::vector<Note>& upper, const std::vector<Note>& bass, ImportBassFigure& shape)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    const int s = chosen[b];
+    const int root = s / kTypeCount;
+    const int opening = beats[b].openingBass;
+    size_t last = b;
+    while (last + 1 < beats.size() && chosen[last + 1] == s && beats[last + 1].strength != 2)
+        ++last;
+    const int32_t start = beats[b].start;
+    const int32_t length = std::max(1, beats[b].end - start);
+    // The bass note the chord begins on, then the next struck in its part of the bar (from a
+    // sixth of the beat on: the first note's late stroke is no move).
+    // Only the notes near the beat are looked at: none is held for longer than 64 beats.
+    const auto near = [start, length](const std::vector<Note>& notes) {
+        return std::lower_bound(notes.begin(), notes.end(), start - 64 * length,
+            [](const Note& note, int32_t tick) { return note.start < tick; });
+    };
+    int first = -1;
+    int then = -1;
+    for (auto note = near(bass); note != bass.end(); ++note) {
+        if (note->start >= beats[last].end)
+            break;
+        if (note->end <= start)
+            continue;
+        const bool late = int64_t(note->start - start) * 12 >= 2 * int64_t(length);
+        if (!late && first < 0 && note->pitch % 12 == opening)
+            first = note->pitch;
+        else if (late && then < 0)
+            then = note->pitch;
+        shape.returns = shape.returns || (late && note->pitch % 12 == opening);
+    }
+    shape.move = ImportBassMove(first, first >= 0 ? then : -1);
+    shape.staysAfter = last + 1 < beats.size() && beats[last + 1].openingBass == opening;
+    int lowest = 128;
+    int held = 128;
+    for (auto note = near(upper); note != upper.end() && note->start < start + length / 4; ++note) {
+        if (note->start >= start - length / 8)
+            lowest = std::min(lowest, int(note->pitch));
+        else if (note->end > start + length / 4)
+            held = std::min(held, int(note->pitch));
+    }
+    lowest = lowest < 128 ? lowest : held;
+    const int above = lowest < 128 ? (lowest - root + 12) % 12 : -1;
+    shape.lowest = lowest == 128 ? ImportBassFigure::Lowest::None
+        : lowest % 12 == opening ? ImportBassFigure::Lowest::Bass
+        : above == 0             ? ImportBassFigure::Lowest::Root
+        : above == 7             ? ImportBassFigure::Lowest::Fifth
+                                 : ImportBassFigure::Lowest::Other;
 }
 } // namespace
 
@@ -971,22 +1029,47 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         // A major seventh is not written over its own seventh, a semitone under its root: that
         // bass is a line passing under the chord, or a note of the chord before, not its bass. A
         // diminished seventh over another of its notes is that same chord: it has no inversions.
+        // Nor is a suspended chord written over the note that suspends it: that bass is a line
+        // passing through, or the root of another chord.
+        const bool suspension = s != kNone
+            && (((s % kTypeCount == kSuspendedFourth || s % kTypeCount == kSeventhSuspended) && interval == 5)
+                || (s % kTypeCount == kSuspendedSecond && interval == 2));
         const bool underRoot = s != kNone
-            && ((s % kTypeCount == kMajorSeventh && interval == 11) || s % kTypeCount == kDiminishedSeventh);
+            && ((s % kTypeCount == kMajorSeventh && interval == 11) || s % kTypeCount == kDiminishedSeventh
+                || suspension);
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
                 && interval != 6 && interval != 8 && !underRoot && stays
             ? opening
             : root;
+        // In a bar shorter than three quarter notes a bass struck once on the bar line, on
+        // another note of the chord held from the bar before, is a figure moving through
+        // the chord over two bars (the root, then the third): it names no inversion unless
+        // the bass stays on that note within the bar.
+        const bool steady = b + 1 < count && beats[b + 1].strength != 2 && stays
+            && (following >= 0 || beats[b].barLength >= 3 * bars.GetResolution());
+        // Where the chord comes in over its third or seventh, or the bass moves there on a bar
+        // line, the figure the bass plays says whether it is written over that note.
+        int figureBass = -1; // the bass the figure writes, where it differs from the reading's
+        const bool goingOn = b > 0 && chosen[b - 1] == s;
+        if (s != kNone && opening >= 0 && (interval == 3 || interval == 4 || interval == 10) && IsTone(s, opening)
+            && (!goingOn || beats[b].strength == 2)) {
+            ImportBassFigure shape;
+            shape.barLine = beats[b].strength == 2;
+            shape.goingOn = goingOn;
+            shape.overBass = goingOn
+                ? (shape.barLine && steady && bassNote != spans.back().bass ? bassNote : spans.back().bass) == opening
+                : bassNote == opening;
+            ReadBassFigure(beats, chosen, b, upper, bass, shape);
+            const bool over = ImportWritesOverBass(shape);
+            if (over != shape.overBass)
+                figureBass = over ? opening : root;
+        }
+        if (figureBass >= 0 && !goingOn)
+            bassNote = figureBass;
         if (b > 0 && chosen[b - 1] == s) {
             // The same chord goes on, unless the bass moves to another of its notes on a bar
             // line and stays there (C, then C over E): a walking line passes through them.
-            // In a bar shorter than three quarter notes a bass struck once on the bar line, on
-            // another note of the chord held from the bar before, is a figure moving through
-            // the chord over two bars (the root, then the third): it names no inversion unless
-            // the bass stays on that note within the bar.
-            const bool steady = b + 1 < count && beats[b + 1].strength != 2 && stays
-                && (following >= 0 || beats[b].barLength >= 3 * bars.GetResolution());
             // A bass that moves on a bar line to the note a step under the chord's root and
             // stays there is a line descending under the chord: A minor, then A minor over G,
             // written as the chord with that note, over it (A minor seven over G).
@@ -1000,7 +1083,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                     }
                 }
             }
-            if (!(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass)) {
+            if (figureBass >= 0)
+                bassNote = figureBass;
+            if (figureBass >= 0 ? figureBass == spans.back().bass
+                                : !(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass)) {
                 spans.back().end = beats[b].end;
                 continue;
             }
@@ -1033,6 +1119,15 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 span.pitches.begin(), span.pitches.end(), [bassNote](uint8_t pitch) { return pitch % 12 == bassNote; });
             if (guide == nullptr && written != span.pitches.end())
                 span.pitches.erase(span.pitches.begin(), written);
+            // Where the beat does not sound the bass the chord is read over (an arpeggio starting
+            // on the fifth, the root coming later), the voicing gets it under its lowest pitch: its
+            // lowest note would write an inversion the reading did not hear.
+            else if (guide == nullptr && !span.pitches.empty() && bassNote >= 0) {
+                const int lowest = span.pitches.front();
+                const int under = lowest - (lowest % 12 - bassNote + 12) % 12;
+                if (under >= 0 && under < lowest)
+                    span.pitches.insert(span.pitches.begin(), uint8_t(under));
+            }
             if (span.pitches.empty())
                 span.pitches.push_back(uint8_t(48 + root));
         }

@@ -1477,6 +1477,104 @@ TEST_F(ChordExtraction, ABassLineLeapingAwayAndBackToItsBarLineNoteStandsOnIt)
     }
 }
 
+TEST_F(ChordExtraction, ABassFigureOnAChordsThirdNamesTheInversionAsChartsWriteIt)
+{
+    // C, then G struck on every beat over a line that starts G's bar on B. Leaving B upward and
+    // not coming back, under G voiced up from B (or from D, the line leaping), is a pattern on
+    // the slash note: G over B. Voiced up from G over the same line, or a line turning back to
+    // B, is a walk: G.
+    // Inside a bar, F over A the bass moving on to G under the next bar's G is F, and the bass
+    // staying on A under A minor keeps F over A.
+    struct Case {
+        const char* name;
+        std::vector<int> voicing; // G's chord
+        std::vector<int> line; // the bass in G's bar, a note a beat
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"voiced up from B, B, C, D, E", {59, 62, 67}, {47, 48, 50, 52}, "0:Cmaj 576:Gmaj/11 "},
+        {"voiced up from D, B, D, F sharp, A", {62, 67, 71}, {47, 50, 54, 57}, "0:Cmaj 576:Gmaj/11 "},
+        {"voiced up from G, B, C, D, E", {55, 59, 62}, {47, 48, 50, 52}, "0:Cmaj 576:Gmaj "},
+        {"voiced up from B, B, C, B, A", {59, 62, 67}, {47, 48, 47, 45}, "0:Cmaj 576:Gmaj "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    const int32_t bar = 4 * kTpq;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t beat = 0; beat < 4; ++beat) {
+            for (const int pitch : {60, 64, 67})
+                notes.push_back({beat * kTpq, kTpq / 2, pitch});
+            for (const int pitch : c.voicing)
+                notes.push_back({bar + beat * kTpq, kTpq / 2, pitch});
+            bass.push_back({beat * kTpq, kTpq * 3 / 4, 36});
+            bass.push_back({bar + beat * kTpq, kTpq * 3 / 4, c.line[size_t(beat)]});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+    // F on the half bar over A, the bass on A for both its beats.
+    struct Inside {
+        const char* name;
+        int nextBass;
+        std::vector<int> nextChord;
+        const char* expected;
+    };
+    const Inside inside[] = {
+        {"the bass moving on", 31, {55, 59, 62, 67}, "0:Cmaj 288:Fmaj 576:Gmaj "},
+        {"the bass staying", 33, {57, 60, 64, 69}, "0:Cmaj 288:Fmaj/9 576:Am "},
+    };
+    for (const Inside& c : inside) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (const int pitch : {60, 64, 67})
+            notes.push_back({0, 2 * kTpq, pitch});
+        for (const int pitch : {65, 69, 72})
+            notes.push_back({2 * kTpq, 2 * kTpq, pitch});
+        for (const int pitch : c.nextChord)
+            notes.push_back({bar, bar, pitch});
+        const std::vector<Note> bass
+            = {{0, 2 * kTpq, 36}, {2 * kTpq, kTpq, 33}, {3 * kTpq, kTpq, 33}, {bar, bar, c.nextBass}};
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AnArpeggioStartingOnItsFifthWithoutABassLineIsInRootPosition)
+{
+    // No bass line: a quarter-note arpeggio that starts each bar on the chord's fifth and reaches
+    // its root on the next beat (G, E, C, E; then C, A, F, A). The chords are in root position:
+    // the fifth on the bar line is no bass they are written over.
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    const std::vector<std::vector<int>> bars = {{55, 64, 72, 64}, {60, 69, 77, 69}};
+    std::vector<Note> notes;
+    for (size_t b = 0; b < bars.size(); ++b)
+        for (size_t beat = 0; beat < 4; ++beat)
+            notes.push_back({int32_t(b * 4 + beat) * kTpq, kTpq, bars[b][beat]});
+    EXPECT_EQ(ExtractWithBass(notes, {}, false), "0:Cmaj 576:Fmaj ");
+}
+
+TEST_F(ChordExtraction, ASuspendedChordIsNotWrittenOverItsSuspendedNote)
+{
+    // C, then D seven sus four (D, G, A and C) struck on every beat over a bass that starts its
+    // bar on G, then plays D, A and D: the suspended fourth in the bass names no inversion.
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    const int line[] = {43, 50, 45, 50};
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    for (int32_t beat = 0; beat < 4; ++beat) {
+        for (const int pitch : {60, 64, 67})
+            notes.push_back({beat * kTpq, kTpq / 2, pitch});
+        for (const int pitch : {62, 67, 69, 72})
+            notes.push_back({(4 + beat) * kTpq, kTpq / 2, pitch});
+        bass.push_back({beat * kTpq, kTpq * 3 / 4, 36});
+        bass.push_back({(4 + beat) * kTpq, kTpq * 3 / 4, line[beat]});
+    }
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Cmaj 576:D7sus4 ");
+}
+
 TEST_F(ChordExtraction, AMinorNinthVoicedWholeOverItsRootIsNoMajorSeventh)
 {
     // E, G, B, D and F sharp struck on every beat over a bass walking up from E on each bar line

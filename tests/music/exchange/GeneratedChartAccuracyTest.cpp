@@ -55,18 +55,18 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "countrywaltz", 100, 100 },
         { "ballad68", 100, 100 },
         { "tune0001", 60, 60 },
-        { "tune0002", 83, 83 },
+        { "tune0002", 90, 90 },
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
         // Six eight swing comping, chords changing on the bar's second beat, pushed ahead of it.
-        { "tune0008", 82, 88 },
+        { "tune0008", 88, 94 },
         // Its first bar's second chord is struck a little before the half bar.
         { "tune0006", 69, 84 },
         { "tune0013", 100, 100 },
         { "tune0018", 92, 100 },
         // Its chords are pushed half a beat ahead of the bar line; its first, B flat six, has
         // the notes of G minor seven and is read as that twin.
-        { "tune0019", 83, 91 },
+        { "tune0019", 91, 91 },
         { "tune0026", 92, 92 },
         // Six eight blues in root and fifth, chords changing on the bar's second beat.
         { "tune0049", 86, 86 },
