@@ -29,6 +29,27 @@ void ApplyColors(QWidget* widget, KepColor text, KepColor background) {
     widget->update();
 }
 
+// A dotted ring of inverted pixels round the focused caption: every other pixel is turned
+// over (black leaves it, white inverts it), so the ring shows on any background.
+void DrawFocusRing(QPainter& painter, const QRect& r) {
+    CVrxTraceScope trace(kFileId, 8);
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    auto dot = [&painter](int x, int y) {
+        if (((x + y) & 1) == 0)
+            painter.fillRect(QRect(x, y, 1, 1), Qt::white);
+    };
+    for (int x = r.left(); x <= r.right(); ++x) {
+        dot(x, r.top());
+        dot(x, r.bottom());
+    }
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        dot(r.left(), y);
+        dot(r.right(), y);
+    }
+    painter.restore();
+}
+
 // The icon in the upper part of the item, the caption in a box below it that alone shows
 // the selection.
 class IconDelegate : public QStyledItemDelegate {
@@ -62,11 +83,8 @@ public:
         painter->fillRect(box, selected ? Q(KepGetSysColor(COLOR_HIGHLIGHT)) : Q(list_->BackColor()));
         painter->setPen(selected ? Q(KepGetSysColor(COLOR_HIGHLIGHTTEXT)) : Q(list_->TextColor()));
         painter->drawText(box, Qt::AlignCenter | Qt::TextSingleLine, caption);
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.rect = box.adjusted(-1, -1, 1, 1);
-            list_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, list_);
-        }
+        if (option.state & QStyle::State_HasFocus)
+            DrawFocusRing(*painter, box.adjusted(-1, -1, 1, 1));
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         CVrxTraceScope trace(kFileId, 7);

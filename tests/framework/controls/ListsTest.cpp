@@ -253,6 +253,42 @@ TEST(IconListBox, OnlyTheCaptionBoxShowsTheSelection) {
     EXPECT_EQ(box.left(), item.left() + item.width() / 2 - w / 2 - 2);
 }
 
+// The item with the focus gets a dotted ring one pixel outside its caption box, every other
+// pixel of it turned over, so it shows on the dark background.
+TEST(IconListBox, TheFocusedCaptionHasADottedRing) {
+    QWidget window;
+    window.resize(140, 180);
+    auto* list = new CKepIconListBox([](uint32_t) { return QIcon(); }, &window);
+    list->setGeometry(0, 0, 120, 160);
+    list->AddItem("Drums", 1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setCurrentRow(0);
+    list->clearFocus();
+    const QImage plain = list->grab().toImage();
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    const QImage focused = list->grab().toImage();
+    const QRect item = list->visualItemRect(list->item(0)).translated(list->viewport()->mapTo(list, QPoint(0, 0)));
+    const QFontMetrics metrics(list->font());
+    const int w = metrics.horizontalAdvance("Drums");
+    const int g = (CKepIconListBox::kItemHeight - CKepIconListBox::kIconSize - metrics.height()) / 4;
+    const int ringTop = item.top() + 3 * g + CKepIconListBox::kIconSize - 2;
+    const int ringLeft = item.left() + item.width() / 2 - w / 2 - 3;
+    int turned = 0;
+    for (int x = ringLeft; x < ringLeft + w; ++x) {
+        const QRgb before = plain.pixel(x, ringTop);
+        const QRgb after = focused.pixel(x, ringTop);
+        if (after != before) {
+            EXPECT_EQ(after & 0xFFFFFF, ~before & 0xFFFFFF) << x;
+            ++turned;
+        }
+    }
+    EXPECT_GE(turned, w / 2 - 1);
+    EXPECT_LE(turned, w / 2 + 1);
+}
+
 TEST(TextLog, SizedInCharactersAndCopiesTheSelection) {
     KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
     QFont font("DejaVu Sans Mono");
