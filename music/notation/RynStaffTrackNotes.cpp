@@ -94,7 +94,9 @@ bool CRynStaffTrack::LayoutNotes(const CRynMusicTrack& compiled, int32_t resolut
         return false;
     }
 
-    // Census of the notes that will be shown.
+    // Census of the notes that will be shown. Counted here in 32 bits: the compiled track's note
+    // statistics keep a byte per pitch, which saturates in a long song and would choose the clef
+    // and octave from capped counts.
     std::array<int32_t, 128> census {};
     int lowest = 128;
     int highest = 128;

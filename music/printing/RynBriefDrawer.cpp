@@ -17,9 +17,9 @@
 #include "music/song/RynSection.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
-#include "music/theory/RynInverter.h"
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynControlArray.h"
+#include "music/tracks/RynLinkContext.h"
 #include "platform/core/MulDiv.h"
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
@@ -261,23 +261,16 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
     const CRynFormulaSettings* formulas = section.GetFormulaSet(true);
     if (track >= 0 && settings.chords && formulas != nullptr) {
         dc.SelectFont(chordFont_);
-        // The inversion choice prints the lowest note the chord part voices, each chord voiced
-        // after the ones before it as the part plays them.
-        CRynInverter inverter;
-        const RynPartRecord* part = section.GetParts().Lookup(request.chordTrack);
-        const bool inversions =
-            settings.slashBass == 2 && part != nullptr && part->rangeSetting.GetType() == RYN_SEG_CHORD_RANGE;
-        if (inversions)
-            inverter.Setup(formulas, &part->rangeSetting);
-        const CRynSegmentArray& array = *section.GetTrackArray(track);
-        for (int i = 0; i < array.GetCount(); ++i) {
-            const int32_t start = array.GetStart(i);
-            const auto* voiced = dynamic_cast<const CRynChordSegment*>(array.GetAt(i));
-            if (inversions && voiced != nullptr)
-                voiced->VoiceInto(inverter, false);
+        // The chords as they sound: a repeated cell continues the chord before it, a cell the
+        // style fills gives its chord, and each item carries the chord as the part voices it.
+        CRynLinkContext harmony;
+        section.LinkTrack(harmony, request.chordTrack, section.GetTickSpan());
+        for (int i = 0; i < harmony.GetItemCount(); ++i) {
+            const CRynLinkContext::Item& item = harmony.GetItem(i);
+            const int32_t start = harmony.GetSpanStart() + item.start;
             if (start < from || start >= to)
                 continue;
-            const auto* cell = voiced;
+            const auto* cell = dynamic_cast<const CRynChordSegment*>(item.segment);
             const CRynPattern pattern(cell != nullptr ? cell->GetPattern() : 0);
             std::string text = "(nc)";
             if (cell != nullptr && !cell->IsEmpty() && pattern.IsValid()) {
@@ -288,8 +281,8 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
                 uint8_t bass = kNoPitch;
                 if (settings.slashBass == 1)
                     bass = cell->GetBass();
-                else if (inversions)
-                    bass = inverter.GetVoicing().GetLowest();
+                else if (settings.slashBass == 2 && !item.pitches.IsEmpty())
+                    bass = item.pitches.GetLowest();
                 const CRynFormula* type = formulas->FindById(pattern.GetMask());
                 if (bass != kNoPitch && type != nullptr && PitchToNote(bass) != 0 &&
                     PitchToNote(bass) != pattern.GetRoot())
@@ -298,7 +291,7 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
             // Measured as drawn: the flats and sharps are signs, not letters.
             AddItem(kChords, start, text, CRynChordText::Measure(dc, text));
             if (settings.beatMarks && beat > 0) {
-                const int32_t end = start + array.GetLength(i);
+                const int32_t end = harmony.GetSpanStart() + harmony.GetItemEnd(i);
                 const int32_t marks = (end - start - beat / 2) / beat;
                 const int32_t markWidth = CRynChordText::Measure(dc, beatText);
                 // A line that starts inside the chord names it again, in parentheses.

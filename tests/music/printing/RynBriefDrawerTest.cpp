@@ -100,6 +100,25 @@ TEST(RynBriefDrawerTest, ChordsStandAboveTheirLyricsWithBeatMarks)
     EXPECT_EQ(brief.Rows(), (Rows {"4:Sing|out|", "5:Cmaj|Fmaj|"}));
 }
 
+// A bar whose chord cell repeats the bar before it goes on with that chord: no "(nc)" and the
+// beat marks run on; an empty cell after it stands for no chord.
+TEST(RynBriefDrawerTest, ARepeatedChordCellContinuesTheChordBeforeIt)
+{
+    Brief brief(3);
+    brief.settings.chords = true;
+    CRynSection& section = *brief.sheet.song.section;
+    const int track = section.FindTrack(0x100);
+    for (const auto& [bar, mode] : {std::pair {1, CRynSegment::kFillRepeat}, {2, CRynSegment::kFillEvents}}) {
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->SetLength(kBar, kTpq);
+        cell->SetFillMode(mode);
+        section.SetSegment(track, bar, *cell);
+    }
+    brief.sheet.AddLyrics({{0, "Sing"}});
+    brief.Layout();
+    EXPECT_EQ(brief.Rows(), (Rows {"5:Cmaj|/|/|/|/|/|/|/|(nc)|/|/|/|", "4:Sing|"}));
+}
+
 // The inversion choice names the lowest note the chord part voices; the bass choice only the
 // bass a chord names itself. A bass is named by its letter alone.
 TEST(RynBriefDrawerTest, SlashBassFollowsTheChosenSource)
