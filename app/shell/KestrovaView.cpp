@@ -532,6 +532,9 @@ void CKestrovaView::OnNotice(int id)
         // The word for a bar: the bars' tips take it (the frame renames the menu items).
         segmentBar_->RefreshToolTips();
         staffBar_->RefreshToolTips();
+        // The menus are built again, the Edit menu's Select Bars item among them.
+        if (CKepApp* app = KepGetApp())
+            app->SyncFrameToZone();
         break;
     case 0xD10F:
         // The network options changed: the login page shows the stored login anew.
