@@ -23,6 +23,7 @@
 #include "music/views/RynSectionMixerZone.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynSegmentBar.h"
+#include "music/views/RynSongZone.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynMelodyDataCtrl.h"
@@ -355,6 +356,15 @@ void CKestrovaView::OnFrameDisabled()
     CKepApp* app = KepGetApp();
     if (app != nullptr && app->IsStreamActive(true))
         app->CancelStream();
+}
+
+void CKestrovaView::RefreshLocationText()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    const auto* zone = dynamic_cast<const CRynSongZone*>(GetCurrentZoneObject());
+    if (!IsPlaying() || transportBar_ == nullptr || zone == nullptr)
+        return;
+    transportBar_->SetLocationText(GetLocationText(zone->GetCurrentSection(), GetPositionBar()));
 }
 
 void CKestrovaView::hideEvent(QHideEvent* event)
