@@ -31,15 +31,16 @@ bool CKestrovaApp::OnIdle(int count)
 {
     CVrxTraceScope trace(kFileId, 33);
     // The song playing in this window, not a sound an editor auditions on its own.
-    const CKepFrame* shown = GetFrame();
-    const auto* songView = shown != nullptr ? dynamic_cast<const CKestrovaView*>(shown->GetView()) : nullptr;
+    CKepFrame* shown = GetFrame();
+    auto* songView = shown != nullptr ? dynamic_cast<CKestrovaView*>(shown->GetView()) : nullptr;
     const bool playing = songView != nullptr && songView->IsPlaying();
     if (!playing)
         playbackSeen_ = false;
-    // Playback was already running on the previous pass: only the main window's own state.
+    // Playback was already running on the previous pass: only the main window's own state
+    // and the location display.
     if (playbackSeen_) {
-        if (CKepFrame* frame = GetFrame())
-            KepSendMessage(frame, kKepWmIdleUpdateCmdUI, 1, 0);
+        KepSendMessage(shown, kKepWmIdleUpdateCmdUI, 1, 0);
+        songView->RefreshLocationText();
         return false;
     }
     playbackSeen_ = playing;

@@ -23,6 +23,7 @@
 #include "music/views/RynSectionMixerZone.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynSegmentBar.h"
+#include "music/views/RynSongZone.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynMelodyDataCtrl.h"
@@ -357,6 +358,15 @@ void CKestrovaView::OnFrameDisabled()
         app->CancelStream();
 }
 
+void CKestrovaView::RefreshLocationText()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    const auto* zone = dynamic_cast<const CRynSongZone*>(GetCurrentZoneObject());
+    if (!IsPlaying() || transportBar_ == nullptr || zone == nullptr)
+        return;
+    transportBar_->SetLocationText(GetLocationText(zone->GetCurrentSection(), GetPositionBar()));
+}
+
 void CKestrovaView::hideEvent(QHideEvent* event)
 {
     CVrxTraceScope trace(kFileId, 16);
@@ -532,6 +542,9 @@ void CKestrovaView::OnNotice(int id)
         // The word for a bar: the bars' tips take it (the frame renames the menu items).
         segmentBar_->RefreshToolTips();
         staffBar_->RefreshToolTips();
+        // The menus are built again, the Edit menu's Select Bars item among them.
+        if (CKepApp* app = KepGetApp())
+            app->SyncFrameToZone();
         break;
     case 0xD10F:
         // The network options changed: the login page shows the stored login anew.

@@ -67,6 +67,8 @@ public:
     void OnFrameDisabled() override;
     // The program ends: a community session is logged out first.
     void OnAppExit() override;
+    // While the song plays: the transport bar's location shows the play position.
+    void RefreshLocationText();
     // A dragged divider: the other windows take the layout anew.
     void OnDividerMoved(uint16_t layoutId, int item, int percent) override;
 

@@ -208,6 +208,25 @@ TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)
     EXPECT_FALSE(Enabled(kStop));
 }
 
+// The Staff view has no grid to move the location display with the play: the idle passes
+// of a playing song, which leave the view's controls alone, still bring it up to date.
+TEST_F(SongPlaybackTest, TheLocationFollowsThePlayInTheStaffView)
+{
+    StartRecording();
+    ASSERT_TRUE(View().SelectEntryByKey(203, true));
+    KepDeliverPosted();
+    EXPECT_TRUE(Command(kPlay));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying() && View().GetPositionBar() >= 0; }, 30000));
+    app_->OnIdle(0);
+    app_->OnIdle(1);
+    const int bar = View().GetPositionBar();
+    ASSERT_TRUE(WaitFor([this, bar] { return View().GetPositionBar() > bar; }, 30000));
+    app_->OnIdle(0);
+    EXPECT_EQ(View().GetTransportBar()->GetLocationText(), View().GetLocationText(0, 0));
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
+}
+
 // While Play compiles the song the status bar says "Compiling" and its bar runs to the end;
 // once the song plays, the bar is gone and the pane shows what it showed before.
 TEST_F(SongPlaybackTest, PlayShowsTheCompileProgressInTheStatusBar)

@@ -49,6 +49,7 @@ constexpr int kApplyGeneral = 0xC006;
 constexpr int kApplyMidi = 0xC104;
 constexpr int kTrackMute = 59937;
 constexpr int kPlayBar = 59916;
+constexpr int kSelectBarsItem = 59810;
 
 // The program with the Workspace Options sheet run by the test, and the notices it hears.
 class NoticesApp : public songview::TestApp {
@@ -315,6 +316,8 @@ TEST_F(ViewNoticesTest, TheWordForABarReachesMenusAndBarTipsAtOnce)
 
     ApplyGeneral([measures](CGeneralSettings& general) { general.SetItem(210, measures ? 1 : 0); });
     EXPECT_TRUE(MenuText(kPlayBar).contains(next)) << MenuText(kPlayBar).toStdString();
+    // Edit > Select > Bars, outside the zone's menus.
+    EXPECT_TRUE(MenuText(kSelectBarsItem).contains(next)) << MenuText(kSelectBarsItem).toStdString();
     QWidget* staffPlay = KepGetDlgItem(ChildOf<CRynStaffBar>(View()), 11484);
     ASSERT_NE(staffPlay, nullptr);
     EXPECT_TRUE(staffPlay->toolTip().contains(next)) << staffPlay->toolTip().toStdString();
