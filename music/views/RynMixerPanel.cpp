@@ -530,6 +530,9 @@ void CRynMixerPanel::UpdateStrip(int index)
     levels_[size_t(index)]->SetPos(ValueToPosition(strip.level));
     mutes_[size_t(index)]->SetLook('M', strip.accent, 0, true);
     mutes_[size_t(index)]->SetLit(strip.muted);
+    // A renamed track keeps its strip: the tips name it as it is now called.
+    setups_[size_t(index)]->setToolTip(SetupTip(strip.name));
+    mutes_[size_t(index)]->setToolTip(TipText(10330, "Mute %s", strip.name));
     update();
 }
 

@@ -79,6 +79,8 @@ private:
 };
 
 namespace {
+// Posted to the grid itself after a new layout while the edit is open.
+constexpr uint32_t kMsgKeepEditInView = WM_USER + 0x61;
 constexpr uint16_t kEditState = 1512;
 constexpr uint16_t kLinkedToNotes = 0x80; // the lyric follows the linked part's notes
 constexpr uint16_t kLaneRefresh = 1508;
@@ -128,8 +130,35 @@ void CRynLyricDataCtrl::UpdateLayout()
     CRynSegmentDataCtrl::UpdateLayout();
     if (Model().GetLayout() != nullptr)
         LyricModel().RebuildPositions(Model().GetLayout()->GetHarmony());
-    if (IsEditing())
+    if (IsEditing()) {
         PlaceEdit();
+        // The editor scrolls to its cursor bar once its new layout is in place; the syllable
+        // being typed is brought into sight after that.
+        KepPostMessage(this, kMsgKeepEditInView);
+    }
+}
+
+void CRynLyricDataCtrl::KeepEditInView()
+{
+    CVrxTraceScope trace(kFileId, 37);
+    const CRynSegmentLayout* layout = Model().GetLayout();
+    if (!IsEditing() || layout == nullptr || !layout->IsValid())
+        return;
+    if (editedEvent_ != KEP_NONE)
+        ScrollEventIntoView(editedEvent_, false);
+    else
+        ScrollTickIntoView(pendingTick_, true);
+    PlaceEdit();
+}
+
+LRESULT CRynLyricDataCtrl::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 38);
+    if (message == kMsgKeepEditInView) {
+        KeepEditInView();
+        return 0;
+    }
+    return CRynSegmentDataCtrl::OnMessage(message, wParam, lParam);
 }
 
 KepRect CRynLyricDataCtrl::EditBox() const

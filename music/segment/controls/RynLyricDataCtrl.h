@@ -61,12 +61,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The link strip: the linked track's cells over the row; a click there reports its tick.
     void DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool Commit(bool enter);
     void MoveNext(int mode);
     void MovePrevious(int mode);
     void PlaceEdit();
+    // Brings the syllable or free place being typed into view and places the edit over it.
+    void KeepEditInView();
     // The syllable's box narrowed by a pixel on each side (a zero-width box at a free tick),
     // at the box's full height.
     KepRect EditBox() const;

@@ -889,7 +889,10 @@ void CRynSegmentCtrl::SoundRow(int32_t row, int32_t tick)
     CRynApp* app = GetRynApp();
     if (app == nullptr || part_ == nullptr)
         return;
-    const uint8_t channel = app->GetPartChannel(part_->trackId, nullptr);
+    // A part that plays notes sounds as the editor holds it: a dialog's copy carries the set-up
+    // chosen in its Part Setup before the song has it.
+    const bool ownSetup = KindHasNotes(GetKindTraits(RynTrackKind(part_->trackId))) != 0;
+    const uint8_t channel = ownSetup ? part_->channel : app->GetPartChannel(part_->trackId, nullptr);
     if (channel >= 16)
         return;
     CKepMidiBatch batch;
@@ -906,7 +909,12 @@ void CRynSegmentCtrl::SoundRow(int32_t row, int32_t tick)
             batch.SetMasterVolume(uint16_t(std::clamp<int32_t>(app->GetCurrentTempoOrVolume(false), 0, 0x3FFF)));
             batch.SetReverb(uint16_t(app->GetCurrentSongReverb()));
             CKepEventState setup;
-            app->GetPartChannel(part_->trackId, &setup);
+            if (ownSetup) {
+                RynSetDefaultControllerState(setup);
+                setup.Append(part_->controllerState);
+            } else {
+                app->GetPartChannel(part_->trackId, &setup);
+            }
             RynOutputState(batch, setup, channel);
         }
         soundingPitch_ = pitch;

@@ -25,6 +25,7 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepTipFont.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "common/VrxTraceScope.h"
@@ -249,6 +250,10 @@ bool CRynSegmentEditDlg::OnInitDialog()
     hzoom_ = lists.hzoom;
     vzoom_ = lists.vzoom;
     grid_ = lists.grid;
+    // The buttons' and lists' tips show in the dialog's font.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (!child->toolTip().isEmpty())
+            KepTipFont::Apply(child, font());
     toolTipFont_ = font();
     toolBox_ = new CKepToolComboCtrl(&toolTipFont_, this);
     toolBox_->CreateFromItem(this, kToolBox);

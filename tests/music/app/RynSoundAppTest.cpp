@@ -625,6 +625,83 @@ TEST_F(SoundAppTest, AnEventChosenInTheSegmentEditorSoundsWithItsPartsSetup)
     EXPECT_TRUE(noteAfterSetup(sent));
 }
 
+namespace {
+
+// An editor that sounds its rows through the application, as the program's editors do.
+class SoundingEditor : public segtest::TestEditor {
+public:
+    using TestEditor::TestEditor;
+
+protected:
+    void SoundRow(int32_t row, int32_t tick) override { CRynSegmentCtrl::SoundRow(row, tick); }
+};
+
+} // namespace
+
+// A row pressed in the header sounds with the part's set-up as the editor holds it: in the
+// Edit Segment dialog that is the copy whose instrument Part Setup has just changed.
+TEST_F(SoundAppTest, ARowPressedInTheHeaderSoundsWithTheEditorsPartSetup)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Start();
+    RecordOutput();
+    auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
+    ASSERT_NE(song, nullptr);
+    const CRynSongParts& parts = song->GetSongSettings().GetParts();
+    const RynPartRecord* melody = nullptr;
+    for (int i = 0; i < parts.GetCount() && melody == nullptr; ++i) {
+        if (RynTrackKind(parts.GetAt(i)->trackId) == 4)
+            melody = parts.GetAt(i);
+    }
+    ASSERT_NE(melody, nullptr);
+    const int channel = app_->GetPartChannel(melody->trackId, nullptr);
+    ASSERT_LT(channel, 16);
+
+    segtest::Harness editor;
+    delete editor.editor;
+    auto* sounding = new SoundingEditor(new CRynMelodyHeaderCtrl(), new CRynMelodyDataCtrl(), &editor.host);
+    KepSetControlId(sounding, segtest::kEditorId);
+    sounding->setGeometry(0, 0, 800, 400);
+    sounding->show();
+    editor.editor = sounding;
+    editor.host.editor = sounding;
+    // The part as the dialog holds it: another instrument than the song's part has.
+    editor.part = *melody;
+    editor.part.rangeSetting.Copy(editor.setting);
+    editor.part.controllerState.Copy(melody->controllerState);
+    const uint32_t voice[][3] = {{RYN_MUSIC_VOICE, 93, 0}};
+    editor.part.controllerState.SetValues(1, voice, false);
+    editor.placement.sectionId = song->GetSections().GetAt(0)->GetDescriptor().id;
+    editor.placement.cellIndex = 0;
+    editor.Load();
+
+    const size_t sent = Received(0).size();
+    CRynSegmentHeaderCtrl* header = sounding->GetHeader();
+    const CRynSegmentLayout& layout = sounding->GetLayout();
+    const QPoint row(header->width() / 2,
+                     layout.RowToViewY(editor.Grid()->Model().PitchToRow(67), editor.Grid()->GetScrollY()) -
+                         layout.GetRowHeight() / 2);
+    QTest::mouseMove(header, row);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, row);
+    KepDeliverPosted();
+    bool programFirst = false;
+    const bool heard = PollUntil([&] {
+        const auto messages = Received(0);
+        programFirst = false;
+        for (size_t i = sent; i < messages.size(); ++i) {
+            if (messages[i][0] == (0xC0 | channel) && messages[i][1] == 93)
+                programFirst = true;
+            if (messages[i][0] == (0x90 | channel) && messages[i][1] == 67 && messages[i][2] != 0)
+                return true;
+        }
+        return false;
+    }, true);
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, row);
+    KepDeliverPosted();
+    EXPECT_TRUE(heard) << "the row was not sounded";
+    EXPECT_TRUE(programFirst) << "the row sounded with the song's instrument, not the editor's";
+}
+
 TEST_F(SoundAppTest, ASyllableTypedOnALinkedNoteSoundsThatNote)
 {
     Midi().outputDevice = kKepSoftSynthName;

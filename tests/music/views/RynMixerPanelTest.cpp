@@ -230,6 +230,19 @@ TEST(RynMixerPanel, TipsNameTheTrackInTheInterfaceFont)
     EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kChordsSetupId)->toolTip().toStdString(), "Setup Chords");
 }
 
+// A track renamed in its set-up keeps its strip, and the strip's tips take the new name.
+TEST(RynMixerPanel, TipsFollowARenamedTrack)
+{
+    MixerHarness h;
+    const uint16_t id = h.panel->GetStrip(1).trackId;
+    h.song.GetSongSettings().GetParts().Lookup(id)->name = "Fiddle";
+    QWidget* before = KepGetDlgItem(h.panel, CRynMixerPanel::kSetupId + 1);
+    h.panel->Refresh();
+    EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kSetupId + 1), before) << "the strip is kept";
+    EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kSetupId + 1)->toolTip().toStdString(), "Setup Fiddle");
+    EXPECT_EQ(KepGetDlgItem(h.panel, CRynMixerPanel::kMuteId + 1)->toolTip().toStdString(), "Mute Fiddle");
+}
+
 } // namespace
 
 namespace {

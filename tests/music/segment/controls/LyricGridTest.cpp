@@ -7,6 +7,7 @@
 #include "framework/drawing/KepColors.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/segment/model/RynLyricGridModel.h"
 #include "music/tracks/RynLinkContext.h"
 
@@ -449,6 +450,38 @@ TEST(LyricGrid, ASyllableTypedIntoARepeatCellKeepsTheRepeatedSyllables)
     h.Type("so");
     EXPECT_EQ(h.Text(), "480,0|0,36900001,48,6C61|90,36900001,48,736F|240,36900001,48,6C61");
     EXPECT_EQ(h.grid->GetEditedEvent(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A zoom while a syllable is being typed lays the editor out anew; the syllable being typed
+// stays in sight with the ruler over it, so what is typed can be read.
+TEST(LyricGrid, AZoomWhileTypingKeepsTheSyllableInSight)
+{
+    LyricHarness h(false);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(1080));
+    KepDeliverPosted();
+    ASSERT_TRUE(h.grid->IsEditing());
+    h.Type("la");
+    ASSERT_NE(h.grid->GetEditedEvent(), KEP_NONE);
+    const int32_t tick = h.editor->GetSegment()->GetTime(h.grid->GetEditedEvent());
+    ASSERT_GT(tick, 1000);
+    SegmentViewSettings view = h.editor->GetViewSettings();
+    view.horizontalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    KepDeliverPosted();
+    ASSERT_TRUE(h.grid->IsEditing());
+    const QRect edit = h.grid->GetEdit()->geometry();
+    EXPECT_GE(edit.left(), 0);
+    EXPECT_LE(edit.right(), h.grid->width());
+    const int32_t x = h.editor->GetLayout().TickToViewX(tick, h.grid->GetScrollX());
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, h.grid->width());
+    EXPECT_EQ(h.editor->GetRuler()->GetScrollX(), h.grid->GetScrollX());
+    h.Type("x");
+    EXPECT_EQ(TextOf(*h.editor->GetSegment()).find("6C6178") != std::string::npos, true) << "typing goes on";
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include "TestData.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QImage>
 
 #include <cstdlib>
@@ -296,6 +298,25 @@ TEST(SegmentEditDialog, TheEditorAndItsListsAreFramedAndPartSetupNamesThePart)
         EXPECT_EQ(face.pixelColor(outside).rgb(), expected.rgb()) << id;
     }
 }
+// The tips of the dialog's buttons and lists show in the dialog's font, whatever font another
+// window's tip left behind.
+TEST(SegmentEditDialog, TipsShowInTheDialogsFont)
+{
+    DialogFixture f;
+    const QFont other(QStringLiteral("DejaVu Serif"), 23);
+    for (const int id : {11438, 11486, 11449, 11387}) {
+        SCOPED_TRACE(id);
+        QWidget* item = f.dialog.GetDlgItem(id);
+        ASSERT_NE(item, nullptr);
+        ASSERT_FALSE(item->toolTip().isEmpty());
+        QToolTip::setFont(other);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), item->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(item, &tip);
+        EXPECT_EQ(QToolTip::font(), f.dialog.font());
+        QToolTip::hideText();
+    }
+}
+
 // Without a selection Tab keeps the keys in the editor: it goes to the lane when the lane is
 // shown, which has no rows to take them and hands them back; it never goes to the buttons.
 TEST(SegmentEditDialog, TabWithoutASelectionNeverLeavesTheEditor)
