@@ -327,7 +327,7 @@ void CRynDrumRangePage::OnPresets()
     SetModified(true);
 }
 
-void CRynDrumRangePage::OnReset()
+void CRynDrumRangePage::OnResetClicked()
 {
     CVrxTraceScope trace(kFileId, 17);
     CKepEventKernel setting;
@@ -377,7 +377,7 @@ bool CRynDrumRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         OnPresets();
         return true;
     case kReset:
-        OnReset();
+        OnResetClicked();
         return true;
     case kShowAll:
         Refresh();

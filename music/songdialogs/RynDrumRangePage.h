@@ -52,7 +52,7 @@ private:
     void OnRemove();
     void MoveSelected(bool up);
     void OnPresets();
-    void OnReset();
+    void OnResetClicked();
     void RebuildKit(const std::vector<uint8_t>& pitches);
     void UpdateButtons();
     void PlayDrums(bool include, bool fromButton);
