@@ -200,13 +200,19 @@ void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
         if (scrollTo >= 0 && scrollTo < exclude->count())
             exclude->scrollToItem(exclude->item(scrollTo), QAbstractItemView::PositionAtTop);
     }
+    UpdateTotals();
+    UpdateButtons();
+}
+
+void CRynDrumRangePage::UpdateTotals()
+{
+    CVrxTraceScope trace(kFileId, 20);
     for (int side = 0; side < 2; ++side) {
         QListWidget* list = List(side == 0);
         char text[64];
         std::snprintf(text, sizeof text, m_totalFormat[side].c_str(), list != nullptr ? list->count() : 0);
         RynSetWidgetText(GetDlgItem(side == 0 ? kIncludeTotal : kExcludeTotal), text);
     }
-    UpdateButtons();
 }
 
 void CRynDrumRangePage::Refresh()
