@@ -20,6 +20,17 @@ int CKepColorDialog::DoModal() {
                                static_cast<int>(KepBlue(color_))),
                         parent_);
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+    OnInitDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return 2;
+    const QColor chosen = dialog.selectedColor();
+    color_ = KepRgb(static_cast<uint32_t>(chosen.red()), static_cast<uint32_t>(chosen.green()),
+                    static_cast<uint32_t>(chosen.blue()));
+    return 1;
+}
+
+bool CKepColorDialog::OnInitDialog(QColorDialog& dialog) const {
+    CVrxTraceScope trace(kFileId, 2);
     if (font_ != nullptr)
         VrxSetFontTree(&dialog, *font_);
     // The value fields a fifth wider than the layout makes them.
@@ -27,10 +38,5 @@ int CKepColorDialog::DoModal() {
         field->setMinimumWidth(field->sizeHint().width() * 6 / 5);
     for (QWidget* field : dialog.findChildren<QLineEdit*>())
         field->setMinimumWidth(field->sizeHint().width() * 6 / 5);
-    if (dialog.exec() != QDialog::Accepted)
-        return 2;
-    const QColor chosen = dialog.selectedColor();
-    color_ = KepRgb(static_cast<uint32_t>(chosen.red()), static_cast<uint32_t>(chosen.green()),
-                    static_cast<uint32_t>(chosen.blue()));
-    return 1;
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <QFont>
 
+class QColorDialog;
 class QWidget;
 
 // The system colour dialog in the program's interface font, its value fields a fifth wider.
@@ -13,6 +14,10 @@ public:
     KepColor GetColor() const { return color_; }
 
 private:
+    // Once the dialog's controls exist: the interface font for all of them, the value fields
+    // widened.
+    bool OnInitDialog(QColorDialog& dialog) const;
+
     const QFont* font_;
     KepColor color_;
     QWidget* parent_;

@@ -97,7 +97,7 @@ bool CRynAdjustHumanizePage::OnCommand(int id, uint16_t code, LPARAM lParam)
             m_sequence = on;
             if (!on && !m_durations)
                 m_overlaps = false;
-            m_limit = on ? RynDefaultLimitMode(m_segmentUse) : 0;
+            m_limit = on ? RynDefaultLimitMode(m_segmentUse) : RYN_LIMIT_NONE;
         } else if (id == kSequence) {
             m_sequence = on;
             if (!on || m_durations)
@@ -118,8 +118,7 @@ bool CRynAdjustHumanizePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     if (id == kLimit && code == CBN_SELCHANGE) {
-        const auto* limit = qobject_cast<QComboBox*>(GetDlgItem(kLimit));
-        m_limit = uint16_t(limit->currentIndex() >= 0 ? limit->currentData().toInt() : 0);
+        m_limit = RynChosenLimitMode(GetDlgItem(kLimit));
         return true;
     }
     return CRynAdjustPage::OnCommand(id, code, lParam);

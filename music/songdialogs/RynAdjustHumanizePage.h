@@ -33,5 +33,5 @@ private:
     bool m_overlaps = false;
     bool m_locations = false;
     bool m_durations = false;
-    uint16_t m_limit = 0;
+    RynSegmentLimitMode m_limit = RYN_LIMIT_NONE;
 };

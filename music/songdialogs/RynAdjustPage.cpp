@@ -29,17 +29,25 @@ void RynFillLimitModes(QWidget* combo, bool segmentUse)
         box->addItem(RynQText(" " + RynTextField(texts, i)), i + 1);
 }
 
-void RynSelectLimitMode(QWidget* combo, uint16_t mode)
+void RynSelectLimitMode(QWidget* combo, RynSegmentLimitMode mode)
 {
     CVrxTraceScope trace(kFileId, 2);
     if (auto* box = qobject_cast<QComboBox*>(combo))
-        box->setCurrentIndex(mode == 0 ? -1 : box->findData(mode));
+        box->setCurrentIndex(mode == RYN_LIMIT_NONE ? -1 : box->findData(int(mode)));
 }
 
-uint16_t RynDefaultLimitMode(bool segmentUse)
+RynSegmentLimitMode RynChosenLimitMode(QWidget* combo)
+{
+    CVrxTraceScope trace(kFileId, 6);
+    const auto* box = qobject_cast<QComboBox*>(combo);
+    return box != nullptr && box->currentIndex() >= 0 ? RynSegmentLimitMode(box->currentData().toInt())
+                                                      : RYN_LIMIT_NONE;
+}
+
+RynSegmentLimitMode RynDefaultLimitMode(bool segmentUse)
 {
     CVrxTraceScope trace(kFileId, 3);
-    return segmentUse ? 1 : 4;
+    return segmentUse ? RYN_LIMIT_EVENTS : RYN_LIMIT_TRANSFER;
 }
 
 bool RynReadEditNumber(QWidget* edit, int32_t& value)

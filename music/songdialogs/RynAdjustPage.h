@@ -24,9 +24,22 @@ protected:
     void UpdateSheetOK() { EnableSheetOK(!IsNothingToDo()); }
 };
 
+// What an operation does with an event it moves past its segment's edge: the "At Segment
+// Limits" choice of the time-moving pages (the segment's own rule numbers). None where
+// locations stay or the scope holds harmony tracks; Transfer only in the song grid.
+enum RynSegmentLimitMode : uint16_t {
+    RYN_LIMIT_NONE = 0,
+    RYN_LIMIT_EVENTS = 1,
+    RYN_LIMIT_WRAP = 2,
+    RYN_LIMIT_DELETE = 3,
+    RYN_LIMIT_TRANSFER = 4,
+};
+
 // The segment-limit choices of the time-moving pages: their combo box and its default.
 void RynFillLimitModes(QWidget* combo, bool segmentUse);
-void RynSelectLimitMode(QWidget* combo, uint16_t mode);
-uint16_t RynDefaultLimitMode(bool segmentUse);
+void RynSelectLimitMode(QWidget* combo, RynSegmentLimitMode mode);
+// The mode the combo box has chosen; none when it shows no item.
+RynSegmentLimitMode RynChosenLimitMode(QWidget* combo);
+RynSegmentLimitMode RynDefaultLimitMode(bool segmentUse);
 // A number typed into an edit, false when the text holds none.
 bool RynReadEditNumber(QWidget* edit, int32_t& value);

@@ -121,7 +121,7 @@ bool CRynAdjustQuantizePage::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 8);
     if (id == kLocations && code == BN_CLICKED) {
         m_locations = RynIsChecked(GetDlgItem(kLocations));
-        m_limit = m_locations ? RynDefaultLimitMode(m_segmentUse) : 0;
+        m_limit = m_locations ? RynDefaultLimitMode(m_segmentUse) : RYN_LIMIT_NONE;
         UpdateControls();
         return true;
     }
@@ -135,8 +135,7 @@ bool CRynAdjustQuantizePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     if (id == kLimit && code == CBN_SELCHANGE) {
-        const auto* limit = qobject_cast<QComboBox*>(GetDlgItem(kLimit));
-        m_limit = uint16_t(limit->currentIndex() >= 0 ? limit->currentData().toInt() : 0);
+        m_limit = RynChosenLimitMode(GetDlgItem(kLimit));
         return true;
     }
     return CRynAdjustPage::OnCommand(id, code, lParam);

@@ -36,7 +36,7 @@ private:
     int32_t m_strength = 0;
     bool m_locations = false;
     bool m_durations = false;
-    uint16_t m_limit = 0;
+    RynSegmentLimitMode m_limit = RYN_LIMIT_NONE;
     bool m_typed = false;
     CVrxEditCtrl* m_strengthEdit = nullptr;
 };

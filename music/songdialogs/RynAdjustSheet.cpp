@@ -224,15 +224,19 @@ void CRynAdjustSheet::OnPageActivated(CKepPropertyPage* page)
 LRESULT CRynAdjustSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 10);
-    if (message == KEP_PAGE_ASK_SHEET && wParam == kRynAdjustScopeChanged) {
-        RefreshFromSelection();
-        return 0;
-    }
-    if (message == KEP_PAGE_ASK_SHEET && wParam == kRynAdjustOperationPicked) {
-        RebuildOperationPage();
-        return 0;
-    }
+    if (message == KEP_PAGE_ASK_SHEET && (wParam == kRynAdjustScopeChanged || wParam == kRynAdjustOperationPicked))
+        return OnAdjustNotify(wParam);
     return CKepPropertySheet::OnMessage(message, wParam, lParam);
+}
+
+LRESULT CRynAdjustSheet::OnAdjustNotify(WPARAM code)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    if (code == kRynAdjustOperationPicked)
+        RebuildOperationPage();
+    else if (code == kRynAdjustScopeChanged)
+        RefreshFromSelection();
+    return 0;
 }
 
 void CRynAdjustSheet::RefreshFromSelection()

@@ -44,6 +44,8 @@ protected:
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // A page's notice: 1070 the Operation page's pick, 1071 the Selection page's scope.
+    LRESULT OnAdjustNotify(WPARAM code);
     void RefreshFromSelection();
     void RebuildOperationPage();
 

@@ -47,8 +47,8 @@ void CRynAdjustShiftPage::SetHarmony(bool harmony)
     CVrxTraceScope trace(kFileId, 2);
     m_harmony = harmony;
     if (harmony)
-        m_limit = 0;
-    else if (m_limit == 0)
+        m_limit = RYN_LIMIT_NONE;
+    else if (m_limit == RYN_LIMIT_NONE)
         m_limit = RynDefaultLimitMode(m_segmentUse);
 }
 
@@ -163,8 +163,7 @@ bool CRynAdjustShiftPage::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     if (id == kLimit && code == CBN_SELCHANGE) {
-        const auto* limit = qobject_cast<QComboBox*>(GetDlgItem(kLimit));
-        m_limit = uint16_t(limit->currentIndex() >= 0 ? limit->currentData().toInt() : 0);
+        m_limit = RynChosenLimitMode(GetDlgItem(kLimit));
         return true;
     }
     return CRynAdjustPage::OnCommand(id, code, lParam);

@@ -23,7 +23,7 @@ public:
     void ReadInto(RynAdjustChoice& choice) const override;
     bool OnSetActive() override;
     int32_t GetOffset() const { return m_advance ? -m_amount : m_amount; }
-    uint16_t GetLimitMode() const { return m_limit; }
+    RynSegmentLimitMode GetLimitMode() const { return m_limit; }
 
 protected:
     bool OnInitDialog() override;
@@ -39,7 +39,7 @@ private:
     bool m_harmony = false;
     bool m_advance = true;
     int32_t m_amount = 0;
-    uint16_t m_limit = 0;
+    RynSegmentLimitMode m_limit = RYN_LIMIT_NONE;
     bool m_typed = false;
     CVrxEditCtrl* m_ticksEdit = nullptr;
 };

@@ -28,7 +28,7 @@ void CRynAdjustStretchPage::Init(bool segmentUse, int32_t ticksPerQuarter)
     m_locations = false;
     m_durations = true;
     m_shiftTail = false;
-    m_limit = 0;
+    m_limit = RYN_LIMIT_NONE;
 }
 
 void CRynAdjustStretchPage::SetHarmony(bool harmony)
@@ -38,8 +38,8 @@ void CRynAdjustStretchPage::SetHarmony(bool harmony)
     if (harmony)
         m_durations = false;
     if (!m_locations || harmony)
-        m_limit = 0;
-    else if (m_limit == 0)
+        m_limit = RYN_LIMIT_NONE;
+    else if (m_limit == RYN_LIMIT_NONE)
         m_limit = RynDefaultLimitMode(m_segmentUse);
 }
 
@@ -133,8 +133,8 @@ bool CRynAdjustStretchPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (id == kLocations && code == BN_CLICKED) {
         m_locations = RynIsChecked(GetDlgItem(kLocations));
         if (!m_locations || m_harmony)
-            m_limit = 0;
-        else if (m_limit == 0)
+            m_limit = RYN_LIMIT_NONE;
+        else if (m_limit == RYN_LIMIT_NONE)
             m_limit = RynDefaultLimitMode(m_segmentUse);
         m_shiftTail = m_locations && !m_segmentUse;
         UpdateControls();
@@ -150,8 +150,7 @@ bool CRynAdjustStretchPage::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     if (id == kLimit && code == CBN_SELCHANGE) {
-        const auto* limit = qobject_cast<QComboBox*>(GetDlgItem(kLimit));
-        m_limit = uint16_t(limit->currentIndex() >= 0 ? limit->currentData().toInt() : 0);
+        m_limit = RynChosenLimitMode(GetDlgItem(kLimit));
         return true;
     }
     return CRynAdjustPage::OnCommand(id, code, lParam);

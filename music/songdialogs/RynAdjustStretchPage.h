@@ -27,7 +27,7 @@ public:
     int32_t GetRatio() const;
     bool GetApplyTo(bool locations) const { return locations ? m_locations : m_durations; }
     bool GetShiftTail() const { return m_shiftTail; }
-    uint16_t GetLimitMode() const { return m_limit; }
+    RynSegmentLimitMode GetLimitMode() const { return m_limit; }
 
 protected:
     bool OnInitDialog() override;
@@ -45,7 +45,7 @@ private:
     bool m_locations = false;
     bool m_durations = false;
     bool m_shiftTail = false;
-    uint16_t m_limit = 0;
+    RynSegmentLimitMode m_limit = RYN_LIMIT_NONE;
     bool m_typed[2] = { false, false };
     CVrxEditCtrl* m_edits[2] = { nullptr, nullptr };
 };

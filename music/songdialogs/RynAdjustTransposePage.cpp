@@ -86,6 +86,12 @@ bool CRynAdjustTransposePage::OnSetActive()
     return CRynAdjustPage::OnSetActive();
 }
 
+const char* CRynAdjustTransposePage::FormatDirection(int32_t semitones)
+{
+    CVrxTraceScope trace(kFileId, 9);
+    return semitones > 0 ? "(+)" : (semitones < 0 ? "(-)" : "");
+}
+
 void CRynAdjustTransposePage::FillIntervalList()
 {
     CVrxTraceScope trace(kFileId, 6);
@@ -101,8 +107,8 @@ void CRynAdjustTransposePage::FillIntervalList()
         if (key == 0) {
             text = FormatInterval(t);
         } else {
-            const char* direction = t > 0 ? "(+)" : (t < 0 ? "(-)" : "");
-            text = VrxFormatText(RynDialogText(kKeyMove), { KeyName(TransposeNote(key, t), m_spelling), direction });
+            text = VrxFormatText(
+                RynDialogText(kKeyMove), { KeyName(TransposeNote(key, t), m_spelling), FormatDirection(t) });
         }
         auto* item = new QListWidgetItem(RynQText(" " + text));
         item->setData(Qt::UserRole, t);

@@ -22,6 +22,8 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
 
 private:
+    // "(+)" for a move up, "(-)" for a move down, nothing for none.
+    static const char* FormatDirection(int32_t semitones);
     void FillIntervalList();
     void UpdateIntervalLabel();
 

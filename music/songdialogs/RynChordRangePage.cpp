@@ -255,7 +255,7 @@ void CRynChordRangePage::PlaySample(const std::vector<int>& pitches, bool always
     rynpart::PlayTrack(track, 128);
 }
 
-void CRynChordRangePage::OnReset()
+void CRynChordRangePage::OnResetClicked()
 {
     CVrxTraceScope trace(kFileId, 14);
     CKepEventKernel setting;
@@ -365,7 +365,7 @@ bool CRynChordRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kReset:
         if (code == BN_CLICKED)
-            OnReset();
+            OnResetClicked();
         return true;
     default:
         return CRynPartRangePage::OnCommand(id, code, lParam);

@@ -45,7 +45,7 @@ private:
     void UpdateSample();
     std::vector<int> Voice(uint32_t pattern) const;
     void PlaySample(const std::vector<int>& pitches, bool always);
-    void OnReset();
+    void OnResetClicked();
     void OpenChordList();
     void OnChordChosen(uint32_t pattern);
     void PreviewChord(uint32_t pattern);

@@ -200,13 +200,19 @@ void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
         if (scrollTo >= 0 && scrollTo < exclude->count())
             exclude->scrollToItem(exclude->item(scrollTo), QAbstractItemView::PositionAtTop);
     }
+    UpdateTotals();
+    UpdateButtons();
+}
+
+void CRynDrumRangePage::UpdateTotals()
+{
+    CVrxTraceScope trace(kFileId, 20);
     for (int side = 0; side < 2; ++side) {
         QListWidget* list = List(side == 0);
         char text[64];
         std::snprintf(text, sizeof text, m_totalFormat[side].c_str(), list != nullptr ? list->count() : 0);
         RynSetWidgetText(GetDlgItem(side == 0 ? kIncludeTotal : kExcludeTotal), text);
     }
-    UpdateButtons();
 }
 
 void CRynDrumRangePage::Refresh()
@@ -327,7 +333,7 @@ void CRynDrumRangePage::OnPresets()
     SetModified(true);
 }
 
-void CRynDrumRangePage::OnReset()
+void CRynDrumRangePage::OnResetClicked()
 {
     CVrxTraceScope trace(kFileId, 17);
     CKepEventKernel setting;
@@ -377,7 +383,7 @@ bool CRynDrumRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         OnPresets();
         return true;
     case kReset:
-        OnReset();
+        OnResetClicked();
         return true;
     case kShowAll:
         Refresh();

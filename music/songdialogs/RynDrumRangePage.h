@@ -52,8 +52,10 @@ private:
     void OnRemove();
     void MoveSelected(bool up);
     void OnPresets();
-    void OnReset();
+    void OnResetClicked();
     void RebuildKit(const std::vector<uint8_t>& pitches);
+    // Each list's "Total" label: the number of drums it holds.
+    void UpdateTotals();
     void UpdateButtons();
     void PlayDrums(bool include, bool fromButton);
     bool IsUsed(int pitch) const;

@@ -158,7 +158,7 @@ void CRynLyricRangePage::OnGridChanged()
     SetModified(true);
 }
 
-void CRynLyricRangePage::OnReset()
+void CRynLyricRangePage::OnResetClicked()
 {
     CVrxTraceScope trace(kFileId, 9);
     CKepEventKernel setting;
@@ -184,7 +184,7 @@ bool CRynLyricRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     if (id == kReset && code == BN_CLICKED) {
-        OnReset();
+        OnResetClicked();
         return true;
     }
     return CRynPartRangePage::OnCommand(id, code, lParam);

@@ -39,7 +39,7 @@ protected:
 private:
     void BuildRows();
     void OnGridChanged();
-    void OnReset();
+    void OnResetClicked();
     void LoadValues(const CKepEventKernel& setting);
     QRect InnerRect() const;
 

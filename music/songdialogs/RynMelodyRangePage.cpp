@@ -231,7 +231,7 @@ void CRynMelodyRangePage::PlayNote(bool bottom, bool always)
     rynpart::PlayPitches({combo->currentData().toInt()}, 1000, 100, &m_setupEvents, Channel());
 }
 
-void CRynMelodyRangePage::OnReset()
+void CRynMelodyRangePage::OnResetClicked()
 {
     CVrxTraceScope trace(kFileId, 12);
     CKepEventKernel setting;
@@ -269,7 +269,7 @@ bool CRynMelodyRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kReset:
         if (code == BN_CLICKED)
-            OnReset();
+            OnResetClicked();
         return true;
     default:
         return CRynPartRangePage::OnCommand(id, code, lParam);

@@ -48,7 +48,7 @@ private:
     void OnRaiseLower(bool bottom, bool up, int buttonId);
     void UpdatePreview();
     void PlayNote(bool bottom, bool always);
-    void OnReset();
+    void OnResetClicked();
 
     uint8_t m_lowest = 128;
     uint8_t m_highest = 128;
