@@ -234,7 +234,7 @@ void CRynCreditSettings::SetCopyrightYear()
     SetCreditText(kRynCreditCopyright, std::to_string(local.tm_year + 1900));
 }
 
-void CRynCreditSettings::SetFromImport(std::string_view title, std::string_view copyright, std::string_view comments)
+void CRynCreditSettings::SetImportedCredits(std::string_view title, std::string_view copyright, std::string_view comments)
 {
     CVrxTraceScope trace(kFileId, 21);
     m_title = Cut(title, kMaxTitle);
@@ -311,7 +311,7 @@ std::string CRynCreditSettings::GetCreditSummary(bool copyrightInstead, bool wit
     return StringField(kPrefixesString, 2) + music;
 }
 
-int CRynCreditSettings::GetCreditEventCount() const
+int CRynCreditSettings::GetLineCount() const
 {
     CVrxTraceScope trace(kFileId, 27);
     int count = m_title.empty() ? 0 : 1;
@@ -322,10 +322,10 @@ int CRynCreditSettings::GetCreditEventCount() const
     return count;
 }
 
-void CRynCreditSettings::GetCreditEvent(int line, CKepEventKernel& record) const
+void CRynCreditSettings::MakeCreditEvent(int line, CKepEventKernel& record) const
 {
     CVrxTraceScope trace(kFileId, 7);
-    if (line < 0 || line >= GetCreditEventCount()) {
+    if (line < 0 || line >= GetLineCount()) {
         AssertFail(623);
         return;
     }

@@ -59,13 +59,13 @@ public:
     void RemoveAllCredits() { m_credits.clear(); }
 
     void SetCopyrightYear();
-    void SetFromImport(std::string_view title, std::string_view copyright, std::string_view comments);
+    void SetImportedCredits(std::string_view title, std::string_view copyright, std::string_view comments);
     bool IsComplete(bool lyricsRequired) const;
     std::string GetAuthorLine() const;
     void GetCreditLines(std::vector<std::string>& lines, bool withLyrics) const;
     std::string GetCreditSummary(bool copyrightInstead, bool withLyrics) const;
-    int GetCreditEventCount() const;
-    void GetCreditEvent(int line, CKepEventKernel& record) const;
+    int GetLineCount() const;
+    void MakeCreditEvent(int line, CKepEventKernel& record) const;
     // The 128-byte ID3 version 1 tag.
     void MakeId3Tag(std::vector<uint8_t>& tag, std::string_view fallbackTitle) const;
 

@@ -104,7 +104,7 @@ bool CRynSong::ApplyImport(const CRynSection& section, const CRynSongSettings& s
     m_sections->Rebuild(*m_songSettings);
     if (m_sections->GetCount() > 0)
         m_sections->GetAt(0)->CopyFrom(section);
-    m_credits->SetFromImport(title, copyright, comments);
+    m_credits->SetImportedCredits(title, copyright, comments);
     UpdateFormulaSets();
     SetModifiedFlag(true);
     SendNotice(kRynNoticeContentsReplaced);

@@ -125,9 +125,9 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
     if (tracks.empty())
         return;
     const CRynCreditSettings& credits = song.GetCredits();
-    std::vector<CKepEventKernel> lines(size_t(credits.GetCreditEventCount()));
+    std::vector<CKepEventKernel> lines(size_t(credits.GetLineCount()));
     for (size_t i = 0; i < lines.size(); ++i)
-        credits.GetCreditEvent(int(i), lines[i]);
+        credits.MakeCreditEvent(int(i), lines[i]);
     CRynMidiExporter exporter;
     exporter.Prepare(tracks, lines);
 

@@ -153,7 +153,7 @@ TEST_F(CreditSettingsTest, CreditEventsOfAnExportedFile)
     m_credits.SetTitle("Song");
     m_credits.SetCreditText(kRynCreditMusic, "Ann");
     m_credits.SetCreditText(kRynCreditCopyright, "2024");
-    ASSERT_EQ(m_credits.GetCreditEventCount(), 3);
+    ASSERT_EQ(m_credits.GetLineCount(), 3);
     const std::pair<uint32_t, std::string> expected[] = {
         {KEP_MIDI_META + 1, "Song Title :  Song"},
         {KEP_MIDI_META + 1, "Music By :  Ann"},
@@ -161,7 +161,7 @@ TEST_F(CreditSettingsTest, CreditEventsOfAnExportedFile)
     };
     for (int i = 0; i < 3; ++i) {
         CKepEventKernel record;
-        m_credits.GetCreditEvent(i, record);
+        m_credits.MakeCreditEvent(i, record);
         uint32_t type = 0;
         EXPECT_EQ(MetaText(record, type), expected[i].second);
         EXPECT_EQ(type, expected[i].first);
