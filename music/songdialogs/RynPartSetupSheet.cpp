@@ -132,8 +132,18 @@ bool CRynPartSetupSheet::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 4);
     CKepPropertySheet::OnInitDialog();
-    SetTitle(m_caption);
+    OnPageReady();
     return true;
+}
+
+// The caption goes on the window when the first page is ready; later pages change nothing.
+void CRynPartSetupSheet::OnPageReady()
+{
+    CVrxTraceScope trace(kFileId, 13);
+    if (m_captionShown)
+        return;
+    m_captionShown = true;
+    SetTitle(m_caption);
 }
 
 void CRynPartSetupSheet::DoModal()
@@ -154,27 +164,39 @@ bool CRynPartSetupSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 7);
     if (code == BN_CLICKED && id == ID_APPLY_NOW) {
-        if (!m_songBound) {
-            AssertFail(kCheckNotSongBound);
-            return true;
-        }
-        if (!Apply())
-            return true;
-        ApplyAllPages(true);
-        SendApply();
-        CancelToClose();
+        OnApplyNow();
         return true;
     }
     if (code == BN_CLICKED && id == IDOK) {
-        if (!Apply())
-            return true;
-        ApplyAllPages(true);
-        if (m_songBound)
-            SendApply();
-        EndDialog(IDOK);
+        OnOK();
         return true;
     }
     return CKepPropertySheet::OnCommand(id, code, lParam);
+}
+
+void CRynPartSetupSheet::OnApplyNow()
+{
+    CVrxTraceScope trace(kFileId, 14);
+    if (!m_songBound) {
+        AssertFail(kCheckNotSongBound);
+        return;
+    }
+    if (!Apply())
+        return;
+    ApplyAllPages(true);
+    SendApply();
+    CancelToClose();
+}
+
+void CRynPartSetupSheet::OnOK()
+{
+    CVrxTraceScope trace(kFileId, 15);
+    if (!Apply())
+        return;
+    ApplyAllPages(true);
+    if (m_songBound)
+        SendApply();
+    EndDialog(IDOK);
 }
 
 LRESULT CRynPartSetupSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)

@@ -48,12 +48,16 @@ protected:
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void OnPageReady();
+    void OnApplyNow();
+    void OnOK();
     void SendApply();
     LRESULT OnPageQuery(WPARAM code, LPARAM out);
 
     bool m_songBound;
     bool m_pageOnly;
     std::string m_caption;
+    bool m_captionShown = false;
     uint16_t m_partId = 0;
     RynPartRecord* m_part = nullptr;
     const CRynSegment* m_segment = nullptr;

@@ -243,7 +243,7 @@ void CRynRenderWaveDlg::OnTimer(int id)
     if (id == kTimerWrite && m_writer) {
         KillTimer(kTimerWrite);
         int percent = 0;
-        if (!m_writer->Step(percent)) {
+        if (!WriteStep(percent)) {
             SetTimer(kTimerWrite, 30);
             ShowTime(false, int32_t(int64_t(m_duration) * percent / 100));
             return;
@@ -278,11 +278,7 @@ void CRynRenderWaveDlg::OnRendered()
             m_recording[i] = int16_t((int32_t(m_recording[2 * i]) + m_recording[2 * i + 1]) / 2);
         m_recording.resize(frames);
     }
-    m_appliedGain = RynNormalizeCapture(m_recording, KepWaveBits(m_captureFormat), m_options.type == 3 ? 900000 : 950000, m_options.audioGain,
-                                          [](int32_t maximum) {
-                                              return Ask(kMsgMaximumGain, {std::to_string(maximum)},
-                                                         kKepMbYesNo | kKepMbIconQuestion) == kKepIdYes;
-                                          });
+    m_appliedGain = Normalize();
     if (host)
         host->EndWaitCursor();
     if (m_appliedGain < 0) {
@@ -312,6 +308,32 @@ void CRynRenderWaveDlg::OnRendered()
         return;
     }
     SetTimer(kTimerCompress, 30);
+}
+
+// Brings the recording to 95 % of full scale (90 % for MP3), or to the options' gain when the
+// user keeps it; -1 for a silent recording.
+int32_t CRynRenderWaveDlg::Normalize()
+{
+    CVrxTraceScope trace(kFileId, 16);
+    // One recording, levelled once: a second pass would level it again.
+    if (m_normalized) {
+        AssertFail(323);
+        return -1;
+    }
+    m_normalized = true;
+    return RynNormalizeCapture(m_recording, KepWaveBits(m_captureFormat), m_options.type == 3 ? 900000 : 950000,
+                               m_options.audioGain, [](int32_t maximum) {
+                                   return Ask(kMsgMaximumGain, {std::to_string(maximum)},
+                                              kKepMbYesNo | kKepMbIconQuestion) == kKepIdYes;
+                               });
+}
+
+// One portion of the output file; true when the file is written or writing failed
+// (percent 0).
+bool CRynRenderWaveDlg::WriteStep(int& percent)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    return m_writer->Step(percent);
 }
 
 void CRynRenderWaveDlg::WriteCompressed()

@@ -57,6 +57,8 @@ protected:
 private:
     void ShowTime(bool total, int32_t ms);
     void OnRendered();
+    int32_t Normalize();
+    bool WriteStep(int& percent);
     void WriteCompressed();
     bool OpenOutputFailed();
     void StopAll();
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<CKepMidiStream> m_stream;
     int32_t m_duration = 0;
     int32_t m_appliedGain = 0;
+    bool m_normalized = false;
     int32_t m_monitorGain = 100;
     std::unique_ptr<VrmRenderJob> m_job;
     std::vector<int16_t> m_recording;
