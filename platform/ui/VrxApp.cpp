@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxMessageBox.h"
+#include "platform/ui/VrxWindowTree.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -60,9 +61,10 @@ void CVrxApp::CreateUiFonts(const std::vector<std::string>& faces) {
 QWidget* CVrxApp::GetActivePopup() const {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
-    if (QWidget* active = QApplication::activeWindow())
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && (mainWindow_ == nullptr || VrxIsDescendantWindow(mainWindow_, active)))
         return active;
-    return mainWindow_;
+    // The program is not the active one: the deepest window open over the main window.
+    return mainWindow_ != nullptr ? VrxFindActivePopup(mainWindow_) : nullptr;
 }
 
 int CVrxApp::DoMessageBox(const std::string& prompt, uint32_t type, uint32_t) {

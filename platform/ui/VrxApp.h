@@ -31,7 +31,7 @@ public:
     void SetMainWindow(QWidget* window) { mainWindow_ = window; }
     QWidget* GetMainWindow() const { return mainWindow_; }
     // The window that should own a message box now: the active modal window, else the
-    // active window, else the main window.
+    // program's active window, else the deepest visible window over the main window.
     QWidget* GetActivePopup() const;
 
     // Every message box of the program. Answers the id of the button pressed; while boxes

@@ -1,4 +1,5 @@
 #include "platform/ui/VrxWindowTree.h"
+#include "platform/ui/VrxApp.h"
 
 #include "platform/core/KepTraceHooks.h"
 
@@ -100,6 +101,23 @@ TEST(VrxWindowTreeTest, ActivePopupIsTheDeepestVisibleWindowUnderTheMainWindow)
     EXPECT_EQ(VrxListTopWindows(windows, &w.main, true), 2);
     EXPECT_EQ(VrxListTopWindows(windows, &w.main, false), 3);
     EXPECT_EQ(VrxFindActivePopup(&w.main), &w.dialog);
+}
+
+TEST(VrxWindowTreeTest, BoxesOwnedByTheDeepestWindowWhileAnotherProgramIsActive)
+{
+    Windows w;
+    CVrxApp app("Kestrova");
+    app.SetMainWindow(&w.main);
+    // A window outside the program's tree has the activation (another program's, as far
+    // as the main window is concerned): the box goes over the innermost open dialog.
+    w.other.show();
+    QApplication::setActiveWindow(&w.other);
+    EXPECT_EQ(app.GetActivePopup(), &w.box);
+    w.box.hide();
+    EXPECT_EQ(app.GetActivePopup(), &w.dialog);
+    // The program's own active window owns it.
+    QApplication::setActiveWindow(&w.main);
+    EXPECT_EQ(app.GetActivePopup(), &w.main);
 }
 
 TEST(VrxWindowTreeTest, ReplacesEveryOccurrenceLeftToRightWithoutOverlap)
