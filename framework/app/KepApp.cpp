@@ -3,6 +3,7 @@
 #include "common/VrxProduct.h"
 #include "common/VrxRegistry.h"
 #include "common/VrxResourceText.h"
+#include "common/VrxUtility.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/frame/KepCmdUI.h"
 #include "framework/frame/KepPaintNow.h"
@@ -528,9 +529,7 @@ void CKepApp::BuildWindowMenu(QMenu* menu)
             separated = true;
         }
         // A title's own "&" shows as it is instead of marking a key.
-        std::string title = titles[i].empty() ? GetAppName() : titles[i];
-        for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
-            title.insert(at, 1, '&');
+        const std::string title = VrxDoubleChar(titles[i].empty() ? GetAppName() : titles[i], '&');
         QAction* item = KepAppendMenuCommand(menu, kKepCmdFirstWindow + static_cast<int>(i),
             "&" + std::to_string(i + 1) + " " + title);
         item->setCheckable(true);
@@ -564,9 +563,7 @@ void CKepApp::BuildRecentFileMenu(QMenu* menu)
     }
     for (int i = 0; i < count && i < static_cast<int>(list->Entries().size()); ++i) {
         // A name's own "&" shows as it is instead of marking a key.
-        std::string name = list->GetDisplayName(i);
-        for (size_t at = name.find('&'); at != std::string::npos; at = name.find('&', at + 2))
-            name.insert(at, 1, '&');
+        const std::string name = VrxDoubleChar(list->GetDisplayName(i), '&');
         QAction* item = KepAppendMenuCommand(menu, kKepCmdFileMruFirst + i, "&" + std::to_string(i + 1) + " " + name);
         menu->removeAction(item);
         menu->insertAction(before, item);

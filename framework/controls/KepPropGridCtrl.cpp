@@ -5,6 +5,7 @@
 #include "common/VrxUtility.h"
 #include "framework/controls/KepDrawItem.h"
 #include "framework/drawing/KepDrawing.h"
+#include "framework/foundation/KepTextUtility.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
@@ -45,13 +46,6 @@ std::string Piece(const std::string& text, int position) {
     }
     const size_t end = text.find('|', start);
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-std::string UnitsText(int32_t value, int32_t base) {
-    CVrxTraceScope trace(kFileId, 23);
-    if (base <= 1 || value < base)
-        return std::to_string(value);
-    return std::to_string(value / base) + "+" + std::to_string(value % base);
 }
 
 // The face the grid measures and draws with: the first installed of the interface faces.
@@ -537,7 +531,7 @@ std::string CKepPropGridCtrl::FormatValue(int32_t value, const CKepPropRow& row)
     CVrxTraceScope trace(kFileId, 48);
     switch (row.Type()) {
     case KEP_ROW_INTEGER: return VrxIntToText(value);
-    case KEP_ROW_UNITS: return UnitsText(value, std::max(1, row.parameter));
+    case KEP_ROW_UNITS: return KepFormatCompound(value, std::max(1, row.parameter));
     case KEP_ROW_FORMATTED:
     case KEP_ROW_TEXT: {
         const auto* text = reinterpret_cast<const char*>(
@@ -709,15 +703,10 @@ bool CKepPropGridCtrl::ParseValueText(int32_t& value, const std::string& text, i
         return true;
     }
     case KEP_ROW_UNITS: {
-        const size_t plus = text.find('+');
-        int first = 0;
-        int second = 0;
-        if (!VrxTextToInt(first, text.substr(0, plus)))
+        int count = 0;
+        if (!KepParseCompound(count, text, std::max(1, row.parameter)))
             return false;
-        const bool two = plus != std::string::npos && VrxTextToInt(second, text.substr(plus + 1));
-        const int64_t base = std::max(1, row.parameter);
-        const int64_t result = base == 1 || !two ? first : base * first + second;
-        value = static_cast<int32_t>(std::clamp<int64_t>(result, INT32_MIN, INT32_MAX));
+        value = count;
         return true;
     }
     case KEP_ROW_FORMATTED:

@@ -5,7 +5,9 @@
 #include "platform/core/HexText.h"
 #include "platform/resources/KepResources.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <locale.h>
@@ -127,7 +129,8 @@ bool KepParseCompound(int& count, std::string_view text, int unitsPerWhole)
     if (!two || unitsPerWhole == 1)
         count = first;
     else
-        count = static_cast<int>(static_cast<int64_t>(first) * unitsPerWhole + second);
+        // Held to the int range: a long typed number must not wrap round to a small one.
+        count = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(first) * unitsPerWhole + second, INT32_MIN, INT32_MAX));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "music/events/RynRhythmSegment.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/foundation/KepSortArray.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/theory/RynDynamic.h"
@@ -89,6 +90,8 @@ void CRynRhythmSegment::MergeHits() {
     merged.SetLength(GetLength(), GetResolution());
     std::vector<int> removed;
     std::vector<Member> members;
+    std::vector<Member> sorted;
+    CKepSortArray order;
     std::vector<Member> group;
     CKepEventKernel hit;
     for (int b = 0; b < GetCount();) {
@@ -104,8 +107,14 @@ void CRynRhythmSegment::MergeHits() {
             members.push_back(Member{k, int64_t(duration) * 256 + low, low, duration,
                                      RynGetValue(*record, RYN_ATTR_VELOCITY), record->GetType() == RYN_SEG_CHORD_HIT});
         }
-        std::stable_sort(members.begin(), members.end(),
-                         [](const Member& x, const Member& y) { return x.key < y.key; });
+        // Ordered by duration, then tone; hits of equal key keep their order in the segment.
+        order.RemoveAll();
+        for (size_t i = 0; i < members.size(); ++i)
+            order.Add(uint32_t(members[i].key), int32_t(i), nullptr);
+        sorted.clear();
+        for (int i = 0; i < order.GetCount(); ++i)
+            sorted.push_back(members[size_t(order.GetValueAt(i))]);
+        members.swap(sorted);
         const auto flush = [&]() {
             if (group.size() >= 2) {
                 BuildMergedHit(*this, group, hit);

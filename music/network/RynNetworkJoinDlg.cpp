@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/foundation/KepPathUtility.h"
 #include "music/network/RynNetworkAddress.h"
 #include "music/network/RynNetworkConnectDlg.h"
 #include "music/network/RynNetworkLoginDlg.h"
@@ -111,7 +112,7 @@ void CRynNetworkJoinDlg::JoinNow()
         return (void)Show(kMsgNoName, warn);
     if (email_.empty())
         return (void)Show(kMsgNoEmail, warn);
-    if (!KepIsValidEmail(email_))
+    if (!KepIsEmailAddress(email_))
         return (void)Show(kMsgBadEmail, warn);
     if (email_ != confirmation_)
         return (void)Show(kMsgMismatch, warn);

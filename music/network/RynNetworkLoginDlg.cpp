@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/foundation/KepPathUtility.h"
 #include "music/settings/RynNetworkSettings.h"
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
@@ -37,20 +38,6 @@ std::string Trimmed(const std::string& text)
 }
 
 } // namespace
-
-bool KepIsValidEmail(const std::string& text)
-{
-    CVrxTraceScope trace(kFileId, 7);
-    const size_t at = text.find('@');
-    if (at == std::string::npos || text.find('.', at) == std::string::npos)
-        return false;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!(u < 0x80 && std::isalnum(u)) && c != '&' && c != '-' && c != '.' && c != '@' && c != '_')
-            return false;
-    }
-    return true;
-}
 
 CRynNetworkLoginDlg::CRynNetworkLoginDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent)
@@ -236,9 +223,9 @@ void CRynNetworkLoginDlg::OnOK()
     // Enter in a field that still has the focus takes its text too.
     CommitEmail();
     CommitPassword();
-    const bool valid = LoginMode() ? KepIsValidEmail(email_)
+    const bool valid = LoginMode() ? KepIsEmailAddress(email_)
                                    : settings_->multiUser || settings_->loginEmail.empty()
-            || KepIsValidEmail(settings_->loginEmail);
+            || KepIsEmailAddress(settings_->loginEmail);
     if (!valid) {
         if (CKepDocHost* host = KepGetDocHost())
             host->ShowMessage(kMsgBadEmail, {}, kKepMbOk | kKepMbIconExclamation);

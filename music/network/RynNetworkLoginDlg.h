@@ -6,10 +6,6 @@
 
 class CRynNetworkSettings;
 
-// Whether a text reads as an e-mail address: an "@", a "." after it, and only letters,
-// digits and the characters & - . @ _.
-bool KepIsValidEmail(const std::string& text);
-
 // Edits the community login of the network settings (options mode, the Network Options
 // command) or also takes the e-mail and password of one login (login mode). It never talks
 // to the network; the caller stores the settings copy after OK.

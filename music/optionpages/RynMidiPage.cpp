@@ -7,6 +7,7 @@
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
+#include "framework/windows/KepDeviceList.h"
 #include "music/app/MidiListFill.h"
 #include "music/app/RynUiText.h"
 #include "platform/core/Cp1252.h"
@@ -113,19 +114,14 @@ void CRynMidiPage::FillDevices()
     std::vector<std::string> names;
     if (QListWidget* outputs = OutputList()) {
         const QSignalBlocker quiet(outputs);
+        // A list box is added to, not emptied, by the device list fill.
         outputs->clear();
         KepListMidiOuts(ids, names, kStringNone);
-        for (size_t i = 0; i < ids.size() && i < names.size(); ++i) {
-            auto* item = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(" " + names[i])));
-            item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(ids[i]));
-            outputs->addItem(item);
-        }
+        KepFillDeviceList(outputs, false, ids, names, false);
     }
     if (QComboBox* inputs = Combo(kInput)) {
-        inputs->clear();
         KepListMidiIns(ids, names, true, kStringNone);
-        for (size_t i = 0; i < ids.size() && i < names.size(); ++i)
-            RynUiAddItem(inputs, " " + names[i], ids[i]);
+        KepFillDeviceList(inputs, true, ids, names, false);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
+#include "framework/windows/KepDeviceList.h"
 #include "music/app/MidiListFill.h"
 #include "music/app/RynUiText.h"
 #include "music/recording/model/RynRecordOptionRules.h"
@@ -92,9 +93,7 @@ bool CRynMidiThruPage::OnInitDialog()
     } else {
         KepListMidiOuts(ids, names, kStrMainDevice);
     }
-    auto* outputs = qobject_cast<QComboBox*>(GetDlgItem(kOutput));
-    for (size_t i = 0; i < names.size() && i < ids.size(); ++i)
-        RynUiAddItem(outputs, " " + names[i], static_cast<long long>(ids[i]));
+    KepFillDeviceList(GetDlgItem(kOutput), true, ids, names, false);
     LoadControls();
     UpdateControls();
     return true;

@@ -17,6 +17,7 @@
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
 #include "app/shell/KestrovaView.h"
+#include "framework/foundation/KepPathUtility.h"
 #include "music/network/KepBrowserCtrl.h"
 #include "music/network/RynNetworkZone.h"
 #include "music/network/RynNetworkLoginDlg.h"
@@ -783,7 +784,7 @@ TEST(NetworkLogin, EmailAddressesNeedAnAtADotAfterItAndPlainCharacters)
     const Case cases[] = {{"ann@example.org", true}, {"a.b-c_d&e@x.y", true}, {"ann@example", false},
         {"ann.example@org", false}, {"ann @example.org", false}, {"ann@exa\xe9mple.org", false}, {"", false}};
     for (const Case& c : cases)
-        EXPECT_EQ(KepIsValidEmail(c.text), c.valid) << c.text;
+        EXPECT_EQ(KepIsEmailAddress(c.text), c.valid) << c.text;
 }
 
 // A style saved into the styles folder is offered at once, without a restart or Options.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(KepTextUtilityTest, LevelsAndCounts)
@@ -35,7 +37,8 @@ TEST(KepTextUtilityTest, CompoundCounts)
         bool ok;
         int count;
     } cases[] = { { "3+2", 4, true, 14 }, { "7", 4, true, 7 }, { "3+2", 1, true, 3 }, { " 2+ 1", 4, true, 9 },
-        { "-1+3", 4, true, -1 }, { "2 +1", 4, true, 2 }, { "+", 4, false, 99 }, { "", 4, false, 99 } };
+        { "-1+3", 4, true, -1 }, { "2 +1", 4, true, 2 }, { "+", 4, false, 99 }, { "", 4, false, 99 },
+        { "999999999+3", 4, true, INT32_MAX }, { "-999999999+0", 4, true, INT32_MIN } };
     for (const auto& c : cases) {
         int count = 99;
         EXPECT_EQ(KepParseCompound(count, c.text, c.units), c.ok) << c.text;
