@@ -150,6 +150,20 @@ protected:
 
     CRynMidiSettings& Midi() { return *store_->GetMidiSettings(); }
 
+    // The song's first melody part and the channel it plays on.
+    void FirstMelodyPart(const CRynSong& song, const RynPartRecord*& melody, int& channel)
+    {
+        const CRynSongParts& parts = song.GetSongSettings().GetParts();
+        melody = nullptr;
+        for (int i = 0; i < parts.GetCount() && melody == nullptr; ++i) {
+            if (RynTrackKind(parts.GetAt(i)->trackId) == 4)
+                melody = parts.GetAt(i);
+        }
+        ASSERT_NE(melody, nullptr);
+        channel = app_->GetPartChannel(melody->trackId, nullptr);
+        ASSERT_LT(channel, 16);
+    }
+
     // Starts the program as the first instance: on the software synthesizer, as on a
     // machine without any MIDI device.
     void Start()
@@ -562,15 +576,11 @@ TEST_F(SoundAppTest, AnEventChosenInTheSegmentEditorSoundsWithItsPartsSetup)
     RecordOutput();
     auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
     ASSERT_NE(song, nullptr);
-    const CRynSongParts& parts = song->GetSongSettings().GetParts();
     const RynPartRecord* melody = nullptr;
-    for (int i = 0; i < parts.GetCount() && melody == nullptr; ++i) {
-        if (RynTrackKind(parts.GetAt(i)->trackId) == 4)
-            melody = parts.GetAt(i);
-    }
-    ASSERT_NE(melody, nullptr);
-    const int channel = app_->GetPartChannel(melody->trackId, nullptr);
-    ASSERT_LT(channel, 16);
+    int channel = 0;
+    FirstMelodyPart(*song, melody, channel);
+    if (HasFatalFailure())
+        return;
 
     // The editor of the part's first cell, as the Track view places it.
     segtest::Harness editor;
@@ -647,15 +657,11 @@ TEST_F(SoundAppTest, ARowPressedInTheHeaderSoundsWithTheEditorsPartSetup)
     RecordOutput();
     auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
     ASSERT_NE(song, nullptr);
-    const CRynSongParts& parts = song->GetSongSettings().GetParts();
     const RynPartRecord* melody = nullptr;
-    for (int i = 0; i < parts.GetCount() && melody == nullptr; ++i) {
-        if (RynTrackKind(parts.GetAt(i)->trackId) == 4)
-            melody = parts.GetAt(i);
-    }
-    ASSERT_NE(melody, nullptr);
-    const int channel = app_->GetPartChannel(melody->trackId, nullptr);
-    ASSERT_LT(channel, 16);
+    int channel = 0;
+    FirstMelodyPart(*song, melody, channel);
+    if (HasFatalFailure())
+        return;
 
     segtest::Harness editor;
     delete editor.editor;
