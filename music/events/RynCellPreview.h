@@ -64,5 +64,9 @@ const RynChordFonts& RynSetChordFonts(const KepLogFont& base, int32_t height);
 // process until the base font or the height changes.
 const KepLogFont& RynSetScaleFont(const KepLogFont& base, int32_t height);
 
+// The autostyle mark's font: the interface font at a height, kept for the process until
+// the height or the interface face changes.
+const KepLogFont& RynSetFillMarkFont(int32_t height);
+
 // DrawText flags of song texts: one line, vertically centred, drawn as they are.
 constexpr uint32_t kRynLabelFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_NOCLIP;

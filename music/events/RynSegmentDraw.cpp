@@ -53,6 +53,18 @@ KepLogFont RynLabelFont(const KepLogFont& base, int32_t height, int32_t weight) 
     return font;
 }
 
+const KepLogFont& RynSetFillMarkFont(int32_t height) {
+    CVrxTraceScope trace(kFileId, 70);
+    static KepLogFont font;
+    static bool made = false;
+    const KepLogFont wanted = GetInterfaceLogFont(height, false);
+    if (!made || !(font == wanted)) {
+        font = wanted;
+        made = true;
+    }
+    return font;
+}
+
 void CRynSegment::DrawPreview(const RynCellRunContext&) const {}
 
 int32_t CRynSegment::MeasureLabel(const RynCellDrawRequest&) const {
@@ -204,8 +216,7 @@ void CRynSegment::DrawFillMark(const RynCellRunContext& context) const {
     if (GetFillMode() == kFillAutostyle) {
         // The mark is the program's own sign: it keeps the interface font whatever font the
         // cells' texts are set in.
-        KepLogFont font = GetInterfaceLogFont(MulDiv(height, 19, 20), false);
-        dc.SelectFont(font);
+        dc.SelectFont(RynSetFillMarkFont(MulDiv(height, 19, 20)));
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextAlign(TA_CENTER | TA_TOP);
         const int32_t x = (square.left + square.right) / 2;
