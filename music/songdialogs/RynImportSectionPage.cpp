@@ -357,7 +357,7 @@ void CRynImportSectionPage::UpdateChordPage()
     SendToSheet(kRynAskChordPage, rhythm ? 1 : 0);
 }
 
-int CRynImportSectionPage::GetRequest(CRynImportRequest& request) const
+int CRynImportSectionPage::GetSetup(CRynImportRequest& request) const
 {
     CVrxTraceScope trace(kFileId, 15);
     request.settings = nullptr;
@@ -861,7 +861,7 @@ LRESULT CRynImportSectionPage::OnWizardNext()
     if (m_busy)
         return -1;
     CRynImportRequest request;
-    GetRequest(request);
+    GetSetup(request);
     // A song needs at least one track to hold the music.
     if (request.items.empty()) {
         RynAsk(kMsgNoDestination, {}, kKepMbOk | kKepMbIconInformation);
