@@ -111,6 +111,8 @@ private:
     void OnStreamStopped(bool cancelled);
     void UpdateControls();
     void Play(bool solo);
+    // The cell under the grid cursor: a click (force false) or Enter (force true).
+    void AuditionCursor(bool force);
     void StopPlay();
     void ShowLog();
     void EditOptions();
