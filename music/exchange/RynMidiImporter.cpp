@@ -143,6 +143,26 @@ int32_t CRynMidiImporter::ChooseResolution(int32_t division)
     return 960;
 }
 
+int CRynMidiImporter::ImportControlTracks(MidiImportResult& result, int32_t end)
+{
+    CVrxTraceScope trace(kFileId, 40);
+    int discarded = 0;
+    CRynMusicTrack scratch;
+    CKepMidiTrack leftovers;
+    for (const MidiImportSource* source : m_sources) {
+        if (source->channel != 128)
+            continue;
+        leftovers.RemoveAll();
+        discarded += scratch.ReadMidiTrack(source->events, 128, end, &leftovers);
+        for (int i = 0; i < scratch.GetCount(); ++i) {
+            CRynMusicTrack& target = scratch.GetTypeAt(i) == RYN_MUSIC_LYRIC ? result.lyrics : result.control;
+            target.Insert(scratch.GetTime(i), scratch.GetEvent(i), false);
+        }
+        LogDiscarded(source->name, leftovers);
+    }
+    return discarded;
+}
+
 int CRynMidiImporter::Import(MidiImportResult& result, std::string& text, std::string& copyright,
                              MidiImportOptions& options, std::string& errorText)
 {
@@ -174,19 +194,9 @@ int CRynMidiImporter::Import(MidiImportResult& result, std::string& text, std::s
     result.lyrics.Clear(false);
     result.music.clear();
     result.parts.clear();
+    discarded += ImportControlTracks(result, end);
     CRynMusicTrack scratch;
     CKepMidiTrack leftovers;
-    for (const MidiImportSource* source : m_sources) {
-        if (source->channel != 128)
-            continue;
-        leftovers.RemoveAll();
-        discarded += scratch.ReadMidiTrack(source->events, 128, end, &leftovers);
-        for (int i = 0; i < scratch.GetCount(); ++i) {
-            CRynMusicTrack& target = scratch.GetTypeAt(i) == RYN_MUSIC_LYRIC ? result.lyrics : result.control;
-            target.Insert(scratch.GetTime(i), scratch.GetEvent(i), false);
-        }
-        LogDiscarded(source->name, leftovers);
-    }
 
     // Music sources: one part per channel source, drums combined on request.
     int drumIndex = -1;

@@ -60,9 +60,8 @@ public:
                std::string& errorText);
 
     // Import into a section: the parts' tracks filled from their music, the bars from the
-    // bar map, the section's initial meter, key, tempo and volume from the control music.
-    // Control events after the start (tempo, key and volume changes, markers) are counted
-    // as ignored: the control track cannot take them yet.
+    // bar map, the section's initial meter, key, tempo and volume from the control music,
+    // and its later tempo, key and volume changes and markers in the bars they fall in.
     int ImportIntoSection(CRynSection& section, std::string& text, std::string& copyright, MidiImportOptions& options,
                           std::string& errorText);
 
@@ -79,6 +78,9 @@ public:
     static int32_t ChooseResolution(int32_t division);
 
 private:
+    // The sources without a channel: lyrics to the lyric music, all else to the control
+    // music; answers the events the conversion left.
+    int ImportControlTracks(MidiImportResult& result, int32_t end);
     void LogText(const std::string& text);
     void LogSectionHeader(const std::string& name);
     void LogDiscarded(const std::string& name, const CKepEventArray& events);

@@ -266,10 +266,7 @@ bool CRynImportChordPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 17);
     // A click on a cell, or Enter, auditions it.
     if (id == kGrid && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
-        if (m_grid != nullptr && m_shown) {
-            const RynCell cell = m_grid->GetCursor();
-            m_player.AuditionCursor(*m_result, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER);
-        }
+        AuditionCursor(code == RYN_SCN_ENTER);
         return true;
     }
     switch (id) {
@@ -319,6 +316,15 @@ void CRynImportChordPage::Play(bool sources)
     if (m_pollTimer == 0)
         m_pollTimer = startTimer(100);
     UpdateControls();
+}
+
+void CRynImportChordPage::AuditionCursor(bool force)
+{
+    CVrxTraceScope trace(kFileId, 25);
+    if (m_grid == nullptr || !m_shown)
+        return;
+    const RynCell cell = m_grid->GetCursor();
+    m_player.AuditionCursor(*m_result, cell.track, cell.segment, cell.bar, force);
 }
 
 void CRynImportChordPage::ShowLog()

@@ -64,6 +64,8 @@ private:
     void ShowResult(bool shown);
     void UpdateControls();
     void Play(bool sources);
+    // The cell under the grid cursor: a click (force false) or Enter (force true).
+    void AuditionCursor(bool force);
     uint16_t MarkerRows() const;
     void ShowLog();
     void EditOptions();

@@ -209,6 +209,15 @@ void CRynImportPreviewPage::Play(bool solo)
     UpdateButtons();
 }
 
+void CRynImportPreviewPage::PlayCell(bool force)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    if (m_grid == nullptr || !m_built)
+        return;
+    const RynCell cell = m_grid->GetCursor();
+    m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, force, m_settings.get());
+}
+
 void CRynImportPreviewPage::OnStreamMessage(uint32_t message, int64_t second)
 {
     CVrxTraceScope trace(kFileId, 9);
@@ -273,11 +282,7 @@ bool CRynImportPreviewPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 12);
     // A click on a cell, or Enter, auditions it.
     if (id == kTracks && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
-        if (m_grid != nullptr && m_built) {
-            const RynCell cell = m_grid->GetCursor();
-            m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER,
-                                    m_settings.get());
-        }
+        PlayCell(code == RYN_SCN_ENTER);
         return true;
     }
     switch (id) {

@@ -59,6 +59,8 @@ private:
     void Show();
     void UpdateButtons();
     void Play(bool solo);
+    // The cell under the grid cursor: a click (force false) or Enter (force true).
+    void PlayCell(bool force);
     void OnStreamMessage(uint32_t message, int64_t second);
     void EndPlay(bool cancelled);
 

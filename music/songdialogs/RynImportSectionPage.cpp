@@ -357,7 +357,7 @@ void CRynImportSectionPage::UpdateChordPage()
     SendToSheet(kRynAskChordPage, rhythm ? 1 : 0);
 }
 
-int CRynImportSectionPage::GetRequest(CRynImportRequest& request) const
+int CRynImportSectionPage::GetSetup(CRynImportRequest& request) const
 {
     CVrxTraceScope trace(kFileId, 15);
     request.settings = nullptr;
@@ -430,10 +430,8 @@ bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     }
     // A click on a cell, or Enter, auditions it.
     if (id == kGrid && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
-        if (m_grid != nullptr && has && !playing) {
-            const RynCell cell = m_grid->GetCursor();
-            m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER);
-        }
+        if (has && !playing)
+            AuditionCursor(code == RYN_SCN_ENTER);
         return true;
     }
     switch (id) {
@@ -609,6 +607,15 @@ void CRynImportSectionPage::Play(bool solo)
     m_polls = 0;
     m_pollTimer = startTimer(100);
     UpdateControls();
+}
+
+void CRynImportSectionPage::AuditionCursor(bool force)
+{
+    CVrxTraceScope trace(kFileId, 42);
+    if (m_grid == nullptr || !m_section)
+        return;
+    const RynCell cell = m_grid->GetCursor();
+    m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, force);
 }
 
 void CRynImportSectionPage::OnStreamStarted()
@@ -861,7 +868,7 @@ LRESULT CRynImportSectionPage::OnWizardNext()
     if (m_busy)
         return -1;
     CRynImportRequest request;
-    GetRequest(request);
+    GetSetup(request);
     // A song needs at least one track to hold the music.
     if (request.items.empty()) {
         RynAsk(kMsgNoDestination, {}, kKepMbOk | kKepMbIconInformation);

@@ -47,7 +47,7 @@ public:
     CRynImportSectionPage();
     ~CRynImportSectionPage() override;
     // Source items and destinations, one pair per row that goes somewhere; the page's revision.
-    int GetRequest(CRynImportRequest& request) const;
+    int GetSetup(CRynImportRequest& request) const;
     std::string GetCreditText(int index) const;
     int GetRowCount() const { return int(m_rows.size()); }
     // The destination track key of a row (0 for none), and a new one.
@@ -111,6 +111,8 @@ private:
     void OnStreamStopped(bool cancelled);
     void UpdateControls();
     void Play(bool solo);
+    // The cell under the grid cursor: a click (force false) or Enter (force true).
+    void AuditionCursor(bool force);
     void StopPlay();
     void ShowLog();
     void EditOptions();

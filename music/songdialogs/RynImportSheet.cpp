@@ -77,7 +77,7 @@ LRESULT CRynImportSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPara
     case kRynAskSelection:
         return lParam != 0 ? m_sources.GetSelection(*reinterpret_cast<RynSourceSelection*>(lParam)) : 0;
     case kRynAskRequest:
-        return lParam != 0 ? m_destinations.GetRequest(*reinterpret_cast<CRynImportRequest*>(lParam)) : 0;
+        return lParam != 0 ? m_destinations.GetSetup(*reinterpret_cast<CRynImportRequest*>(lParam)) : 0;
     case kRynAskChordPage:
         SetChordPage(lParam != 0);
         return 0;

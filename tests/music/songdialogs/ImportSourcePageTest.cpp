@@ -129,7 +129,7 @@ TEST_F(ImportSourcePageTest, TracksGoByTheFilesOwnNamesAndTheSongTakesItsTitle)
         KepDeliverPosted();
         sheet.GetDestinationPage().RunScheduled();
         CRynImportRequest request;
-        sheet.GetDestinationPage().GetRequest(request);
+        sheet.GetDestinationPage().GetSetup(request);
         ASSERT_NE(request.section, nullptr);
         for (int i = 0; i < request.section->GetParts().GetCount(); ++i)
             parts.push_back(request.section->GetParts().GetAt(i)->name);
