@@ -150,6 +150,38 @@ protected:
 
     CRynMidiSettings& Midi() { return *store_->GetMidiSettings(); }
 
+    // The editor on the song's first cell of the part, which it holds with a voice of its own
+    // (program 93), so that the set-up is seen to go out with a note.
+    static void PlaceOnFirstCellWithVoice93(segtest::Harness& editor, const CRynSong& song, const RynPartRecord& part)
+    {
+        editor.part = part;
+        editor.part.rangeSetting.Copy(editor.setting);
+        editor.part.controllerState.Copy(part.controllerState);
+        const uint32_t voice[][3] = {{RYN_MUSIC_VOICE, 93, 0}};
+        editor.part.controllerState.SetValues(1, voice, false);
+        editor.placement.sectionId = song.GetSections().GetAt(0)->GetDescriptor().id;
+        editor.placement.cellIndex = 0;
+    }
+
+    // Waits for note 67 on the channel among the messages from index from on; programFirst
+    // tells whether program 93 went out before it. A preview still sounding hands over to the
+    // next one through the event loop.
+    bool NoteAfterVoice93(size_t from, int channel, bool& programFirst)
+    {
+        bool played = false;
+        PollUntil([&] {
+            const auto messages = Received(0);
+            programFirst = false;
+            for (size_t i = from; i < messages.size() && !played; ++i) {
+                if (messages[i][0] == (0xC0 | channel) && messages[i][1] == 93)
+                    programFirst = true;
+                played = messages[i][0] == (0x90 | channel) && messages[i][1] == 67 && messages[i][2] != 0;
+            }
+            return played;
+        }, true);
+        return played;
+    }
+
     // The song's first melody part and the channel it plays on.
     void FirstMelodyPart(const CRynSong& song, const RynPartRecord*& melody, int& channel)
     {
@@ -584,31 +616,13 @@ TEST_F(SoundAppTest, AnEventChosenInTheSegmentEditorSoundsWithItsPartsSetup)
 
     // The editor of the part's first cell, as the Track view places it.
     segtest::Harness editor;
-    editor.part = *melody;
-    editor.part.rangeSetting.Copy(editor.setting);
-    // A voice of its own, so that the set-up is seen to go out with the note.
-    editor.part.controllerState.Copy(melody->controllerState);
-    const uint32_t voice[][3] = {{RYN_MUSIC_VOICE, 93, 0}};
-    editor.part.controllerState.SetValues(1, voice, false);
-    editor.placement.sectionId = song->GetSections().GetAt(0)->GetDescriptor().id;
-    editor.placement.cellIndex = 0;
+    PlaceOnFirstCellWithVoice93(editor, *song, *melody);
     editor.AddNote(0, segtest::kRes, 67);
     editor.Load();
 
     const auto noteAfterSetup = [&](size_t from) {
         bool programFirst = false;
-        bool played = false;
-        // A preview still sounding hands over to the next one through the event loop.
-        const bool heard = PollUntil([&] {
-            const auto messages = Received(0);
-            programFirst = false;
-            for (size_t i = from; i < messages.size() && !played; ++i) {
-                if (messages[i][0] == (0xC0 | channel) && messages[i][1] == 93)
-                    programFirst = true;
-                played = messages[i][0] == (0x90 | channel) && messages[i][1] == 67 && messages[i][2] != 0;
-            }
-            return played;
-        }, true);
+        const bool heard = NoteAfterVoice93(from, channel, programFirst);
         EXPECT_TRUE(heard) << "the note was not played";
         return heard && programFirst;
     };
@@ -672,13 +686,7 @@ TEST_F(SoundAppTest, ARowPressedInTheHeaderSoundsWithTheEditorsPartSetup)
     editor.editor = sounding;
     editor.host.editor = sounding;
     // The part as the dialog holds it: another instrument than the song's part has.
-    editor.part = *melody;
-    editor.part.rangeSetting.Copy(editor.setting);
-    editor.part.controllerState.Copy(melody->controllerState);
-    const uint32_t voice[][3] = {{RYN_MUSIC_VOICE, 93, 0}};
-    editor.part.controllerState.SetValues(1, voice, false);
-    editor.placement.sectionId = song->GetSections().GetAt(0)->GetDescriptor().id;
-    editor.placement.cellIndex = 0;
+    PlaceOnFirstCellWithVoice93(editor, *song, *melody);
     editor.Load();
 
     const size_t sent = Received(0).size();
@@ -691,17 +699,7 @@ TEST_F(SoundAppTest, ARowPressedInTheHeaderSoundsWithTheEditorsPartSetup)
     QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, row);
     KepDeliverPosted();
     bool programFirst = false;
-    const bool heard = PollUntil([&] {
-        const auto messages = Received(0);
-        programFirst = false;
-        for (size_t i = sent; i < messages.size(); ++i) {
-            if (messages[i][0] == (0xC0 | channel) && messages[i][1] == 93)
-                programFirst = true;
-            if (messages[i][0] == (0x90 | channel) && messages[i][1] == 67 && messages[i][2] != 0)
-                return true;
-        }
-        return false;
-    }, true);
+    const bool heard = NoteAfterVoice93(sent, channel, programFirst);
     QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, row);
     KepDeliverPosted();
     EXPECT_TRUE(heard) << "the row was not sounded";
