@@ -56,12 +56,9 @@ KepLogFont RynLabelFont(const KepLogFont& base, int32_t height, int32_t weight) 
 const KepLogFont& RynSetFillMarkFont(int32_t height) {
     CVrxTraceScope trace(kFileId, 70);
     static KepLogFont font;
-    static bool made = false;
     const KepLogFont wanted = GetInterfaceLogFont(height, false);
-    if (!made || !(font == wanted)) {
+    if (!(font == wanted))
         font = wanted;
-        made = true;
-    }
     return font;
 }
 
