@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepButton.h"
+#include "framework/icons/KepIconManager.h"
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynUiText.h"
 #include "music/basics/NoteNames.h"
@@ -14,6 +15,7 @@
 #include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepScreens.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QAbstractButton>
@@ -34,6 +36,8 @@ constexpr int kStringChangeName = 10254;
 constexpr int kStringChangeDegree = 10255;
 constexpr uint32_t kIconPlay = 5385;
 constexpr uint32_t kIconSetup = 5391;
+constexpr uint32_t kIconRequired = 9476;
+constexpr uint32_t kIconPresent = 9477;
 
 std::string FillWord(const std::string& text, const std::string& word)
 {
@@ -200,19 +204,32 @@ void CRynFormulaEditDlg::DrawGrid(KepDC& dc) const
         const int state = formula_.GetDegreeState(i);
         if (state == 0)
             continue;
-        // The mark: filled for a required chord degree and every scale degree, hollow otherwise.
+        // The mark: the required mark for a required chord degree and every scale degree, the
+        // present mark otherwise, in the grid's text colour.
         const int cx = (left + right) / 2 - 7;
         const int cy = (y_[2] + y_[3]) / 2 - 8;
-        const bool filled = !options_.chord || state == 2;
-        const KepBrush markBrush = dc.SelectBrush(filled ? KepBrush::Solid(options_.text) : KepBrush::Null());
-        const KepPen markPen = dc.SelectPen(KepPen{PS_SOLID, 2, options_.text});
-        dc.Ellipse({cx + 3, cy + 3, cx + 13, cy + 13});
-        dc.SelectPen(markPen);
-        dc.SelectBrush(markBrush);
+        const bool required = !options_.chord || state == 2;
+        DrawMark(dc, required ? kIconRequired : kIconPresent, {cx, cy, cx + 16, cy + 16});
     }
     dc.SelectBrush(oldBrush);
     dc.SelectPen(oldPen);
     dc.SelectFont(oldFont);
+}
+
+void CRynFormulaEditDlg::DrawMark(KepDC& dc, uint32_t iconId, const KepRect& rect) const
+{
+    CVrxTraceScope trace(kFileId, 14);
+    // Shaded in the system's button colours, drawn in the grid's text colour on its background.
+    CKepIcon& icon = iconId == kIconRequired ? requiredMark_ : presentMark_;
+    if (icon.GetId() != iconId) {
+        const KepColor shadow = KepGetSysColor(COLOR_BTNSHADOW);
+        const KepColor light = KepGetSysColor(COLOR_BTNHIGHLIGHT);
+        if (!icon.Load(iconId, shadow, light, shadow, light))
+            return;
+    }
+    const int index = icon.FindBestImage(rect.Width(), rect.Height(), CKepIconManager::kScreenDepth);
+    if (index != KEP_NONE && icon.PrepareImageDuotone(index, options_.text, options_.background))
+        icon.Draw(index, dc, rect, 1, 0);
 }
 
 void CRynFormulaEditDlg::paintEvent(QPaintEvent* event)
@@ -278,6 +295,12 @@ void CRynFormulaEditDlg::OnOK()
     active_ = IsDlgButtonChecked(kActive);
     addToEnd_ = IsDlgButtonChecked(kAddToEnd);
     formula_.SetName(GetDlgItemText(kName).substr(0, size_t(RynGetMaxNameLength(options_.chord))));
+    // The edited type must still be in its set, which the dialog compares it with.
+    if (options_.id != 0 && (options_.set == nullptr || options_.set->FindById(options_.id) != stored_)) {
+        AssertFail(535);
+        EndDialog(IDCANCEL);
+        return;
+    }
     if (stored_ != nullptr ? formula_.IsSameDefinition(*stored_) : formula_.IsBlank()) {
         EndDialog(IDCANCEL);
         return;

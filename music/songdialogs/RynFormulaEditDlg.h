@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/drawing/KepIcon.h"
 #include "framework/windows/KepDialog.h"
 #include "music/songdialogs/RynFormulaAudition.h"
 #include "music/theory/RynFormula.h"
@@ -57,6 +58,7 @@ private:
     void FitFormToGrid();
     void OnStateButton(int index);
     void ShowFailure(const std::string& message);
+    void DrawMark(KepDC& dc, uint32_t iconId, const KepRect& rect) const;
 
     Options options_;
     CRynFormula formula_;
@@ -66,4 +68,7 @@ private:
     std::array<int, 5> y_{};
     bool active_ = true;
     bool addToEnd_ = true;
+    // The degree marks, loaded when first drawn.
+    mutable CKepIcon requiredMark_;
+    mutable CKepIcon presentMark_;
 };

@@ -618,6 +618,19 @@ const std::vector<Icon>& Icons() {
              p.setPen(QPen(kBrown, 3, Qt::SolidLine, Qt::RoundCap));
              p.drawLine(QPointF(12, 15), QPointF(-2, 3));
          }},
+        // The type editor's degree marks, in black so that they take the grid's text colour.
+        {9476, "required_degree",
+         [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::black);
+             p.drawEllipse(QRectF(6, 6, 20, 20));
+         }},
+        {9477, "present_degree",
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::black, 4));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(8, 8, 16, 16));
+         }},
         {9548, "text_tool",
          [](QPainter& p) {
              Glyph(p, "A", kBlue, 24, QRectF(0, 0, 32, 26));

@@ -7,6 +7,8 @@
 #include "tests/music/optionpages/OptionPageSupport.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepIcon.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -113,6 +116,54 @@ TEST_F(FormulaDialogsTest, TheGridNamesTheDegreesInTheDialogsOwnFontSize)
     for (const KepDrawCall& name : names) {
         EXPECT_EQ(name.font.height, -pixels) << name.text;
         EXPECT_FALSE(name.font.faceName.empty()) << name.text;
+    }
+}
+
+TEST_F(FormulaDialogsTest, TheMarkRowShowsTheDegreeIconsInTheGridsTextColour)
+{
+    CRynFormulaEditDlg::Options options = Chord(&set, kMajorFormula, false);
+    options.text = 0x0000C0;
+    options.background = 0xE0FFFF;
+    CRynFormulaEditDlg dialog(options);
+    ASSERT_TRUE(dialog.Create());
+    KepRecordingDC cells;
+    dialog.DrawGrid(cells);
+    const std::vector<KepDrawCall> rectangles = cells.CallsOf("Rectangle");
+    ASSERT_EQ(rectangles.size(), 36u);
+    QImage grid(dialog.width() + 40, dialog.height() + 40, QImage::Format_RGB32);
+    grid.fill(Qt::white);
+    {
+        KepPainterDC dc(grid);
+        dialog.DrawGrid(dc);
+    }
+    // The root is present, the third required, the second absent.
+    const struct {
+        int degree;
+        uint32_t icon;
+    } marks[] = {{0, 9477}, {RynGetDegreeIndex(0x08000000, true), 9476}, {1, 0}};
+    for (const auto& mark : marks) {
+        // The mark cell runs from x[i] + 1 to x[i + 1] across and y2 + 1 to y3 down.
+        const KepDrawCall& cell = rectangles[size_t(2 * mark.degree + 1)];
+        const int x = (cell.args[0] - 1 + cell.args[2]) / 2 - 7;
+        const int y = (cell.args[1] - 1 + cell.args[3]) / 2 - 8;
+        QImage expected(grid.size(), QImage::Format_RGB32);
+        expected.fill(QColor(0xFF, 0xFF, 0xE0));
+        if (mark.icon != 0) {
+            CKepIcon icon;
+            ASSERT_TRUE(icon.Load(mark.icon, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF)) << mark.icon;
+            const int index = icon.FindBestImage(16, 16, 32);
+            ASSERT_TRUE(icon.PrepareImageDuotone(index, options.text, options.background));
+            KepPainterDC dc(expected);
+            ASSERT_TRUE(icon.Draw(index, dc, {x, y, x + 16, y + 16}, 1, 0));
+        }
+        int inked = 0;
+        for (int py = y; py < y + 16; ++py) {
+            for (int px = x; px < x + 16; ++px) {
+                ASSERT_EQ(grid.pixel(px, py), expected.pixel(px, py)) << mark.degree << " at " << px << "," << py;
+                inked += expected.pixel(px, py) == qRgb(0xC0, 0, 0) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(inked > 0, mark.icon != 0) << mark.degree;
     }
 }
 
