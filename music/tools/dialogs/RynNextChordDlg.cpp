@@ -1,5 +1,6 @@
 #include "music/tools/dialogs/RynNextChordDlg.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
@@ -181,6 +182,11 @@ void CRynNextChordDlg::Play(bool prior, bool candidate, uint32_t override)
 void CRynNextChordDlg::CompileToolPreview(CRynMusicTrack& track, bool prior, bool candidate, uint32_t override)
 {
     CVrxTraceScope trace(kFileId, 19);
+    // A chord track's cells are voiced as the song voices them, never here.
+    if (IsSongMode()) {
+        AssertFail(314);
+        return;
+    }
     CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app->GetMusicConfig();
     uint32_t first = prior ? prior_ : 0;

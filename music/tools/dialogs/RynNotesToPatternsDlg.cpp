@@ -25,6 +25,7 @@
 namespace {
 constexpr uint16_t kFileId = 2356;
 constexpr int kStringHideSynonyms = 10614;
+constexpr int kStringMissingLead = 10268;
 constexpr int kStringCancel = 6189;
 // Display elements: the note "on" and "off" colours and the list background, chords then scales.
 constexpr uint16_t kOnColour[2] = {204, 208};
@@ -155,7 +156,7 @@ void CRynNotesToPatternsDlg::FindMatches()
     std::vector<RynToolEntry> found;
     if (types != nullptr)
         CRynNotesToPatterns::FindMatches(notes_, chords_, IsDlgButtonChecked(kSwitch), *types, ryntools::Flats(),
-            ryntools::NamingStyle(), found);
+            ryntools::NamingStyle(), found, ryntools::Text(kStringMissingLead, "\tno "));
     selected_ = ryntools::FillList(List(), found, selected_);
     UpdateControls();
 }

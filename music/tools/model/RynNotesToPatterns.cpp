@@ -14,11 +14,10 @@ constexpr uint16_t kFileId = 2216;
 constexpr int kRequiredKept = 1;
 constexpr int kContaining = 2;
 constexpr int kAnyNumber = 12;
-const char* const kNoLead = "\tno ";
 } // namespace
 
 int CRynNotesToPatterns::FindMatches(uint16_t notes, bool chords, bool switchOn, const CRynFormulaSettings& types,
-    uint16_t flats, int namingStyle, std::vector<RynToolEntry>& found)
+    uint16_t flats, int namingStyle, std::vector<RynToolEntry>& found, const std::string& lead)
 {
     CVrxTraceScope trace(kFileId, 1);
     found.clear();
@@ -30,7 +29,7 @@ int CRynNotesToPatterns::FindMatches(uint16_t notes, bool chords, bool switchOn,
     for (int i = 0; i < matcher.GetCount(); ++i) {
         const CRynMatch& match = matcher.GetMatch(i);
         const std::string text = chords
-            ? CRynMatcher::GetMatchDetails(match, kNoLead, false, ',', flats, namingStyle, types)
+            ? CRynMatcher::GetMatchDetails(match, lead, false, ',', flats, namingStyle, types)
             : CRynMatcher::GetMatchText(match, '\t', flats, types);
         found.push_back({match.GetPattern(), " " + text});
     }

@@ -14,8 +14,9 @@ class CRynFormulaSettings;
 // for scales.
 class CRynNotesToPatterns {
 public:
+    // lead is the text before a chord's missing notes (the string table's "\tno ").
     static int FindMatches(uint16_t notes, bool chords, bool switchOn, const CRynFormulaSettings& types,
-        uint16_t flats, int namingStyle, std::vector<RynToolEntry>& found);
+        uint16_t flats, int namingStyle, std::vector<RynToolEntry>& found, const std::string& lead = "\tno ");
     // The note at position 1-12 of a row that starts at the first note (1-12).
     static int NoteAtPosition(int position, int firstNote);
     // The label under a note button: the degree the note is of the pattern, empty otherwise.

@@ -1,6 +1,7 @@
 // The topic drawer's drawing and hit testing.
 #include "music/tutorials/topics/KepTopicDrawer.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "music/tutorials/topics/KepTopicManager.h"
 #include "platform/core/MulDiv.h"
@@ -43,6 +44,11 @@ void CKepTopicDrawer::DrawCover(KepDC& dc, int32_t left, int32_t top, int32_t ri
                                 int32_t scrollY)
 {
     CVrxTraceScope trace(kFileId, 53);
+    // The cover is a page of one picture alone.
+    if (pictures_.size() != 1) {
+        AssertFail(1442);
+        return;
+    }
     KepTopicPicture& picture = *pictures_[0];
     const int32_t width = picture.width * scale_;
     const int32_t height = picture.height * scale_;
