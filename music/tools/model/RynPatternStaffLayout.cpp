@@ -52,6 +52,17 @@ int CRynPatternStaffLayout::SignCount(int accidental)
     return std::abs(accidental);
 }
 
+const CRynPatternStaffLayout::Row& CRynPatternStaffLayout::GetRow(int index) const
+{
+    CVrxTraceScope trace(kFileId, 12);
+    if (index < 0 || index >= GetRowCount()) {
+        AssertFail(449);
+        static const Row kNone;
+        return kNone;
+    }
+    return rows_[size_t(index)];
+}
+
 bool CRynPatternStaffLayout::SetStaffMode(int count, bool lineLabels)
 {
     CVrxTraceScope trace(kFileId, 1);

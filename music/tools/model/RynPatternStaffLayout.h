@@ -70,7 +70,8 @@ public:
     int CalcStaffCentre(int height, int spacing) const;
 
     int GetRowCount() const { return int(rows_.size()); }
-    const Row& GetRow(int index) const { return rows_[size_t(index)]; }
+    // A row by index; an index outside the rows is internal check 449 and gives an empty row.
+    const Row& GetRow(int index) const;
     bool HasLineLabels() const { return lineLabels_; }
 
     // The staff step of a spelled note in a written octave.
