@@ -72,7 +72,8 @@ void CRynExchangePage::BuildRows()
         if (kind < 2 || kind > 6)
             continue;
         const RynPartRecord* part = m_settings->GetParts().Lookup(uint16_t(entry.key));
-        layout.emplace_back(part != nullptr ? RynTrackKey(*part) : entry.key, part != nullptr ? part->name : entry.name);
+        // Named as the layout names it: a paired track reads with its partner first.
+        layout.emplace_back(part != nullptr ? RynTrackKey(*part) : entry.key, entry.name);
     }
     const CRynSongParts& parts = m_settings->GetParts();
     for (int i = 0; i < parts.GetCount(); ++i) {
@@ -86,14 +87,15 @@ void CRynExchangePage::BuildRows()
         }
         Row row;
         row.key = RynTrackKey(part);
-        row.name = part.name;
+        if (m_settings->GetPartCaption(row.name, part.trackId) == 0)
+            row.name = part.name;
         row.destination = row.key;
         // A track outside the layout can still keep its own content.
         const bool inLayout = std::any_of(layout.begin(), layout.end(),
                                           [&row](const auto& entry) { return entry.first == row.key; });
         if (!inLayout) {
             row.choices.push_back(row.key);
-            row.choiceNames.push_back(part.name);
+            row.choiceNames.push_back(row.name);
         }
         for (const auto& [key, name] : layout) {
             if (ListOf(RynTrackKind(uint16_t(key))) == ListOf(kind)) {
@@ -335,11 +337,9 @@ void CRynExchangePage::DrawDestination(const KepDrawItemStruct& item) const
     CVrxTraceScope trace(kFileId, 18);
     const auto trackId = uint16_t(uint32_t(item.itemData) & 0xFFFF);
     const RynPartRecord* part = m_settings != nullptr && trackId != 0 ? m_settings->GetParts().Lookup(trackId) : nullptr;
-    std::string text = part != nullptr ? part->name : std::string();
-    for (const Row& row : m_rows)
-        for (size_t c = 0; c < row.choices.size(); ++c)
-            if ((row.choices[c] & 0xFFFF) == trackId)
-                text = row.choiceNames[c];
+    std::string text;
+    if (m_settings == nullptr || m_settings->GetPartCaption(text, trackId) == 0)
+        text = part != nullptr ? part->name : std::string();
     KepColor ink = KepGetSysColor(COLOR_WINDOWTEXT);
     KepColor back = KepGetSysColor(COLOR_WINDOW);
     if (m_settings != nullptr && trackId != 0) {

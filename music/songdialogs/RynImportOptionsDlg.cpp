@@ -7,10 +7,10 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
-#include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxWindowTree.h"
 
 #include <algorithm>
 
@@ -93,10 +93,7 @@ bool CRynImportOptionsDlg::OnInitDialog()
         return true;
     }
     rynpart::ColourGrid(*m_grid, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 18, 18);
-    QString caption = windowTitle();
-    caption.replace(QStringLiteral("%s"), QString::fromStdString(Cp1252ToUtf8(
-            RynTextField(RynDialogText(kModeNames), m_importMode ? 0 : 1))));
-    setWindowTitle(caption);
+    VrxReplaceInWindowText(this, "%s", RynTextField(RynDialogText(kModeNames), m_importMode ? 0 : 1));
     if (m_importMode)
         AddImportRows(Fields(kImportRowNames));
     else
@@ -200,7 +197,7 @@ int32_t CRynImportOptionsDlg::RowValue(int rowId) const
     if (m_grid == nullptr)
         return 0;
     const int row = m_grid->FindRow(rowId);
-    return row >= 0 && row < m_grid->GetRowCount() ? m_grid->GetValue(row) : 0;
+    return row >= 0 && row < m_grid->GetRowCount() ? m_grid->GetValueById(rowId) : 0;
 }
 
 bool CRynImportOptionsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)

@@ -608,6 +608,12 @@ TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
         KepSendMessage(&page, WM_DRAWITEM, CRynExchangePage::kRows, reinterpret_cast<LPARAM>(&item));
         const std::vector<KepDrawCall> names = dc.CallsOf("DrawText");
         ASSERT_EQ(names.size(), 1u);
+        // The Rhythm track is named as the layout pairs it, its Chords partner first, in
+        // its row and among the destinations.
+        EXPECT_EQ(names[0].text, "Ch + Rh");
+        for (int r = 0; r < page.GetRowCount(); ++r)
+            if ((page.GetRowKey(r) & 0xFFFF) == kRhythmTrack)
+                EXPECT_EQ(sources->GetRow(r).name, "Ch + Rh");
         const KepLogFont small = KepLogFontOf(VrxGetAppFont(false, true));
         EXPECT_EQ(names[0].font.faceName, small.faceName);
         EXPECT_EQ(names[0].font.weight, small.weight);
