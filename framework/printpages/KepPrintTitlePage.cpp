@@ -350,6 +350,7 @@ void CKepPrintTitlePage::OnOK()
         return;
     if (GetDlgItem(kTitle) != nullptr)
         ReadControls();
+    // Sent, not posted: the application stores the copy while the sheet that owns it is open.
     if (CKepApp* app = KepGetApp())
         app->PostAppCommand(kApplyCommand, false);
 }

@@ -279,7 +279,8 @@ void CRynStaffBeamer::DrawBeamed(CRynStaffDC& dc, int g, int32_t barLeft, int32_
     int32_t y2 = down ? lastStem.bottom + w : lastStem.top - w;
     auto lineY = [&](int32_t x) { return x2 == x1 ? y1 : y1 + MulDiv(y2 - y1, x - x1, x2 - x1); };
 
-    // Inner stems end on the beam; a stem shortened past its allowance lengthens them all.
+    // Inner stems end on the beam line itself; a stem shortened past its allowance lengthens
+    // them all.
     int32_t excess = 0;
     for (size_t k = 1; k + 1 < stems.size(); ++k) {
         const Entry& entry = m_entries[size_t(first) + k];
@@ -287,11 +288,11 @@ void CRynStaffBeamer::DrawBeamed(CRynStaffDC& dc, int g, int32_t barLeft, int32_
         const int32_t onLine = lineY((stem.left + stem.right) / 2);
         int32_t shortening = 0;
         if (down) {
-            shortening = stem.bottom - (onLine - w);
-            stem.bottom = onLine - w;
+            shortening = stem.bottom - onLine;
+            stem.bottom = onLine;
         } else {
-            shortening = (onLine + w) - stem.top;
-            stem.top = onLine + w;
+            shortening = onLine - stem.top;
+            stem.top = onLine;
         }
         int32_t allowance = (most - entry.flags) * m.beamDistance;
         if (!(entry.triplet && !down)) allowance += m.tripletHeight / 3;

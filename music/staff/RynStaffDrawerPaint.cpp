@@ -92,6 +92,8 @@ void CRynStaffDrawer::DrawRange(CRynStaffDC& dc, int firstBar, int lastBar, bool
         case 5: title = track.GetName(!firstSystem); break;
         default: break;
         }
+        // A blank band (a drum part) has no staff line for its title to stand above; there the
+        // title would run into the marks of the line above it.
         if (!title.empty() && track.GetStaffCount() > 0)
             m_graphics.DrawTrackTitle(dc, track.GetTrackId(), rect.left, band + track.GetStaffTop(0, s), true, title,
                                       firstKey);

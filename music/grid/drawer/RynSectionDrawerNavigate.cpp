@@ -36,6 +36,8 @@ RynCellRange CRynSectionDrawer::GetCellSpanRange(const RynCell& a, const RynCell
     if (section_ == nullptr)
         return kRynNoneCellRange;
     const int32_t length = barStarts_.back();
+    // A bar header paired with a track's label strip (a drag from one onto the other) spans
+    // nothing: the empty range, not a fault.
     if (a.track == -1) {
         if (b.bar < 0 || b.bar >= barCount_ || a.bar < 0 || a.bar >= barCount_)
             return kRynNoneCellRange;

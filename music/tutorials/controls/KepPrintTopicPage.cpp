@@ -213,6 +213,7 @@ void CKepPrintTopicPage::OnOK()
     if (!IsModified())
         return;
     ReadBreakControls();
+    // Sent, not posted: the application stores the copy while the sheet that owns it is open.
     if (CKepApp* app = KepGetApp())
         app->PostAppCommand(kApplyTopicSettings, false);
 }

@@ -146,7 +146,8 @@ std::string CKepTopicReport::GetReportTitle() const
         return {};
     switch (settings_.options.scope) {
     case 0:
-        return screen_.GetTopicTitle();
+        // The topic's own title; the drawer's topic title is its tutorial's.
+        return screen_.GetTitleText();
     case 1: {
         std::string title;
         const int32_t start = manager->GetRangeStart(screen_.GetTopicNumber(), 1, false);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "StaffSongFixture.h"
+#include "tests/support/AssertCapture.h"
+
 #include "music/notation/RynStaffTrack.h"
 #include "music/staff/RynStaffBeamer.h"
 #include "music/staff/RynStaffGraphics.h"
+#include "platform/gdi/KepRecordingDC.h"
 
 namespace {
 
@@ -102,6 +106,48 @@ TEST(StaffBeamer, StemDirections)
         for (size_t i = 0; i < columns.size(); ++i)
             EXPECT_EQ(beamer.IsStemDown(int(i)), c.down[i]) << "column " << i << " at " << c.positions[i];
     }
+}
+
+// Three down-stemmed eighths whose middle note lies lower than the outer two: the middle stem
+// is cut back to the beam, and as the cut passes its allowance the whole group grows by the
+// excess. The inner stem ends on the beam line; the outer ones end a stem's width short of it,
+// inside the beam.
+TEST(StaffBeamer, InnerStemsEndOnTheBeamLine)
+{
+    AssertCapture faults;
+    staffsong::Song song({{0x400, "Melody"}}, 1);
+    KepRecordingDC dc {800, 600, 96};
+    song.Layout(dc, 800, 600);
+    const CRynStaffGraphics& graphics = song.drawer.GetGraphics();
+    const StaffMetrics& m = graphics.GetMetrics();
+    ASSERT_GT(m.space, 3);
+    const std::vector<StaffColumn> columns {Eighths(3), Eighths(5), Eighths(3)};
+    CRynStaffBeamer beamer(&graphics);
+    beamer.Begin(2, 0x0404, kRes);
+    for (size_t i = 0; i < columns.size(); ++i)
+        beamer.AddColumn(&columns[i], 20 + 30 * int32_t(i), int32_t(i) * kRes / 2, kRes / 2);
+    ASSERT_EQ(beamer.GetGroupCount(), 1);
+    ASSERT_TRUE(beamer.IsStemDown(0));
+    dc.Clear();
+    CRynStaffDC staff;
+    staff.BeginMagnify(&dc, nullptr, 0, 0, 1);
+    beamer.Draw(staff, 0, 0, 0x000000);
+    staff.EndMagnify();
+    const std::vector<KepDrawCall> stems = dc.CallsOf("FillSolidRect");
+    const std::vector<KepDrawCall> beams = dc.CallsOf("Polygon");
+    ASSERT_EQ(stems.size(), 3u);
+    ASSERT_EQ(beams.size(), 1u);
+    // A flat beam drawn towards the heads from its line: its last corner lies on the line.
+    const int32_t line = beams[0].args[7];
+    const int32_t w = m.stemThickness;
+    const int32_t outerEnd = MulDiv(3, m.space, 2) + m.stemLength;
+    const int32_t excess = MulDiv(5, m.space, 2) - MulDiv(3, m.space, 2) - w - m.tripletHeight / 3;
+    ASSERT_GE(excess, 1);
+    EXPECT_EQ(stems[0].args[3], outerEnd + excess);
+    EXPECT_EQ(line, outerEnd + excess + w);
+    EXPECT_EQ(stems[1].args[3], line) << "the inner stem reaches the beam line";
+    EXPECT_EQ(stems[2].args[3], outerEnd + excess);
+    EXPECT_TRUE(faults.Empty());
 }
 
 } // namespace

@@ -252,10 +252,14 @@ TEST(KepTopicReport, BodyPagesCarryTheFooterAndTitlePagesHideIt)
         const std::string footer = "Page " + std::to_string(n) + " of " + std::to_string(count);
         EXPECT_EQ(Has(laid.Texts(*report, n), footer), n > titlePages) << "page " << n;
     }
-    // A topic report has no front matter; its title is the topic's.
+    // A topic report has no front matter; its title is the topic's own, not its tutorial's.
     Laid topic(304, {0, 0, 1});
     std::unique_ptr<CKepTopicReport> single = topic.Paginate();
     EXPECT_EQ(single->GetTitlePages().GetPageCount(), 0);
-    EXPECT_EQ(single->GetReportTitle(), topic.screen.drawer.GetTopicTitle());
+    ASSERT_NE(topic.screen.drawer.GetTitleText(), topic.screen.drawer.GetTopicTitle());
+    EXPECT_EQ(single->GetReportTitle(), topic.screen.drawer.GetTitleText());
     EXPECT_TRUE(Has(topic.Texts(*single, 1), single->GetReportTitle())); // the footer's title field
+    // The same topic printed with its tutorial carries the tutorial's title.
+    Laid tutorial(304, {1, 0, 1});
+    EXPECT_EQ(tutorial.Paginate()->GetReportTitle(), topic.screen.drawer.GetTopicTitle());
 }
