@@ -1,6 +1,7 @@
 #include "framework/app/KepView.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepViewZone.h"
@@ -357,15 +358,18 @@ bool CKepView::SelectEntry(int group, int entry, bool ensureVisible)
         return true;
     }
     // A group without a current entry shows nothing: no zone is activated.
-    if (entry != kNone || GetCurrentEntry() != nullptr) {
+    const bool activate = entry != kNone || GetCurrentEntry() != nullptr;
+    if (activate)
         OnActivate(group, entry);
-        Refresh(true, true);
-    } else {
+    else
         Relayout();
-    }
     // The main window's menus follow the zone shown.
-    if (CKepFrame* frame = KepGetMainFrame(); frame != nullptr && frame->GetView() == this)
-        frame->ActivateZoneMenu(GetCurrentKey());
+    if (CKepFrame* frame = KepGetMainFrame(); frame != nullptr && frame->GetView() == this) {
+        if (CKepApp* app = KepGetApp())
+            app->SyncFrameToZone();
+    }
+    if (activate)
+        Refresh(true, true);
     if (ensureVisible)
         EnsureCurrentVisible();
     return true;
