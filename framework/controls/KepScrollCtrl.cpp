@@ -266,6 +266,9 @@ void CKepScrollCtrl::OnDraw(KepDC& dc) {
 
 const CKepScrollCtrl::Tile& CKepScrollCtrl::FetchTile(int column, int row) {
     CVrxTraceScope trace(kFileId, 16);
+    // Tiles are fetched only while the control keeps a cache.
+    if (capacity_ <= 0)
+        AssertFail(513);
     for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
         if (it->column == column && it->row == row) {
             tiles_.splice(tiles_.begin(), tiles_, it);
@@ -292,6 +295,10 @@ const CKepScrollCtrl::Tile& CKepScrollCtrl::FetchTile(int column, int row) {
 
 void CKepScrollCtrl::PaintTiles(KepDC& dc, const KepRect& update) {
     CVrxTraceScope trace(kFileId, 17);
+    if (capacity_ <= 0) {
+        AssertFail(608);
+        return;
+    }
     const int tw = tileRect_.Width();
     const int th = tileRect_.Height();
     if (tw <= 0 || th <= 0)

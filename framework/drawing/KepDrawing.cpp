@@ -297,6 +297,11 @@ void SmoothColors(KepDC& dc, const KepRect& rect, const KepColor* colors, int co
 
 bool LoadBitmapResource(KepBitmap& bitmap, KepColor* average, uint32_t id) {
     CVrxTraceScope trace(kFileId, 13);
+    // Callers name a picture; 0 names none.
+    if (id == 0) {
+        AssertFail(855);
+        return false;
+    }
     std::string_view bytes = KepFindResource("IMAGE", id);
     if (bytes.empty() || !KepDecodeImage(bytes, bitmap)) return false;
     if (average != nullptr) {

@@ -224,6 +224,15 @@ bool CKepIcon::PrepareImageDuotone(int index, KepColor dark, KepColor light) {
 
 bool CKepIcon::Build(int index, Prep prep, uint8_t hue, KepColor first, KepColor second) {
     CVrxTraceScope trace(kFileId, 4);
+    // The public preparations refuse these colours before they get here.
+    if (prep == Prep::Hue && (hue == 255 || first == kUnset)) {
+        AssertFail(239);
+        return false;
+    }
+    if (prep == Prep::Duotone && (first == kUnset || second == kUnset)) {
+        AssertFail(331);
+        return false;
+    }
     CKepIconImage& image = m_images[size_t(index)];
     // The cache key holds the hue as well as the target colour, so that replacing another
     // hue with the same colour builds new images.

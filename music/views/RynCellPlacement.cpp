@@ -3,6 +3,7 @@
 #include "music/events/RynSegment.h"
 #include "music/song/RynCell.h"
 #include "music/song/RynSection.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 namespace {
@@ -12,6 +13,10 @@ constexpr uint16_t kFileId = 2008;
 SegmentPlacement RynCellPlacement(const CRynSection& section, const RynCell& cell)
 {
     CVrxTraceScope trace(kFileId, 1);
+    // Chord and scale cells are edited in the pattern sheet, which needs no placement.
+    const int kind = cell.track >= 0 && cell.track < section.GetTrackCount() ? section.GetTrackId(cell.track) >> 8 : 0;
+    if (kind == 1 || kind == 3)
+        AssertFail(771);
     SegmentPlacement placement;
     placement.resolution = section.GetTicksPerQuarter();
     placement.meter = section.GetMeter();

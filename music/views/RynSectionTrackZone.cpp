@@ -671,7 +671,10 @@ bool CRynSectionTrackZone::OnControlCommand(int id, uint16_t code)
         return OnPatternBarNotify(code);
     if (relationPanel_ != nullptr && patternBar_ != nullptr && id == kRelationPanelId &&
         (code == CRynPatrelPanel::kRaise || code == CRynPatrelPanel::kLower)) {
-        patternBar_->StepBass(code == CRynPatrelPanel::kRaise);
+        // The inversion buttons belong to chord cells; a step posted just before the cursor
+        // moved on to a scale cell has no chord to act on.
+        if (patternBar_->IsChord())
+            patternBar_->StepBass(code == CRynPatrelPanel::kRaise);
         return true;
     }
     return false;

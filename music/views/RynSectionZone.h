@@ -81,7 +81,7 @@ protected:
     // Not playing, with a chord or scale cell under the cursor.
     bool CanRecordPattern() const;
     // The cursor cell replaced by a cell of its length holding the one event, as one edit.
-    void InsertHarmonyEvent(int operation, const CKepEventKernel& event);
+    void InsertHarmonyEvent(int operation, const CKepEventKernel* event);
     void StepCell(bool forward);
     void SplitOrJoin(bool split);
     static RynFillMode SegmentModeOf(int command);

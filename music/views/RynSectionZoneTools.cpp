@@ -33,6 +33,8 @@ constexpr uint32_t kProtectEdit = 4;
 constexpr uint16_t kChordKind = 1;
 constexpr int kItemGuitarInversion = 213;
 constexpr uint16_t kScaleKind = 3;
+constexpr uint32_t kChordEvent = 0x31830001;
+constexpr uint32_t kScaleEvent = 0x33020001;
 constexpr int kOpInsertChord = 143;
 constexpr int kOpInsertScale = 144;
 constexpr int kGuitarChordTool = 60037;
@@ -85,12 +87,12 @@ void CRynSectionZone::GuitarChord()
     uint16_t chosenMode = 0;
     const CKepEventKernel* event = dialog.GetChordEvent(&chosenMode);
     if (event != nullptr)
-        InsertHarmonyEvent(kOpInsertChord, *event);
+        InsertHarmonyEvent(kOpInsertChord, event);
     if (store != nullptr)
         store->SetHiddenItem(kItemGuitarInversion, chosenMode);
 }
 
-void CRynSectionZone::InsertHarmonyEvent(int operation, const CKepEventKernel& event)
+void CRynSectionZone::InsertHarmonyEvent(int operation, const CKepEventKernel* event)
 {
     CVrxTraceScope trace(kFileId, 2);
     CRynSong* song = Song();
@@ -99,12 +101,29 @@ void CRynSectionZone::InsertHarmonyEvent(int operation, const CKepEventKernel& e
     const CRynSegment* current = section != nullptr ? section->GetSegment(cursor.track, cursor.segment) : nullptr;
     if (song == nullptr || current == nullptr)
         return;
+    // The tools that call this hand a chord to a chord track and a scale to a scale track.
+    if (event == nullptr) {
+        AssertFail(1014);
+        return;
+    }
+    const uint16_t kind = uint16_t(section->GetTrackId(cursor.track) >> 8);
+    uint16_t check = 0;
+    if (event->GetType() == kChordEvent)
+        check = kind == kChordKind ? 0 : 1018;
+    else if (event->GetType() == kScaleEvent)
+        check = kind == kScaleKind ? 0 : 1022;
+    else
+        check = 1025;
+    if (check != 0) {
+        AssertFail(check);
+        return;
+    }
     // A cell of its own length holding the one chord or scale at its start.
     std::unique_ptr<CRynSegment> cell = section->GetTrackArray(cursor.track)->CreateSegment();
     cell->Copy(*current, true);
     cell->RemoveAll();
     cell->SetFillMode(CRynSegment::kFillEvents);
-    cell->Insert(0, &event, false);
+    cell->Insert(0, event, false);
     BeginEdit(operation, false);
     const RynCellRange changed = section->SetSegment(cursor.track, cursor.segment, *cell);
     song->UpdateFormulaSets();
@@ -167,7 +186,7 @@ int32_t CRynSectionZone::OnZoneQuery(int32_t value, uint32_t flags)
             CRynSegmentEvent event;
             event.MakeChord(value, 0, 128, nullptr);
             if (event.GetKernel() != nullptr)
-                InsertHarmonyEvent(kOpInsertChord, *event.GetKernel());
+                InsertHarmonyEvent(kOpInsertChord, event.GetKernel());
         }
     }
     if ((flags & 0x01) != 0)
@@ -200,7 +219,7 @@ void CRynSectionZone::OpenNotesTool(bool chords)
     else
         event.MakeScale(int32_t(dialog.GetResult()), 0);
     if (event.GetKernel() != nullptr)
-        InsertHarmonyEvent(chords ? kOpInsertChord : kOpInsertScale, *event.GetKernel());
+        InsertHarmonyEvent(chords ? kOpInsertChord : kOpInsertScale, event.GetKernel());
 }
 
 bool CRynSectionZone::CanRecordPattern() const
@@ -253,7 +272,7 @@ void CRynSectionZone::RecordPattern()
     int mode = 0;
     const CKepEventKernel* event = dialog.GetPatternEvent(&mode);
     if (event != nullptr)
-        InsertHarmonyEvent(kOpRecordSegment, *event);
+        InsertHarmonyEvent(kOpRecordSegment, event);
     if (chord && store != nullptr)
         store->SetHiddenItem(kItemRecordInversion, mode);
 }

@@ -12,6 +12,7 @@
 #include "music/exchange/RynQwertyMap.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynMelodyDataCtrl.h"
 #include "music/segment/controls/RynRhythmDataCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
@@ -130,12 +131,17 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     CRynSegmentHeaderCtrl* header = kind == 4 ? new CRynMelodyHeaderCtrl() : new CRynSegmentHeaderCtrl();
     CRynSegmentDataCtrl* grid = nullptr;
-    if (kind == 4)
-        grid = new CRynMelodyDataCtrl();
-    else if (kind == 5)
-        grid = new CRynDrumDataCtrl();
-    else
+    switch (kind) {
+    case 4: grid = new CRynMelodyDataCtrl(); break;
+    case 5: grid = new CRynDrumDataCtrl(); break;
+    case 6: grid = new CRynLyricDataCtrl(); break;
+    default:
+        // Only note kinds reach this dialog; show anything else as hits rather than fail.
+        if (kind != 2 && cell_ != nullptr)
+            AssertFail(336);
         grid = new CRynRhythmDataCtrl();
+        break;
+    }
     control_ = new CRynSegmentCtrl(header, grid);
     control_->ReplaceItem(this, kControl);
     piano_->CreateOverItem(this, kKeyboard);
@@ -189,6 +195,10 @@ void CRynSegmentRecordDlg::RebuildMaps()
 void CRynSegmentRecordDlg::RebuildMapsAt(int32_t cellTick)
 {
     CVrxTraceScope trace(kFileId, 10);
+    if (cellTick == KEP_NONE) {
+        AssertFail(832);
+        return;
+    }
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     maps_ = RynBuildRecordMaps(settings_, kind, request_.partSetting, VoicingAt(cellTick), qwerty_ != nullptr,
                                HarmonyMaskAt(cellTick));

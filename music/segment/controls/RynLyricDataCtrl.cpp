@@ -18,6 +18,7 @@
 #include "music/segment/model/RynSegmentLayout.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -234,7 +235,12 @@ void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
 {
     CVrxTraceScope trace(kFileId, 8);
     CRynSegment* segment = Model().GetSegment();
-    if (IsEditing() || segment == nullptr)
+    // Every way into an edit closes the one before.
+    if (IsEditing()) {
+        AssertFail(1009);
+        return;
+    }
+    if (segment == nullptr)
         return;
     editedEvent_ = event;
     pendingTick_ = event != KEP_NONE ? KEP_NONE : tick;

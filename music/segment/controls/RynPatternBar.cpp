@@ -30,6 +30,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ constexpr uint16_t kFileId = 2308;
 namespace {
 constexpr uint8_t kNoPitch = 128;
 constexpr uint32_t kChordKind = 0x31830001;
+constexpr uint32_t kScaleKind = 0x33020001;
 constexpr int kItemNamePreference = 202;
 constexpr int kItemDegreeMode = 203;
 constexpr int kItemLowerCase = 212;
@@ -501,8 +503,12 @@ void CRynPatternBar::SetEvent(const CKepEventKernel* event, uint16_t trackId, bo
     if (formulas_ == nullptr)
         if (CRynApp* app = GetRynApp())
             formulas_ = app->GetActiveFormulas(chord_);
-    // A harmony event of the other kind of track is not shown.
-    event_ = event != nullptr && (event->GetType() == kChordKind) == chord_ ? event : nullptr;
+    // A chord track's cells hold chord events and a scale track's scale events.
+    event_ = event;
+    if (event_ != nullptr && event_->GetType() != (chord_ ? kChordKind : kScaleKind)) {
+        AssertFail(197);
+        event_ = nullptr;
+    }
     newRootName_ = 0;
     newBass_ = kNoPitch;
     newVoicing_.RemoveAll();
@@ -654,7 +660,11 @@ void CRynPatternBar::Notify(uint16_t code)
 bool CRynPatternBar::StepBass(bool up)
 {
     CVrxTraceScope trace(kFileId, 34);
-    if (!chord_ || event_ == nullptr)
+    if (!chord_) {
+        AssertFail(264);
+        return false;
+    }
+    if (event_ == nullptr)
         return false;
     int from = EventBass();
     if (from == kNoPitch) {
@@ -727,8 +737,13 @@ bool CRynPatternBar::OnCommand(int id, uint16_t code, LPARAM lParam)
         Notify(kRootNameChanged);
         return true;
     case kSetBass:
-        if (code != BN_CLICKED || !chord_ || event_ == nullptr)
+        if (code != BN_CLICKED || event_ == nullptr)
             break;
+        // Only a chord has a bass: the button is disabled on scale cells.
+        if (!chord_) {
+            AssertFail(808);
+            break;
+        }
         if (EventBass() == kNoPitch) {
             CRynPitchArray voicing;
             VoiceEvent(voicing);
@@ -739,8 +754,12 @@ bool CRynPatternBar::OnCommand(int id, uint16_t code, LPARAM lParam)
         Notify(kBassChanged);
         return true;
     case kSetInversion:
-        if (code != BN_CLICKED || !chord_ || event_ == nullptr)
+        if (code != BN_CLICKED || event_ == nullptr)
             break;
+        if (!chord_) {
+            AssertFail(983);
+            break;
+        }
         if (HasExplicitVoicing())
             newVoicing_.RemoveAll();
         else

@@ -47,7 +47,10 @@ public:
     uint16_t GetRootName() const { return newRootName_; }
     uint8_t GetBass() const { return newBass_; }
     const CRynPitchArray& GetVoicing() const { return newVoicing_; }
-    // The bass one chord tone up (to 84) or down (to 12); false (and a beep) when there is none.
+    // Whether the bar shows a chord cell (else a scale cell).
+    bool IsChord() const { return chord_; }
+    // The bass one chord tone up (to 84) or down (to 12) of a chord cell; false (and a beep)
+    // when there is none.
     bool StepBass(bool up);
     void OnSettingsChanged();
 

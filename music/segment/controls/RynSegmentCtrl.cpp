@@ -17,6 +17,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynMusicTrack.h"
+#include "music/segment/controls/RynRhythmDataCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
@@ -28,6 +29,7 @@
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QPalette>
@@ -56,13 +58,32 @@ int32_t ScrollBarExtent(const QWidget* widget)
     CVrxTraceScope trace(kFileId, 1);
     return widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, widget);
 }
+
+// A host that could not make its header or grid still gets a working editor.
+CRynSegmentHeaderCtrl* HeaderOrDefault(CRynSegmentHeaderCtrl* header)
+{
+    CVrxTraceScope trace(kFileId, 77);
+    if (header != nullptr)
+        return header;
+    AssertFail(123);
+    return new CRynSegmentHeaderCtrl();
+}
+
+CRynSegmentDataCtrl* GridOrDefault(CRynSegmentDataCtrl* grid)
+{
+    CVrxTraceScope trace(kFileId, 78);
+    if (grid != nullptr)
+        return grid;
+    AssertFail(123);
+    return new CRynRhythmDataCtrl();
+}
 } // namespace
 
 CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataCtrl* grid, QWidget* parent)
     : CKepCtrl(parent)
     , ruler_(new CRynSegmentTimeCtrl(this))
-    , header_(header)
-    , grid_(grid)
+    , header_(HeaderOrDefault(header))
+    , grid_(GridOrDefault(grid))
     , lane_(new CRynSegmentPropCtrl(this))
     , hbar_(new QScrollBar(Qt::Horizontal, this))
     , vbar_(new QScrollBar(Qt::Vertical, this))

@@ -4,6 +4,7 @@
 #include "music/app/RynApp.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/events/SegmentEventKinds.h"
 #include "music/events/RynSymbolContext.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/segment/controls/SegmentDisplay.h"
@@ -28,6 +29,16 @@ constexpr uint16_t kRecordMarkerElement = 219;
 constexpr uint16_t kLiveMarkerElement = 226;
 constexpr int kRecordTiles = 4;
 
+// Segments keep only the kinds they accept, and those are segment events.
+bool IsSegmentEvent(const CKepEventKernel& event)
+{
+    CVrxTraceScope trace(kFileId, 77);
+    if (IsSegmentEventKind(event.GetType()))
+        return true;
+    AssertFail(2325);
+    return false;
+}
+
 void VerticalLine(KepDC& dc, int32_t x, int32_t top, int32_t bottom, int32_t width, KepColor colour)
 {
     CVrxTraceScope trace(kFileId, 1);
@@ -51,6 +62,9 @@ CRynSegmentDataCtrl::~CRynSegmentDataCtrl() = default;
 void CRynSegmentDataCtrl::Attach(CRynSegmentLayout* layout, SegmentEditState* state)
 {
     CVrxTraceScope trace(kFileId, 3);
+    // The grid's window exists from its construction: it is ready once it has the layout.
+    if (layout == nullptr)
+        AssertFail(234);
     layout_ = layout;
     state_ = state;
     model_->Attach(layout, state);
@@ -337,6 +351,8 @@ void CRynSegmentDataCtrl::DrawEvents(KepDC& dc, const KepRect& rect, int32_t scr
         segment->GetIndicesReaching(indices, from, to);
         for (int index : indices) {
             const CKepEventKernel& event = *segment->GetEvent(index);
+            if (!IsSegmentEvent(event))
+                continue;
             const uint16_t flags = event.GetFlags();
             const bool marked = (flags & (kSegFlagMarkA | kSegFlagMarkB)) != 0 ||
                                 ((flags & kSegFlagKept) != 0 && state_->cursorBar == KEP_NONE);
@@ -354,6 +370,8 @@ void CRynSegmentDataCtrl::DrawEvents(KepDC& dc, const KepRect& rect, int32_t scr
                 std::vector<int> indices;
                 sourceSegment->GetIndicesReaching(indices, std::max(0, from - offset), to - offset);
                 for (int index : indices) {
+                    if (!IsSegmentEvent(*sourceSegment->GetEvent(index)))
+                        continue;
                     const int32_t tick = sourceSegment->GetTime(index) + offset;
                     if (tick < l.GetLength())
                         DrawOneEvent(dc, *sourceSegment->GetEvent(index), tick, std::max(0, l.TickInBar(tick)),

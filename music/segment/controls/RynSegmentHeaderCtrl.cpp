@@ -41,6 +41,15 @@ CRynSegmentHeaderCtrl::CRynSegmentHeaderCtrl(QWidget* parent)
 
 CRynSegmentHeaderCtrl::~CRynSegmentHeaderCtrl() = default;
 
+void CRynSegmentHeaderCtrl::Attach(CRynSegmentLayout* layout)
+{
+    CVrxTraceScope trace(kFileId, 25);
+    // The rows and labels come from the shared layout from the start.
+    if (layout == nullptr)
+        AssertFail(165);
+    layout_ = layout;
+}
+
 void CRynSegmentHeaderCtrl::UpdateLayout()
 {
     CVrxTraceScope trace(kFileId, 2);

@@ -25,7 +25,7 @@ public:
     explicit CRynSegmentHeaderCtrl(QWidget* parent = nullptr);
     ~CRynSegmentHeaderCtrl() override;
 
-    void Attach(CRynSegmentLayout* layout) { layout_ = layout; }
+    void Attach(CRynSegmentLayout* layout);
     void UpdateLayout();
     int32_t GetHoverRow() const { return hoverRow_; }
     // Where a press holds the pointer (the rows' part of the header); empty when none does.

@@ -19,6 +19,7 @@
 #include "platform/ui/KepTipNow.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -196,6 +197,15 @@ bool CRynSegmentPropCtrl::PercentVelocities() const
     CVrxTraceScope trace(kFileId, 10);
     CKepApp* app = KepGetApp();
     return app != nullptr && app->GetGeneralItem(kItemPercentVelocities, 0) != 0;
+}
+
+void CRynSegmentPropCtrl::Attach(const CRynSegmentLayout* layout)
+{
+    CVrxTraceScope trace(kFileId, 40);
+    // The lane draws and lays itself out from the shared layout from the start.
+    if (layout == nullptr)
+        AssertFail(178);
+    layout_ = layout;
 }
 
 void CRynSegmentPropCtrl::Reposition()

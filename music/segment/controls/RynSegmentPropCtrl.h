@@ -26,7 +26,7 @@ public:
     explicit CRynSegmentPropCtrl(QWidget* parent = nullptr);
     ~CRynSegmentPropCtrl() override;
 
-    void Attach(const CRynSegmentLayout* layout) { layout_ = layout; }
+    void Attach(const CRynSegmentLayout* layout);
     // Moves the lane to the layout's lane rectangle and arranges its parts.
     void Reposition();
     // Shows a content: mode 0 nothing, 1 the selection, 2 the tool defaults. Rows are rebuilt

@@ -8,6 +8,7 @@
 #include "music/segment/model/RynSegmentLayout.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
@@ -45,6 +46,9 @@ CRynSegmentTimeCtrl::~CRynSegmentTimeCtrl() = default;
 void CRynSegmentTimeCtrl::Attach(CRynSegmentLayout* layout, SegmentEditState* state)
 {
     CVrxTraceScope trace(kFileId, 3);
+    // The ruler's bars and fonts come from the shared layout from the start.
+    if (layout == nullptr)
+        AssertFail(154);
     layout_ = layout;
     state_ = state;
 }
@@ -52,7 +56,11 @@ void CRynSegmentTimeCtrl::Attach(CRynSegmentLayout* layout, SegmentEditState* st
 void CRynSegmentTimeCtrl::UpdateLayout()
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (layout_ == nullptr || !layout_->IsValid())
+    if (layout_ == nullptr) {
+        AssertFail(175);
+        return;
+    }
+    if (!layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetRulerRect();
     const int32_t r = rect.Height();

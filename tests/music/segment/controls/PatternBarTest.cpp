@@ -15,6 +15,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepWnd.h"
 #include "platform/ui/VrxApp.h"
+#include "AssertCapture.h"
 #include "TestData.h"
 
 #include <QAbstractButton>
@@ -267,7 +268,26 @@ TEST(PatternBar, ScaleCellsAndReadOnlyCellsOfferNoVoicing)
     for (int id : {CRynPatternBar::kSetBass, CRynPatternBar::kSetInversion, CRynPatternBar::kCustomInversion})
         EXPECT_FALSE(f.bar->Button(id)->isEnabled()) << id;
     EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetRootName)->isEnabled());
-    EXPECT_FALSE(f.bar->StepBass(true));
+    {
+        // Bass and voicing steps are for chord cells: asked of a scale cell they are a caller's
+        // fault, and the fault report says which.
+        AssertCapture capture;
+        EXPECT_FALSE(f.bar->StepBass(true));
+        KepNotifyParent(f.bar->Button(CRynPatternBar::kSetBass), BN_CLICKED);
+        KepNotifyParent(f.bar->Button(CRynPatternBar::kSetInversion), BN_CLICKED);
+        KepDeliverPosted();
+        ASSERT_EQ(capture.Count(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(capture.Faults()[i].rfind(std::vector<const char*>{"A264@", "A808@", "A983@"}[i], 0), 0u)
+                << capture.Faults()[i];
+        EXPECT_TRUE(f.host.reports.empty());
+        // A chord event handed in for a scale track is shown as no event at all.
+        CKepEventKernel chord = BarChord(kCMajor);
+        f.bar->SetEvent(&chord, kScaleTrack, false, false, &f.context, &f.chords);
+        ASSERT_EQ(capture.Count(), 4u);
+        EXPECT_EQ(capture.Faults()[3].rfind("A197@", 0), 0u) << capture.Faults()[3];
+        EXPECT_FALSE(f.bar->Drop(CRynPatternBar::kRootName)->isEnabled());
+    }
 
     f.Show(BarChord(kCSharpMajor), kChordTrack, true);
     for (int id : {CRynPatternBar::kSetRootName, CRynPatternBar::kSetBass, CRynPatternBar::kSetInversion,
