@@ -98,6 +98,7 @@ constexpr int kMinorMajorSeventh = 15;
 constexpr int kSuspendedFourth = 4;
 constexpr int kSuspendedSecond = 5;
 constexpr int kSeventhSuspended = 11;
+constexpr int kSeventhSharpFive = 14;
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
 
@@ -970,6 +971,64 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                     (root + 3) % 12 * kTypeCount + kMinorSixth);
         }
         b = after;
+    }
+    // A piece that writes its chords as sevenths (most of the chords read carry one) writes them
+    // throughout: a triad there whose seventh the upper voices sound somewhere, if only as one
+    // note of an arpeggio, is that seventh chord; one whose seventh nobody plays stays as it
+    // sounds. A major triad coming in inside a bar and leading to the chord a fourth above it
+    // on the next bar line is a dominant on its way there; else the notes and the key choose
+    // between the dominant and the major seventh (G seven in C, C major seven).
+    const auto seventhOf = [&](size_t b, size_t after) {
+        const int s = chosen[b];
+        const int t = s == kNone ? -1 : s % kTypeCount;
+        const int root = s / kTypeCount;
+        const bool leading = t == kMajorTriad && beats[b].strength != 2 && after < count && chosen[after] != kNone
+            && beats[after].strength == 2 && chosen[after] / kTypeCount == (root + 5) % 12;
+        std::vector<int> candidates;
+        if (t == kMajorTriad)
+            candidates = leading ? std::vector<int> { kSeventh } : std::vector<int> { kSeventh, kMajorSeventh };
+        else if (t == kMinorTriad)
+            candidates = { kMinorSeventh };
+        int seventh = -1;
+        double bestScore = -std::numeric_limits<double>::infinity();
+        for (const int c : candidates) {
+            const size_t note = size_t((root + (c == kMajorSeventh ? 11 : 10)) % 12);
+            bool sounded = false;
+            for (size_t k = b; k < after; ++k)
+                sounded = sounded || beats[k].upper[note] > 0;
+            if (!sounded)
+                continue;
+            double total = 0;
+            for (size_t k = b; k < after; ++k)
+                total += Score(beats[k], root * kTypeCount + c, key, tuning);
+            if (total > bestScore) {
+                bestScore = total;
+                seventh = root * kTypeCount + c;
+            }
+        }
+        return seventh;
+    };
+    int triadRuns = 0;
+    int seventhRuns = 0;
+    for (size_t b = 0; b < count;) {
+        const size_t after = RunEnd(chosen, b, count);
+        const int t = chosen[b] == kNone ? -1 : chosen[b] % kTypeCount;
+        triadRuns += t == kMajorTriad || t == kMinorTriad || t == kDiminished ? 1 : 0;
+        seventhRuns += t == kSeventh || t == kMinorSeventh || t == kMajorSeventh || t == kHalfDiminished
+                || t == kDiminishedSeventh || t == kSeventhSuspended || t == kSeventhSharpFive
+                || t == kMinorMajorSeventh
+            ? 1
+            : 0;
+        b = after;
+    }
+    if (triadRuns > 0 && seventhRuns >= tuning.seventhsPiece * double(triadRuns + seventhRuns)) {
+        for (size_t b = 0; b < count;) {
+            const size_t after = RunEnd(chosen, b, count);
+            const int seventh = seventhOf(b, after);
+            if (seventh >= 0)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), seventh);
+            b = after;
+        }
     }
     // Spans of one chord, written over the bass note that begins it where that is its third or
     // seventh (C over E); a chord whose bass begins on its fifth is heard in root position.

@@ -50,6 +50,9 @@ struct ImportHarmonyTuning {
     double foreignUnplayed = 0.15;
     // What a silent beat still hears of the chord struck before it.
     double echo = 0.7;
+    // The share of the chords read that carry a seventh from which on a piece writes its
+    // triads as sevenths too, where their sevenths sound.
+    double seventhsPiece = 0.7;
     // How much rarer than a plain triad each chord type is, in the order of the reading's types:
     // major, minor, diminished, augmented, sus4, sus2, seventh, minor seventh, major seventh,
     // half-diminished, diminished seventh, seventh sus4, sixth, minor sixth, seventh sharp five,
