@@ -5,6 +5,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/exchange/ImportBassFigure.h"
+#include "music/exchange/ImportChordMotion.h"
 #include "music/exchange/ImportHarmonyTuning.h"
 #include "music/exchange/ImportNotes.h"
 #include "music/theory/RynPattern.h"
@@ -95,6 +96,7 @@ constexpr int kHalfDiminished = 9;
 constexpr int kSixth = 12;
 constexpr int kMinorSixth = 13;
 constexpr int kMinorMajorSeventh = 15;
+constexpr int kAugmented = 3;
 constexpr int kSuspendedFourth = 4;
 constexpr int kSuspendedSecond = 5;
 constexpr int kSeventhSuspended = 11;
@@ -408,6 +410,39 @@ double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTunin
         }
     }
     return score - tuning.rarity[size_t(state % kTypeCount)] * scale;
+}
+
+// The family a chord belongs to for how it moves to the next.
+ImportChordFamily FamilyOf(int state)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    switch (state % kTypeCount) {
+    case kMinorTriad:
+    case kMinorSeventh:
+    case kMinorSixth:
+    case kMinorMajorSeventh:
+        return ImportChordFamily::Minor;
+    case kSeventh:
+    case kSeventhSuspended:
+    case kSeventhSharpFive:
+    case kAugmented:
+        return ImportChordFamily::Dominant;
+    case kDiminished:
+    case kHalfDiminished:
+    case kDiminishedSeventh:
+        return ImportChordFamily::Diminished;
+    default:
+        return ImportChordFamily::Major;
+    }
+}
+
+// How likely chord to is to follow chord from; nothing before or after says nothing.
+double Motion(int from, int to)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    if (from == kNone || to == kNone)
+        return 0;
+    return ImportChordMotion(FamilyOf(from), to / kTypeCount - from / kTypeCount, FamilyOf(to));
 }
 
 // Where the run of beats from b that hold beat b's chord ends.
@@ -757,6 +792,55 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             }
         }
         line = close;
+    }
+    // The notes alone often fit two chords nearly as well (E minor seven and G six; C major seven
+    // and E minor, its upper three notes). Where they do, what comes before and after decides as
+    // a musician hears it: a dominant leads a fifth down, a minor chord a fourth up to the next.
+    // Each chord read keeps its place and becomes the one that best explains its notes with how
+    // it follows the chord before and leads to the chord after.
+    const double motion = tuning.progression * typical;
+    for (int pass = 0; motion != 0 && pass < 2; ++pass) {
+        int previous = kNone;
+        for (size_t b = 0; b < count;) {
+            const size_t after = RunEnd(chosen, b, count);
+            const int s = chosen[b];
+            const int following = after < count ? chosen[after] : kNone;
+            if (s != kNone && FamilyOf(s) != ImportChordFamily::Diminished) {
+                const auto notes = [&](int c) {
+                    double total = 0;
+                    for (size_t k = b; k < after; ++k)
+                        total += Score(beats[k], c, key, tuning);
+                    return total;
+                };
+                // Another chord is chosen only by how it moves: the chord read explains the
+                // notes at least as well, and what the steps above decided stands otherwise.
+                const int opening = beats[b].openingBass;
+                const double own = notes(s);
+                int bestState = s;
+                double bestValue = own + motion * (Motion(previous, s) + Motion(s, following));
+                for (int c = 0; c < kNone; ++c) {
+                    // A chord becoming its neighbour would move a change: only what it is changes.
+                    if (c == s || c == previous || c == following)
+                        continue;
+                    // It holds no note the chord read left out, keeps the bass the chord read
+                    // stands on, and is no diminished chord, nor one read as such: those are
+                    // named for where they lead above.
+                    if (std::popcount(NotesOfState(c)) > std::popcount(NotesOfState(s))
+                        || (opening >= 0 && IsTone(s, opening) && !IsTone(c, opening))
+                        || FamilyOf(c) == ImportChordFamily::Diminished)
+                        continue;
+                    const double fit = notes(c);
+                    const double value = fit + motion * (Motion(previous, c) + Motion(c, following));
+                    if (fit <= own && value > bestValue) {
+                        bestValue = value;
+                        bestState = c;
+                    }
+                }
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), bestState);
+            }
+            previous = chosen[b];
+            b = after;
+        }
     }
     // Nothing sounds before the first note: no chord there (a note struck a little early,
     // within a twelfth of a beat, belongs to the beat after).

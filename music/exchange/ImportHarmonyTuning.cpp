@@ -40,6 +40,7 @@ const std::pair<const char*, double ImportHarmonyTuning::*> kNumbers[] = {
     { "unplayedFifth", &ImportHarmonyTuning::unplayedFifth },
     { "foreignUnplayed", &ImportHarmonyTuning::foreignUnplayed },
     { "echo", &ImportHarmonyTuning::echo },
+    { "progression", &ImportHarmonyTuning::progression },
     { "seventhsPiece", &ImportHarmonyTuning::seventhsPiece },
 };
 
