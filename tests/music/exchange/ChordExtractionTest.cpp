@@ -1796,3 +1796,21 @@ TEST_F(ChordExtraction, APieceOfSeventhsNamesATriadWhoseSeventhSoundsOnceAsTheSe
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, AChordTheNotesLeaveOpenIsTheOneTheProgressionLeadsTo)
+{
+    // B seven, then only G and B struck over B in the bass, then A minor: the notes fit E minor
+    // over its fifth as well as B augmented without its third; after the dominant of E, leading
+    // on to A minor, it is E minor.
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    const std::vector<std::vector<int>> strokes = {{59, 63, 66, 69}, {55, 59}, {57, 60, 64}, {57, 60, 64}};
+    const int roots[] = {35, 35, 33, 33};
+    for (int32_t bar = 0; bar < 4; ++bar) {
+        for (int32_t beat = 0; beat < 4; ++beat)
+            for (const int pitch : strokes[size_t(bar)])
+                notes.push_back({bar * kBar + beat * kTpq, kTpq * 3 / 4, pitch});
+        bass.push_back({bar * kBar, kBar, roots[bar]});
+    }
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:B7 576:Em 1152:Am ");
+}
