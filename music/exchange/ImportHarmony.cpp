@@ -799,48 +799,46 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     // Each chord read keeps its place and becomes the one that best explains its notes with how
     // it follows the chord before and leads to the chord after.
     const double motion = tuning.progression * typical;
-    for (int pass = 0; motion != 0 && pass < 2; ++pass) {
-        int previous = kNone;
-        for (size_t b = 0; b < count;) {
-            const size_t after = RunEnd(chosen, b, count);
-            const int s = chosen[b];
-            const int following = after < count ? chosen[after] : kNone;
-            if (s != kNone && FamilyOf(s) != ImportChordFamily::Diminished) {
-                const auto notes = [&](int c) {
-                    double total = 0;
-                    for (size_t k = b; k < after; ++k)
-                        total += Score(beats[k], c, key, tuning);
-                    return total;
-                };
-                // Another chord is chosen only by how it moves: the chord read explains the
-                // notes at least as well, and what the steps above decided stands otherwise.
-                const int opening = beats[b].openingBass;
-                const double own = notes(s);
-                int bestState = s;
-                double bestValue = own + motion * (Motion(previous, s) + Motion(s, following));
-                for (int c = 0; c < kNone; ++c) {
-                    // A chord becoming its neighbour would move a change: only what it is changes.
-                    if (c == s || c == previous || c == following)
-                        continue;
-                    // It holds no note the chord read left out, keeps the bass the chord read
-                    // stands on, and is no diminished chord, nor one read as such: those are
-                    // named for where they lead above.
-                    if (std::popcount(NotesOfState(c)) > std::popcount(NotesOfState(s))
-                        || (opening >= 0 && IsTone(s, opening) && !IsTone(c, opening))
-                        || FamilyOf(c) == ImportChordFamily::Diminished)
-                        continue;
-                    const double fit = notes(c);
-                    const double value = fit + motion * (Motion(previous, c) + Motion(c, following));
-                    if (fit <= own && value > bestValue) {
-                        bestValue = value;
-                        bestState = c;
-                    }
+    int previous = kNone;
+    for (size_t b = 0; motion != 0 && b < count;) {
+        const size_t after = RunEnd(chosen, b, count);
+        const int s = chosen[b];
+        const int following = after < count ? chosen[after] : kNone;
+        if (s != kNone && FamilyOf(s) != ImportChordFamily::Diminished) {
+            const auto notes = [&](int c) {
+                double total = 0;
+                for (size_t k = b; k < after; ++k)
+                    total += Score(beats[k], c, key, tuning);
+                return total;
+            };
+            // Another chord is chosen only by how it moves: the chord read explains the
+            // notes at least as well, and what the steps above decided stands otherwise.
+            const int opening = beats[b].openingBass;
+            const double own = notes(s);
+            int bestState = s;
+            double bestValue = own + motion * (Motion(previous, s) + Motion(s, following));
+            for (int c = 0; c < kNone; ++c) {
+                // A chord becoming its neighbour would move a change: only what it is changes.
+                if (c == s || c == previous || c == following)
+                    continue;
+                // It holds no note the chord read left out, keeps the bass the chord read
+                // stands on, and is no diminished chord, nor one read as such: those are
+                // named for where they lead above.
+                if (std::popcount(NotesOfState(c)) > std::popcount(NotesOfState(s))
+                    || (opening >= 0 && IsTone(s, opening) && !IsTone(c, opening))
+                    || FamilyOf(c) == ImportChordFamily::Diminished)
+                    continue;
+                const double fit = notes(c);
+                const double value = fit + motion * (Motion(previous, c) + Motion(c, following));
+                if (fit <= own && value > bestValue) {
+                    bestValue = value;
+                    bestState = c;
                 }
-                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), bestState);
             }
-            previous = chosen[b];
-            b = after;
+            std::fill(chosen.begin() + long(b), chosen.begin() + long(after), bestState);
         }
+        previous = chosen[b];
+        b = after;
     }
     // Nothing sounds before the first note: no chord there (a note struck a little early,
     // within a twelfth of a beat, belongs to the beat after).
