@@ -1111,6 +1111,31 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 std::fill(chosen.begin() + long(b), chosen.begin() + long(after), seventh);
             b = after;
         }
+    } else {
+        // In a piece of triads a seventh needs to be heard to be written: one the upper voices
+        // sound only faintly in the chord's run (a passing note, an arpeggio's grace), never in
+        // a chord they strike, leaves the triad.
+        for (size_t b = 0; b < count;) {
+            const size_t after = RunEnd(chosen, b, count);
+            const int s = chosen[b];
+            const int t = s == kNone ? -1 : s % kTypeCount;
+            const int root = s / kTypeCount;
+            const int triad = t == kSeventh || t == kMajorSeventh ? kMajorTriad : t == kMinorSeventh ? kMinorTriad : -1;
+            if (triad >= 0) {
+                const size_t note = size_t((root + (t == kMajorSeventh ? 11 : 10)) % 12);
+                double heard = 0;
+                double total = 0;
+                bool struck = false;
+                for (size_t k = b; k < after; ++k) {
+                    heard += beats[k].upper[note];
+                    total += beats[k].upperTotal;
+                    struck = struck || (beats[k].block & (1u << note)) != 0;
+                }
+                if (!struck && total > 0 && heard < tuning.faintSeventh * total)
+                    std::fill(chosen.begin() + long(b), chosen.begin() + long(after), root * kTypeCount + triad);
+            }
+            b = after;
+        }
     }
     // Spans of one chord, written over the bass note that begins it where that is its third or
     // seventh (C over E); a chord whose bass begins on its fifth is heard in root position.

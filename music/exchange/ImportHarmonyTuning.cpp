@@ -42,6 +42,7 @@ const std::pair<const char*, double ImportHarmonyTuning::*> kNumbers[] = {
     { "echo", &ImportHarmonyTuning::echo },
     { "progression", &ImportHarmonyTuning::progression },
     { "seventhsPiece", &ImportHarmonyTuning::seventhsPiece },
+    { "faintSeventh", &ImportHarmonyTuning::faintSeventh },
 };
 
 double* NumberNamed(ImportHarmonyTuning& tuning, const std::string& name)

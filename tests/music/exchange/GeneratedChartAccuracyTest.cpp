@@ -96,6 +96,9 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0448", 93, 93 },
         // A 12/8 ballad whose walk comes in now and then beside its bass figure: both are the bass.
         { "tune0447", 100, 94 },
+        // A Charleston over a walk whose guitar strikes D minor without its seventh: the walk's
+        // passing C is no seventh of the chord.
+        { "tune0369", 93, 93 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
