@@ -5,6 +5,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/exchange/ImportBassFigure.h"
+#include "music/exchange/ImportChordMotion.h"
 #include "music/exchange/ImportHarmonyTuning.h"
 #include "music/exchange/ImportNotes.h"
 #include "music/theory/RynPattern.h"
@@ -95,9 +96,11 @@ constexpr int kHalfDiminished = 9;
 constexpr int kSixth = 12;
 constexpr int kMinorSixth = 13;
 constexpr int kMinorMajorSeventh = 15;
+constexpr int kAugmented = 3;
 constexpr int kSuspendedFourth = 4;
 constexpr int kSuspendedSecond = 5;
 constexpr int kSeventhSuspended = 11;
+constexpr int kSeventhSharpFive = 14;
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
 
@@ -407,6 +410,39 @@ double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTunin
         }
     }
     return score - tuning.rarity[size_t(state % kTypeCount)] * scale;
+}
+
+// The family a chord belongs to for how it moves to the next.
+ImportChordFamily FamilyOf(int state)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    switch (state % kTypeCount) {
+    case kMinorTriad:
+    case kMinorSeventh:
+    case kMinorSixth:
+    case kMinorMajorSeventh:
+        return ImportChordFamily::Minor;
+    case kSeventh:
+    case kSeventhSuspended:
+    case kSeventhSharpFive:
+    case kAugmented:
+        return ImportChordFamily::Dominant;
+    case kDiminished:
+    case kHalfDiminished:
+    case kDiminishedSeventh:
+        return ImportChordFamily::Diminished;
+    default:
+        return ImportChordFamily::Major;
+    }
+}
+
+// How likely chord to is to follow chord from; nothing before or after says nothing.
+double Motion(int from, int to)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    if (from == kNone || to == kNone)
+        return 0;
+    return ImportChordMotion(FamilyOf(from), to / kTypeCount - from / kTypeCount, FamilyOf(to));
 }
 
 // Where the run of beats from b that hold beat b's chord ends.
@@ -757,6 +793,53 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
         line = close;
     }
+    // The notes alone often fit two chords nearly as well (E minor seven and G six; C major seven
+    // and E minor, its upper three notes). Where they do, what comes before and after decides as
+    // a musician hears it: a dominant leads a fifth down, a minor chord a fourth up to the next.
+    // Each chord read keeps its place and becomes the one that best explains its notes with how
+    // it follows the chord before and leads to the chord after.
+    const double motion = tuning.progression * typical;
+    int previous = kNone;
+    for (size_t b = 0; motion != 0 && b < count;) {
+        const size_t after = RunEnd(chosen, b, count);
+        const int s = chosen[b];
+        const int following = after < count ? chosen[after] : kNone;
+        if (s != kNone && FamilyOf(s) != ImportChordFamily::Diminished) {
+            const auto notes = [&](int c) {
+                double total = 0;
+                for (size_t k = b; k < after; ++k)
+                    total += Score(beats[k], c, key, tuning);
+                return total;
+            };
+            // Another chord is chosen only by how it moves: the chord read explains the
+            // notes at least as well, and what the steps above decided stands otherwise.
+            const int opening = beats[b].openingBass;
+            const double own = notes(s);
+            int bestState = s;
+            double bestValue = own + motion * (Motion(previous, s) + Motion(s, following));
+            for (int c = 0; c < kNone; ++c) {
+                // A chord becoming its neighbour would move a change: only what it is changes.
+                if (c == s || c == previous || c == following)
+                    continue;
+                // It holds no note the chord read left out, keeps the bass the chord read
+                // stands on, and is no diminished chord, nor one read as such: those are
+                // named for where they lead above.
+                if (std::popcount(NotesOfState(c)) > std::popcount(NotesOfState(s))
+                    || (opening >= 0 && IsTone(s, opening) && !IsTone(c, opening))
+                    || FamilyOf(c) == ImportChordFamily::Diminished)
+                    continue;
+                const double fit = notes(c);
+                const double value = fit + motion * (Motion(previous, c) + Motion(c, following));
+                if (fit <= own && value > bestValue) {
+                    bestValue = value;
+                    bestState = c;
+                }
+            }
+            std::fill(chosen.begin() + long(b), chosen.begin() + long(after), bestState);
+        }
+        previous = chosen[b];
+        b = after;
+    }
     // Nothing sounds before the first note: no chord there (a note struck a little early,
     // within a twelfth of a beat, belongs to the beat after).
     const int32_t firstNote
@@ -970,6 +1053,89 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                     (root + 3) % 12 * kTypeCount + kMinorSixth);
         }
         b = after;
+    }
+    // A piece that writes its chords as sevenths (most of the chords read carry one) writes them
+    // throughout: a triad there whose seventh the upper voices sound somewhere, if only as one
+    // note of an arpeggio, is that seventh chord; one whose seventh nobody plays stays as it
+    // sounds. A major triad coming in inside a bar and leading to the chord a fourth above it
+    // on the next bar line is a dominant on its way there; else the notes and the key choose
+    // between the dominant and the major seventh (G seven in C, C major seven).
+    const auto seventhOf = [&](size_t b, size_t after) {
+        const int s = chosen[b];
+        const int t = s == kNone ? -1 : s % kTypeCount;
+        const int root = s / kTypeCount;
+        const bool leading = t == kMajorTriad && beats[b].strength != 2 && after < count && chosen[after] != kNone
+            && beats[after].strength == 2 && chosen[after] / kTypeCount == (root + 5) % 12;
+        std::vector<int> candidates;
+        if (t == kMajorTriad)
+            candidates = leading ? std::vector<int> { kSeventh } : std::vector<int> { kSeventh, kMajorSeventh };
+        else if (t == kMinorTriad)
+            candidates = { kMinorSeventh };
+        int seventh = -1;
+        double bestScore = -std::numeric_limits<double>::infinity();
+        for (const int c : candidates) {
+            const size_t note = size_t((root + (c == kMajorSeventh ? 11 : 10)) % 12);
+            bool sounded = false;
+            for (size_t k = b; k < after; ++k)
+                sounded = sounded || beats[k].upper[note] > 0;
+            if (!sounded)
+                continue;
+            double total = 0;
+            for (size_t k = b; k < after; ++k)
+                total += Score(beats[k], root * kTypeCount + c, key, tuning);
+            if (total > bestScore) {
+                bestScore = total;
+                seventh = root * kTypeCount + c;
+            }
+        }
+        return seventh;
+    };
+    int triadRuns = 0;
+    int seventhRuns = 0;
+    for (size_t b = 0; b < count;) {
+        const size_t after = RunEnd(chosen, b, count);
+        const int t = chosen[b] == kNone ? -1 : chosen[b] % kTypeCount;
+        triadRuns += t == kMajorTriad || t == kMinorTriad || t == kDiminished ? 1 : 0;
+        seventhRuns += t == kSeventh || t == kMinorSeventh || t == kMajorSeventh || t == kHalfDiminished
+                || t == kDiminishedSeventh || t == kSeventhSuspended || t == kSeventhSharpFive
+                || t == kMinorMajorSeventh
+            ? 1
+            : 0;
+        b = after;
+    }
+    if (triadRuns > 0 && seventhRuns >= tuning.seventhsPiece * double(triadRuns + seventhRuns)) {
+        for (size_t b = 0; b < count;) {
+            const size_t after = RunEnd(chosen, b, count);
+            const int seventh = seventhOf(b, after);
+            if (seventh >= 0)
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), seventh);
+            b = after;
+        }
+    } else {
+        // In a piece of triads a seventh needs to be heard to be written: one the upper voices
+        // sound only faintly in the chord's run (a passing note, an arpeggio's grace), never in
+        // a chord they strike, leaves the triad.
+        for (size_t b = 0; b < count;) {
+            const size_t after = RunEnd(chosen, b, count);
+            const int s = chosen[b];
+            const int t = s == kNone ? -1 : s % kTypeCount;
+            const int root = s / kTypeCount;
+            const int triad = t == kSeventh || t == kMajorSeventh ? kMajorTriad : t == kMinorSeventh ? kMinorTriad : -1;
+            if (triad >= 0) {
+                const size_t note = size_t((root + (t == kMajorSeventh ? 11 : 10)) % 12);
+                double heard = 0;
+                double total = 0;
+                bool struck = false;
+                for (size_t k = b; k < after; ++k) {
+                    heard += beats[k].upper[note];
+                    total += beats[k].upperTotal;
+                    struck = struck || (beats[k].block & (1u << note)) != 0;
+                }
+                if (!struck && total > 0 && heard < tuning.faintSeventh * total)
+                    std::fill(chosen.begin() + long(b), chosen.begin() + long(after), root * kTypeCount + triad);
+            }
+            b = after;
+        }
     }
     // Spans of one chord, written over the bass note that begins it where that is its third or
     // seventh (C over E); a chord whose bass begins on its fifth is heard in root position.

@@ -40,6 +40,9 @@ const std::pair<const char*, double ImportHarmonyTuning::*> kNumbers[] = {
     { "unplayedFifth", &ImportHarmonyTuning::unplayedFifth },
     { "foreignUnplayed", &ImportHarmonyTuning::foreignUnplayed },
     { "echo", &ImportHarmonyTuning::echo },
+    { "progression", &ImportHarmonyTuning::progression },
+    { "seventhsPiece", &ImportHarmonyTuning::seventhsPiece },
+    { "faintSeventh", &ImportHarmonyTuning::faintSeventh },
 };
 
 double* NumberNamed(ImportHarmonyTuning& tuning, const std::string& name)

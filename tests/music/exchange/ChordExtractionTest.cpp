@@ -1765,3 +1765,52 @@ TEST_F(ChordExtraction, ADiminishedSeventhPassingInsideABarIsNamedForWhereItLead
         EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, APieceOfSeventhsNamesATriadWhoseSeventhSoundsOnceAsTheSeventh)
+{
+    // Quarter-note strokes over a bass on each root: D minor seven, G seven and C major seven,
+    // then F with one sixteenth of E late in its bar. In a piece of sevenths that E is F major
+    // seven's; after D minor, G and C it is a passing note over F.
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> bars; // the first three bars' strokes
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sevenths", {{50, 53, 57, 60}, {55, 59, 62, 65}, {48, 52, 55, 59}}, "0:Dm7 576:G7 1152:Cmaj7 1728:Fmaj7 "},
+        {"triads", {{50, 53, 57}, {55, 59, 62}, {48, 52, 55}}, "0:Dm 576:Gmaj 1152:Cmaj 1728:Fmaj "},
+    };
+    const int roots[] = {38, 43, 36, 41};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t bar = 0; bar < 4; ++bar) {
+            const std::vector<int> stroke = bar < 3 ? c.bars[size_t(bar)] : std::vector<int>{53, 57, 60};
+            for (int32_t beat = 0; beat < 4; ++beat)
+                for (const int pitch : stroke)
+                    notes.push_back({bar * kBar + beat * kTpq, kTpq * 3 / 4, pitch});
+            bass.push_back({bar * kBar, kBar, roots[bar]});
+        }
+        notes.push_back({3 * kBar + 3 * kTpq + kTpq / 2, kTpq / 4, 64});
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AChordTheNotesLeaveOpenIsTheOneTheProgressionLeadsTo)
+{
+    // B seven, then only G and B struck over B in the bass, then A minor: the notes fit E minor
+    // over its fifth as well as B augmented without its third; after the dominant of E, leading
+    // on to A minor, it is E minor.
+    std::vector<Note> notes;
+    std::vector<Note> bass;
+    const std::vector<std::vector<int>> strokes = {{59, 63, 66, 69}, {55, 59}, {57, 60, 64}, {57, 60, 64}};
+    const int roots[] = {35, 35, 33, 33};
+    for (int32_t bar = 0; bar < 4; ++bar) {
+        for (int32_t beat = 0; beat < 4; ++beat)
+            for (const int pitch : strokes[size_t(bar)])
+                notes.push_back({bar * kBar + beat * kTpq, kTpq * 3 / 4, pitch});
+        bass.push_back({bar * kBar, kBar, roots[bar]});
+    }
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:B7 576:Em 1152:Am ");
+}

@@ -54,7 +54,9 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "walkingbass", 100, 93 },
         { "countrywaltz", 100, 100 },
         { "ballad68", 100, 100 },
-        { "tune0001", 60, 60 },
+        // A country waltz whose D seven sus four over A (G, A and C struck) leads to G: the notes
+        // fit A minor seven as well, what follows names it.
+        { "tune0001", 70, 70 },
         { "tune0002", 90, 90 },
         { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
@@ -94,6 +96,9 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0448", 93, 93 },
         // A 12/8 ballad whose walk comes in now and then beside its bass figure: both are the bass.
         { "tune0447", 100, 94 },
+        // A Charleston over a walk whose guitar strikes D minor without its seventh: the walk's
+        // passing C is no seventh of the chord.
+        { "tune0369", 93, 93 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
