@@ -11,6 +11,7 @@
 #include "music/document/RynSong.h"
 #include "music/events/RynSegment.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/tracks/RynSegmentArray.h"
@@ -39,7 +40,8 @@ inline constexpr uint16_t kStyledParts[4] = {0x0200, 0x0401, 0x0402, 0x0500};
 
 inline std::unique_ptr<CRynStyleManager> OpenLibrary(const std::string& folder)
 {
-    return std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), folder);
+    return std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(),
+                                              CRynSectionRefex::ThisClass(), folder);
 }
 
 // A song as New makes it, known to the library.

@@ -1,10 +1,14 @@
 #include "app/product/DisplaySettings.h"
 
 #include "common/VrxTraceScope.h"
+#include "platform/resources/KepResources.h"
 #include <iterator>
 
 namespace {
 constexpr uint16_t kFileId = 9203;
+// The elements' names and sample texts, "|" between them, in the order below.
+constexpr uint32_t kNames = 26624;
+constexpr uint32_t kSamples = 26625;
 
 constexpr uint32_t kBack = kKepElementBackground | kKepElementColor;
 constexpr uint32_t kData = kKepElementText | kKepElementColor;
@@ -27,19 +31,6 @@ constexpr uint16_t kOrder[] = { 101, 102, 103, 104, 105, 106, 107, 108, 201, 202
     402, 403, 404, 405, 406, 407, 408, 409, 410, 109, 213, 212, 214, 215, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226,
     227, 205, 228, 209, 230, 229, 231, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243 };
 
-constexpr char kNames[] = "Highlight Text|Tutorials Background|Tutorials Text|Topic Background|Topic Text|Topic Title|"
-                          "Topic Inset|Cover Background|Metronome Beat|Chords/Rhythm Back|Chords/Rhythm Data|"
-                          "Chord Indicators|Scales Back|Scales Data|Scale Indicators|Song Background|Bar Numbers|"
-                          "Lyric Back|Lyric Text|Melody Back|Melody Data|Riff Back|Riff Data|Bass Back|Bass Data|"
-                          "Drums Back|Drums Data|Panel Backgrounds|Staff Background|Staff Lines|Segment Beats|"
-                          "Segment Headings|Time Signatures|Track Titles|Playback Marker|Master Volume|Master Tempo|"
-                          "Midi Text|Midi Background|Song Substyle|Song Marker|Record Marker|Banner Title|Banner Credits|"
-                          "Banner Border|Banner Background|Import Background|Import Data|Mute Background|Key Signatures|"
-                          "Staff Lyrics|Staff Chords|Staff Scales|Staff Accidentals|Staff Notes|Staff Rests|"
-                          "Staff Track Titles|Staff Mute Track|Track Backgrounds";
-constexpr char kSamples[] = "Text||Text||Text|Title|Inset||4||maj|5||Major|5||1||Lyric||Melody||Riff||Bass||Drums||||4|"
-                            "Tone 1|4|Melody||V64|120|Note_On|Note_On|A|Verse||Untitled|Music By||||Data||C|Lyric|Cmaj|"
-                            "C Major||||Track||";
 } // namespace
 
 CDisplaySettings::CDisplaySettings()
@@ -48,7 +39,8 @@ CDisplaySettings::CDisplaySettings()
     static const bool registered = (RegisterElementDefs(int(std::size(kTrackElements)), kTrackElements), true);
     (void)registered;
     if (GetElementCount() == 0)
-        RegisterElementOrder(int(std::size(kOrder)), kOrder, kNames, kSamples);
+        RegisterElementOrder(int(std::size(kOrder)), kOrder, KepLoadString(kNames).c_str(),
+                             KepLoadString(kSamples).c_str());
 }
 
 bool CDisplaySettings::DrawSample(KepDC& dc, const KepRect& rect, uint16_t id, uint16_t scheme,

@@ -1,10 +1,14 @@
 #include "app/product/FormatSettings.h"
 
 #include "common/VrxTraceScope.h"
+#include "platform/resources/KepResources.h"
 #include <iterator>
 
 namespace {
 constexpr uint16_t kFileId = 9204;
+// The elements' names and sample texts, "|" between them, in the order below.
+constexpr uint32_t kNames = 26630;
+constexpr uint32_t kSamples = 26631;
 
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
 {
@@ -39,17 +43,6 @@ constexpr uint32_t kMasks[] = { kTutorials | kAllSheets, kTutorials, kTutorials,
     kTutorials, kTutorials, kFrame, kFrame, 0, kFrame, 0, 0, 0, 0, kFrame | kBrief, 0, 0, kAllSheets, kAllSheets, kStaff,
     kStaff, kStaff, kStaff, kStaff, kStaff, kStaff, kStaff, kStaff, kStaff, kStaff, kStaff, kAllSheets, kAllSheets,
     kAllSheets, 0, 0, 0, 0, 0, 0, 0, kStaff, kStaff, kStaff, kStaff, kStaff, kStaff, kStaff };
-constexpr char kNames[] = "Footer Text|Topic Title|Topic Text|Topic Inset|Banner Lines|Banner Text|Contents Lines|"
-                          "Contents Text|Song Frame|#Bar# Numbers|Track Titles|Time Signatures|Key Signatures|"
-                          "Master Volume|Master Tempo|Song Substyle|Section Marker|Mute Background|Mismatch Relations|"
-                          "Chord Text|Lyric Text|Scale Text|Staff Lines|#Bar# Numbers|Track Titles|Time Signatures|"
-                          "Key Signatures|Master Volume|Master Tempo|Section Markers|Notes|Accidentals|Rests|"
-                          "Banner Title|Banner Credits|Banner Border|Lyrics Track|Melody Track|Riff Track|Scales Track|"
-                          "Chords/Rhythm Track|Bass Track|Drums Track|Lyrics Track|Melody Track|Riff Track|"
-                          "Scales Track|Chords/Rhythm Track|Bass Track|Drums Track";
-constexpr char kSamples[] = "Footer|Title|Text|Inset||Banner||...12||12|Track|4|C|V64|T120|A|Chorus|||Em7|Lyric|"
-                            "C Major||12|Track|4|C||=120|Chorus||||Title|Credits||Lyrics|Melody|Riff|Scale|"
-                            "Chord/Rhythm|Bass|Drums|Lyrics|Melody|Riff|Scale|Chord/Rhythm|Bass|Drums";
 
 struct TrackElements {
     uint16_t trackId;
@@ -84,7 +77,8 @@ CFormatSettings::CFormatSettings()
     static const bool registered = (RegisterElementDefs(int(std::size(kPartElements)), kPartElements), true);
     (void)registered;
     if (GetElementCount() == 0)
-        RegisterElementOrder(int(std::size(kOrder)), kOrder, kMasks, kNames, kSamples);
+        RegisterElementOrder(int(std::size(kOrder)), kOrder, kMasks, KepLoadString(kNames).c_str(),
+                             KepLoadString(kSamples).c_str());
 }
 
 void CFormatSettings::GetTrackElementIds(

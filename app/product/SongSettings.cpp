@@ -1,10 +1,12 @@
 #include "app/product/SongSettings.h"
 
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "platform/resources/KepResources.h"
 
 #include <array>
 #include <iterator>
@@ -13,10 +15,13 @@
 namespace {
 constexpr uint16_t kFileId = 9210;
 
+// The part names and short names are the fields of strings 26643 and 26644 at the type's
+// index.
+constexpr uint32_t kPartNames = 26643;
+constexpr uint32_t kPartShortNames = 26644;
+
 struct PartType {
     uint16_t trackId;
-    const char* name;
-    const char* shortName;
     uint8_t channel;
     uint8_t stylePart;
     bool newSong;
@@ -27,14 +32,14 @@ struct PartType {
 };
 
 constexpr PartType kPartTypes[] = {
-    { 0x0600, "Lyrics", "Ly", kRynNoChannel, kRynNoStylePart, false, false, 402, 401, 9706 },
-    { 0x0400, "Melody", "Me", 0, 14, true, false, 404, 403, 9707 },
-    { 0x0401, "Riff", "Rf", 1, 15, true, true, 406, 405, 9708 },
-    { 0x0300, "Scales", "Sc", kRynNoChannel, kRynNoStylePart, false, false, 207, 206, 9702 },
-    { 0x0100, "Chords", "Ch", kRynNoChannel, kRynNoStylePart, true, true, 203, 202, 9704 },
-    { 0x0200, "Rhythm", "Rh", 2, 11, true, true, 203, 202, 9709 },
-    { 0x0402, "Bass", "Bs", 3, 10, true, true, 408, 407, 9703 },
-    { 0x0500, "Drums", "Dr", 9, 9, true, true, 410, 409, 9705 },
+    { 0x0600, kRynNoChannel, kRynNoStylePart, false, false, 402, 401, 9706 },
+    { 0x0400, 0, 14, true, false, 404, 403, 9707 },
+    { 0x0401, 1, 15, true, true, 406, 405, 9708 },
+    { 0x0300, kRynNoChannel, kRynNoStylePart, false, false, 207, 206, 9702 },
+    { 0x0100, kRynNoChannel, kRynNoStylePart, true, true, 203, 202, 9704 },
+    { 0x0200, 2, 11, true, true, 203, 202, 9709 },
+    { 0x0402, 3, 10, true, true, 408, 407, 9703 },
+    { 0x0500, 9, 9, true, true, 410, 409, 9705 },
 };
 
 constexpr RynLinkEntry kLinks[] = {
@@ -108,8 +113,8 @@ uint16_t CSongSettings::GetLayoutEntry(int index, RynPartRecord* record) const
     if (record != nullptr) {
         *record = RynPartRecord();
         record->trackId = type.trackId;
-        record->name = type.name;
-        record->shortName = type.shortName;
+        record->name = VrxListField(KepLoadString(kPartNames), index);
+        record->shortName = VrxListField(KepLoadString(kPartShortNames), index);
         record->channel = type.channel;
         record->stylePart = type.stylePart;
         SetDefaultRange(record->rangeSetting, type.trackId);

@@ -27,6 +27,7 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynDefineManager.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/tools/dialogs/RynToolRunner.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
@@ -232,7 +233,8 @@ void CKestrovaApp::CreateManagers()
     std::string defines;
     GetGeneralString(kItemStylesFolder, styles);
     GetGeneralString(kItemDefinesFolder, defines);
-    auto library = std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), styles);
+    auto library = std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(),
+                                                      CRynSectionRefex::ThisClass(), styles);
     // A style is loaded in the middle of a rendering: its problem is shown once that is done.
     library->SetProblemReporter([this](const std::string& name, int messageId) {
         QTimer::singleShot(0, problemContext_.get(), [this, name, messageId] {

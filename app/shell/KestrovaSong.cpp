@@ -2,6 +2,7 @@
 
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
+#include "music/song/RynSectionRefex.h"
 #include "framework/document/KepDocHost.h"
 #include "common/VrxTraceScope.h"
 
@@ -19,7 +20,7 @@ constexpr int kCmdPackageSong = 59778;
 } // namespace
 
 CKestrovaSong::CKestrovaSong(bool interactive)
-    : CRynSong(interactive, CSongSettings::ThisClass(), CStaffSettings::ThisClass())
+    : CRynSong(interactive, CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass())
 {
 }
 

@@ -9,6 +9,7 @@
 #include "music/compiler/RynSoundServices.h"
 #include "music/document/RynSong.h"
 #include "music/settings/RynConfigManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/songexport/RynSongExport.h"
@@ -105,7 +106,8 @@ bool CKestrovaSongCommands::Run(int id, CRynSong& song)
         song.ConvertMeter();
         return true;
     case kKesCmdDevTools: {
-        CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), QApplication::activeWindow());
+        CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass(),
+                               QApplication::activeWindow());
         dialog.DoModal();
         return true;
     }

@@ -49,8 +49,7 @@ uint16_t PageGroup(uint16_t type)
 std::string Caption()
 {
     CVrxTraceScope trace(kFileId, 3);
-    const std::string text = KepLoadString(kCaption);
-    return text.empty() ? "Printing Options" : text;
+    return KepLoadString(kCaption);
 }
 } // namespace
 

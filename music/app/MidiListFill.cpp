@@ -1,6 +1,7 @@
 #include "music/app/MidiListFill.h"
 
 #include "common/VrxFormat.h"
+#include "framework/devices/KepMidiDevices.h"
 #include "music/basics/NoteNames.h"
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
@@ -44,7 +45,7 @@ void FillChannelList(QWidget* control, bool fromOne, bool combo, uint16_t mask, 
         AddItem(control, combo, " " + KepLoadString(kAutoText), kMidiAutoChannelData);
     const std::string format = KepLoadString(kChannelText);
     for (int channel = 0; channel < 16; ++channel) {
-        if ((mask & (1u << channel)) != 0)
+        if ((mask & MidiChannelBit(channel)) != 0)
             AddItem(control, combo, " " + VrxFormatText(format, {channel + (fromOne ? 1 : 0)}), channel);
     }
 }

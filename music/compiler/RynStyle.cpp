@@ -24,6 +24,7 @@
 #include "music/tracks/RynTranslator.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/song/RynSongSettings.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
@@ -68,8 +69,10 @@ bool IsTiedOver(const CKepEventKernel& event, int32_t tick, int32_t barLine, int
 
 } // namespace
 
-CRynStyle::CRynStyle(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass)
-    : m_songSettingsClass(songSettingsClass), m_staffSettingsClass(staffSettingsClass)
+CRynStyle::CRynStyle(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
+                     const RynRefexClass* refexClass)
+    : m_songSettingsClass(songSettingsClass), m_staffSettingsClass(staffSettingsClass),
+      m_refexClass(refexClass != nullptr ? *refexClass : CRynSectionRefex::ThisClass())
 {
 }
 
@@ -92,7 +95,7 @@ bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t 
     Clear();
     m_fileTimeLow = fileTimeLow;
     m_fileTimeHigh = fileTimeHigh;
-    m_song = std::make_unique<CRynSong>(false, m_songSettingsClass, m_staffSettingsClass);
+    m_song = std::make_unique<CRynSong>(false, m_songSettingsClass, m_staffSettingsClass, m_refexClass);
     if (m_song->ReadArchive(archive, 0, true) != 0 || !m_song->IsStyle())
         return false;
     CRynSectionArray& sections = m_song->GetSections();

@@ -19,6 +19,7 @@ class CRynSong;
 class CRynSongSettings;
 class CRynStaffSettings;
 struct KepSettingsClass;
+struct RynRefexClass;
 struct RynPartRecord;
 struct RynStyleContext;
 
@@ -28,7 +29,10 @@ struct RynStyleContext;
 // and plans the fragments that fill a span of target bars.
 class CRynStyle {
 public:
-    CRynStyle(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass);
+    // The song a style is read into makes its settings and its section refex from these
+    // classes; the refex class is the plain one unless the library names another.
+    CRynStyle(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
+              const RynRefexClass* refexClass = nullptr);
     virtual ~CRynStyle();
     CRynStyle(const CRynStyle&) = delete;
     CRynStyle& operator=(const CRynStyle&) = delete;
@@ -123,6 +127,7 @@ private:
 
     const KepSettingsClass& m_songSettingsClass;
     const KepSettingsClass& m_staffSettingsClass;
+    const RynRefexClass& m_refexClass;
     uint32_t m_fileTimeLow = 0;
     uint32_t m_fileTimeHigh = 0;
     int32_t m_tripletFeel = 0;

@@ -6,7 +6,6 @@
 #include "framework/foundation/KepArchive.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/RynLoadProblem.h"
-#include "music/document/RynSegmentMap.h"
 #include "music/basics/StyleFragment.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
@@ -223,10 +222,10 @@ void CRynSectionArray::WriteChunks(int index, CKepArchive& archive) const
         return;
     const uint16_t id = section->GetDescriptor().id;
     KepStringMap map;
-    RynWriteSegmentMap(section->GetBarArray(), map);
+    section->GetBarArray().WriteMap(map);
     archive.AddSection(RynSectionChunkName(id, 0), map);
     for (int track = 0; track < section->GetTrackCount(); ++track) {
-        RynWriteSegmentMap(*section->GetTrackArray(track), map);
+        section->GetTrackArray(track)->WriteMap(map);
         archive.AddSection(RynSectionChunkName(id, section->GetTrackId(track)), map);
     }
 }
@@ -247,7 +246,7 @@ bool CRynSectionArray::ReadChunks(int index, const CKepArchive& archive, int& ch
     CRynControlArray bars;
     int dropped = 0;
     int32_t failing = KEP_NONE;
-    if (!RynReadSegmentMap(bars, dropped, failing, section->GetTicksPerQuarter(), archive.GetSectionMap(chunk)))
+    if (!bars.ReadMap(dropped, failing, section->GetTicksPerQuarter(), archive.GetSectionMap(chunk)))
         return RynRecordLoadProblem(kProblemChunk, 0, id, failing);
     if (dropped != 0)
         tally.Add(0, dropped);
@@ -262,7 +261,7 @@ bool CRynSectionArray::ReadChunks(int index, const CKepArchive& archive, int& ch
         if (!present(partId))
             return RynRecordLoadProblem(kProblemChunk, partId, id, 0xFFFF);
         std::unique_ptr<CRynSegmentArray> array = section->GetTrackArray(track)->CreateLike();
-        if (!RynReadSegmentMap(*array, dropped, failing, section->GetTicksPerQuarter(), archive.GetSectionMap(chunk)))
+        if (!array->ReadMap(dropped, failing, section->GetTicksPerQuarter(), archive.GetSectionMap(chunk)))
             return RynRecordLoadProblem(kProblemChunk, partId, id, failing);
         if (dropped != 0)
             tally.Add(partId, dropped);

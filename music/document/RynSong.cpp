@@ -118,10 +118,12 @@ void CRynSong::SetStyleSavedHandler(StyleSaved handler)
     g_styleSaved = std::move(handler);
 }
 
-CRynSong::CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass)
+CRynSong::CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
+                   const RynRefexClass& refexClass)
     : CKepDoc(interactive)
     , m_songSettingsClass(songSettingsClass)
     , m_staffSettingsClass(staffSettingsClass)
+    , m_refexClass(refexClass)
 {
     CVrxTraceScope trace(kFileId, 1);
     m_songSettings = Create<CRynSongSettings>(songSettingsClass);
@@ -136,7 +138,7 @@ CRynSong::CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, 
     m_activeScales = NewFormulaSet(kScaleWorkingSet);
     m_spareChords = NewFormulaSet(kChordWorkingSet);
     m_spareScales = NewFormulaSet(kScaleWorkingSet);
-    m_refex = std::make_unique<CRynSectionRefex>();
+    m_refex = refexClass.create();
     m_refex->SetStyleManager(g_styleManager);
     m_refex->SetFormulaSet(1, m_activeChords.get());
     m_refex->SetFormulaSet(3, m_activeScales.get());

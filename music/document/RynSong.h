@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/song/RynCell.h"
+#include "music/song/RynSectionRefex.h"
 
 class CKepMidiMap;
 class CKepValueMap;
@@ -76,8 +77,10 @@ struct RynPackageOptions {
 // files. Edits and saves pass the song's protection first.
 class CRynSong : public CKepDoc {
 public:
-    // The product names the classes of the song settings and staff settings it uses.
-    CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass);
+    // The product names the classes of the song settings, staff settings and section refex
+    // it uses.
+    CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
+             const RynRefexClass& refexClass = CRynSectionRefex::ThisClass());
     ~CRynSong() override;
 
     // The application's chord and scale type sets (groups 201 and 202) that songs merge
@@ -223,6 +226,7 @@ private:
 
     const KepSettingsClass& m_songSettingsClass;
     const KepSettingsClass& m_staffSettingsClass;
+    const RynRefexClass& m_refexClass;
     std::unique_ptr<CRynSectionRefex> m_refex;
     std::unique_ptr<CRynUndoManager> m_undo;
     std::unique_ptr<CRynSongSettings> m_songSettings;

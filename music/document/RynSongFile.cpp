@@ -104,11 +104,11 @@ int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart, bool op
     chords.Init(3, 0);
     CRynFormulaSettings scales;
     scales.Init(2, 0);
-    CRynSectionRefex refex;
-    refex.SetStyleManager(m_refex->GetStyleManager());
-    refex.SetFormulaSet(1, &chords);
-    refex.SetFormulaSet(3, &scales);
-    CRynSectionArray sections(&refex, nullptr);
+    std::unique_ptr<CRynSectionRefex> refex = m_refexClass.create();
+    refex->SetStyleManager(m_refex->GetStyleManager());
+    refex->SetFormulaSet(1, &chords);
+    refex->SetFormulaSet(3, &scales);
+    CRynSectionArray sections(refex.get(), nullptr);
 
     CKepSettings* fixed[] = {songSettings, &credits, staff, &chords, &scales};
     int chunk = 0;

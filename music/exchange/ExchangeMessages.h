@@ -23,12 +23,10 @@ inline constexpr std::string_view kTextMapping = "Mapping";
 inline constexpr std::string_view kTextTimeCodeDivision =
     "It counts time in frames at a rate that cannot be converted to ticks per quarter note.";
 
-// Messages of a song's MIDI export.
-inline constexpr std::string_view kTextCannotCreate =
-    "Failed to open the following file for writing:\n\n'%s'\n\nIt may be already open in another program, "
-    "marked as read-only, or in a location where you do not have write access.";
-inline constexpr std::string_view kTextWriteError = "An error occurred while writing the file:\n\n'%s'";
+// Messages of a song's MIDI export: a file that does not open, a write that fails, and the
+// files written.
+inline constexpr int kMsgCannotCreate = 6233;
+inline constexpr int kMsgWriteError = 6234;
 inline constexpr int kMsgExported = 10397;
-inline constexpr std::string_view kTextExported = "The song was successfully exported to:\n\n%s/\n%s";
 // A file of format 1 is built from at most 64 tracks.
 inline constexpr std::string_view kTextTooManyTracks = "The song has more tracks than a MIDI file can hold.";

@@ -9,6 +9,7 @@
 #include "music/exchange/ExchangeMessages.h"
 #include "music/exchange/RynMidiFile.h"
 #include "music/settings/RynExportSettings.h"
+#include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 
 #include <algorithm>
@@ -86,16 +87,16 @@ bool CRynMidiExporter::WriteFile(const std::string& path, const std::vector<cons
     }
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Save)) {
-        m_errorText = VrxFormatText(kTextCannotCreate, {path});
+        m_errorText = VrxFormatText(KepLoadString(kMsgCannotCreate), {path});
         return false;
     }
     if (!midi.Write(file)) {
         file.Abort();
-        m_errorText = VrxFormatText(kTextWriteError, {path});
+        m_errorText = VrxFormatText(KepLoadString(kMsgWriteError), {path});
         return false;
     }
     if (!file.Close()) {
-        m_errorText = VrxFormatText(kTextWriteError, {path});
+        m_errorText = VrxFormatText(KepLoadString(kMsgWriteError), {path});
         return false;
     }
     m_fileNames.push_back(FileNameOf(path));
@@ -187,5 +188,5 @@ std::string CRynMidiExporter::GetSuccessText(const RynExportOptions& options) co
     std::string folder = options.folder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return VrxFormatText(kTextExported, {folder, list});
+    return VrxFormatText(KepLoadString(kMsgExported), {folder, list});
 }

@@ -43,7 +43,7 @@ RynMidiPageDialogs RynDefaultMidiPageDialogs()
         return true;
     };
     dialogs.thru = [](QWidget* parent, CRynMidiSettings& settings, uint32_t thruMode) {
-        CRynThruSheet sheet(parent);
+        CRynThruSheet sheet(CRynThruSheet::kCaption, parent);
         sheet.Setup(settings, thruMode != 0);
         if (sheet.DoModal() != IDOK)
             return false;

@@ -115,8 +115,9 @@ const CRynStaffSettings* StaffSettingsWithManager(CRynStyleManager* manager, con
 } // namespace
 
 CRynStyleManager::CRynStyleManager(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
-                                   std::string folder)
-    : m_songSettingsClass(songSettingsClass), m_staffSettingsClass(staffSettingsClass), m_folder(std::move(folder))
+                                   const RynRefexClass& refexClass, std::string folder)
+    : m_songSettingsClass(songSettingsClass), m_staffSettingsClass(staffSettingsClass), m_refexClass(refexClass),
+      m_folder(std::move(folder))
 {
     CVrxTraceScope trace(kFileId, 9);
     InstallAutostyleRenderer();
@@ -242,7 +243,7 @@ bool CRynStyleManager::LoadStyle(const std::string& name)
         return FailLoad(name, path, problem);
     if (archive.GetType() != "vry")
         return FailLoad(name, path, kKepArchiveWrongType);
-    auto style = std::make_shared<CRynStyle>(m_songSettingsClass, m_staffSettingsClass);
+    auto style = std::make_shared<CRynStyle>(m_songSettingsClass, m_staffSettingsClass, &m_refexClass);
     if (!style->Load(archive, uint32_t(time), uint32_t(time >> 32), m_scaleCandidates.get()))
         return FailLoad(name, path, kKepArchiveBadLayout);
     m_failures.erase(name);

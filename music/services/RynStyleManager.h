@@ -14,18 +14,21 @@ class CRynSongSettings;
 class CRynStaffSettings;
 class CRynStyle;
 struct KepSettingsClass;
+struct RynRefexClass;
 struct RynPartRecord;
 struct RynStyleContext;
 
 // The program's library of styles: the sorted names of the style files in the styles
-// folder, and the styles loaded from them on first use. A style is only ever loaded by a
-// name of that list, so a name read from a song file cannot reach another file. Styles are
+// folder, and the styles loaded from them on first use. A style is loaded by its file in
+// that folder, and only by a plain name, so a name read from a song file cannot reach
+// another file. Every loaded style makes its settings and its section refex from the
+// classes the product gives the library. Styles are
 // handed out with shared ownership: a refresh that reloads or drops a style leaves every
 // holder of the old one a valid style.
 class CRynStyleManager {
 public:
     CRynStyleManager(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
-                     std::string folder);
+                     const RynRefexClass& refexClass, std::string folder);
     virtual ~CRynStyleManager();
     CRynStyleManager(const CRynStyleManager&) = delete;
     CRynStyleManager& operator=(const CRynStyleManager&) = delete;
@@ -100,6 +103,7 @@ private:
 
     const KepSettingsClass& m_songSettingsClass;
     const KepSettingsClass& m_staffSettingsClass;
+    const RynRefexClass& m_refexClass;
     std::string m_folder;
     std::unique_ptr<CRynFormulaSettings> m_scaleCandidates;
     int32_t m_listVersion = 0;

@@ -173,7 +173,7 @@ bool CRynDisplaySettings::DrawSample(KepDC& dc, const KepRect& r, uint16_t id, u
     case 221: {
         KepRect box = Shrunk(r, w / 4, h / 4);
         box.left += box.Width() / 4;
-        const std::string label = "=" + GetElementSample(221);
+        const std::string label = RepeatChar('=', 1) + GetElementSample(221);
         KepLogFont font = GetElementLogFont(*element);
         font.height = box.Height() * 2 / 3;
         KepLogFont previous = dc.SelectFont(font);

@@ -24,27 +24,6 @@ constexpr const char* kLineEnd = "\r\n";
 const RynClipboardAccess* g_access = nullptr;
 std::optional<std::string> g_store;
 
-// A copy of the source narrowed to [from, to) of its own ticks. Harmony cells keep their
-// events where they are; other cells keep only the events inside, moved to the new start.
-std::unique_ptr<CRynSegment> CutCell(const CRynSegmentArray& array, const CRynSegment& source, int32_t from,
-                                     int32_t to, bool harmony)
-{
-    CVrxTraceScope trace(kFileId, 6);
-    std::unique_ptr<CRynSegment> cut = array.CreateSegment();
-    if (harmony || (from == 0 && to == source.GetLength())) {
-        cut->Copy(source, true);
-    } else {
-        cut->SetLength(source.GetLength(), source.GetResolution());
-        cut->SetFillMode(source.GetFillMode());
-        for (int k = 0; k < source.GetCount(); ++k) {
-            const int32_t tick = source.GetTime(k);
-            if (tick >= from && tick < to)
-                cut->Insert(tick - from, source.GetEvent(k), false);
-        }
-    }
-    cut->SetLength(to - from, source.GetResolution());
-    return cut;
-}
 } // namespace
 
 void RynSetSectionClipboardAccess(const RynClipboardAccess* access)
@@ -83,41 +62,6 @@ void RynClearSectionClipboard()
 {
     CVrxTraceScope trace(kFileId, 9);
     g_store.reset();
-}
-
-void RynGetTrackText(std::string& text, const CRynSegmentArray& array, int32_t first, int32_t end,
-                     const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles)
-{
-    CVrxTraceScope trace(kFileId, 3);
-    text.clear();
-    const int firstCell = array.IndexAt(first);
-    const int lastCell = array.IndexAt(end - 1);
-    if (firstCell == KEP_NONE || lastCell == KEP_NONE)
-        return;
-    const bool harmony = KindIsHarmony(array.GetTraits()) != 0;
-    std::string line;
-    for (int i = firstCell; i <= lastCell; ++i) {
-        const CRynSegment& cell = *array.GetAt(i);
-        const KepRange range = array.GetRange(i);
-        const int32_t from = std::max(first, range.first) - range.first;
-        const int32_t to = std::min(end, range.last) - range.first;
-        std::unique_ptr<CRynSegment> own = CutCell(array, cell, from, to, harmony);
-        own->ToText(line);
-        text += line;
-        text += kLineEnd;
-        if (cell.GetFillMode() == CRynSegment::kFillEvents)
-            continue;
-        std::unique_ptr<CRynSegment> full = array.CreateSegment();
-        full->SetLength(cell.GetLength(), cell.GetResolution());
-        const CRynSegment* sounding = array.ResolveSegment(i, repeats, autostyles);
-        if (sounding != nullptr && sounding != &cell && sounding->GetLength() > 0 &&
-            sounding->GetFillMode() == CRynSegment::kFillEvents)
-            full->FillFrom(sounding, harmony);
-        full->SetFillMode(CRynSegment::kFillEvents);
-        CutCell(array, *full, from, to, harmony)->ToText(line);
-        text += line;
-        text += kLineEnd;
-    }
 }
 
 std::string CRynSection::MakeClipboardText(const RynCellRange& range) const
@@ -161,7 +105,7 @@ std::string CRynSection::MakeClipboardText(const RynCellRange& range) const
         text += kLineEnd;
     }
 
-    RynGetTrackText(line, *m_bars, bars.first, bars.last, nullptr, nullptr);
+    m_bars->GetTrackText(line, bars.first, bars.last, nullptr, nullptr);
     text += line;
     text += kLineEnd;
 
@@ -172,8 +116,8 @@ std::string CRynSection::MakeClipboardText(const RynCellRange& range) const
         text += KepTextToHex(part.name) + kLineEnd;
         text += std::string(array.IsBoundary(range.firstPosition) ? "1" : "0") + "," +
                 (array.IsBoundary(range.lastPosition) ? "1" : "0") + kLineEnd;
-        RynGetTrackText(line, array, range.firstPosition, range.lastPosition, GetRepeatArray(track),
-                        GetAutostyleArray(track));
+        array.GetTrackText(line, range.firstPosition, range.lastPosition, GetRepeatArray(track),
+                          GetAutostyleArray(track));
         text += line;
         text += kLineEnd;
     }

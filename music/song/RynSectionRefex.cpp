@@ -6,6 +6,13 @@ namespace {
 constexpr uint16_t kFileId = 2342;
 } // namespace
 
+const RynRefexClass& CRynSectionRefex::ThisClass()
+{
+    CVrxTraceScope trace(kFileId, 7);
+    static const RynRefexClass refexClass {"CRynSectionRefex", [] { return std::make_unique<CRynSectionRefex>(); }};
+    return refexClass;
+}
+
 CRynSectionRefex::CRynSectionRefex()
 {
     CVrxTraceScope trace(kFileId, 5);

@@ -44,8 +44,11 @@ const CRynSongPlan::Entry* CRynSongPlan::GetAt(int index) const
 void CRynSongPlan::Copy(const CRynSongPlan& other)
 {
     CVrxTraceScope trace(kFileId, 5);
-    if (&other != this)
-        m_entries = other.m_entries;
+    if (&other == this)
+        return;
+    m_entries.clear();
+    for (const Entry& entry : other.m_entries)
+        AddCopy(entry);
 }
 
 bool CRynSongPlan::Validate(const std::vector<uint32_t>& sectionIds) const

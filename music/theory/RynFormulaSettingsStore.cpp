@@ -7,21 +7,21 @@
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "platform/core/MulDiv.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
 
 namespace {
 constexpr uint16_t kFileId = 2117;
 
-constexpr const char* kDegreesInUse = "This %s already exists. A %s containing this exact combination of degrees "
-                                      "already exists. Please select a unique set of degrees.";
-constexpr const char* kNameInUse = "This %s name is in use. A %s with this name already exists.  Please enter a "
-                                   "unique name.";
+constexpr uint32_t kRenamedString = 10247;
+constexpr uint32_t kNameInUseString = 10248;
+constexpr uint32_t kDegreesInUseString = 10249;
 
-std::string FillTypeWord(const char* format, const std::string& word)
+std::string FillTypeWord(uint32_t stringId, const std::string& word)
 {
     CVrxTraceScope trace(kFileId, 13);
-    std::string text = format;
+    std::string text = KepLoadString(stringId);
     for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + word.size()))
         text.replace(at, 2, word);
     return text;
@@ -75,8 +75,12 @@ void CRynFormulaSettings::WriteToMap(KepStringMap& map, int form) const
 std::string CRynFormulaSettings::UnusedRenamedName() const
 {
     CVrxTraceScope trace(kFileId, 12);
+    const std::string format = KepLoadString(kRenamedString);
+    const size_t number = format.find("%ld");
     for (long n = 1; n <= 999; ++n) {
-        std::string name = "renamed" + std::to_string(n);
+        std::string name = format;
+        if (number != std::string::npos)
+            name.replace(number, 3, std::to_string(n));
         if (FindIndexByName(name) == KEP_NONE)
             return name;
     }
@@ -133,12 +137,12 @@ bool CRynFormulaSettings::ValidateUnique(const CRynFormula& formula, uint32_t ol
     const bool nameKept = oldIndex != KEP_NONE && m_formulas[size_t(oldIndex)]->GetName() == formula.GetName();
     if (nameKept || FindIndexByName(formula.GetName()) == KEP_NONE) {
         if (formula.GetPresentMask() != oldId && FindIndexById(formula.GetPresentMask()) != KEP_NONE) {
-            message = FillTypeWord(kDegreesInUse, word);
+            message = FillTypeWord(kDegreesInUseString, word);
             return false;
         }
         return true;
     }
-    message = FillTypeWord(kNameInUse, word);
+    message = FillTypeWord(kNameInUseString, word);
     nameProblem = true;
     return false;
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include "framework/foundation/KepRange.h"
 #include "framework/foundation/KepSortIndex.h"
+#include "framework/foundation/KepStringMap.h"
 #include "music/basics/MusicValueTypes.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -133,6 +135,12 @@ public:
     // 2 autostyle, 1 repeat or 0 plain, for new cells (style: always plain).
     uint16_t GetDefaultFillMode(bool autostyle, bool style) const;
 
+    // One track of a song file: keys "%03d" of the segment index, each the segment's text.
+    void WriteMap(KepStringMap& map) const;
+    // Reads the segments in key order up to the first missing key. dropped counts the events
+    // of unknown kinds left out; failingIndex is the segment that did not parse (else none).
+    bool ReadMap(int& dropped, int32_t& failingIndex, int32_t resolution, const KepStringMap& map);
+
     // Changing the list; each keeps the start index and the total.
     int32_t Add(const CRynSegment& segment);
     // Appends the segment itself, made by CreateSegment, instead of a copy of it.
@@ -172,6 +180,11 @@ public:
     // Everything that sounds in the track as one plain segment (null for harmony kinds).
     std::unique_ptr<CRynSegment> RenderWhole(int32_t resolution, const CRynSegmentArray* repeats,
                                              const CRynSegmentArray* autostyles) const;
+    // The cell lines of [first, end) as the section clipboard writes them: each cell cut to
+    // the range and its segment text, and for a repeat or autostyle cell a second line with
+    // what it sounds. Each line ends with a line break.
+    void GetTrackText(std::string& text, int32_t first, int32_t end, const CRynSegmentArray* repeats,
+                      const CRynSegmentArray* autostyles) const;
     // fromMode -1 means any mode.
     KepRange ConvertFillMode(const KepRange& range, int fromMode, uint16_t toMode, const CRynSegmentArray* repeats,
                              const CRynSegmentArray* autostyles);

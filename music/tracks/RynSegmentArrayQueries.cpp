@@ -25,6 +25,27 @@ bool CellSpan(const CRynSegmentArray& array, const KepRange& range, int& first, 
     last = array.IndexAt(to - 1);
     return first != KEP_NONE && last != KEP_NONE;
 }
+
+// A copy of the source narrowed to [from, to) of its own ticks. Harmony cells keep their
+// events where they are; other cells keep only the events inside, moved to the new start.
+std::unique_ptr<CRynSegment> CutCell(const CRynSegmentArray& array, const CRynSegment& source, int32_t from,
+                                     int32_t to, bool harmony) {
+    CVrxTraceScope trace(kFileId, 18);
+    std::unique_ptr<CRynSegment> cut = array.CreateSegment();
+    if (harmony || (from == 0 && to == source.GetLength())) {
+        cut->Copy(source, true);
+    } else {
+        cut->SetLength(source.GetLength(), source.GetResolution());
+        cut->SetFillMode(source.GetFillMode());
+        for (int k = 0; k < source.GetCount(); ++k) {
+            const int32_t tick = source.GetTime(k);
+            if (tick >= from && tick < to)
+                cut->Insert(tick - from, source.GetEvent(k), false);
+        }
+    }
+    cut->SetLength(to - from, source.GetResolution());
+    return cut;
+}
 }  // namespace
 
 const CRynSegment* CRynSegmentArray::ResolveSegment(int index, const CRynSegmentArray* repeats,
@@ -239,6 +260,9 @@ int CRynSegmentArray::CollectPitchClasses(CKepValueMap& map, const KepRange& ran
                 continue;
             const int32_t pitch = RynGetValue(event, RYN_ATTR_PITCH);
             const int32_t velocity = RynGetValue(event, RYN_ATTR_VELOCITY);
+            // 128 is the note without a pitch. A pitch above it comes from a file that no reader
+            // refuses for it: the note has no pitch class and is passed over, not reported as
+            // an internal fault.
             if (pitch >= 128 || pitch < 0 || velocity == 0)
                 continue;
             const int32_t tick = cell->GetTime(k);
@@ -330,4 +354,37 @@ KepRange CRynSegmentArray::MakeAutostyle(bool emptyPlain, bool repeat) {
         changed.Union(GetRepeatRange(i));
     }
     return changed;
+}
+
+void CRynSegmentArray::GetTrackText(std::string& text, int32_t first, int32_t end, const CRynSegmentArray* repeats,
+                                    const CRynSegmentArray* autostyles) const {
+    CVrxTraceScope trace(kFileId, 19);
+    text.clear();
+    const int firstCell = IndexAt(first);
+    const int lastCell = IndexAt(end - 1);
+    if (firstCell == KEP_NONE || lastCell == KEP_NONE)
+        return;
+    const bool harmony = KindIsHarmony(GetTraits()) != 0;
+    std::string line;
+    for (int i = firstCell; i <= lastCell; ++i) {
+        const CRynSegment& cell = *m_segments[size_t(i)];
+        const KepRange range = GetRange(i);
+        const int32_t from = std::max(first, range.first) - range.first;
+        const int32_t to = std::min(end, range.last) - range.first;
+        CutCell(*this, cell, from, to, harmony)->ToText(line);
+        text += line;
+        text += "\r\n";
+        if (cell.GetFillMode() == CRynSegment::kFillEvents)
+            continue;
+        std::unique_ptr<CRynSegment> full = CreateSegment();
+        full->SetLength(cell.GetLength(), cell.GetResolution());
+        const CRynSegment* sounding = ResolveSegment(i, repeats, autostyles);
+        if (sounding != nullptr && sounding != &cell && sounding->GetLength() > 0 &&
+            sounding->GetFillMode() == CRynSegment::kFillEvents)
+            full->FillFrom(sounding, harmony);
+        full->SetFillMode(CRynSegment::kFillEvents);
+        CutCell(*this, *full, from, to, harmony)->ToText(line);
+        text += line;
+        text += "\r\n";
+    }
 }

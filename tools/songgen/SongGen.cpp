@@ -12,6 +12,7 @@
 #include "music/document/RynSong.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "tools/songgen/ExampleMidi.h"
 #include "tools/songgen/SongBuilder.h"
 #include "tools/songgen/SongChart.h"
@@ -84,7 +85,8 @@ int main(int argc, char** argv)
         return 1;
     }
     RegisterSegmentEventKinds();
-    CRynStyleManager styles(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), argv[2]);
+    CRynStyleManager styles(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass(),
+                            argv[2]);
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(charts, code)) {
         if (entry.path().extension() == ".chart")

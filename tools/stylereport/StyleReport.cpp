@@ -23,6 +23,7 @@
 #include "framework/foundation/KepMidiKinds.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 
 #include <algorithm>
 #include <array>
@@ -189,7 +190,8 @@ int main(int argc, char** argv)
     }
     RegisterSegmentEventKinds();
     KepRegisterMidiKinds();
-    CRynStyleManager library(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), argv[1]);
+    CRynStyleManager library(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass(),
+                             argv[1]);
     if (library.GetStyleCount() == 0) {
         std::fprintf(stderr, "kes_stylereport: no styles in %s\n", argv[1]);
         return 1;

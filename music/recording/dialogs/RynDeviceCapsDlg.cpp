@@ -135,6 +135,11 @@ void CRynDeviceCapsDlg::ReadSources()
         volumeTexts_.push_back(RynUiField(kStrVolumeModes, size_t(mode)));
         volumeValues_.push_back(mode);
     }
+}
+
+void CRynDeviceCapsDlg::BuildChannelLists()
+{
+    CVrxTraceScope trace(kFileId, 20);
     channelTexts_.clear();
     channelValues_.clear();
     for (int channel = 0; channel < 16; ++channel) {
@@ -198,7 +203,12 @@ bool CRynDeviceCapsDlg::OnInitDialog()
     }
     grid_->CreateFromItem(this, kGrid);
     grid_->Reset(14, 21, 2);
-    BuildRows();
+    if (output_flag_) {
+        BuildOutputRows();
+    } else {
+        BuildChannelLists();
+        BuildInputRows();
+    }
     if (QWidget* calibrate = GetDlgItem(kCalibrate))
         calibrate->setVisible(output_flag_);
     grid_->setFocus();
@@ -226,26 +236,30 @@ void CRynDeviceCapsDlg::AddRow(int32_t id, uint32_t type, const std::string& nam
     grid_->AddRow(row, value, false);
 }
 
-void CRynDeviceCapsDlg::BuildRows()
+void CRynDeviceCapsDlg::BuildOutputRows()
 {
     CVrxTraceScope trace(kFileId, 10);
     grid_->RemoveAllRows();
     const std::string ms = " " + RynUiString(kStrMs);
-    if (output_flag_) {
-        auto label = [](int i) { return RynUiField(kStrOutputRows, size_t(i)); };
-        AddRow(kVoices, KEP_ROW_LIST, label(0), FindDefinitionIndex(melodicNames_, output_.defineVoices), &melodicValues_,
-               &melodicNames_, 0, 0, "");
-        AddRow(kDrums, KEP_ROW_LIST, label(1), FindDefinitionIndex(drumNames_, output_.defineDrums), &drumValues_,
-               &drumNames_, 0, 0, "");
-        AddRow(kVolume, KEP_ROW_LIST, label(2), output_.masterVolume, &volumeValues_, &volumeTexts_, 0, 0, "");
-        AddRow(kLatencyOut, KEP_ROW_INTEGER, label(3), output_.latencyOut, nullptr, nullptr, 0, 2000, ms);
-        AddRow(kMonitorGain, KEP_ROW_INTEGER, label(6), output_.monitorGain, nullptr, nullptr, 0, 1000, "%");
-        AddRow(kMonitorLine, KEP_ROW_LIST, label(4), output_.monitorLine, &lineValues_, &lineNames_, 0, 0, "");
-        AddRow(kMonitorLevel, KEP_ROW_INTEGER, label(5), output_.monitorLevel, nullptr, nullptr, 0, 100, "%");
-        AddRow(kGmReset, KEP_ROW_SWITCH, label(7), output_.sendGmReset ? 1 : 0, nullptr, nullptr, 0, 1, "");
-        UpdateMonitorLevelRow();
-        return;
-    }
+    auto label = [](int i) { return RynUiField(kStrOutputRows, size_t(i)); };
+    AddRow(kVoices, KEP_ROW_LIST, label(0), FindDefinitionIndex(melodicNames_, output_.defineVoices), &melodicValues_,
+           &melodicNames_, 0, 0, "");
+    AddRow(kDrums, KEP_ROW_LIST, label(1), FindDefinitionIndex(drumNames_, output_.defineDrums), &drumValues_,
+           &drumNames_, 0, 0, "");
+    AddRow(kVolume, KEP_ROW_LIST, label(2), output_.masterVolume, &volumeValues_, &volumeTexts_, 0, 0, "");
+    AddRow(kLatencyOut, KEP_ROW_INTEGER, label(3), output_.latencyOut, nullptr, nullptr, 0, 2000, ms);
+    AddRow(kMonitorGain, KEP_ROW_INTEGER, label(6), output_.monitorGain, nullptr, nullptr, 0, 1000, "%");
+    AddRow(kMonitorLine, KEP_ROW_LIST, label(4), output_.monitorLine, &lineValues_, &lineNames_, 0, 0, "");
+    AddRow(kMonitorLevel, KEP_ROW_INTEGER, label(5), output_.monitorLevel, nullptr, nullptr, 0, 100, "%");
+    AddRow(kGmReset, KEP_ROW_SWITCH, label(7), output_.sendGmReset ? 1 : 0, nullptr, nullptr, 0, 1, "");
+    UpdateMonitorLevelRow();
+}
+
+void CRynDeviceCapsDlg::BuildInputRows()
+{
+    CVrxTraceScope trace(kFileId, 21);
+    grid_->RemoveAllRows();
+    const std::string ms = " " + RynUiString(kStrMs);
     auto label = [](int i) { return RynUiField(kStrInputRows, size_t(i)); };
     AddRow(kLatencyIn, KEP_ROW_INTEGER, label(0), input_.latencyIn, nullptr, nullptr, 0, 2000, ms);
     if (deviceId_ != kComputerKeyboard) {
@@ -254,21 +268,23 @@ void CRynDeviceCapsDlg::BuildRows()
     }
 }
 
-void CRynDeviceCapsDlg::ShowValues()
+void CRynDeviceCapsDlg::ShowOutputValues()
 {
     CVrxTraceScope trace(kFileId, 11);
-    if (output_flag_) {
-        grid_->SetValueById(kVoices, FindDefinitionIndex(melodicNames_, output_.defineVoices));
-        grid_->SetValueById(kDrums, FindDefinitionIndex(drumNames_, output_.defineDrums));
-        grid_->SetValueById(kVolume, output_.masterVolume);
-        grid_->SetValueById(kLatencyOut, output_.latencyOut);
-        grid_->SetValueById(kMonitorGain, output_.monitorGain);
-        grid_->SetValueById(kMonitorLine, output_.monitorLine);
-        grid_->SetValueById(kMonitorLevel, output_.monitorLevel);
-        grid_->SetValueById(kGmReset, output_.sendGmReset ? 1 : 0);
-        UpdateMonitorLevelRow();
-        return;
-    }
+    grid_->SetValueById(kVoices, FindDefinitionIndex(melodicNames_, output_.defineVoices));
+    grid_->SetValueById(kDrums, FindDefinitionIndex(drumNames_, output_.defineDrums));
+    grid_->SetValueById(kVolume, output_.masterVolume);
+    grid_->SetValueById(kLatencyOut, output_.latencyOut);
+    grid_->SetValueById(kMonitorGain, output_.monitorGain);
+    grid_->SetValueById(kMonitorLine, output_.monitorLine);
+    grid_->SetValueById(kMonitorLevel, output_.monitorLevel);
+    grid_->SetValueById(kGmReset, output_.sendGmReset ? 1 : 0);
+    UpdateMonitorLevelRow();
+}
+
+void CRynDeviceCapsDlg::ShowInputValues()
+{
+    CVrxTraceScope trace(kFileId, 22);
     grid_->SetValueById(kLatencyIn, input_.latencyIn);
     if (deviceId_ != kComputerKeyboard) {
         grid_->SetValueById(kFromChannel, input_.fromChannel);
@@ -349,10 +365,11 @@ void CRynDeviceCapsDlg::OnReset()
     CVrxTraceScope trace(kFileId, 14);
     if (output_flag_) {
         output_ = RynDefaultOutputRecord(name_);
+        ShowOutputValues();
     } else {
         input_ = RynDefaultInputRecord();
+        ShowInputValues();
     }
-    ShowValues();
     modified_ = true;
 }
 
@@ -377,7 +394,7 @@ void CRynDeviceCapsDlg::OnCalibrate()
     if (deviceId_ != kSoftSynth)
         output_.latencyOut = record.latencyOut;
     modified_ = true;
-    ShowValues();
+    ShowOutputValues();
 }
 
 void CRynDeviceCapsDlg::OnGridLeave(uint16_t code)

@@ -51,8 +51,12 @@ protected:
 
 private:
     void ReadSources();
-    void BuildRows();
-    void ShowValues();
+    // The channel choices of the input rows, counted from 0 or from 1.
+    void BuildChannelLists();
+    void BuildOutputRows();
+    void BuildInputRows();
+    void ShowOutputValues();
+    void ShowInputValues();
     void UpdateMonitorLevelRow();
     void OnGridChange();
     void OnGridLeave(uint16_t code);

@@ -28,14 +28,14 @@ constexpr uint8_t kDrumChannel = 9;
 
 } // namespace
 
-CRynThruSheet::CRynThruSheet(QWidget* parent) : CKepPropertySheet(RynUiString(kCaption), parent)
+CRynThruSheet::CRynThruSheet(uint32_t captionId, QWidget* parent) : CKepPropertySheet(RynUiString(captionId), parent)
 {
 }
 
 CRynThruSheet::~CRynThruSheet()
 {
     CVrxTraceScope trace(kFileId, 1);
-    HookInput(false);
+    UnhookMidiInput();
 }
 
 void CRynThruSheet::Setup(const CRynMidiSettings& settings, bool hideRecording)
@@ -79,29 +79,34 @@ void CRynThruSheet::ReadCurrentSetup(CKepEventState& events) const
 LRESULT CRynThruSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (message == KEP_PAGE_ASK_SHEET) {
-        switch (wParam) {
-        case WPARAM(CRynMidiThruPage::kAskSetupPages):
-            setupPages_ = int(lParam);
-            ShowSetupPages(setupPages_);
-            break;
-        case kRynAskTestOctave:
-            if (lParam != 0)
-                *reinterpret_cast<int32_t*>(lParam) = 5;
-            break;
-        case kRynAskDefinition:
-            if (lParam != 0) {
-                const std::string name = DefinitionName();
-                if (!name.empty())
-                    *reinterpret_cast<std::string*>(lParam) = name;
-            }
-            break;
-        default:
-            break;
-        }
-        return 0;
-    }
+    if (message == KEP_PAGE_ASK_SHEET)
+        return OnPageQuery(wParam, lParam);
     return CKepPropertySheet::OnMessage(message, wParam, lParam);
+}
+
+LRESULT CRynThruSheet::OnPageQuery(WPARAM code, LPARAM answer)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    switch (code) {
+    case WPARAM(CRynMidiThruPage::kAskSetupPages):
+        setupPages_ = int(answer);
+        ShowSetupPages(setupPages_);
+        break;
+    case kRynAskTestOctave:
+        if (answer != 0)
+            *reinterpret_cast<int32_t*>(answer) = 5;
+        break;
+    case kRynAskDefinition:
+        if (answer != 0) {
+            const std::string name = DefinitionName();
+            if (!name.empty())
+                *reinterpret_cast<std::string*>(answer) = name;
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
 }
 
 void CRynThruSheet::ShowSetupPages(int wanted)
@@ -164,11 +169,20 @@ LRESULT CRynThruSheet::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam
         OnMidiInput(uint32_t(wParam));
         return 0;
     }
-    if (message == WM_COMMAND && (LoWord(wParam) == kAppActivated || LoWord(wParam) == kAppDeactivated)) {
-        HookInput(LoWord(wParam) == kAppActivated);
-        return 1;
-    }
+    if (message == WM_COMMAND && (LoWord(wParam) == kAppActivated || LoWord(wParam) == kAppDeactivated))
+        return OnActivateApp(LoWord(wParam));
     return CKepPropertySheet::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CRynThruSheet::OnActivateApp(int command)
+{
+    CVrxTraceScope trace(kFileId, 16);
+    if (command == kAppActivated)
+        HookMidiInput();
+    else
+        UnhookMidiInput();
+    // The activation walk stops at the sheet.
+    return 1;
 }
 
 void CRynThruSheet::OnMidiInput(uint32_t message)
@@ -194,30 +208,47 @@ void CRynThruSheet::OnMidiInput(uint32_t message)
     }
 }
 
-void CRynThruSheet::HookInput(bool on)
+void CRynThruSheet::HookMidiInput()
 {
     CVrxTraceScope trace(kFileId, 12);
-    if (on == hooked_)
+    if (hooked_)
         return;
-    hooked_ = on;
-    CRynApp* app = GetRynApp();
-    if (on) {
-        CRynLiveInputRoute::Push(this);
-        if (app != nullptr)
-            app->SetMidiHook(app->GetMainWindowHandle(), kHookStatuses);
+    hooked_ = true;
+    CRynLiveInputRoute::Push(this);
+    if (CRynApp* app = GetRynApp())
+        app->SetMidiHook(app->GetMainWindowHandle(), kHookStatuses);
+}
+
+void CRynThruSheet::UnhookMidiInput()
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (!hooked_)
         return;
-    }
+    hooked_ = false;
     const bool listening = CRynLiveInputRoute::Current() == this;
     CRynLiveInputRoute::Remove(this);
+    CRynApp* app = GetRynApp();
     if (app != nullptr && listening && CRynLiveInputRoute::Current() == nullptr)
         app->SetMidiHook(0, nullptr);
+}
+
+void CRynThruSheet::OnCreate()
+{
+    CVrxTraceScope trace(kFileId, 18);
+    HookMidiInput();
+}
+
+void CRynThruSheet::OnDestroy()
+{
+    CVrxTraceScope trace(kFileId, 19);
+    UnhookMidiInput();
 }
 
 void CRynThruSheet::showEvent(QShowEvent* event)
 {
     CVrxTraceScope trace(kFileId, 13);
     CKepPropertySheet::showEvent(event);
-    HookInput(true);
+    OnCreate();
 }
 
 void CRynThruSheet::done(int result)
@@ -226,6 +257,6 @@ void CRynThruSheet::done(int result)
     // The pages saved their controls on OK: the default set-up is what its page shows.
     if (result == IDOK)
         KeepDefaultSetup();
-    HookInput(false);
+    OnDestroy();
     CKepPropertySheet::done(result);
 }

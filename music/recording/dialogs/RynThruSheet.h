@@ -15,7 +15,8 @@ class CRynThruSheet : public CKepPropertySheet {
 public:
     static constexpr int kCaption = 10405;
 
-    explicit CRynThruSheet(QWidget* parent = nullptr);
+    // The MIDI setup page names the sheet with string kCaption, "Midi Thru".
+    explicit CRynThruSheet(uint32_t captionId = kCaption, QWidget* parent = nullptr);
     ~CRynThruSheet() override;
 
     void Setup(const CRynMidiSettings& settings, bool hideRecording);
@@ -38,7 +39,15 @@ protected:
     virtual void ReadCurrentSetup(CKepEventState& events) const;
 
 private:
-    void HookInput(bool on);
+    // Window creation and destruction, and the application turning active or inactive: the
+    // sheet hears the input's program and controller changes only while it is there to show them.
+    void OnCreate();
+    void OnDestroy();
+    LRESULT OnActivateApp(int command);
+    // A page's question (message 0x1402): the code and its out pointer.
+    LRESULT OnPageQuery(WPARAM code, LPARAM answer);
+    void HookMidiInput();
+    void UnhookMidiInput();
     void OnMidiInput(uint32_t message);
     void ShowSetupPages(int wanted);
     std::string DefinitionName() const;

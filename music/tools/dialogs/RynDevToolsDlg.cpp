@@ -83,8 +83,8 @@ private:
 } // namespace
 
 CRynDevToolsDlg::CRynDevToolsDlg(const KepSettingsClass& songSettings, const KepSettingsClass& staffSettings,
-    QWidget* parent)
-    : CKepDialog(kDialogId, parent), songSettings_(songSettings), staffSettings_(staffSettings)
+    const RynRefexClass& refexClass, QWidget* parent)
+    : CKepDialog(kDialogId, parent), songSettings_(songSettings), staffSettings_(staffSettings), refexClass_(refexClass)
 {
 }
 
@@ -223,7 +223,7 @@ int CRynDevToolsDlg::ResaveSongs(const std::string& folder)
     for (const auto& entry : fs::directory_iterator(folder, error))
         entries.push_back(entry);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
-    CRynSong song(false, songSettings_, staffSettings_);
+    CRynSong song(false, songSettings_, staffSettings_, refexClass_);
     int count = 0;
     BatchWait wait;
     for (const auto& entry : entries) {

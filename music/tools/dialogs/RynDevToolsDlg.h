@@ -5,6 +5,7 @@
 #include <string>
 
 struct KepSettingsClass;
+struct RynRefexClass;
 
 // "Dev Tools": batch tools over a folder of files: check that every MIDI file reads, find the
 // MIDI files that hold (or lack) events of a status, and resave a folder of song files into its
@@ -23,8 +24,9 @@ public:
     static constexpr int kNot = 11518;
     static constexpr int kSeekHelp = 11669;
 
+    // The classes a song document of the program is made with, for resaving songs.
     CRynDevToolsDlg(const KepSettingsClass& songSettings, const KepSettingsClass& staffSettings,
-        QWidget* parent = nullptr);
+        const RynRefexClass& refexClass, QWidget* parent = nullptr);
 
     // The folder the MIDI batches scan (what the folder button chooses).
     void SetFolder(const std::string& folder);
@@ -50,6 +52,7 @@ private:
 
     const KepSettingsClass& songSettings_;
     const KepSettingsClass& staffSettings_;
+    const RynRefexClass& refexClass_;
     std::string caption_;
     std::string folder_;
     std::string log_;

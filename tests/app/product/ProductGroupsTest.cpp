@@ -3,11 +3,13 @@
 #include "app/product/FormatSettings.h"
 #include "app/product/GeneralSettings.h"
 #include "app/product/HiddenSettings.h"
+#include "app/product/LayoutSettings.h"
 #include "app/product/PageSettings.h"
 #include "app/product/SegmentSettings.h"
 #include "app/product/StaffSettings.h"
 #include "app/product/TitleSettings.h"
 #include "common/VrxProduct.h"
+#include "common/VrxUtility.h"
 #include "framework/drawing/KepDrawing.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSegmentSettings.h"
@@ -15,6 +17,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/registry/RegKey.h"
+#include "platform/resources/KepResources.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +203,19 @@ TEST(ProductGroups, EveryElementShowsItsOwnSampleText)
         { 243, "" } };
     for (const auto& [id, sample] : displaySamples)
         EXPECT_EQ(CKepDisplaySettings::GetElementSample(id), sample) << "display element " << id;
+
+    // Names and samples come from the string table, so a translated table words the pages too.
+    for (int at = 0; at < CKepDisplaySettings::GetElementCount(); ++at) {
+        const uint16_t id = CKepDisplaySettings::GetElementIdAt(at);
+        EXPECT_EQ(CKepDisplaySettings::GetElementName(id), VrxListField(KepLoadString(26624), at)) << id;
+        EXPECT_EQ(CKepDisplaySettings::GetElementSample(id), VrxListField(KepLoadString(26625), at)) << id;
+    }
+    CLayoutSettings layout;
+    ASSERT_EQ(CKepLayoutSettings::GetItemCount(), 16);
+    for (int at = 0; at < CKepLayoutSettings::GetItemCount(); ++at) {
+        const uint16_t id = CKepLayoutSettings::GetItemIdAt(at);
+        EXPECT_EQ(CKepLayoutSettings::GetItemName(id), VrxListField(KepLoadString(26649), at)) << id;
+    }
 }
 
 // The print format page previews the part elements too, each with its sample text in its colour.

@@ -1,5 +1,7 @@
 #include "app/product/SongSettings.h"
+#include "common/VrxUtility.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "platform/resources/KepResources.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,28 @@ TEST(SongSettings, PartTypesRangesAndSetUp)
     AssertCapture faults;
     EXPECT_EQ(song.GetPartIconId(0x0700), 5391);
     EXPECT_EQ(faults.Count(), 1u);
+}
+
+// The part names come from the string table, so that a translated table names the parts too.
+TEST(SongSettings, PartTypesTakeTheirNamesFromTheStringTable)
+{
+    const struct {
+        uint16_t trackId;
+        const char* name;
+        const char* shortName;
+    } kTypes[] = { { 0x0600, "Lyrics", "Ly" }, { 0x0400, "Melody", "Me" }, { 0x0401, "Riff", "Rf" },
+        { 0x0300, "Scales", "Sc" }, { 0x0100, "Chords", "Ch" }, { 0x0200, "Rhythm", "Rh" }, { 0x0402, "Bass", "Bs" },
+        { 0x0500, "Drums", "Dr" } };
+    CSongSettings song;
+    ASSERT_EQ(song.GetLayoutCount(), 8);
+    for (int index = 0; index < 8; ++index) {
+        RynPartRecord record;
+        EXPECT_EQ(song.GetLayoutEntry(index, &record), kTypes[index].trackId);
+        EXPECT_EQ(record.name, kTypes[index].name);
+        EXPECT_EQ(record.shortName, kTypes[index].shortName);
+        EXPECT_EQ(record.name, VrxListField(KepLoadString(26643), index)) << index;
+        EXPECT_EQ(record.shortName, VrxListField(KepLoadString(26644), index)) << index;
+    }
 }
 
 TEST(SongSettings, EventsAPartMayCarry)

@@ -28,6 +28,7 @@
 #include "music/songdialogs/RynRangeCtrl.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "music/views/RynSongZone.h"
+#include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
@@ -98,6 +99,9 @@ TEST_F(PrintingOptionsTest, EachReportHasItsPagesOnCopiesOfItsGroups)
 {
     const CConfigManager& store = *app_->GetConfigManager();
     CPrintingSheet tutorials(1, store, false, nullptr);
+    // The caption is the string table's, so a translated table names the sheet too.
+    EXPECT_EQ(KepLoadString(26632), "Printing Options");
+    EXPECT_EQ(tutorials.windowTitle().toStdString(), KepLoadString(26632));
     ASSERT_EQ(tutorials.GetPageCount(), 3);
     EXPECT_NE(dynamic_cast<CKepPrintTopicPage*>(tutorials.GetPageAt(0)), nullptr);
     EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(tutorials.GetPageAt(1)), nullptr);

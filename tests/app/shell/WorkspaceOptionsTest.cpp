@@ -301,6 +301,9 @@ TEST_F(WorkspaceOptionsTest, BrowsingAnEmptyFolderStartsInTheProgramFolder)
             QTimer::singleShot(0, answerFolders);
             return;
         }
+        // Each row is named after its folder.
+        EXPECT_EQ(folders->Names(), (std::vector<std::string> {"Songs", "Styles", "Templates", "Defines", "Imports",
+                                         "Exports", "Packages", "Help"}));
         folders->paths[0].clear();
         folders->List()->setCurrentRow(0);
         QTimer::singleShot(0, answerBrowser);

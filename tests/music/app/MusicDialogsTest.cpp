@@ -9,6 +9,7 @@
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
@@ -180,7 +181,8 @@ TEST_F(MusicDialogsTest, DefaultStyleListsTheLibraryAndGivesNamesBackWithoutTheB
     fs::create_directories(folder);
     for (const char* name : {"Bossa", "Country Swing", "Ballad"})
         std::ofstream(folder / (std::string(name) + ".vry")) << "x";
-    CRynStyleManager styles(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), folder.string());
+    CRynStyleManager styles(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass(),
+                            folder.string());
     styles.ScanStyles();
 
     CRynStyleOptionsDlg known(nullptr, &styles);

@@ -7,6 +7,7 @@
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/song/RynStyleLookup.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,7 @@ protected:
         auto style = MakeTinyStyle();
         ASSERT_TRUE(WriteStyle(*style, (m_folder / "Tiny.vry").string()));
         m_library = std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(),
+                                                       CRynSectionRefex::ThisClass(),
                                                        m_folder.string());
     }
     void TearDown() override

@@ -10,6 +10,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tracks/RynSegmentArray.h"
@@ -62,6 +63,30 @@ TEST(SongFileTest, NewSongWritesAndReadsBackTheSameBytes)
     EXPECT_EQ(Written(*again), first);
     EXPECT_EQ(again->GetCredits().GetTitle(), "Blue Moon");
     EXPECT_EQ(again->GetSections().GetCount(), song->GetSections().GetCount());
+}
+
+// A refex class of the product's own: the song makes its holder from it, and so does every
+// read, whose sections are first built over a holder of their own.
+class CountedRefex : public CRynSectionRefex {
+public:
+    static inline int made = 0;
+    static const RynRefexClass& Class()
+    {
+        static const RynRefexClass refexClass {"CountedRefex", [] {
+            ++made;
+            return std::unique_ptr<CRynSectionRefex>(std::make_unique<CountedRefex>());
+        }};
+        return refexClass;
+    }
+};
+
+TEST(SongFileTest, TheSongAndItsReadsMakeTheirRefexFromTheProductsClass)
+{
+    CountedRefex::made = 0;
+    CRynSong song(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CountedRefex::Class());
+    EXPECT_EQ(CountedRefex::made, 1);
+    ASSERT_EQ(ReadInto(song, Written(song)), 0) << RynGetLoadProblem().code;
+    EXPECT_EQ(CountedRefex::made, 2);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynStyleLookup.h"
@@ -49,6 +50,7 @@ protected:
         std::filesystem::create_directories(m_styleFolder);
         ASSERT_TRUE(stylefixture::WriteStyle(*style, (m_styleFolder / "Beat.vry").string()));
         m_manager = std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(),
+                                                       CRynSectionRefex::ThisClass(),
                                                        m_styleFolder.string());
         CRynSong::SetStyleManager(m_manager.get());
         m_song = NewSong(true);

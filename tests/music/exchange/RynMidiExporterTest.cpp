@@ -9,6 +9,7 @@
 #include "music/exchange/RynMidiFile.h"
 #include "music/exchange/RynMidiImporter.h"
 #include "music/settings/RynExportSettings.h"
+#include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,10 @@ TEST_F(MidiExporter, OneFilePerTrackWithCleanNamesAndTempo)
 
     EXPECT_EQ(m_exporter.GetSuccessText(m_options).rfind("The song was successfully exported to:\n\n", 0), 0u);
     EXPECT_NE(m_exporter.GetSuccessText(m_options).find("\x95 Rhythm-x.mid\n"), std::string::npos);
+    // The message is the string table's, so a translated table words it too.
+    const std::string format = KepLoadString(10397);
+    ASSERT_FALSE(format.empty());
+    EXPECT_EQ(m_exporter.GetSuccessText(m_options).rfind(format.substr(0, format.find('%')), 0), 0u);
 }
 
 // The paths the wizard lists and asks about are the files the export writes.

@@ -1,4 +1,5 @@
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 
 #include "../compiler/StyleFixture.h"
 #include "AssertCapture.h"
@@ -49,7 +50,11 @@ protected:
     }
     std::unique_ptr<CRynStyleManager> NewManager()
     {
-        return std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(),
+        return NewManager(CRynSectionRefex::ThisClass());
+    }
+    std::unique_ptr<CRynStyleManager> NewManager(const RynRefexClass& refexClass)
+    {
+        return std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), refexClass,
                                                   m_folder.string());
     }
     // Moves a file's time on, so a refresh sees it as changed.
@@ -115,6 +120,30 @@ TEST_F(StyleManagerTest, ListsStyleFilesSortedWithoutCase)
     EXPECT_FALSE(manager->SyncStyleList(stamp, list));
     EXPECT_FALSE(manager->Refresh()) << "nothing cached changed";
     EXPECT_TRUE(manager->SyncStyleList(stamp, list)) << "a refresh always renews the list";
+}
+
+// The product's refex class: every style the library loads makes its song's refex from it.
+class LibraryRefex : public CRynSectionRefex {
+public:
+    static inline int made = 0;
+    static const RynRefexClass& Class()
+    {
+        static const RynRefexClass refexClass {"LibraryRefex", [] {
+            ++made;
+            return std::unique_ptr<CRynSectionRefex>(std::make_unique<LibraryRefex>());
+        }};
+        return refexClass;
+    }
+};
+
+TEST_F(StyleManagerTest, LoadedStylesMakeTheirRefexFromTheLibrarysClass)
+{
+    WriteBeat("Beat", m_folder);
+    LibraryRefex::made = 0;
+    auto manager = NewManager(LibraryRefex::Class());
+    EXPECT_EQ(LibraryRefex::made, 0) << "no style is loaded before it is asked for";
+    ASSERT_NE(manager->GetStyle("Beat"), nullptr);
+    EXPECT_GT(LibraryRefex::made, 0);
 }
 
 TEST_F(StyleManagerTest, LoadsOnlyStylesOfTheListedFolder)

@@ -12,6 +12,7 @@
 #include "music/events/RynSongParts.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/songsheet/RynSongCreditPage.h"
 #include "music/songsheet/RynSongTypePage.h"
 #include "music/theory/RynMusicEvent.h"
@@ -76,7 +77,8 @@ protected:
     void Open(const char* styleFolder = "Styles")
     {
         styles_ = std::make_unique<CRynStyleManager>(
-            CSongSettings::ThisClass(), CStaffSettings::ThisClass(), (folder_ / styleFolder).string());
+            CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass(),
+            (folder_ / styleFolder).string());
         styles_->ScanStyles();
         page_ = std::make_unique<TypePage>(styles_.get());
         page_->Setup(&working_);

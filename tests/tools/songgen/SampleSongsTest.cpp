@@ -13,6 +13,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSongParts.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/tracks/RynSegmentArray.h"
@@ -94,7 +95,8 @@ class SampleSongs : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_styles = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), KES_STYLES_DIR);
+        s_styles = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(),
+                                        CRynSectionRefex::ThisClass(), KES_STYLES_DIR);
     }
     static void TearDownTestSuite()
     {

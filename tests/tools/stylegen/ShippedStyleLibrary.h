@@ -2,6 +2,7 @@
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@ class ShippedStyleLibrary : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_library = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), KES_STYLES_DIR);
+        s_library = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(),
+                                         CRynSectionRefex::ThisClass(), KES_STYLES_DIR);
     }
     static void TearDownTestSuite()
     {

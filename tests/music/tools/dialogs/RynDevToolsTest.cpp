@@ -3,6 +3,7 @@
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "framework/document/KepDocHost.h"
+#include "music/song/RynSectionRefex.h"
 #include "music/tools/dialogs/RynDevToolsDlg.h"
 #include "music/tools/dialogs/RynMidiFileBatch.h"
 #include "platform/ui/KepForms.h"
@@ -166,7 +167,7 @@ TEST_F(RynDevToolsTest, TheDialogRefusesBadTermsAndResavesSongsIntoTheParentFold
 {
     KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
     Answers answers;
-    CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass());
     dialog.SetShowLogs(false);
     ASSERT_TRUE(dialog.Create());
     EXPECT_TRUE(dialog.IsDlgButtonChecked(CRynDevToolsDlg::kSubfolders));
@@ -205,7 +206,7 @@ TEST_F(RynDevToolsTest, BatchesRunUnderTheWaitCursor)
 {
     KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
     Answers answers;
-    CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass());
     dialog.SetShowLogs(false);
     ASSERT_TRUE(dialog.Create());
     dialog.SetFolder(root_.string());

@@ -1,9 +1,8 @@
-#include "music/document/RynSegmentMap.h"
+#include "music/tracks/RynSegmentArray.h"
 
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepRange.h"
 #include "music/events/RynSegment.h"
-#include "music/tracks/RynSegmentArray.h"
 
 #include <cstdio>
 #include <iterator>
@@ -30,22 +29,21 @@ std::string SegmentKey(int index)
 
 } // namespace
 
-void RynWriteSegmentMap(const CRynSegmentArray& array, KepStringMap& map)
+void CRynSegmentArray::WriteMap(KepStringMap& map) const
 {
     CVrxTraceScope trace(kFileId, 1);
     map.clear();
     std::string text;
-    for (int i = 0; i < array.GetCount(); ++i) {
-        array.GetAt(i)->ToText(text);
+    for (int i = 0; i < GetCount(); ++i) {
+        m_segments[size_t(i)]->ToText(text);
         map.emplace(SegmentKey(i), text);
     }
 }
 
-bool RynReadSegmentMap(CRynSegmentArray& array, int& dropped, int32_t& failingIndex, int32_t resolution,
-    const KepStringMap& map)
+bool CRynSegmentArray::ReadMap(int& dropped, int32_t& failingIndex, int32_t resolution, const KepStringMap& map)
 {
     CVrxTraceScope trace(kFileId, 2);
-    array.RemoveAll();
+    RemoveAll();
     dropped = 0;
     failingIndex = KEP_NONE;
     // The map's own size bounds the loop; a cell must have a length and the track must fit.
@@ -55,14 +53,14 @@ bool RynReadSegmentMap(CRynSegmentArray& array, int& dropped, int32_t& failingIn
         if (it == map.end())
             return true;
         int droppedHere = 0;
-        std::unique_ptr<CRynSegment> working = array.CreateSegment();
+        std::unique_ptr<CRynSegment> working = CreateSegment();
         working->SetLength(0, resolution);
         if (!working->FromText(droppedHere, it->second) || working->GetLength() <= 0
-            || array.GetTotalLength() > INT32_MAX - working->GetLength()) {
+            || GetTotalLength() > INT32_MAX - working->GetLength()) {
             failingIndex = i;
             return false;
         }
         dropped += droppedHere;
-        array.Add(std::move(working));
+        Add(std::move(working));
     }
 }
