@@ -436,10 +436,8 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
     CVrxTraceScope trace(kFileId, 25);
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast)
         enabled = static_cast<size_t>(id - kKepCmdFileMruFirst) < GetRecentFiles().size();
-    else if (id == kKepCmdNewWindow)
-        enabled = !IsAtWindowLimit();
-    else if (id >= kKepCmdCascade && id <= kKepCmdTileVertically)
-        enabled = Vrm_GetProcessCount() > 1;
+    else
+        OnUpdateWindowCommand(id, enabled);
 }
 
 bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)

@@ -231,7 +231,7 @@ public:
     // The Help menu's commands of the application (59104-59135); true when handled.
     virtual bool OnHelpMenuCommand(int id);
     // The welcome box of the start-up (command 59115); none at this level.
-    virtual void ShowStartupWelcome();
+    virtual void ShowWelcome();
     // The scopes a configuration reset reloads, in order; none at this level.
     virtual std::vector<uint32_t> GetResetScopes() const;
     // The idle handler: with count 0 (the first idle pass after events) brings the command

@@ -197,14 +197,14 @@ bool CKepApp::OnHelpMenuCommand(int id)
         return true;
     }
     case kKepCmdWelcome:
-        ShowStartupWelcome();
+        ShowWelcome();
         return true;
     default:
         return false;
     }
 }
 
-void CKepApp::ShowStartupWelcome()
+void CKepApp::ShowWelcome()
 {
 }
 

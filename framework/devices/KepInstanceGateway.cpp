@@ -189,6 +189,15 @@ bool CKepInstanceGateway::OnWindowCommand(int commandId)
     return true;
 }
 
+void CKepInstanceGateway::OnUpdateWindowCommand(int commandId, bool& enabled) const
+{
+    CVrxTraceScope trace(kFileId, 40);
+    if (commandId == kKepCmdNewWindow)
+        enabled = !IsAtWindowLimit();
+    else if (commandId >= kKepCmdCascade && commandId <= kKepCmdTileVertically)
+        enabled = Vrm_GetProcessCount() > 1;
+}
+
 bool CKepInstanceGateway::BroadcastSettingsScope(uint32_t scope, bool reloadHere)
 {
     CVrxTraceScope trace(kFileId, 17);

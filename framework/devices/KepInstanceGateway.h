@@ -61,6 +61,9 @@ public:
     bool NewWindow(const char* file);
     // The window commands 58496-58527 that need no menu; true for every id of the range.
     bool OnWindowCommand(int commandId);
+    // The state of a window command: New Window greyed at the window limit, the arrangements
+    // while other instances run; other ids leave the flag as it is.
+    void OnUpdateWindowCommand(int commandId, bool& enabled) const;
 
     // Fits the settings store's scope sender.
     bool BroadcastSettingsScope(uint32_t scope, bool reloadHere);

@@ -188,6 +188,12 @@ void CKepFileDialog::OnTypeChange(QFileDialog& dialog, int index) {
     dialog.setDefaultSuffix(FromCp(GetFilterExtension() == "*" ? "" : GetFilterExtension()));
 }
 
+bool CKepFileDialog::OnFileNameOK(QFileDialog& dialog, const QCheckBox* check) {
+    CVrxTraceScope trace(kFileId, 22);
+    openInNew_ = check != nullptr && check->isChecked();
+    return setup_.open || SaveFolderExists(dialog);
+}
+
 bool CKepFileDialog::SaveFolderExists(QFileDialog& dialog) const {
     CVrxTraceScope trace(kFileId, 16);
     // A name typed with a folder that is not there would only fail when the file is written:
@@ -274,14 +280,13 @@ int CKepFileDialog::DoModal() {
     int result = 2;
     do {
         result = dialog.exec() == QDialog::Accepted ? 1 : 2;
-    } while (result == 1 && !setup_.open && !SaveFolderExists(dialog));
+    } while (result == 1 && !OnFileNameOK(dialog, check));
     // Each file dialog makes its own icons, and their pictures stay in the shared pixmap cache
     // under keys nobody asks for again (some 25 kB a dialog); what the program's own windows
     // cached is drawn again when next needed.
     QPixmapCache::clear();
     if (result != 1)
         return result;
-    openInNew_ = check != nullptr && check->isChecked();
     const QStringList files = dialog.selectedFiles();
     path_ = files.isEmpty() ? std::string() : PathFromDialog(files.front());
     const uint16_t kindNow = current_ >= 0 && static_cast<size_t>(current_) < setup_.filters.size()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QFileDialog;
 class QFont;
 class QWidget;
@@ -57,6 +58,9 @@ public:
 private:
     std::string FilterString(size_t index) const;
     void ShowWholeColumns(QFileDialog& dialog);
+    // OK was pressed: keeps the Open in New Window box's state and answers whether the name
+    // may be taken (in save mode its folder must exist).
+    bool OnFileNameOK(QFileDialog& dialog, const QCheckBox* check);
     // In save mode: whether the chosen file's folder exists; tells the user when not.
     bool SaveFolderExists(QFileDialog& dialog) const;
 

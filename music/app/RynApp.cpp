@@ -576,7 +576,7 @@ int64_t CRynApp::SendToWindow(KepWindow window, uint32_t message, uint64_t first
     return view->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
 }
 
-void CRynApp::ShowStartupWelcome()
+void CRynApp::ShowWelcome()
 {
     CVrxTraceScope trace(kFileId, 43);
     ShowWelcome(0);

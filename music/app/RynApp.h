@@ -132,7 +132,7 @@ public:
     std::string ExpandPlaceholders(const std::string& text) const override;
     // Deactivation leaves the thru running when the MIDI settings ask to retain it.
     bool OnHelpMenuCommand(int id) override;
-    void ShowStartupWelcome() override;
+    void ShowWelcome() override;
     // A recent file while some window plays: that playback stops, and nothing is opened.
     bool OpenDocumentFile(const std::string& path) override;
     // The stream's and the audio monitor's messages for this instance's window go to its view.

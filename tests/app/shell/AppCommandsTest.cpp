@@ -116,7 +116,7 @@ public:
         requests.emplace_back(requestId, url);
         return true;
     }
-    void ShowStartupWelcome() override { ++welcomes; }
+    void ShowWelcome() override { ++welcomes; }
     bool OnCmdMsg(int id) override
     {
         commands.push_back(id);

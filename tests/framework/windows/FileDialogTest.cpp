@@ -131,6 +131,37 @@ TEST_F(FileDialogTest, CancelLeavesTheHistoryAndTheCheckBoxFollowsTheWindowLimit
     EXPECT_EQ(mru, before);
 }
 
+TEST_F(FileDialogTest, TheOpenInNewWindowBoxCountsOnlyWhenOKIsPressed) {
+    QFile file(dir.path() + "/songs/b.mid");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    KepFileDialogSetup setup;
+    setup.showCheckBox = true;
+    setup.filters = {{6001, 203}};
+    CKepFileDialog dlg;
+    dlg.Prepare(setup);
+    const auto tickAndLeave = [&](bool accept) {
+        WhenModal([&, accept](QWidget* w) {
+            auto* qt = qobject_cast<QFileDialog*>(w);
+            auto* check = qt->findChild<QCheckBox*>("1040");
+            ASSERT_NE(check, nullptr);
+            check->setChecked(true);
+            qt->setDirectory(dir.path() + "/songs");
+            qt->selectFile("b.mid");
+            if (accept)
+                QMetaObject::invokeMethod(qt, "accept");
+            else
+                qt->reject();
+        });
+    };
+    tickAndLeave(false);
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_FALSE(dlg.GetOpenInNewWindow());
+    tickAndLeave(true);
+    EXPECT_EQ(dlg.DoModal(), 1);
+    EXPECT_TRUE(dlg.GetOpenInNewWindow());
+}
+
 TEST_F(FileDialogTest, OpeningAFileRemembersItsFolder) {
     QFile file(dir.path() + "/songs/a.mid");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
