@@ -58,17 +58,6 @@ constexpr uint16_t kStaffSettingsChange = 140;
 constexpr int kDynamicMenu = 60145;
 constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
 
-// Auto 59884, Treble 59885, Bass 59886, Grand 59887.
-uint16_t ClefOfCommand(int id)
-{
-    CVrxTraceScope trace(kFileId, 5);
-    switch (id) {
-    case 59885: return 2;
-    case 59886: return 3;
-    case 59887: return 1;
-    default: return 0;
-    }
-}
 } // namespace
 
 CRynStaffZone::CRynStaffZone(CRynSongView* view, CRynStaffCtrl* staff)
@@ -344,17 +333,17 @@ bool CRynStaffZone::StaffCommandState(CKepCmdUI& ui)
     }
     if (id >= kFirstQuant && id <= kLastQuant) {
         ui.Enable(true);
-        ui.SetCheck(settings->m_quant == StaffQuantDivisor(id - kFirstQuant) ? 1 : 0);
+        ui.SetCheck(settings->m_quant == StaffQuantDivisor(StaffQuantIndexFromCommand(id)) ? 1 : 0);
         return true;
     }
     if (id >= kFirstClef && id <= kLastClef) {
         ui.Enable(clefItem != KEP_NONE);
-        ui.SetCheck(clefItem != KEP_NONE && settings->GetItem(clefItem).clef == ClefOfCommand(id) ? 1 : 0);
+        ui.SetCheck(clefItem != KEP_NONE && settings->GetItem(clefItem).clef == StaffClefFromCommand(id) ? 1 : 0);
         return true;
     }
     if (id >= kFirstStaveBars && id <= kLastStaveBars) {
         ui.Enable(fixed);
-        ui.SetCheck(fixed && settings->m_staveBars == id - kResetStaveBars ? 1 : 0);
+        ui.SetCheck(fixed && settings->m_staveBars == StaveBarsFromCommand(id) ? 1 : 0);
         return true;
     }
     switch (id) {
@@ -409,7 +398,7 @@ bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
         return true;
     }
     if (id >= kFirstQuant && id <= kLastQuant) {
-        const int divisor = StaffQuantDivisor(id - kFirstQuant);
+        const int divisor = StaffQuantDivisor(StaffQuantIndexFromCommand(id));
         if (divisor == settings->m_quant) return passOn();
         ChangeSettings([&](CRynStaffSettings& s) { s.m_quant = divisor; });
         return true;
@@ -417,13 +406,13 @@ bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
     if (id >= kFirstClef && id <= kLastClef) {
         const int item = ClefItem();
         if (item == KEP_NONE) return passOn();
-        const uint16_t clef = ClefOfCommand(id);
+        const uint16_t clef = uint16_t(StaffClefFromCommand(id));
         ChangeSettings([&](CRynStaffSettings& s) { s.SetItemClef(item, clef); });
         return true;
     }
     if (id >= kFirstStaveBars && id <= kLastStaveBars) {
         if (!settings->m_fixedBars) return passOn();
-        const int32_t bars = id - kResetStaveBars;
+        const int32_t bars = StaveBarsFromCommand(id);
         ChangeSettings([&](CRynStaffSettings& s) { s.m_staveBars = bars; });
         return true;
     }
@@ -520,7 +509,7 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
         std::vector<int> commands;
         for (int n = 1; n <= 8; ++n) {
             bars.push_back(n);
-            commands.push_back(kResetStaveBars + n);
+            commands.push_back(StaveBarsCommandId(n));
         }
         submenu(10531, "Stav&e #Bar#s|%d/Line|&Reset", bars, commands, kResetStaveBars);
     }
@@ -528,7 +517,7 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
     std::vector<int> quants;
     for (int i = 0; i < 7; ++i) {
         divisors.push_back(StaffQuantDivisor(i));
-        quants.push_back(kFirstQuant + i);
+        quants.push_back(StaffQuantCommandId(i));
     }
     submenu(10532, "&Resolution|Qtn/%d|&Auto", divisors, quants, kAutoResolution);
     menuFixedBars_ = settings->m_fixedBars ? 1 : 0;
