@@ -380,7 +380,8 @@ bool CRynSong::DoSaveAs(std::string_view path)
     CVrxTraceScope trace(kFileId, 32);
     if (!CheckEditAllowed(RYN_PROTECT_PREVENT_RESAVE, true))
         return false;
-    if (!VerifyStyleBeforeSave(std::string(path)))
+    // Before the new name is asked for, the style is shown by the file it was last saved as.
+    if (!VerifyStyleBeforeSave(path.empty() ? GetPath() : std::string(path)))
         return false;
     const std::string previous = GetPath();
     if (!CKepDoc::DoSaveAs(path))

@@ -375,4 +375,19 @@ TEST_F(SongCommandsTest, AStyleIsVerifiedBeforeEverySave)
     EXPECT_EQ(m_dialogs.verified.size(), asked);
 }
 
+// Save As asks for the new name after the check: the dialog shows the file the style was last
+// saved as, and "not saved yet" only for a style that never was.
+TEST_F(SongCommandsTest, SaveAsVerifiesAStyleUnderItsCurrentFile)
+{
+    m_song->GetSongSettings().isStyle = true;
+    m_host.chosenPath = (m_folder / "first.vry").string();
+    ASSERT_TRUE(m_song->DoSaveAs({}));
+    EXPECT_EQ(m_dialogs.verified, std::vector<std::string>{""}) << "a style never saved has no file yet";
+
+    m_host.chosenPath = (m_folder / "second.vry").string();
+    ASSERT_TRUE(m_song->DoSaveAs({}));
+    EXPECT_EQ(m_dialogs.verified.back(), (m_folder / "first.vry").string());
+    EXPECT_EQ(m_song->GetPath(), m_host.chosenPath);
+}
+
 } // namespace
