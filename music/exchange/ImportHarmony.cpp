@@ -445,6 +445,9 @@ double Motion(int from, int to)
     return ImportChordMotion(FamilyOf(from), to / kTypeCount - from / kTypeCount, FamilyOf(to));
 }
 
+// The most a move of chord can weigh either way (ImportChordMotion's table is cut off there).
+constexpr double kMotionMost = 2.0;
+
 // Where the run of beats from b that hold beat b's chord ends.
 size_t RunEnd(const std::vector<int>& chosen, size_t b, size_t count)
 {
@@ -689,40 +692,110 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
 
     const size_t count = beats.size();
     const uint16_t key = KeyScale(upper, bass);
-    std::vector<double> best(kStates, -changeCost[2]);
-    best[kNone] = 0;
+    // The best sequence of chords over the piece. With motion, a change is also weighed by how
+    // likely the chord is to follow the one before, as charts move (in the notes of a typical
+    // beat per unit).
     std::vector<std::vector<int16_t>> from(count, std::vector<int16_t>(kStates, -1));
-    std::vector<double> next(kStates);
-    for (size_t b = 0; b < count; ++b) {
-        int leader = 0;
-        for (int s = 1; s < kStates; ++s)
-            if (best[s] > best[leader])
-                leader = s;
-        const double cost = changeCost[beats[b].strength];
-        // Inside the bar, a chord struck with notes the last one did not have costs less to
-        // change to where it holds those notes, one of them at least as its own tone: a
-        // tension added to the same chord is no change.
-        const bool revoiced = beats[b].revoiced && beats[b].strength != 2 && beats[b].strength != 0;
-        const uint16_t added = beats[b].added;
-        for (int s = 0; s < kStates; ++s) {
-            const double stay = best[s];
-            const uint16_t tones = s != kNone ? NotesOfState(s) : 0;
-            const uint16_t held
-                = s != kNone ? uint16_t(tones | Rotated(kTypes[s % kTypeCount].tensions, s / kTypeCount)) : 0;
-            const double here = revoiced && (held & added) == added && (tones & added) != 0 ? cost * tuning.revoiced
-                                                                                           : cost;
-            // Where nothing is struck only the tails of what came before sound: no new chord.
-            const double change = beats[b].struck || b == 0 ? best[leader] - here : -1e300;
-            from[b][s] = int16_t(stay >= change || leader == s ? s : leader);
-            next[s] = std::max(stay, change) + Score(beats[b], s, key, tuning);
+    const auto readSequence = [&](double motion) {
+        std::vector<double> best(kStates, -changeCost[2]);
+        best[kNone] = 0;
+        std::vector<double> next(kStates);
+        std::vector<int> order(kStates);
+        for (size_t b = 0; b < count; ++b) {
+            for (int s = 0; s < kStates; ++s)
+                order[size_t(s)] = s;
+            if (motion != 0)
+                std::sort(order.begin(), order.end(), [&best](int x, int y) {
+                    return best[size_t(x)] > best[size_t(y)] || (best[size_t(x)] == best[size_t(y)] && x < y);
+                });
+            else
+                std::nth_element(order.begin(), order.begin() + 1, order.end(), [&best](int x, int y) {
+                    return best[size_t(x)] > best[size_t(y)] || (best[size_t(x)] == best[size_t(y)] && x < y);
+                });
+            const int leader = order[0];
+            const double cost = changeCost[beats[b].strength];
+            // Inside the bar, a chord struck with notes the last one did not have costs less to
+            // change to where it holds those notes, one of them at least as its own tone: a
+            // tension added to the same chord is no change.
+            const bool revoiced = beats[b].revoiced && beats[b].strength != 2 && beats[b].strength != 0;
+            const uint16_t added = beats[b].added;
+            for (int s = 0; s < kStates; ++s) {
+                const double stay = best[s];
+                const uint16_t tones = s != kNone ? NotesOfState(s) : 0;
+                const uint16_t held
+                    = s != kNone ? uint16_t(tones | Rotated(kTypes[s % kTypeCount].tensions, s / kTypeCount)) : 0;
+                const double here
+                    = revoiced && (held & added) == added && (tones & added) != 0 ? cost * tuning.revoiced : cost;
+                // The chord before is the one that leads best to this one.
+                int before = leader;
+                double arrival = best[size_t(leader)];
+                if (motion != 0) {
+                    before = leader == s ? order[1] : leader;
+                    arrival = best[size_t(before)] + motion * Motion(before, s);
+                    for (size_t k = 0; k < order.size() && best[size_t(order[k])] + motion * kMotionMost > arrival;
+                         ++k) {
+                        const int p = order[k];
+                        const double value = best[size_t(p)] + motion * Motion(p, s);
+                        if (p != s && value > arrival) {
+                            arrival = value;
+                            before = p;
+                        }
+                    }
+                }
+                // Where nothing is struck only the tails of what came before sound: no new chord.
+                const double change = beats[b].struck || b == 0 ? arrival - here : -1e300;
+                from[b][s] = int16_t(stay >= change || before == s ? s : before);
+                next[s] = std::max(stay, change) + Score(beats[b], s, key, tuning);
+            }
+            best.swap(next);
         }
-        best.swap(next);
-    }
-    int state = int(std::max_element(best.begin(), best.end()) - best.begin());
-    std::vector<int> chosen(count);
-    for (size_t b = count; b-- > 0;) {
-        chosen[b] = state;
-        state = from[b][state];
+        int state = int(std::max_element(best.begin(), best.end()) - best.begin());
+        std::vector<int> sequence(count);
+        for (size_t b = count; b-- > 0;) {
+            sequence[b] = state;
+            state = from[b][state];
+        }
+        return sequence;
+    };
+    std::vector<int> chosen = readSequence(0);
+    // How charts move decides between readings the notes leave close, bar by bar, where the
+    // reading with it keeps to what the notes say: on each beat it reads another chord, that
+    // chord holds no more notes than the one the notes chose, keeps the bass where that was
+    // a tone, and leaves a diminished chord only for a dominant (the dominant the diminished
+    // seventh stands in for); a change it brings inside the bar, where the notes chose none
+    // or another chord, brings a dominant or a diminished chord that leads on as charts lead
+    // (to the chord a fifth below, a semitone above). Elsewhere the bar keeps the notes'
+    // reading.
+    if (tuning.progressionInReading != 0) {
+        const std::vector<int> moved = readSequence(tuning.progressionInReading * typical);
+        const auto leading = [](int s) {
+            return FamilyOf(s) == ImportChordFamily::Dominant || FamilyOf(s) == ImportChordFamily::Diminished;
+        };
+        for (size_t line = 0; line < count;) {
+            size_t close = line + 1;
+            while (close < count && beats[close].strength != 2)
+                ++close;
+            bool keep = true;
+            for (size_t k = line; k < close && keep; ++k) {
+                const int was = chosen[k];
+                const int now = moved[k];
+                if (was == now || was == kNone || now == kNone)
+                    continue;
+                const int opening = beats[k].openingBass;
+                keep = std::popcount(NotesOfState(now)) <= std::popcount(NotesOfState(was))
+                    && !(opening >= 0 && IsTone(was, opening) && !IsTone(now, opening))
+                    && (FamilyOf(was) != ImportChordFamily::Diminished || FamilyOf(now) == ImportChordFamily::Dominant);
+            }
+            for (size_t k = line + 1; k < close && keep; ++k) {
+                if (moved[k] == moved[k - 1] || (chosen[k] != chosen[k - 1] && moved[k] == chosen[k]))
+                    continue;
+                const size_t after = RunEnd(moved, k, count);
+                keep = leading(moved[k]) && after < count && Motion(moved[k], moved[after]) >= tuning.progressionLead;
+            }
+            if (keep)
+                std::copy(moved.begin() + long(line), moved.begin() + long(close), chosen.begin() + long(line));
+            line = close;
+        }
     }
     // A chord that changes on a weak beat just after a bar line, the chord before held over
     // it, changes on the bar line: the new chord struck late, or the old one ringing on.

@@ -41,6 +41,8 @@ const std::pair<const char*, double ImportHarmonyTuning::*> kNumbers[] = {
     { "foreignUnplayed", &ImportHarmonyTuning::foreignUnplayed },
     { "echo", &ImportHarmonyTuning::echo },
     { "progression", &ImportHarmonyTuning::progression },
+    { "progressionInReading", &ImportHarmonyTuning::progressionInReading },
+    { "progressionLead", &ImportHarmonyTuning::progressionLead },
     { "seventhsPiece", &ImportHarmonyTuning::seventhsPiece },
     { "faintSeventh", &ImportHarmonyTuning::faintSeventh },
 };

@@ -53,6 +53,10 @@ struct ImportHarmonyTuning {
     // How much how likely a chord is to follow the one before and lead to the next weighs
     // against its notes (shares of the beat's notes).
     double progression = 0.05;
+    // The same weighed while the chords are read, and how likely at least the chord a change
+    // inside a bar brings has to lead to the next one for that change to stand.
+    double progressionInReading = 0.05;
+    double progressionLead = 1.0;
     // The share of the chords read that carry a seventh from which on a piece writes its
     // triads as sevenths too, where their sevenths sound.
     double seventhsPiece = 0.7;

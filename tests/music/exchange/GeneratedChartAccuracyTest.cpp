@@ -99,6 +99,10 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // A Charleston over a walk whose guitar strikes D minor without its seventh: the walk's
         // passing C is no seventh of the chord.
         { "tune0369", 93, 93 },
+        // Two waltzes of a bar that changes on its third beat to the chord that leads on: C minor
+        // seven, then F seven flat nine before B flat; C seven, then E diminished seven before F.
+        { "tune0203", 100, 100 },
+        { "tune0238", 100, 100 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
