@@ -3,6 +3,7 @@
 #include "common/VrxProduct.h"
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepThemeXP.h"
@@ -48,9 +49,13 @@ bool CRynWelcomeDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
-    const std::string title = Utf8ToCp1252(windowTitle().toStdString());
-    setWindowTitle(QString::fromStdString(
-        Cp1252ToUtf8(VrxExpandPlaceholders(title, VrxGetProductCode(), VrxGetBuildWord()))));
+    if (const CKepApp* app = KepGetApp()) {
+        app->ExpandWindowText(this);
+    } else {
+        const std::string title = Utf8ToCp1252(windowTitle().toStdString());
+        setWindowTitle(QString::fromStdString(
+            Cp1252ToUtf8(VrxExpandPlaceholders(title, VrxGetProductCode(), VrxGetBuildWord()))));
+    }
     std::vector<int> ids;
     std::vector<uint32_t> images;
     for (const WelcomeRow& row : kRows) {

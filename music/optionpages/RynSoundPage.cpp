@@ -188,12 +188,9 @@ void CRynSoundPage::FillVoices()
     if (voices == nullptr)
         return;
     CRynMidiTextMap names;
-    if (const CRynApp* app = GetRynApp(); app != nullptr && app->GetDefineManager() != nullptr) {
-        const CRynDefineManager& defines = *app->GetDefineManager();
-        const int index = defines.FindName(voiceDefinition_);
-        const CRynDefineDevice& device = index >= 0 && index < defines.GetCount() ? defines.GetDefinition(index)
-                                                                                  : defines.GetDefaultDefinition();
-        device.GetPatchNames(names, 0);
+    if (const CRynApp* app = GetRynApp()) {
+        if (const CRynDefineDevice* device = app->FindInstrumentDefinition(voiceDefinition_))
+            device->GetPatchNames(names, 0);
     }
     const int selected = voices->currentIndex();
     const QSignalBlocker quiet(voices);

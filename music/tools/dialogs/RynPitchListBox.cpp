@@ -41,6 +41,8 @@ std::string CRynPitchListBox::PitchText(int pitch, uint16_t root, const CRynForm
     int namingStyle, bool lowerOctaves)
 {
     CVrxTraceScope trace(kFileId, 6);
+    // A pitch outside the type (the bass of a slash chord) has no degree to spell it by: it is
+    // named as a note, as without a type.
     if (root == 0 || formula == nullptr || !formula->ContainsNote(PlainNote(root), PitchToNote(pitch)))
         return GetNoteName(SpellNote(PitchToNote(pitch), flats));
     return FormatPitchCode(formula->GetPitchSpelling(root, pitch, flats, namingStyle), lowerOctaves);

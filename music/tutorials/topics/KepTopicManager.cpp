@@ -502,6 +502,8 @@ bool CKepTopicManager::LoadSoundTrack(CKepMidiStream& stream, uint16_t soundNumb
             track.AddDyad(dyad);
             break;
         }
+        // A run or scale without a step is not a run: every note but the top one would sound
+        // for a single tick. Such lines add nothing.
         case 75:
             if (step > 0 && extra >= pitch)
                 track.AddRange(start, note, byte(extra), duration, step, channel, loudness, programToSend);
