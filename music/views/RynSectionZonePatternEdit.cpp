@@ -2,6 +2,7 @@
 // the pattern sheet, written back as one undoable edit on OK.
 #include "music/views/RynSectionZone.h"
 
+#include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "music/app/RynApp.h"
@@ -45,8 +46,13 @@ void CRynSectionZone::EditPatternSegment()
     const RynCell cell = grid_->GetCursor();
     const uint16_t trackId = section->GetTrackId(cell.track);
     const bool scale = (trackId >> 8) == 3;
+    // Only chord and scale cells come here; the other kinds open the segment editor.
+    if (!scale && (trackId >> 8) != 1) {
+        AssertFail(869);
+        return;
+    }
     const CRynSegment* segment = section->GetSegment(cell.track, cell.segment);
-    if (segment == nullptr || (!scale && (trackId >> 8) != 1) || !song->CheckEditAllowed(kProtectEdit, true))
+    if (segment == nullptr || !song->CheckEditAllowed(kProtectEdit, true))
         return;
 
     RynPatternSheetArgs args;

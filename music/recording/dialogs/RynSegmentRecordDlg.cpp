@@ -161,7 +161,7 @@ bool CRynSegmentRecordDlg::OnInitDialog()
         resize(PlaceCentred(request_.width, request_.height, over));
     }
     size_ = size();
-    RebuildMaps();
+    RefreshMaps();
     TakeInput(true);
     UpdateControls();
     return true;
@@ -186,7 +186,7 @@ void CRynSegmentRecordDlg::ShowSegment(bool reset)
     control_->ScrollBarIntoView(currentBar_);
 }
 
-void CRynSegmentRecordDlg::RebuildMaps()
+void CRynSegmentRecordDlg::RefreshMaps()
 {
     CVrxTraceScope trace(kFileId, 9);
     RebuildMapsAt(StartOffsetOfCurrentBar());
@@ -301,7 +301,7 @@ void CRynSegmentRecordDlg::MoveBar(int bar)
         control_->SetCursor(currentBar_);
     // The keys follow the harmony of the bar the recording would start at.
     if (request_.harmony != nullptr)
-        RebuildMaps();
+        RefreshMaps();
 }
 
 bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -391,7 +391,7 @@ void CRynSegmentRecordDlg::OnRecordOptions()
         settings_.CopyFrom(options.GetOptions(), true);
         if (CRynConfigManager* store = Store())
             store->SetRecordSettings(settings_);
-        RebuildMaps();
+        RefreshMaps();
         tempoList_->SelectItemData(settings_.tempoAdj);
     }
     TakeInput(true);
@@ -518,7 +518,7 @@ LRESULT CRynSegmentRecordDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM
         OnLiveInput(uint32_t(wParam), reinterpret_cast<const uint16_t*>(lParam));
         return 0;
     case kKepMsgRecordData:
-        OnCapture(uint64_t(wParam), reinterpret_cast<const void*>(lParam));
+        OnCaptureDelivered(uint64_t(wParam), reinterpret_cast<const void*>(lParam));
         return 0;
     case WM_COMMAND:
         if (LoWord(wParam) == kAppActivated || LoWord(wParam) == kAppDeactivated) {

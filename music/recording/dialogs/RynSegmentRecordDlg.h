@@ -169,8 +169,8 @@ private:
     // What a capture is converted against: timing, start, maps and loop playback.
     RynCaptureSetup MakeCaptureSetup(bool stopped) const;
     void OnLiveInput(uint32_t message, const uint16_t* masks);
-    void OnCapture(uint64_t first, const void* captured);
-    void RebuildMaps();
+    void OnCaptureDelivered(uint64_t first, const void* captured);
+    void RefreshMaps();
     void UpdatePiano();
     void UpdateKeyMarks();
     // The colour of the keyboard's held keys and of the options' key map.

@@ -426,7 +426,7 @@ void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
         app->SetStreamSink(nullptr);
     // The keys go back to the harmony of the bar a recording would start at.
     if (request_.harmony != nullptr)
-        RebuildMaps();
+        RefreshMaps();
     UpdateKeyMarks();
     UpdateControls();
 }
@@ -516,7 +516,7 @@ RynCaptureSetup CRynSegmentRecordDlg::MakeCaptureSetup(bool stopped) const
     return setup;
 }
 
-void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
+void CRynSegmentRecordDlg::OnCaptureDelivered(uint64_t first, const void* captured)
 {
     CVrxTraceScope trace(kFileId, 49);
     const uint32_t items = uint32_t(first & 0x7FFFFFFF);

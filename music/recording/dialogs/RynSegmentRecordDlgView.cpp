@@ -329,7 +329,7 @@ void CRynSegmentRecordDlg::OnPartSetup()
     // The cell, shown anew for the part, takes the keys.
     if (control_ != nullptr)
         control_->setFocus();
-    RebuildMaps();
+    RefreshMaps();
     if (listening_ && recordingThru_)
         if (CRynApp* app = GetRynApp())
             app->SetThruSetupEvents(part_.controllerState);
@@ -349,6 +349,11 @@ int32_t CRynSegmentRecordDlg::StartOffsetOfCurrentBar() const
 uint16_t CRynSegmentRecordDlg::HarmonyMaskAt(int32_t cellTick) const
 {
     CVrxTraceScope trace(kFileId, 72);
+    // The keys' maps are built for a place in the cell; without one there is nothing to fit.
+    if (cellTick == KEP_NONE) {
+        AssertFail(783);
+        return 0;
+    }
     return settings_.esmMel == 0 ? 0 : HarmonyPitchClassesAt(cellTick);
 }
 
@@ -368,6 +373,10 @@ uint16_t CRynSegmentRecordDlg::HarmonyPitchClassesAt(int32_t cellTick) const
 const std::vector<uint8_t>* CRynSegmentRecordDlg::VoicingAt(int32_t cellTick) const
 {
     CVrxTraceScope trace(kFileId, 73);
+    if (cellTick == KEP_NONE) {
+        AssertFail(783);
+        return nullptr;
+    }
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     if (kind != 2 || request_.harmony == nullptr)
         return nullptr;

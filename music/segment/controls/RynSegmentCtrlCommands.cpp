@@ -420,12 +420,7 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
             const int index = id - kCmdFirstTool;
             const bool exists = working_ != nullptr && index <= working_->GetEventKindCount();
             ui.Enable(editable && exists);
-            uint32_t kind = 0;
-            if (exists && index > 0) {
-                int icon = 0;
-                working_->GetEventKindAt(index - 1, kind, icon);
-            }
-            ui.SetCheck(exists && kind == state_.tool ? 1 : 0);
+            ui.SetCheck(exists && grid_->ToolCommandToKind(id) == state_.tool ? 1 : 0);
         }
         break;
     }
@@ -474,11 +469,7 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
         const int index = id - kCmdFirstTool;
         if (index > working_->GetEventKindCount())
             return true;
-        uint32_t kind = 0;
-        if (index > 0) {
-            int icon = 0;
-            working_->GetEventKindAt(index - 1, kind, icon);
-        }
+        uint32_t kind = grid_->ToolCommandToKind(id);
         const CKepEventKernel* defaults = GetToolEventDefaults();
         CKepEventKernel kept;
         if (defaults != nullptr)
@@ -489,12 +480,8 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
     }
     if (id > kCmdFirstChange && id < kCmdFirstChange + 8) {
         const int index = id - kCmdFirstChange;
-        if (index <= working_->GetEventKindCount()) {
-            uint32_t kind = 0;
-            int icon = 0;
-            working_->GetEventKindAt(index - 1, kind, icon);
-            grid_->ConvertSelection(kind);
-        }
+        if (index <= working_->GetEventKindCount())
+            grid_->ConvertSelection(grid_->ChangeCommandToKind(id));
         return true;
     }
     return false;

@@ -221,6 +221,30 @@ int32_t CRynSegmentDataCtrl::TakeClickedTick()
     return tick;
 }
 
+uint32_t CRynSegmentDataCtrl::ToolCommandToKind(int id) const
+{
+    CVrxTraceScope trace(kFileId, 100);
+    return KindOfCommand(id - kFirstToolCommand - 1);
+}
+
+uint32_t CRynSegmentDataCtrl::ChangeCommandToKind(int id) const
+{
+    CVrxTraceScope trace(kFileId, 101);
+    return KindOfCommand(id - kFirstChangeCommand - 1);
+}
+
+uint32_t CRynSegmentDataCtrl::KindOfCommand(int index) const
+{
+    CVrxTraceScope trace(kFileId, 102);
+    const CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
+    if (segment == nullptr || index < 0 || index >= segment->GetEventKindCount())
+        return 0;
+    uint32_t kind = 0;
+    int icon = 0;
+    segment->GetEventKindAt(index, kind, icon);
+    return kind;
+}
+
 void CRynSegmentDataCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
 {
     CVrxTraceScope trace(kFileId, 15);

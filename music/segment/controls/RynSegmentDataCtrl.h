@@ -102,6 +102,12 @@ public:
     KepRect GetPlayMarkerRect() const;
     // The song tick of the last click in the position strip, forgotten once taken.
     int32_t TakeClickedTick();
+    // The event kind a tool command (kFirstToolCommand + 1 + i) or a change-kind command
+    // (kFirstChangeCommand + 1 + i) stands for: the working segment's kind i; 0 for any other id.
+    static constexpr int kFirstToolCommand = 60016;
+    static constexpr int kFirstChangeCommand = 60024;
+    uint32_t ToolCommandToKind(int id) const;
+    uint32_t ChangeCommandToKind(int id) const;
     // Row tips over the grid: the composite turns them on when its header has piano keys, and
     // off while recording.
     void SetRowTips(bool on) { rowTips_ = on; }
@@ -153,6 +159,7 @@ protected:
     void PlaySelected();
 
 private:
+    uint32_t KindOfCommand(int index) const;
     void SelectToolDown(int32_t x, int32_t y, bool shift, bool ctrl);
     void BeginCreate(int32_t x, int32_t y, bool shift);
     // clip: where the drag may take the pointer (client coordinates); empty for anywhere.

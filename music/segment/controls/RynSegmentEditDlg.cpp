@@ -505,6 +505,11 @@ void CRynSegmentEditDlg::UndoRedo(bool undo)
         return;
     Step step = std::move(from.back());
     from.pop_back();
+    // A step restores either the part record or the segment, never both or neither.
+    if ((step.part != nullptr) == (step.segment != nullptr)) {
+        AssertFail(738);
+        return;
+    }
     Step reverse;
     reverse.selection = editor_->GetSelection();
     reverse.bar = currentBar_;

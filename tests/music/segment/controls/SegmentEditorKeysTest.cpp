@@ -279,3 +279,30 @@ TEST(SegmentEditorCommands, ChangeToTurnsTheSelectedNotesIntoAnotherKindInOneSte
 }
 
 } // namespace
+
+namespace {
+
+// Tool command 60017 + i and change command 60025 + i both name the melody segment's kind i;
+// the selection tool's command and ids past the segment's kinds name none.
+TEST(SegmentEditorCommands, ToolAndChangeCommandsNameTheSegmentsKindsInOrder)
+{
+    segtest::Harness h;
+    h.Load();
+    const CRynSegmentDataCtrl& grid = *h.editor->GetGrid();
+    const int count = h.segment->GetEventKindCount();
+    ASSERT_GE(count, 2);
+    for (int i = 0; i < count; ++i) {
+        uint32_t kind = 0;
+        int icon = 0;
+        h.segment->GetEventKindAt(i, kind, icon);
+        EXPECT_EQ(grid.ToolCommandToKind(60017 + i), kind) << i;
+        EXPECT_EQ(grid.ChangeCommandToKind(60025 + i), kind) << i;
+        // The tool the command picks is the kind it names.
+        ASSERT_TRUE(h.editor->ExecuteCommand(60017 + i));
+        EXPECT_EQ(h.editor->GetCurrentTool(), kind) << i;
+    }
+    for (int id : {60016, 60024, 60017 + count, 60025 + count, 0})
+        EXPECT_EQ(grid.ToolCommandToKind(id) | grid.ChangeCommandToKind(id), 0u) << id;
+}
+
+} // namespace
