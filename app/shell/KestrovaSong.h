@@ -1,6 +1,7 @@
 #pragma once
 #include "music/document/RynSong.h"
 
+class CKepPropertySheet;
 class CSongSheet;
 
 // The program's song document: a song with the product's song and staff settings.
@@ -23,7 +24,7 @@ public:
     // An unprotected song offers to make a protected copy with Package Song.
     bool ShowProtection() override;
     // The sheet while it is open, else null.
-    CSongSheet* GetSongSheet() const { return m_sheet; }
+    CKepPropertySheet* GetSongSheet() const { return m_sheet; }
 
 protected:
     // The program keeps songs of one section: a file describing two or more is refused.
@@ -33,5 +34,6 @@ private:
     void TakeSetupCopies(const CSongSheet& sheet);
     void TakeWizardCopies(const CSongSheet& sheet);
 
-    CSongSheet* m_sheet = nullptr;
+    // Any sheet that runs over the song's objects; only the song sheet may apply to it.
+    CKepPropertySheet* m_sheet = nullptr;
 };

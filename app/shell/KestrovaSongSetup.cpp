@@ -30,6 +30,7 @@ namespace {
 constexpr uint16_t kCheckSheetOpen = 443;
 constexpr uint16_t kCheckNotInteractive = 287;
 constexpr uint16_t kCheckNoSheet = 288;
+constexpr uint16_t kCheckNotSongSheet = 289;
 constexpr uint16_t kCheckWizardOpen = 380;
 constexpr uint16_t kCheckSongType = 320;
 constexpr int kUntitled = 6231;
@@ -165,7 +166,12 @@ void CKestrovaSong::OnSongSheetApply()
         AssertFail(kCheckNoSheet);
         return;
     }
-    TakeSetupCopies(*m_sheet);
+    const auto* sheet = dynamic_cast<const CSongSheet*>(m_sheet);
+    if (sheet == nullptr) {
+        AssertFail(kCheckNotSongSheet);
+        return;
+    }
+    TakeSetupCopies(*sheet);
 }
 
 void CKestrovaSong::TakeSetupCopies(const CSongSheet& sheet)

@@ -63,9 +63,19 @@ void CRynFormulaSettings::InsertAt(int index, const CRynFormula& formula)
     m_formulas.insert(m_formulas.begin() + index, std::move(copy));
 }
 
-void CRynFormulaSettings::Add(const CRynFormula& formula)
+void CRynFormulaSettings::Add(const CRynFormula* formula)
 {
     CVrxTraceScope trace(kFileId, 7);
+    if (formula == nullptr) {
+        AssertFail(428);
+        return;
+    }
+    Add(*formula);
+}
+
+void CRynFormulaSettings::Add(const CRynFormula& formula)
+{
+    CVrxTraceScope trace(kFileId, 25);
     auto copy = std::make_unique<CRynFormula>();
     copy->Copy(formula);
     m_formulas.push_back(std::move(copy));

@@ -39,6 +39,8 @@ public:
     void SetAt(int index, const CRynFormula* formula);
     void InsertAt(int index, const CRynFormula& formula);
     void Add(const CRynFormula& formula);
+    // A null type is a caller's fault: nothing is added.
+    void Add(const CRynFormula* formula);
     void RemoveAt(int index);
     void Move(int from, int to);
     void SetActive(int index, bool active);
@@ -58,6 +60,8 @@ public:
     void CopyFrom(const CRynFormulaSettings& other, bool copyIdentity);
     void CopyFrom(const CKepSettings& other, bool copyIdentity) override;
     bool IsEqual(const CRynFormulaSettings& other) const;
+    // False, and a caller's fault, when the other group is not a type set.
+    bool IsEqual(const CKepSettings& other) const;
 
     // Stored form: "Fml1", "Fml2", ... in the standard form; form 2 is the plain form.
     void WriteToMap(KepStringMap& map) const override { WriteToMap(map, CRynFormula::kStandardForm); }

@@ -55,6 +55,17 @@ void CRynFormulaSettings::CopyFrom(const CKepSettings& other, bool copyIdentity)
     CopyFrom(*set, copyIdentity);
 }
 
+bool CRynFormulaSettings::IsEqual(const CKepSettings& other) const
+{
+    CVrxTraceScope trace(kFileId, 16);
+    const auto* set = dynamic_cast<const CRynFormulaSettings*>(&other);
+    if (set == nullptr) {
+        AssertFail(316);
+        return false;
+    }
+    return IsEqual(*set);
+}
+
 bool CRynFormulaSettings::SameKind(const CRynFormulaSettings* other) const
 {
     CVrxTraceScope trace(kFileId, 15);

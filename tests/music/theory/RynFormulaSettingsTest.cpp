@@ -8,6 +8,15 @@
 
 namespace {
 
+// A settings group that is not a type set.
+class OtherGroup : public CKepSettings {
+    KEP_SETTINGS_CLASS(OtherGroup)
+public:
+    void WriteToMap(KepStringMap&) const override {}
+    bool ReadFromMap(const KepStringMap&) override { return true; }
+    void ResetDefaults() override {}
+};
+
 TEST(RynFormulaSettingsTest, SymbolTexts)
 {
     CRynFormulaSettings chords, scales;
@@ -105,9 +114,15 @@ TEST(RynFormulaSettingsTest, ListOperations)
     CRynFormulaSettings scales;
     scales.Init(2, 0);
     set.CopyFrom(scales, false);
-    const char* expected[] = { "A368@", "A403@", "A415@", "A441@", "A455@", "A479@", "A286@" };
-    ASSERT_EQ(capture.Count(), 7u);
-    for (size_t i = 0; i < 7; ++i)
+    const int count = set.GetCount();
+    set.Add(static_cast<const CRynFormula*>(nullptr));
+    EXPECT_EQ(set.GetCount(), count);
+    OtherGroup other;
+    const CKepSettings& group = other;
+    EXPECT_FALSE(set.IsEqual(group));
+    const char* expected[] = { "A368@", "A403@", "A415@", "A441@", "A455@", "A479@", "A286@", "A428@", "A316@" };
+    ASSERT_EQ(capture.Count(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(capture.Faults()[i].substr(0, 5), expected[i]);
 }
 
