@@ -360,6 +360,9 @@ void CRynStyle::PlanMeterRun(CRynStyleFragArray& plan, int32_t start, int32_t en
     if (rest <= 0)
         return;
     if (hasTransition && !ending) {
+        // The transition ends the run: it must reach back to where the main part stopped.
+        if (transition.GetTotalLength() < rest)
+            AssertFail(848);
         transition.TrimToLength(rest);
         plan.AppendRepeated(transition, INT32_MIN);
     } else {
