@@ -75,7 +75,7 @@ bool CRynMidiFile::Read(CPlatformFile& file, std::string& errorText)
     uint16_t trackCount = 0;
     uint16_t division = 0;
     if (length < 0 || !file.SeekTo(0) || m_header.Read(file, position, uint64_t(length)) != 0 || position != 14
-        || !m_header.ParseHeader(format, trackCount, division)) {
+        || !m_header.GetHeader(format, trackCount, division)) {
         errorText = kTextNotMidiFile;
         return false;
     }
@@ -96,7 +96,7 @@ bool CRynMidiFile::Read(CPlatformFile& file, std::string& errorText)
         const uint16_t result = AddChunk()->Read(file, position, uint64_t(length));
         if (result != 0) {
             char text[256];
-            std::snprintf(text, sizeof text, kFormatChunkError, MidiChunkErrorText(result).c_str(),
+            std::snprintf(text, sizeof text, kFormatChunkError, CRynMidiFileChunk::GetReadErrorText(result).c_str(),
                           i, unsigned(offset));
             errorText = text;
             return false;
@@ -232,13 +232,13 @@ void CRynMidiFile::Build(int count, const CKepEventArray* const* tracks, int16_t
     }
     if (format == 1 || count == 1) {
         for (int i = 0; i < count; ++i)
-            AddChunk()->BuildTrack(*tracks[i], endTick);
+            AddChunk()->WriteTrack(*tracks[i], endTick);
     } else {
         CKepMidiTrack merged;
         merged.Merge(count, tracks);
-        AddChunk()->BuildTrack(merged, endTick);
+        AddChunk()->WriteTrack(merged, endTick);
     }
-    m_header.BuildHeader(uint16_t(format), uint16_t(m_chunks.size()), uint16_t(division & 0xFFFF));
+    m_header.SetHeader(uint16_t(format), uint16_t(m_chunks.size()), uint16_t(division & 0xFFFF));
 }
 
 void CRynMidiFile::BuildFromBlock(int count, const CKepMidiTrack* tracks, int16_t format, int32_t division,

@@ -143,7 +143,7 @@ void CRynMidiFileChunk::Clear()
     m_body.clear();
 }
 
-void CRynMidiFileChunk::BuildHeader(uint16_t format, uint16_t trackCount, uint16_t division)
+void CRynMidiFileChunk::SetHeader(uint16_t format, uint16_t trackCount, uint16_t division)
 {
     CVrxTraceScope trace(kFileId, 3);
     Clear();
@@ -153,7 +153,7 @@ void CRynMidiFileChunk::BuildHeader(uint16_t format, uint16_t trackCount, uint16
     WriteWord(division);
 }
 
-bool CRynMidiFileChunk::ParseHeader(uint16_t& format, uint16_t& trackCount, uint16_t& division) const
+bool CRynMidiFileChunk::GetHeader(uint16_t& format, uint16_t& trackCount, uint16_t& division) const
 {
     CVrxTraceScope trace(kFileId, 4);
     if (m_name != "MThd" || m_body.size() != 6)
@@ -246,7 +246,7 @@ bool CRynMidiFileChunk::EncodeEvent(const CKepEventKernel& event, std::vector<ui
     return false;
 }
 
-void CRynMidiFileChunk::BuildTrack(const CKepEventArray& events, int32_t endTick)
+void CRynMidiFileChunk::WriteTrack(const CKepEventArray& events, int32_t endTick)
 {
     CVrxTraceScope trace(kFileId, 6);
     Clear();
@@ -477,7 +477,7 @@ bool CRynMidiFileChunk::Write(CPlatformFile& file) const
     return m_body.empty() || file.Write(m_body.data(), m_body.size());
 }
 
-std::string MidiChunkErrorText(uint16_t result)
+std::string CRynMidiFileChunk::GetReadErrorText(uint16_t result)
 {
     CVrxTraceScope trace(kFileId, 10);
     if (result < 1 || result > 3)
@@ -514,7 +514,7 @@ void CRynMidiFileChunk::DumpHeaderChunk(CPlatformFile* map) const
     uint16_t format = 0;
     uint16_t tracks = 0;
     uint16_t division = 0;
-    if (!ParseHeader(format, tracks, division)) {
+    if (!GetHeader(format, tracks, division)) {
         AssertFail(199);
         return;
     }

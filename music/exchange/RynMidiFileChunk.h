@@ -23,12 +23,12 @@ public:
     const std::vector<uint8_t>& GetBody() const { return m_body; }
     int GetSize() const { return int(m_body.size()); }
 
-    void BuildHeader(uint16_t format, uint16_t trackCount, uint16_t division);
+    void SetHeader(uint16_t format, uint16_t trackCount, uint16_t division);
     // False unless the id is exactly "MThd" and the body 6 bytes.
-    bool ParseHeader(uint16_t& format, uint16_t& trackCount, uint16_t& division) const;
+    bool GetHeader(uint16_t& format, uint16_t& trackCount, uint16_t& division) const;
 
     // Encodes the events that belong in files, closed by an end of track at the end tick.
-    void BuildTrack(const CKepEventArray& events, int32_t endTick);
+    void WriteTrack(const CKepEventArray& events, int32_t endTick);
     // Decodes the body into the sink; the tick reached, or KEP_NONE when the body holds
     // bad data (the events before it stay). The offset is that of the chunk in the file;
     // naming values and the map file serve the map only.
@@ -40,6 +40,8 @@ public:
     // longer than the rest of the file.
     uint16_t Read(CPlatformFile& file, uint64_t& position, uint64_t fileLength);
     bool Write(CPlatformFile& file) const;
+    // The reason of a read result, empty for other codes.
+    static std::string GetReadErrorText(uint16_t result);
 
     // Map lines of the header chunk, and of a chunk that is not a track chunk.
     void DumpHeaderChunk(CPlatformFile* map) const;
@@ -68,6 +70,3 @@ private:
     std::string m_name;
     std::vector<uint8_t> m_body;
 };
-
-// The reason of a chunk read result (1 to 3), empty for other codes.
-std::string MidiChunkErrorText(uint16_t result);
