@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -192,6 +193,15 @@ void CKepFrame::resizeEvent(QResizeEvent* event)
     CVrxTraceScope trace(kFileId, 10);
     QMainWindow::resizeEvent(event);
     CentreOwnedWindows();
+}
+
+void CKepFrame::focusInEvent(QFocusEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 42);
+    QMainWindow::focusInEvent(event);
+    // The view hands it on to its current zone's main control.
+    if (view_ != nullptr && view_->isVisible())
+        view_->setFocus(event->reason());
 }
 
 void CKepFrame::CentreOwnedWindows()

@@ -98,6 +98,8 @@ protected:
     // A settings-change notification (0xD000-0xD564) for the frame; true when it stops here.
     virtual bool OnNotification(int id);
     void resizeEvent(QResizeEvent* event) override;
+    // The frame takes no input itself: the focus it is given goes on to the view.
+    void focusInEvent(QFocusEvent* event) override;
     // The space bar goes to the view's current zone first, unless a control is being typed
     // into; the program becoming active or inactive is announced to its windows.
     bool eventFilter(QObject* watched, QEvent* event) override;

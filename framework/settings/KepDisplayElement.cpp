@@ -52,8 +52,9 @@ std::string CKepDisplayElement::ToText() const
 bool CKepDisplayElement::ReadText(std::string_view text, const KepDisplayElementDef& def)
 {
     CVrxTraceScope trace(kFileId, 3);
-    // The text belongs to the definition's element, whatever the element held before.
-    m_id = def.id;
+    // The text belongs to the definition's element, whatever the element held before: it starts
+    // from a new element, so a refused text leaves nothing of the old values behind.
+    *this = CKepDisplayElement(def.id);
     if (ReadFields(text, def))
         return true;
     SetFromDef(def);
@@ -67,10 +68,6 @@ bool CKepDisplayElement::ReadFields(std::string_view text, const KepDisplayEleme
     if (VrxSplitText(fields, text, "\t") < 6)
         return false;
     const uint32_t has = def.kindAndFields;
-    m_face.clear();
-    m_bold = m_italic = m_3d = false;
-    m_color = 0;
-    m_image = 0;
     if ((has & kKepElementFace) != 0) {
         if (!KepIsFaceUsable(fields[0]))
             return false;

@@ -5,6 +5,7 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
+#include "framework/app/KepView.h"
 #include "framework/controls/KepButton.h"
 #include "framework/document/KepDoc.h"
 #include "framework/frame/KepMenu.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -195,6 +197,31 @@ TEST_F(MainFrameTest, TheFirstInstanceShowsTheSplashUntilASecondAfterTheWindow)
     EXPECT_EQ(splash->GetOwner(), app_->GetFrame());
     splash->CloseAfter(0);
     EXPECT_FALSE(splash->IsShown());
+}
+
+// The About box gives the focus back to the main window, which hands it on to the view's zone:
+// the keys typed next reach the grid, not the bare window.
+TEST_F(MainFrameTest, ClosingTheAboutBoxReturnsTheKeyboardToTheZone)
+{
+    CKepFrame& frame = Start();
+    CloseWelcome();
+    CKepSplashScreen* splash = app_->GetSplash();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !splash->IsShown(); }, 60000));
+    CKepView* view = frame.GetView();
+    ASSERT_NE(view, nullptr);
+    frame.OnCmdMsg(kKepCmdAppAbout);
+    ASSERT_TRUE(splash->IsShown() && splash->IsAbout());
+    auto* ok = splash->findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(splash->IsShown());
+    const auto inView = [view] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && (focus == view || view->isAncestorOf(focus));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inView, 10000))
+        << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className() : "none");
 }
 
 TEST_F(MainFrameTest, MenusAreOwnerDrawnInTheSchemeColours)

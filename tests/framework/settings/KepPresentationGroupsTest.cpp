@@ -118,6 +118,16 @@ TEST_F(KepPresentationGroupsTest, DisplayDefaultsSetOnlyWhatTheDefinitionHas)
         EXPECT_FALSE(read.ReadText("\t0\t0\t0\t654321\t9", *back));
         EXPECT_EQ(read.GetImage(), contextImage);
         EXPECT_EQ(read.GetColor(), contextImage != 0 ? 0x654321u : 0xEEFFFFu) << contextImage;
+        // A text refused before any field is read keeps nothing the element held: a new
+        // element with the definition's defaults.
+        CKepDisplayElement held(104);
+        held.SetColor(0x123456);
+        held.SetImage(7);
+        held.SetFace("Held");
+        EXPECT_FALSE(held.ReadText("\t0\t0\t0\t654321", *back));
+        EXPECT_EQ(held.GetImage(), contextImage);
+        EXPECT_EQ(held.GetColor(), contextImage != 0 ? 0u : 0xEEFFFFu) << contextImage;
+        EXPECT_EQ(held.GetFace(), "");
     }
 }
 
