@@ -55,6 +55,8 @@ bool CRynReportModeDlg::OnInitDialog()
     KepSetControlId(place, kSpan);
     place->raise();
     if (m_range->CreateFromItem(this, kSpan)) {
+        // Standing in the group, the span lets the group's caption and frame show through.
+        m_range->setAutoFillBackground(false);
         m_first = m_range->GetBound(true);
         m_last = m_range->GetBound(false);
         // Made last, the span closes the tab order; the buttons after the group follow it again.

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include "framework/controls/VrxEditCtrl.h"
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +84,15 @@ TEST_F(RynReportModeDlgTest, TheSpanStartsFromThePlayRangeAndFollowsTheControl)
                   EXPECT_EQ(range->geometry().top(),
                             group->geometry().top() + MulDiv(8, KepGetDialogBaseUnits().cy, 16))
                       << "half a dialog base unit below the group's top";
+                  // The caption reaches below the span's top: its letters must still show there.
+                  const QFontMetrics metrics = group->fontMetrics();
+                  const QImage shot = group->parentWidget()->grab(group->geometry()).toImage();
+                  int ink = 0;
+                  for (int y = range->geometry().top() - group->geometry().top(); y < metrics.height() && y < shot.height(); ++y)
+                      for (int x = 0; x < shot.width(); ++x)
+                          if (qGray(shot.pixel(x, y)) < 110)
+                              ++ink;
+                  EXPECT_GT(ink, 3) << "the group's caption shows whole over the span";
                   EXPECT_EQ(range->GetMode(), 2);
               }),
               1);
