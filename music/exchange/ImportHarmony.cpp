@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <numeric>
 #include <tuple>
 
 namespace {
@@ -702,17 +703,15 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         std::vector<double> next(kStates);
         std::vector<int> order(kStates);
         for (size_t b = 0; b < count; ++b) {
-            for (int s = 0; s < kStates; ++s)
-                order[size_t(s)] = s;
-            if (motion != 0)
-                std::sort(order.begin(), order.end(), [&best](int x, int y) {
-                    return best[size_t(x)] > best[size_t(y)] || (best[size_t(x)] == best[size_t(y)] && x < y);
-                });
-            else
-                std::nth_element(order.begin(), order.begin() + 1, order.end(), [&best](int x, int y) {
-                    return best[size_t(x)] > best[size_t(y)] || (best[size_t(x)] == best[size_t(y)] && x < y);
-                });
-            const int leader = order[0];
+            // With motion every chord may lead here, so they are tried best first; without it the
+            // best chord so far (the first of equals) is the only one a change comes from.
+            int leader = int(std::max_element(best.begin(), best.end()) - best.begin());
+            if (motion != 0) {
+                std::iota(order.begin(), order.end(), 0);
+                std::stable_sort(order.begin(), order.end(),
+                    [&best](int x, int y) { return best[size_t(x)] > best[size_t(y)]; });
+                leader = order[0];
+            }
             const double cost = changeCost[beats[b].strength];
             // Inside the bar, a chord struck with notes the last one did not have costs less to
             // change to where it holds those notes, one of them at least as its own tone: a
