@@ -226,7 +226,8 @@ void CRynImportSectionPage::Import()
             continue;
         m_values[list].push_back(int32_t(track.key));
         m_texts[list].push_back(track.name);
-    }    if (m_grid != nullptr)
+    }
+    if (m_grid != nullptr)
         m_grid->ClearSection();
     m_section = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
     m_rows.clear();
