@@ -6,6 +6,7 @@
 #include "framework/drawing/KepElementImage.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepSampleDrawing.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
 
 namespace {
@@ -46,8 +47,7 @@ KepRect CKepDisplaySettings::DrawElementText(KepDC& dc, const KepRect& rect, con
     const bool ownFace = (def->kindAndFields & kKepElementFace) != 0;
     if (!ownFace && def->fontSource == 0) return {};
     if (!ownFace && def->fontSource == kFixedFont) {
-        font.faceName = "Monospace";
-        font.height = 13;
+        font = KepSystemFixedLogFont();
     } else {
         if (!ownFace && def->fontSource == kInterfaceFont) {
             font = GetInterfaceLogFont(0, false);

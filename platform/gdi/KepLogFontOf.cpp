@@ -1,8 +1,10 @@
 #include "platform/gdi/KepLogFontOf.h"
 
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepGraphics.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 
 KepLogFont KepLogFontOf(const QFont& font)
@@ -13,4 +15,10 @@ KepLogFont KepLogFontOf(const QFont& font)
     logFont.weight = font.bold() ? FW_BOLD : FW_NORMAL;
     logFont.italic = font.italic() ? 1 : 0;
     return logFont;
+}
+
+KepLogFont KepSystemFixedLogFont()
+{
+    KepEnsureGraphics();
+    return KepLogFontOf(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }

@@ -5,6 +5,7 @@
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "framework/settings/KepSampleDrawing.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/gdi/KepSysColors.h"
 
@@ -38,6 +39,24 @@ TEST_F(KepSampleDrawingTest, InterfaceFontSampleAtHalfTheHeight) {
     EXPECT_EQ(texts[0].textColor, 0x800000u);
     EXPECT_EQ(dc.Calls()[0].op, "FillSolidRect") << "the background first";
     EXPECT_EQ(dc.Calls()[0].color, 0xFFEAEAu);
+}
+
+TEST_F(KepSampleDrawingTest, FixedFontSampleUsesTheDesktopsFixedFontAsItStands) {
+    // A text element without a face of its own that borrows the fixed font (as the music
+    // layer's log text does): neither scaled to the rectangle nor styled.
+    static constexpr KepDisplayElementDef kFixedText = { 140, 0x10000008, 0, 0x123456, 0, 0, 0xFFFE, 0 };
+    CKepDisplaySettings::RegisterElementDefs(1, &kFixedText);
+    CKepDisplayElement element(140);
+    element.SetFromDef(kFixedText);
+    display.DrawElementText(dc, {0, 0, 200, 80}, element, 100, 2 | 4, false, 0xFFFFFFFF);
+    std::vector<KepDrawCall> texts = dc.CallsOf("TextOut");
+    ASSERT_EQ(texts.size(), 1u);
+    const KepLogFont fixed = KepSystemFixedLogFont();
+    EXPECT_FALSE(fixed.faceName.empty());
+    EXPECT_EQ(texts[0].font.faceName, fixed.faceName);
+    EXPECT_EQ(texts[0].font.height, fixed.height) << "not half of the rectangle";
+    EXPECT_EQ(texts[0].font.weight, fixed.weight) << "no style flags";
+    EXPECT_EQ(texts[0].textColor, 0x123456u);
 }
 
 TEST_F(KepSampleDrawingTest, InsetSampleIsFramedAndOtherIdsDrawOnlyTheBackground) {
