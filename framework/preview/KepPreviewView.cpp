@@ -92,7 +92,7 @@ int CKepPreviewView::Repaginate()
     // A report that became shorter shows its last page.
     current_ = std::clamp(current_, 1, std::max(1, pageCount_));
     UpdateSize();
-    UpdateStatus();
+    OnDisplayPageNumber();
     update();
     return pageCount_;
 }
@@ -104,7 +104,7 @@ void CKepPreviewView::ShowPage(int page)
     if (page2 == current_)
         return;
     current_ = page2;
-    UpdateStatus();
+    OnDisplayPageNumber();
     update();
 }
 
@@ -113,7 +113,7 @@ void CKepPreviewView::SetTwoPages(bool two)
     CVrxTraceScope trace(kFileId, 8);
     twoPages_ = two;
     UpdateSize();
-    UpdateStatus();
+    OnDisplayPageNumber();
     update();
 }
 
@@ -167,7 +167,7 @@ void CKepPreviewView::UpdateSize()
     setMinimumSize(GetShownPages() * (page.width() + kMargin) + kMargin, page.height() + 2 * kMargin);
 }
 
-void CKepPreviewView::UpdateStatus()
+void CKepPreviewView::OnDisplayPageNumber()
 {
     CVrxTraceScope trace(kFileId, 14);
     // The two-page form stays while the last page stands alone.

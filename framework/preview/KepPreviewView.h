@@ -57,7 +57,8 @@ private:
     // The screen rectangle of the shown page e (0 or 1) and the scale from printer units.
     QRect PageRect(int shown, double& scale) const;
     double FitScale() const;
-    void UpdateStatus();
+    // The status text of the shown pages: "Page n of m" or, with two pages, "Pages n, n+1 of m".
+    void OnDisplayPageNumber();
     void UpdateSize();
 
     KepReportSource* source_ = nullptr;

@@ -121,7 +121,7 @@ void CKepPreviewWindow::Command(int id)
     CVrxTraceScope trace(kFileId, 7);
     switch (id) {
     case kCmdPrint:
-        done(kPrint);
+        OnPreviewPrint();
         return;
     case kCmdOptions:
         if (options_ && options_())
@@ -156,6 +156,14 @@ void CKepPreviewWindow::Command(int id)
     }
     status_->setText(GetStatusText());
     UpdateButtons();
+}
+
+// The preview closes asking for the same report to be printed, without the report mode
+// dialog and without a second preview.
+void CKepPreviewWindow::OnPreviewPrint()
+{
+    CVrxTraceScope trace(kFileId, 11);
+    done(kPrint);
 }
 
 void CKepPreviewWindow::UpdateButtons()

@@ -56,6 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void OnPreviewPrint();
     void UpdateButtons();
 
     CKepPreviewView* view_ = nullptr;

@@ -278,6 +278,39 @@ void CKepPrintTitlePage::ReadTitleEdit()
     settings_->title = IsChecked(GetDlgItem(kCustom)) && text != settings_->GetDefaultTitle() ? text : std::string();
 }
 
+// The banner controls keep the values of the choice they showed; then they show the new one.
+void CKepPrintTitlePage::OnBannerChoice()
+{
+    CVrxTraceScope trace(kFileId, 23);
+    ReadBannerControls();
+    settings_->banner = uint16_t(BannerChoice());
+    ShowBannerControls();
+    SetModified(true);
+}
+
+void CKepPrintTitlePage::OnContentsChoice()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    ReadContentsControls();
+    settings_->contents = uint16_t(ContentsChoice());
+    ShowContentsControls();
+    SetModified(true);
+}
+
+// A custom title is typed; without it the title settings' default stands.
+void CKepPrintTitlePage::OnCustomTitle()
+{
+    CVrxTraceScope trace(kFileId, 25);
+    SetModified(true);
+    if (IsChecked(GetDlgItem(kCustom))) {
+        if (QWidget* edit = GetDlgItem(kTitle))
+            edit->setEnabled(true);
+        return;
+    }
+    settings_->title.clear();
+    UpdateTitleEdit();
+}
+
 bool CKepPrintTitlePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 20);
@@ -288,28 +321,15 @@ bool CKepPrintTitlePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         case kBannerNone:
         case kBannerHeader:
         case kBannerPage:
-            ReadBannerControls();
-            settings_->banner = uint16_t(BannerChoice());
-            ShowBannerControls();
-            SetModified(true);
+            OnBannerChoice();
             return true;
         case kContentsNone:
         case kContentsColumns:
         case kContentsMatrix:
-            ReadContentsControls();
-            settings_->contents = uint16_t(ContentsChoice());
-            ShowContentsControls();
-            SetModified(true);
+            OnContentsChoice();
             return true;
         case kCustom:
-            SetModified(true);
-            if (IsChecked(GetDlgItem(kCustom))) {
-                if (QWidget* edit = GetDlgItem(kTitle))
-                    edit->setEnabled(true);
-            } else {
-                settings_->title.clear();
-                UpdateTitleEdit();
-            }
+            OnCustomTitle();
             return true;
         case kReset:
             settings_->ResetDefaults();

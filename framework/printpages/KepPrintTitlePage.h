@@ -57,6 +57,9 @@ private:
     void ReadTitleEdit();
     int BannerChoice() const;
     int ContentsChoice() const;
+    void OnBannerChoice();
+    void OnContentsChoice();
+    void OnCustomTitle();
 
     CKepTitleSettings* settings_;
     bool updating_ = false;

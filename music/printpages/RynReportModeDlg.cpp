@@ -76,13 +76,34 @@ bool CRynReportModeDlg::OnInitDialog()
 bool CRynReportModeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (id == kSpan && (code == kRynRangeTabOut || code == kRynRangeUpOut || code == kRynRangeDownOut)) {
-        FocusPastSpan(code == kRynRangeUpOut || (code == kRynRangeTabOut && m_range->WasShiftOnTab()));
-        return true;
+    if (id == kSpan) {
+        switch (code) {
+        case kRynRangeChanged:
+            OnSpanChanged();
+            return true;
+        case kRynRangeTabOut:
+        case kRynRangeUpOut:
+        case kRynRangeDownOut:
+            OnSpanTab(code);
+            return true;
+        default:
+            break;
+        }
     }
-    if (id == kSpan && RynHandleRangeNotify(m_range, code, m_first, m_last))
-        return true;
     return CKepReportModeDlg::OnCommand(id, code, lParam);
+}
+
+void CRynReportModeDlg::OnSpanChanged()
+{
+    CVrxTraceScope trace(kFileId, 6);
+    m_first = m_range->GetBound(true);
+    m_last = m_range->GetBound(false);
+}
+
+void CRynReportModeDlg::OnSpanTab(uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 7);
+    FocusPastSpan(code == kRynRangeUpOut || (code == kRynRangeTabOut && m_range->WasShiftOnTab()));
 }
 
 void CRynReportModeDlg::FocusPastSpan(bool previous)

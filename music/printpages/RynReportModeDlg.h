@@ -27,7 +27,11 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
 
 private:
-    // Tab out of the span control: to the dialog's next or previous control in the form's order.
+    // The span's bars as the control now shows them.
+    void OnSpanChanged();
+    // Tab, Shift+Tab or an arrow out of the span control.
+    void OnSpanTab(uint16_t code);
+    // To the dialog's next or previous control in the form's order.
     void FocusPastSpan(bool previous);
 
     CRynRangeCtrl* m_range;

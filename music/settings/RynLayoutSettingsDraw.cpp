@@ -82,7 +82,7 @@ KepRect TakeStrip(KepRect& area, uint32_t place, int height)
 // The transport strip: a row of outlined boxes inset by a quarter of the strip's height, the
 // first six box-heights wide ending in a black block, the next five one and a half, the rest
 // square, up to the strip's end.
-void TransportStrip(KepDC& dc, const KepRect& r)
+void LayoutTransportStrip(KepDC& dc, const KepRect& r)
 {
     CVrxTraceScope trace(kFileId, 9);
     if (r.bottom <= r.top)
@@ -105,20 +105,25 @@ void TransportStrip(KepDC& dc, const KepRect& r)
     }
 }
 
-// A section header over the top of the area, up to the header's right, and bands of tracks
-// below it with bar lines, from the rows' left to the area's right.
-void SongArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display, int rows, int bars, uint16_t scheme,
-              int headerRight, int rowsLeft)
+// A section header over the top of the area, up to the header's right; answers its bottom.
+int LayoutSectionHeader(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display, int headerRight)
 {
     CVrxTraceScope trace(kFileId, 10);
-    static const CKepThemeXP theme;
     const KepRect header{area.left, area.top, headerRight, area.top + area.Height() * 2 / 10};
     Box(dc, header, Element(display, 228));
     Fill(dc, Inset(header, std::max(1, header.Height() / 4)), Element(display, 227));
-    const int bandHeight = std::max(1, (area.bottom - header.bottom) / (rows * 2));
+    return header.bottom;
+}
+
+// Bands of tracks below the header with bar lines, from the rows' left to the area's right.
+void LayoutTrackRows(KepDC& dc, const KepRect& area, int top, int rows, int bars, uint16_t scheme, int rowsLeft)
+{
+    CVrxTraceScope trace(kFileId, 16);
+    static const CKepThemeXP theme;
+    const int bandHeight = std::max(1, (area.bottom - top) / (rows * 2));
     for (int row = 0; row < rows; ++row) {
-        const int top = header.bottom + bandHeight * (2 * row + 1) / 2 + row * bandHeight;
-        const KepRect band{rowsLeft, top, area.right, std::min(area.bottom, top + bandHeight)};
+        const int bandTop = top + bandHeight * (2 * row + 1) / 2 + row * bandHeight;
+        const KepRect band{rowsLeft, bandTop, area.right, std::min(area.bottom, bandTop + bandHeight)};
         Box(dc, band, KepGetSysColor(COLOR_WINDOW));
         for (int bar = 1; bar < bars; ++bar) {
             const int x = band.left + band.Width() * bar / bars;
@@ -127,7 +132,15 @@ void SongArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display
     }
 }
 
-void StaffBlock(KepDC& dc, const KepRect& block, const CKepDisplaySettings& display, int bars)
+void SongArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display, int rows, int bars, uint16_t scheme,
+              int headerRight, int rowsLeft)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    const int top = LayoutSectionHeader(dc, area, display, headerRight);
+    LayoutTrackRows(dc, area, top, rows, bars, scheme, rowsLeft);
+}
+
+void LayoutStaffLines(KepDC& dc, const KepRect& block, const CKepDisplaySettings& display, int bars)
 {
     CVrxTraceScope trace(kFileId, 11);
     Fill(dc, block, Element(display, 213));
@@ -142,11 +155,50 @@ void StaffBlock(KepDC& dc, const KepRect& block, const CKepDisplaySettings& disp
     }
 }
 
+// The mixer panel: a band in the button-face colour and four track columns above or below it.
+void LayoutMixerPanel(KepDC& dc, const KepRect& panel, const CKepDisplaySettings& display, bool columnsAbove)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    Box(dc, panel, Element(display, 109));
+    const KepRect inner = Inset(panel, 3);
+    const int band = inner.Height() * 2 / 5;
+    const KepRect bandRect = columnsAbove ? KepRect{inner.left, inner.bottom - band, inner.right, inner.bottom}
+                                          : KepRect{inner.left, inner.top, inner.right, inner.top + band};
+    Box(dc, bandRect, KepGetSysColor(COLOR_BTNFACE));
+    const KepRect columns = columnsAbove ? KepRect{inner.left, inner.top, inner.right, bandRect.top}
+                                         : KepRect{inner.left, bandRect.bottom, inner.right, inner.bottom};
+    for (int i = 0; i < 4; ++i)
+        Box(dc, {columns.left + columns.Width() * i / 4, columns.top, columns.left + columns.Width() * (i + 1) / 4 + 1,
+                 columns.bottom},
+            kTrackColumns[i]);
+}
+
+// A grid of the segment editor: a line every four pixels.
+void LayoutGridLines(KepDC& dc, const KepRect& grid, const CKepDisplaySettings& display)
+{
+    CVrxTraceScope trace(kFileId, 19);
+    Box(dc, grid, KepGetSysColor(COLOR_WINDOW));
+    for (int y = grid.top + 4; y < grid.bottom; y += 4)
+        Line(dc, Element(display, 202), grid.left + 1, y, grid.right - 1, y);
+}
+
+// The staff view's area below its bars: a header and a two-staff block with three bars.
+void LayoutStaffArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display)
+{
+    CVrxTraceScope trace(kFileId, 20);
+    Box(dc, area, Element(display, 213));
+    const KepRect inside = Inset(area, area.Height() / 10);
+    const int header = inside.Height() * 2 / 10;
+    Fill(dc, {inside.left, inside.top, inside.right, inside.top + header}, Element(display, 228));
+    const int top = inside.top + header + header * 2 / 3;
+    LayoutStaffLines(dc, {inside.left, top, inside.right, std::min(inside.bottom, top + 21)}, display, 3);
+}
+
 void MixerPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CKepDisplaySettings& display,
                   uint16_t scheme, int strip)
 {
     CVrxTraceScope trace(kFileId, 12);
-    TransportStrip(dc, TakeStrip(area, s.GetItem(20100), strip));
+    LayoutTransportStrip(dc, TakeStrip(area, s.GetItem(20100), strip));
     const int width = MulDiv(area.Width(), static_cast<int>(s.GetItem(20102)), 100);
     KepRect panel = area;
     KepRect song = area;
@@ -157,19 +209,7 @@ void MixerPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
         panel.left = area.right - width;
         song.right = panel.left + 1;
     }
-    Box(dc, panel, Element(display, 109));
-    const KepRect inner = Inset(panel, 3);
-    const int band = inner.Height() * 2 / 5;
-    const bool columnsAbove = s.GetItem(20103) == kKepPlaceTop;
-    const KepRect bandRect = columnsAbove ? KepRect{inner.left, inner.bottom - band, inner.right, inner.bottom}
-                                          : KepRect{inner.left, inner.top, inner.right, inner.top + band};
-    Box(dc, bandRect, KepGetSysColor(COLOR_BTNFACE));
-    const KepRect columns = columnsAbove ? KepRect{inner.left, inner.top, inner.right, bandRect.top}
-                                         : KepRect{inner.left, bandRect.bottom, inner.right, inner.bottom};
-    for (int i = 0; i < 4; ++i)
-        Box(dc, {columns.left + columns.Width() * i / 4, columns.top, columns.left + columns.Width() * (i + 1) / 4 + 1,
-                 columns.bottom},
-            kTrackColumns[i]);
+    LayoutMixerPanel(dc, panel, display, s.GetItem(20103) == kKepPlaceTop);
     Box(dc, song, Element(display, 210));
     const KepRect inside = Inset(song, song.Height() / 10);
     SongArea(dc, inside, display, 2, 4, scheme, inside.right, inside.left);
@@ -179,7 +219,7 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
                   uint16_t markedItem, uint16_t scheme, int strip)
 {
     CVrxTraceScope trace(kFileId, 13);
-    TransportStrip(dc, TakeStrip(area, s.GetItem(20200), strip));
+    LayoutTransportStrip(dc, TakeStrip(area, s.GetItem(20200), strip));
     const int height = MulDiv(area.Height(), static_cast<int>(s.GetItem(20202)), 100);
     KepRect song = area;
     KepRect rest = area;
@@ -203,12 +243,9 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
         Box(dc, panel, Element(display, 109));
         const KepRect inner = Inset(panel, 3);
         Box(dc, {inner.left, inner.top, inner.right, inner.top + inner.Height() / 5}, KepGetSysColor(COLOR_BTNFACE));
-        StaffBlock(dc, {inner.left, inner.top + inner.Height() / 4, inner.right, inner.top + inner.Height() / 4 + 21},
+        LayoutStaffLines(dc, {inner.left, inner.top + inner.Height() / 4, inner.right, inner.top + inner.Height() / 4 + 21},
                    display, 2);
-        const KepRect grid{inner.left, inner.top + inner.Height() / 2, inner.right, inner.bottom};
-        Box(dc, grid, KepGetSysColor(COLOR_WINDOW));
-        for (int y = grid.top + 4; y < grid.bottom; y += 4)
-            Line(dc, Element(display, 202), grid.left + 1, y, grid.right - 1, y);
+        LayoutGridLines(dc, {inner.left, inner.top + inner.Height() / 2, inner.right, inner.bottom}, display);
         return;
     }
     Box(dc, rest, kSegmentArea);
@@ -223,16 +260,11 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
 void StaffPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CKepDisplaySettings& display, int strip)
 {
     CVrxTraceScope trace(kFileId, 14);
-    TransportStrip(dc, TakeStrip(area, s.GetItem(20300), strip));
+    LayoutTransportStrip(dc, TakeStrip(area, s.GetItem(20300), strip));
     const KepRect bar = TakeStrip(area, s.GetItem(20301), strip);
     if (bar.bottom > bar.top)
         CKepLayoutSettings::DrawBarSample(dc, bar, false);
-    Box(dc, area, Element(display, 213));
-    const KepRect inside = Inset(area, area.Height() / 10);
-    const int header = inside.Height() * 2 / 10;
-    Fill(dc, {inside.left, inside.top, inside.right, inside.top + header}, Element(display, 228));
-    const int top = inside.top + header + header * 2 / 3;
-    StaffBlock(dc, {inside.left, top, inside.right, std::min(inside.bottom, top + 21)}, display, 3);
+    LayoutStaffArea(dc, area, display);
 }
 
 void NetworkPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, int strip)

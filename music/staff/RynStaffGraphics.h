@@ -112,6 +112,9 @@ public:
     int32_t DrawClefAndKey(CRynStaffDC& dc, uint16_t trackId, bool treble, int32_t x, int32_t top, uint16_t key,
                            int32_t octaveShift) const;
     int32_t GetClefKeyWidth(uint16_t key) const;
+    // The staff position of a key signature's k-th sharp or flat (from 0), in half staff
+    // spaces below the top line of a treble staff.
+    static int32_t GetKeyAccidentalY(bool sharps, int k);
     int32_t DrawTimeSig(CRynStaffDC& dc, uint16_t trackId, int32_t x, int32_t top, uint16_t timeSig) const;
     int32_t GetTimeSigWidth(uint16_t timeSig) const;
     void DrawBrace(CRynStaffDC& dc, int32_t x, int32_t top, int32_t height) const;

@@ -116,6 +116,14 @@ int32_t CRynStaffGraphics::GetClefKeyWidth(uint16_t key) const
     return width;
 }
 
+int32_t CRynStaffGraphics::GetKeyAccidentalY(bool sharps, int k)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (k < 0 || k > 6)
+        return 0;
+    return sharps ? kSharpY[k] : kFlatY[k];
+}
+
 int32_t CRynStaffGraphics::DrawClefAndKey(CRynStaffDC& dc, uint16_t trackId, bool treble, int32_t x, int32_t top,
                                           uint16_t key, int32_t octaveShift) const
 {
@@ -140,7 +148,7 @@ int32_t CRynStaffGraphics::DrawClefAndKey(CRynStaffDC& dc, uint16_t trackId, boo
         const uint32_t id = sharps ? kSharp : kFlat;
         const KepSize size = GlyphSize(id, sharps ? m_metrics.sharpHeight : m_metrics.flatHeight);
         for (int k = 0; k < std::abs(n); ++k) {
-            const int32_t p = sharps ? kSharpY[k] : kFlatY[k];
+            const int32_t p = GetKeyAccidentalY(sharps, k);
             const int32_t gx = x + m_metrics.clefWidth + MulDiv(63, s, 100) + k * MulDiv(66, s, 100);
             const int32_t gy = top + MulDiv(p, s, 2) + (treble ? 0 : s);
             DrawGlyphAt(dc, id, gx, gy, size.cx, size.cy, trackId, 219);

@@ -11,6 +11,7 @@
 #include "music/app/RynApp.h"
 #include "music/document/RynSong.h"
 #include "music/song/RynSongSettings.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/notation/RynStaffSettings.h"
@@ -40,9 +41,7 @@ constexpr int kClefValue = 59174;
 constexpr int kPriorCell = 59813;
 constexpr int kNextCell = 59814;
 constexpr int kZoomToWidth = 59840;
-constexpr int kHorizontalZoom = 59842;
 constexpr int kZoomToHeight = 59856;
-constexpr int kVerticalZoom = 59858;
 constexpr int kAutoResolution = 59873;
 constexpr int kFirstQuant = 59874;
 constexpr int kLastQuant = 59880;
@@ -56,7 +55,14 @@ constexpr int kFixedBars = 59902;
 constexpr uint32_t kStaffIcon = 9579;
 constexpr uint16_t kStaffSettingsChange = 140;
 constexpr int kDynamicMenu = 60145;
-constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
+
+// The step of a horizontal (kerning) or vertical (stave size) zoom command, or -1.
+int ZoomStepOf(int id, bool horizontal)
+{
+    CVrxTraceScope trace(kFileId, 27);
+    const int first = int(GetZoomCommand(0, horizontal));
+    return id >= first && id <= first + 12 ? ZoomCommandToIndex(uint32_t(id), horizontal) : -1;
+}
 
 } // namespace
 
@@ -321,14 +327,14 @@ bool CRynStaffZone::StaffCommandState(CKepCmdUI& ui)
     const int id = ui.m_nID;
     const bool fixed = settings->m_fixedBars;
     const int clefItem = ClefItem();
-    if (id >= kHorizontalZoom && id <= kHorizontalZoom + 12) {
+    if (const int step = ZoomStepOf(id, true); step >= 0) {
         ui.Enable(!fixed);
-        ui.SetCheck(settings->m_kerning == kZoomSteps[id - kHorizontalZoom] ? 1 : 0);
+        ui.SetCheck(settings->m_kerning == GetZoomStep(step) ? 1 : 0);
         return true;
     }
-    if (id >= kVerticalZoom && id <= kVerticalZoom + 12) {
+    if (const int step = ZoomStepOf(id, false); step >= 0) {
         ui.Enable(true);
-        ui.SetCheck(settings->m_staveSize == kZoomSteps[id - kVerticalZoom] ? 1 : 0);
+        ui.SetCheck(settings->m_staveSize == GetZoomStep(step) ? 1 : 0);
         return true;
     }
     if (id >= kFirstQuant && id <= kLastQuant) {
@@ -386,14 +392,14 @@ bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
     const CRynSection* section = Section();
     if (settings == nullptr) return CRynSongZone::ExecuteCommand(id, true);
     auto passOn = [&] { return CRynSongZone::ExecuteCommand(id, true); };
-    if (id >= kHorizontalZoom && id <= kHorizontalZoom + 12) {
+    if (const int index = ZoomStepOf(id, true); index >= 0) {
         if (settings->m_fixedBars) return passOn();
-        const int32_t step = kZoomSteps[id - kHorizontalZoom];
+        const int32_t step = GetZoomStep(index);
         ChangeSettings([&](CRynStaffSettings& s) { s.m_kerning = step; });
         return true;
     }
-    if (id >= kVerticalZoom && id <= kVerticalZoom + 12) {
-        const int32_t step = kZoomSteps[id - kVerticalZoom];
+    if (const int index = ZoomStepOf(id, false); index >= 0) {
+        const int32_t step = GetZoomStep(index);
         ChangeSettings([&](CRynStaffSettings& s) { s.m_staveSize = step; });
         return true;
     }
@@ -495,11 +501,12 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
     place(KepAppendMenuCommand(menu, kWrapStaves, load(10533, "&Wrap Staves")));
     place(KepAppendMenuCommand(menu, kFixedBars, load(10534, "&Fixed #Bar#s")));
     menu->insertSeparator(before);
-    const std::vector<int32_t> steps(std::begin(kZoomSteps), std::end(kZoomSteps));
+    std::vector<int32_t> steps;
     std::vector<int> vertical, horizontal;
     for (int i = 0; i < 13; ++i) {
-        vertical.push_back(kVerticalZoom + i);
-        horizontal.push_back(kHorizontalZoom + i);
+        steps.push_back(GetZoomStep(i));
+        vertical.push_back(int(GetZoomCommand(i, false)));
+        horizontal.push_back(int(GetZoomCommand(i, true)));
     }
     submenu(10529, "Sta&ve Size|%d%%|&Reset", steps, vertical, kZoomToHeight);
     if (!settings->m_fixedBars) {

@@ -325,16 +325,40 @@ void CRynRecordOptionsDlg::OnListChange(int id)
     CVrxTraceScope trace(kFileId, 14);
     StoreControls();
     if (id == kFrom || id == kTo) {
-        if (RynCheckKeyRange(settings_.keyLeft, settings_.keyRight, id == kFrom)) {
-            ComboBoxSelectByData(Combo(kFrom), settings_.keyLeft);
-            ComboBoxSelectByData(Combo(kTo), settings_.keyRight);
-        }
+        CheckKeyRange(id == kFrom);
         UpdatePiano();
     } else if (id == kKeyMapping || id == kStartKey || id == kTransport) {
         EnableControls();
         StoreControls();
         UpdatePiano();
     }
+}
+
+void CRynRecordOptionsDlg::CheckKeyRange(bool fromChanged)
+{
+    CVrxTraceScope trace(kFileId, 25);
+    if (RynCheckKeyRange(settings_.keyLeft, settings_.keyRight, fromChanged)) {
+        ComboBoxSelectByData(Combo(kFrom), settings_.keyLeft);
+        ComboBoxSelectByData(Combo(kTo), settings_.keyRight);
+    }
+}
+
+void CRynRecordOptionsDlg::OnMidiInput(const uint16_t* masks)
+{
+    CVrxTraceScope trace(kFileId, 26);
+    if (masks == nullptr)
+        return;
+    // A key is held when one of its channels is one the input device plays on.
+    CKepMidiMap states;
+    for (int key = 0; key < 128; ++key)
+        states.SetAt(uint8_t(key), (masks[key] & inputChannels_) != 0 ? 1 : 0);
+    piano_->SetKeyStates(states);
+}
+
+void CRynRecordOptionsDlg::OnAppActivate(bool active)
+{
+    CVrxTraceScope trace(kFileId, 27);
+    HookInput(active);
 }
 
 bool CRynRecordOptionsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -363,18 +387,11 @@ LRESULT CRynRecordOptionsDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM
 {
     CVrxTraceScope trace(kFileId, 16);
     if (message == kKepMsgMidiHook) {
-        // 128 channel masks, one per key; a key is held when one of its channels is taken.
-        const auto* masks = reinterpret_cast<const uint16_t*>(lParam);
-        if (masks != nullptr) {
-            CKepMidiMap states;
-            for (int key = 0; key < 128; ++key)
-                states.SetAt(uint8_t(key), (masks[key] & inputChannels_) != 0 ? 1 : 0);
-            piano_->SetKeyStates(states);
-        }
+        OnMidiInput(reinterpret_cast<const uint16_t*>(lParam));
         return 0;
     }
     if (message == WM_COMMAND && (LoWord(wParam) == 59105 || LoWord(wParam) == 59106)) {
-        HookInput(LoWord(wParam) == 59105);
+        OnAppActivate(LoWord(wParam) == 59105);
         return 1;
     }
     return CKepDialog::WindowProc(message, wParam, lParam);

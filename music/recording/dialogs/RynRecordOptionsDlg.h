@@ -55,6 +55,12 @@ private:
     void EnableControls();
     void UpdatePiano();
     void OnListChange(int id);
+    // Keeps From and To at least an octave apart after one of them changed.
+    void CheckKeyRange(bool fromChanged);
+    // The keys held on the MIDI input: 128 channel masks, one per key.
+    void OnMidiInput(const uint16_t* masks);
+    // Input is heard only while the program is active.
+    void OnAppActivate(bool active);
     void HookInput(bool on);
     bool ForwardKey(QKeyEvent* event, bool down);
     QComboBox* Combo(int id) const;
