@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/frame/KepCmdUI.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/basics/PartKindTraits.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepConfigManager.h"
@@ -56,7 +57,6 @@ constexpr int kFixedBars = 59902;
 constexpr uint32_t kStaffIcon = 9579;
 constexpr uint16_t kStaffSettingsChange = 140;
 constexpr int kDynamicMenu = 60145;
-constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
 
 } // namespace
 
@@ -323,12 +323,12 @@ bool CRynStaffZone::StaffCommandState(CKepCmdUI& ui)
     const int clefItem = ClefItem();
     if (id >= kHorizontalZoom && id <= kHorizontalZoom + 12) {
         ui.Enable(!fixed);
-        ui.SetCheck(settings->m_kerning == kZoomSteps[id - kHorizontalZoom] ? 1 : 0);
+        ui.SetCheck(settings->m_kerning == GetZoomStep(ZoomCommandToIndex(uint32_t(id), true)) ? 1 : 0);
         return true;
     }
     if (id >= kVerticalZoom && id <= kVerticalZoom + 12) {
         ui.Enable(true);
-        ui.SetCheck(settings->m_staveSize == kZoomSteps[id - kVerticalZoom] ? 1 : 0);
+        ui.SetCheck(settings->m_staveSize == GetZoomStep(ZoomCommandToIndex(uint32_t(id), false)) ? 1 : 0);
         return true;
     }
     if (id >= kFirstQuant && id <= kLastQuant) {
@@ -388,12 +388,12 @@ bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
     auto passOn = [&] { return CRynSongZone::ExecuteCommand(id, true); };
     if (id >= kHorizontalZoom && id <= kHorizontalZoom + 12) {
         if (settings->m_fixedBars) return passOn();
-        const int32_t step = kZoomSteps[id - kHorizontalZoom];
+        const int32_t step = GetZoomStep(ZoomCommandToIndex(uint32_t(id), true));
         ChangeSettings([&](CRynStaffSettings& s) { s.m_kerning = step; });
         return true;
     }
     if (id >= kVerticalZoom && id <= kVerticalZoom + 12) {
-        const int32_t step = kZoomSteps[id - kVerticalZoom];
+        const int32_t step = GetZoomStep(ZoomCommandToIndex(uint32_t(id), false));
         ChangeSettings([&](CRynStaffSettings& s) { s.m_staveSize = step; });
         return true;
     }
@@ -495,11 +495,13 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
     place(KepAppendMenuCommand(menu, kWrapStaves, load(10533, "&Wrap Staves")));
     place(KepAppendMenuCommand(menu, kFixedBars, load(10534, "&Fixed #Bar#s")));
     menu->insertSeparator(before);
-    const std::vector<int32_t> steps(std::begin(kZoomSteps), std::end(kZoomSteps));
+    int stepCount = 0;
+    const int32_t* zoomSteps = GetZoomSteps(stepCount);
+    const std::vector<int32_t> steps(zoomSteps, zoomSteps + stepCount);
     std::vector<int> vertical, horizontal;
     for (int i = 0; i < 13; ++i) {
-        vertical.push_back(kVerticalZoom + i);
-        horizontal.push_back(kHorizontalZoom + i);
+        vertical.push_back(int(GetZoomCommand(i, false)));
+        horizontal.push_back(int(GetZoomCommand(i, true)));
     }
     submenu(10529, "Sta&ve Size|%d%%|&Reset", steps, vertical, kZoomToHeight);
     if (!settings->m_fixedBars) {
