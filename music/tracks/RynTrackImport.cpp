@@ -102,7 +102,7 @@ int CRynLyricArray::Reset(CKepEventKernel* setting, const CKepEventArray* events
     CVrxTraceScope trace(kFileId, 3);
     CRynSegmentArray::Reset(nullptr, nullptr, resolution, length, false, nullptr);
     CRynSegmentEvent builder;
-    const CKepEventKernel layout = *builder.MakeLyricLayout(7, MakeFraction(1, 24), 1, 15);
+    const CKepEventKernel layout = *builder.MakeLyricLayout(7, RynGetLyricStep(0), 1, 15);
     if (setting != nullptr)
         *setting = layout;
     const int32_t width = std::max(1, layout.GetLong(0));
