@@ -5,12 +5,14 @@
 #include "music/basics/DegreeArithmetic.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteSpelling.h"
+#include "common/VrxFormat.h"
+#include "platform/resources/KepResources.h"
 
 namespace {
 constexpr uint16_t kFileId = 2004;
 
-constexpr const char* kNoneText = "(none)";            // string 6144
-constexpr const char* kIntervalFormat = "Interval ";   // string 10483 "Interval %s %s"
+constexpr uint32_t kMsgNone = 6144;
+constexpr uint32_t kMsgIntervalFormat = 10483;
 constexpr const char* kRomanNumerals[7] = { "I", "II", "III", "IV", "V", "VI", "VII" };
 
 void AppendAccidentals(std::string& text, uint16_t code)
@@ -91,15 +93,12 @@ std::string FormatInterval(int semitones)
 {
     CVrxTraceScope trace(kFileId, 8);
     if (semitones == 0)
-        return kNoneText;
+        return KepLoadString(kMsgNone);
     int size = semitones < 0 ? -semitones : semitones;
     if (size > 21) {
         AssertFail(1116);
         return std::string();
     }
-    std::string text = kIntervalFormat;
-    text += semitones < 0 ? "(-)" : "(+)";
-    text += ' ';
-    text += GetDegreeText(MakeDegreeCode(size + 1, true));
-    return text;
+    return VrxFormatText(KepLoadString(kMsgIntervalFormat),
+                         {semitones < 0 ? "(-)" : "(+)", GetDegreeText(MakeDegreeCode(size + 1, true))});
 }

@@ -2,6 +2,8 @@
 #include "music/basics/PartKindSource.h"
 
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
+#include "platform/resources/KepResources.h"
 
 namespace {
 constexpr uint16_t kFileId = 2011;
@@ -16,9 +18,7 @@ constexpr uint32_t kKindTraits[kRynPartKindCount] = {
     0x02800000, // lyric
 };
 
-// String 10285.
-constexpr const char* kPartKindNames[kRynPartKindCount] = {
-    "Control", "Chord", "Rhythm", "Scale", "Melody", "Drums", "Lyrics"};
+constexpr uint32_t kMsgPartKindNames = 10285;
 
 int HasTrait(uint32_t traits, uint32_t bit)
 {
@@ -111,7 +111,7 @@ int KindHasVerticalZoom(uint32_t traits)
 std::string GetPartKindName(int32_t partKind)
 {
     CVrxTraceScope trace(kFileId, 11);
-    if (partKind < 0 || partKind >= kRynPartKindCount)
+    if (partKind < 0)
         return {};
-    return kPartKindNames[partKind];
+    return VrxListField(KepLoadString(kMsgPartKindNames), partKind);
 }

@@ -9,12 +9,14 @@
 #include "music/events/ChordHitTiming.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSymbolContext.h"
+#include "platform/resources/KepResources.h"
 #include "music/theory/RynDynamic.h"
 #include "music/theory/RynPitchBend.h"
 #include "platform/gdi/KepSysColors.h"
 
 namespace {
 constexpr uint16_t kFileId = 2020;
+constexpr uint32_t kMsgAttributeCaptions = 10293;
 constexpr KepColor kBlack = 0x000000;
 
 std::string_view ListItem(std::string_view list, int index, char separator) {
@@ -103,12 +105,10 @@ std::string GetAttributeName(uint32_t bit, int partKind) {
         {0x02000000, 5}, {0x04000000, 6}, {0x00020000, 7}, {0x00100000, 8},  {0x00010000, 9},
         {0x00400000, 10}, {0x00000008, 11}, {0x00080000, 12}, {0x00040000, 13}, {0x00008000, 14},
         {0x00004000, 15}, {0x00002000, 16}, {0x00001000, 17}, {0x00000800, 18}};
-    static constexpr std::string_view kCaptions =
-        "Location|Type|Duration|Velocity|Note,Drum|Low Tone|High Tone|Dynamic|Dynamic|Dyn Depth|Timing|Text|"
-        "Equalize|EQ Depth|Interval|Slide Rate|Bend Limit|Precision|Sustain";
     for (const auto& [itemBit, index] : kItems) {
         if (itemBit != bit) continue;
-        std::string_view caption = ListItem(kCaptions, index, '|');
+        const std::string captions = KepLoadString(kMsgAttributeCaptions);
+        std::string_view caption = ListItem(captions, index, '|');
         if (index == 4) caption = ListItem(caption, partKind == 4 ? 0 : 1, ',');
         return std::string(caption);
     }

@@ -15,7 +15,6 @@ inline constexpr int kMsgFileMapHeading = 10347;
 inline constexpr std::string_view kTextFileMapHeading =
     "Offset      Delta       Data            Tick  Ch  Event      Params     Comment";
 inline constexpr int kMsgListingHeading = 10350;
-inline constexpr std::string_view kTextListingHeading = "   Tick   Event      Params             Comment";
 inline constexpr int kMsgMapping = 10353;
 inline constexpr std::string_view kTextMapping = "Mapping";
 // A time-code division is converted at the file's first tempo; this is the answer when

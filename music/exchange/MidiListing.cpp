@@ -6,6 +6,7 @@
 #include "framework/foundation/KepTextUtility.h"
 #include "music/exchange/ExchangeMessages.h"
 #include "music/exchange/MidiMapLines.h"
+#include "platform/resources/KepResources.h"
 #include "platform/shell/PlatformFile.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ void WriteMidiListingBanner(CPlatformFile& file, const char* title)
         WriteLine(file, line);
         WriteLine(file, rule);
     }
-    WriteLine(file, kTextListingHeading);
+    WriteLine(file, KepLoadString(kMsgListingHeading));
     WriteLine(file, rule);
 }
 

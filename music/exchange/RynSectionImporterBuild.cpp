@@ -7,6 +7,7 @@
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/basics/MusicTime.h"
+#include "music/events/RynLyricSegment.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
@@ -93,7 +94,7 @@ CKepEventKernel RangeOf(int32_t kind, const CRynSegmentArray& array)
     }
     case kLyricKind:
         // The layout a lyric track gets when it is imported.
-        return *builder.MakeLyricLayout(7, MakeFraction(1, 24), 1, 15);
+        return *builder.MakeLyricLayout(7, RynGetLyricStep(0), 1, 15);
     default:
         return CKepEventKernel();
     }

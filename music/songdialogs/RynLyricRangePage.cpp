@@ -3,6 +3,7 @@
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/drawing/KepCompressFonts.h"
 #include "framework/foundation/KepEventKernel.h"
+#include "music/events/RynLyricSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
@@ -26,8 +27,6 @@ constexpr int kNewlines = 10603;
 constexpr int kSwitches = 6285;
 constexpr int kDigits = 10432;
 constexpr int kFontWidths = 10;
-// The lyric segment's minimum durations, numerator << 16 | denominator.
-constexpr int32_t kDurations[][2] = {{1, 24}, {1, 16}, {1, 12}, {1, 8}, {1, 6}, {1, 4}, {1, 3}, {1, 2}, {1, 1}};
 
 QColor Colour(KepColor c)
 {
@@ -43,13 +42,17 @@ CRynLyricRangePage::CRynLyricRangePage()
     m_grid = new CKepPropGridCtrl;
     const std::string qtn = RynDialogText(kQtn);
     const std::string fraction = RynDialogText(kFraction);
-    for (const auto& d : kDurations) {
+    // The minimum durations offered are the lyric grid steps, fractions of a quarter note.
+    for (int i = 0; i < RynGetLyricStepCount(); ++i) {
+        const int32_t step = RynGetLyricStep(i);
+        const int numerator = step >> 16;
+        const int denominator = step & 0xFFFF;
         char text[32];
-        if (d[0] == d[1])
+        if (numerator == denominator)
             std::snprintf(text, sizeof text, "1");
         else
-            std::snprintf(text, sizeof text, fraction.c_str(), d[0], d[1]);
-        m_durationValues.push_back(d[0] << 16 | d[1]);
+            std::snprintf(text, sizeof text, fraction.c_str(), numerator, denominator);
+        m_durationValues.push_back(step);
         m_durationTexts.push_back(std::string(text) + " " + qtn);
     }
     rynpart::FillChoices(RynDialogText(kNewlines), 0, m_newlineValues, m_newlineTexts);

@@ -3,6 +3,8 @@
 #include "common/VrxTrace.h"
 #include "common/VrxRandom.h"
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
+#include "platform/resources/KepResources.h"
 #include "platform/core/MulDiv.h"
 
 #include <algorithm>
@@ -12,9 +14,9 @@ constexpr uint16_t kFileId = 2115;
 
 enum Shape { Flat = 0, Rise = 1, Fall = 2, Peak = 3, Valley = 4, Human = 5 };
 
-// Items of string 10292 (over time) and 10440 (across the voices of a chord).
-constexpr const char* kShapeNames[6] = { "Flat", "Rise", "Fall", "Peak", "Valley", "Human" };
-constexpr const char* kVoiceShapeNames[6] = { "Flat", "High", "Low", "Mid", "Outer", "Human" };
+// Shape names over time, and across the voices of a chord.
+constexpr uint32_t kMsgShapeNames = 10292;
+constexpr uint32_t kMsgVoiceShapeNames = 10440;
 } // namespace
 
 std::string RynDynamicName(int shape, bool voices)
@@ -24,7 +26,7 @@ std::string RynDynamicName(int shape, bool voices)
         AssertFail(44);
         return std::string();
     }
-    return voices ? kVoiceShapeNames[shape] : kShapeNames[shape];
+    return VrxListField(KepLoadString(voices ? kMsgVoiceShapeNames : kMsgShapeNames), shape);
 }
 
 int RynClassifyDynamic(uint16_t first, uint16_t middle, uint16_t last, int tolerance)

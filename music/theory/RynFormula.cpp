@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "platform/resources/KepResources.h"
 #include "music/basics/DegreeArithmetic.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteSpelling.h"
@@ -16,14 +17,12 @@ constexpr uint16_t kFileId = 2102;
 // Semitone pairs a chord type never holds both of: (2, 9), (b3, #9), (4, 11), (b5, #11), (#5, b13), (6, 13).
 constexpr int kOctavePairs[6][2] = { { 2, 14 }, { 3, 15 }, { 5, 17 }, { 6, 18 }, { 8, 20 }, { 9, 21 } };
 
-constexpr const char* kInvalid = "This %s is invalid."; // 10241
-constexpr const char* kNotEnoughNotes = "This %s is invalid. It does not contain enough notes."; // 10242
-constexpr const char* kTooManyNotes = "This %s is invalid. It contains too many notes."; // 10243
-constexpr const char* kNoRoot = "This %s is invalid. All %ss must contain the root note."; // 10244
-constexpr const char* kBlankName = "This %s name is invalid. You cannot enter a blank name.  Use one or more "
-                                   "spaces to create a non-blank but invisible name."; // 10245
-constexpr const char* kAmbiguousName = "This %s name cannot be used. Names of %ss cannot start with '#' or 'b' to "
-                                       "avoid ambiguity with note names (eg. G# major vs G #major)."; // 10246
+constexpr uint32_t kInvalid = 10241;
+constexpr uint32_t kNotEnoughNotes = 10242;
+constexpr uint32_t kTooManyNotes = 10243;
+constexpr uint32_t kNoRoot = 10244;
+constexpr uint32_t kBlankName = 10245;
+constexpr uint32_t kAmbiguousName = 10246;
 
 uint32_t Bit(int semitones)
 {
@@ -31,11 +30,13 @@ uint32_t Bit(int semitones)
     return 0x80000000u >> semitones;
 }
 
-std::string FormatWithWord(const char* format, const std::string& word)
+// Every "%s" of the message becomes the word.
+std::string FormatWithWord(uint32_t messageId, const std::string& word)
 {
     CVrxTraceScope trace(kFileId, 29);
+    const std::string format = KepLoadString(messageId);
     std::string text;
-    for (const char* p = format; *p; ++p) {
+    for (const char* p = format.c_str(); *p; ++p) {
         if (p[0] == '%' && p[1] == 's') {
             text += word;
             ++p;
@@ -305,7 +306,7 @@ bool CRynFormula::Validate(std::string& message, bool& nameProblem) const
     CVrxTraceScope trace(kFileId, 21);
     std::string word = RynGetFormulaTypeWord(IsChord(), false);
     uint32_t degrees = m_present | m_required;
-    const char* failure = nullptr;
+    uint32_t failure = 0;
     bool name = false;
     int notes = GetNoteCount();
     bool pairClash = false;
@@ -330,9 +331,9 @@ bool CRynFormula::Validate(std::string& message, bool& nameProblem) const
         failure = kBlankName, name = true;
     else if (m_name[0] == 'b' || m_name[0] == '#')
         failure = kAmbiguousName, name = true;
-    message = failure ? FormatWithWord(failure, word) : std::string();
+    message = failure != 0 ? FormatWithWord(failure, word) : std::string();
     nameProblem = name;
-    return failure == nullptr;
+    return failure == 0;
 }
 
 void CRynFormula::WriteText(std::string& text, int form) const

@@ -2,6 +2,8 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
+#include "platform/resources/KepResources.h"
 
 namespace {
 constexpr uint16_t kFileId = 2103;
@@ -49,9 +51,20 @@ constexpr Degree kScaleDegrees[12] = {
     { 11, 0x000C, 0 },
 };
 
-// Items of string 10240 "scale type|Scale Type|chord type|Chord Type" and 10269 "scale|Scale|chord|Chord".
-constexpr const char* kTypeWords[4] = { "scale type", "Scale Type", "chord type", "Chord Type" };
-constexpr const char* kKindWords[4] = { "scale", "Scale", "chord", "Chord" };
+constexpr uint32_t kMsgTypeWords = 10240;
+constexpr uint32_t kMsgKindWords = 10269;
+
+// The four words of a "scale|Scale|chord|Chord" list, loaded once and kept.
+struct FormulaWords {
+    explicit FormulaWords(uint32_t messageId)
+    {
+        CVrxTraceScope trace(kFileId, 11);
+        const std::string list = KepLoadString(messageId);
+        for (int i = 0; i < 4; ++i)
+            words[i] = VrxListField(list, i);
+    }
+    std::string words[4];
+};
 
 const Degree* Lookup(int index, bool chord, uint16_t check)
 {
@@ -121,11 +134,13 @@ uint16_t RynGetDegreeNameCode(int index, bool chord, bool alternate)
 std::string RynGetFormulaTypeWord(bool chord, bool capital)
 {
     CVrxTraceScope trace(kFileId, 8);
-    return kTypeWords[(chord ? 2 : 0) + (capital ? 1 : 0)];
+    static const FormulaWords typeWords(kMsgTypeWords);
+    return typeWords.words[(chord ? 2 : 0) + (capital ? 1 : 0)];
 }
 
 std::string RynGetFormulaKindWord(bool chord, bool capital)
 {
     CVrxTraceScope trace(kFileId, 9);
-    return kKindWords[(chord ? 2 : 0) + (capital ? 1 : 0)];
+    static const FormulaWords kindWords(kMsgKindWords);
+    return kindWords.words[(chord ? 2 : 0) + (capital ? 1 : 0)];
 }

@@ -1,9 +1,11 @@
 #include "music/theory/RynMusicEvent.h"
 
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
 #include "music/basics/NoteNames.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/HexText.h"
+#include "platform/resources/KepResources.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,7 +13,7 @@
 namespace {
 constexpr uint16_t kFileId = 2112;
 
-constexpr const char* kChangeModes[3] = { "Continue", "Truncate", "Retrigger" }; // string 10262
+constexpr uint32_t kMsgChangeModes = 10262;
 
 std::string Format(const char* format, int a, int b = 0, int c = 0)
 {
@@ -59,7 +61,7 @@ void CRynMusicEvent::Describe(std::string& text, int labelWidth, int valueWidth,
         break;
     case RYN_MUSIC_CHANGE_MODE:
         value = Format("%d", record->GetWord(0));
-        comment = record->GetWord(0) < 3 ? kChangeModes[record->GetWord(0)] : "";
+        comment = record->GetWord(0) < 3 ? VrxListField(KepLoadString(kMsgChangeModes), record->GetWord(0)) : "";
         break;
     case RYN_MUSIC_KEY_SIG:
         value = GetNoteName(record->GetWord(0));

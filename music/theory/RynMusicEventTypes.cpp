@@ -4,13 +4,17 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKindMap.h"
 #include "framework/foundation/KepMidiKinds.h"
+#include "common/VrxUtility.h"
+#include "platform/resources/KepResources.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 constexpr uint16_t kFileId = 2113;
 
-// Items of string 10314.
-constexpr const char* kNames[11] = { "Music Event", "Voice Bank", "Voice", "Reverb", "Chorus", "Auto Sustain",
-    "Change Mode", "Repeat Mode", "Portamento", "Porta Speed", "Bend Limit" };
+// The display names, items of one "|" list.
+constexpr uint32_t kMsgKindNames = 10314;
 
 constexpr RynMusicKindRow kKinds[RYN_MUSIC_KIND_COUNT] = {
     { RYN_MUSIC_SONG_POS, "SongPos", 0 },
@@ -92,7 +96,16 @@ const char* RynMusicKindName(uint32_t kind)
 {
     CVrxTraceScope trace(kFileId, 5);
     const RynMusicKindRow* row = RynFindMusicKind(kind);
-    return row ? kNames[row->nameIndex] : "";
+    if (row == nullptr)
+        return "";
+    // Loaded once and kept: callers hold the name beyond the call.
+    static const std::vector<std::string> names = [] {
+        CVrxTraceScope load(kFileId, 8);
+        std::vector<std::string> items;
+        VrxSplitText(items, KepLoadString(kMsgKindNames), "|");
+        return items;
+    }();
+    return size_t(row->nameIndex) < names.size() ? names[size_t(row->nameIndex)].c_str() : "";
 }
 
 void RynRegisterMusicEventTypes()

@@ -10,12 +10,14 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynNoteOffArray.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 constexpr uint16_t kFileId = 2058;
+constexpr uint32_t kMsgDumpHeading = 10350;
 }  // namespace
 
 void CRynMusicTrack::WriteMidiTrack(CKepMidiTrack& target, uint8_t channel, int32_t end, uint16_t mode) const {
@@ -165,7 +167,7 @@ void RynDumpHeader(std::string& text, const char* title) {
         const size_t pad = t.size() < 60 ? (60 - t.size()) / 2 : 0;
         text += std::string(pad, ' ') + t + "\r\n" + rule + "\r\n";
     }
-    text += "   Tick   Event      Params             Comment\r\n" + rule + "\r\n";
+    text += KepLoadString(kMsgDumpHeading) + "\r\n" + rule + "\r\n";
 }
 
 void CRynMusicTrack::Dump(std::string& text, uint16_t preference, bool lowerOctave,

@@ -77,7 +77,7 @@ int CRynDrumArray::Reset(CKepEventKernel* setting, const CKepEventArray* events,
     CVrxTraceScope trace(kFileId, 2);
     CRynSegmentArray::Reset(nullptr, nullptr, resolution, length, false, nullptr);
     int notTaken = 0;
-    std::vector<uint8_t> kit;
+    CRynDrumKitIndex kit;
     CRynSegment& cell = *GetAt(0);
     CRynSegmentEvent builder;
     for (int i = 0; events != nullptr && i < events->GetCount(); ++i) {
@@ -86,14 +86,14 @@ int CRynDrumArray::Reset(CKepEventKernel* setting, const CKepEventArray* events,
         if (event.GetType() == RYN_MUSIC_NOTE && event.GetByte(1) < 128) {
             const uint8_t drum = event.GetByte(1);
             cell.Insert(tick, builder.MakeDrumBeat(event.GetInt(0), drum, event.GetByte(2)), false);
-            if (std::find(kit.begin(), kit.end(), drum) == kit.end())
-                kit.push_back(drum);
+            if (kit.GetRow(drum) == KEP_NONE)
+                kit.Add(drum);
             continue;
         }
         NotTaken(notTaken, sink, tick, event);
     }
     if (setting != nullptr)
-        *setting = *builder.MakeDrumKit(int32_t(kit.size()), kit.data());
+        *setting = *builder.MakeDrumKit(kit.GetCount(), kit.GetPitches().data());
     return notTaken;
 }
 
@@ -102,7 +102,7 @@ int CRynLyricArray::Reset(CKepEventKernel* setting, const CKepEventArray* events
     CVrxTraceScope trace(kFileId, 3);
     CRynSegmentArray::Reset(nullptr, nullptr, resolution, length, false, nullptr);
     CRynSegmentEvent builder;
-    const CKepEventKernel layout = *builder.MakeLyricLayout(7, MakeFraction(1, 24), 1, 15);
+    const CKepEventKernel layout = *builder.MakeLyricLayout(7, RynGetLyricStep(0), 1, 15);
     if (setting != nullptr)
         *setting = layout;
     const int32_t width = std::max(1, layout.GetLong(0));

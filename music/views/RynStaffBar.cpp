@@ -12,6 +12,7 @@
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "platform/gdi/KepSysColors.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/notation/RynStaffSettings.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
@@ -29,7 +30,6 @@ constexpr int kBarHeight = 30;
 constexpr int kGap = 6;
 constexpr int kSelectionChanged = 1;
 constexpr int kWorkspaceColorsItem = 108;
-constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
 
 struct ButtonDef {
     int id;
@@ -58,12 +58,19 @@ constexpr std::array<ButtonDef, 16> kButtons {{
     {11788, "Auto Clef", 9579, 59884, true},
 }};
 
+std::vector<int32_t> ZoomStepList()
+{
+    CVrxTraceScope trace(kFileId, 20);
+    int count = 0;
+    const int32_t* steps = GetZoomSteps(count);
+    return std::vector<int32_t>(steps, steps + count);
+}
+
 int ZoomIndex(int32_t value)
 {
     CVrxTraceScope trace(kFileId, 2);
-    for (int i = 0; i < 13; ++i)
-        if (kZoomSteps[i] == value) return i;
-    return -1;
+    const int step = FindZoomStep(value, true);
+    return step == KEP_NONE ? -1 : step;
 }
 
 std::string Expand(const std::string& text)
@@ -95,7 +102,7 @@ bool CRynStaffBar::Create(QWidget* parent, int id)
         buttons_.push_back(b);
         order_.push_back(b);
     };
-    std::vector<int32_t> steps(std::begin(kZoomSteps), std::end(kZoomSteps));
+    std::vector<int32_t> steps = ZoomStepList();
     staveSize_ = new CKepDropValueCtrl(this);
     KepSetControlId(staveSize_, kStaveSizeId);
     staveSize_->FillValues(steps, " %d%%");
@@ -131,7 +138,7 @@ void CRynStaffBar::FillKerning(bool fixedBars)
     if (fixedBars)
         kerning_->FillRange(1, 8, "%d/Line");
     else
-        kerning_->FillValues(std::vector<int32_t>(std::begin(kZoomSteps), std::end(kZoomSteps)), " %d%%");
+        kerning_->FillValues(ZoomStepList(), " %d%%");
     fixedBars_ = fixedBars;
 }
 

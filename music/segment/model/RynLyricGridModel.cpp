@@ -1,6 +1,7 @@
 #include "music/segment/model/RynLyricGridModel.h"
 
 #include "music/basics/MusicTime.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
@@ -14,7 +15,6 @@ constexpr uint16_t kFileId = 2296;
 }  // namespace
 
 namespace {
-constexpr int32_t kZoomSteps[] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
 constexpr uint16_t kLinkNotes = 0x80;
 
 int32_t EventEnd(const CRynSegment& segment, int index)
@@ -72,8 +72,7 @@ int32_t CRynLyricGridModel::GetBoxHeight(int32_t n) const
 {
     CVrxTraceScope trace(kFileId, 7);
     const int32_t zoom = GetLayout()->GetView().horizontalZoom;
-    const int32_t* step = std::upper_bound(std::begin(kZoomSteps), std::end(kZoomSteps), zoom);
-    const int32_t s = int32_t(std::max<std::ptrdiff_t>(0, step - std::begin(kZoomSteps) - 1));
+    const int32_t s = FindZoomStep(zoom, false);
     const int32_t s100 = 6;
     int32_t b = n * 66 / 100;
     if (s < s100)
