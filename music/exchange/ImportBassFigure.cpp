@@ -25,6 +25,35 @@ constexpr Learnt kOverBass[] = {
     { Move::LeapUp, Lowest::Fifth }, // 4 : 2, 4 : 0
     { Move::LeapUp, Lowest::Other }, // 2 : 1, 5 : 0
 };
+// How the tuning charts write a new chord that comes in on a bar line over its third or seventh
+// in the bass, by what the bass does next: over that note (true) or in root position. Chart
+// chords over the note : in root position, in the charts of even and of odd seeds apart. Kept:
+// moves heard under seven chords or more, written the same way half as often again as the other
+// in both halves. A walk that steps or leaps down from the third is passing through it; one that
+// stays, moves to the fifth or leaps up plays its figure on it. Moves written either way about
+// as often (a step up from the third), and a bass that strikes the note alone in the chord's
+// part of the bar, are not here.
+struct AtBarLine {
+    bool overSeventh;
+    Move move;
+    bool guided;
+    bool bassBefore;
+    bool over;
+    bool rootUnder = true; // also where the comping strikes the root lowest
+};
+
+constexpr AtBarLine kAtBarLine[] = {
+    { false, Move::Same, true, false, true }, // 31 : 12, 22 : 14
+    { false, Move::Fifth, true, false, true }, // 33 : 3, 40 : 0
+    // Where the comping strikes the root lowest, a leap up from the third is written either way
+    // (9 : 8 over both halves).
+    { false, Move::LeapUp, true, false, true, false }, // 20 : 6, 18 : 6
+    { false, Move::StepDown, true, false, false }, // 1 : 6, 0 : 8
+    { false, Move::WholeStepDown, true, false, false }, // 0 : 8, 1 : 9
+    { false, Move::LeapDown, true, false, false }, // 1 : 4, 1 : 2
+    { true, Move::Same, true, false, true }, // 4 : 1, 6 : 0
+    { true, Move::WholeStepUp, true, false, true }, // 3 : 0, 4 : 0
+};
 } // namespace
 
 ImportBassFigure::Move ImportBassMove(int from, int to)
@@ -45,6 +74,13 @@ ImportBassFigure::Move ImportBassMove(int from, int to)
 bool ImportWritesOverBass(const ImportBassFigure& figure)
 {
     CVrxTraceScope trace(kFileId, 2);
+    if (figure.barLine && !figure.goingOn) {
+        for (const AtBarLine& learnt : kAtBarLine) {
+            if (learnt.overSeventh == figure.overSeventh && learnt.move == figure.move && learnt.guided == figure.guided
+                && learnt.bassBefore == figure.bassBefore && (learnt.rootUnder || figure.lowest != Lowest::Root))
+                return learnt.over;
+        }
+    }
     if (!figure.overBass && figure.barLine && !figure.goingOn && !figure.returns) {
         for (const Learnt& learnt : kOverBass) {
             if (learnt.move == figure.move && learnt.lowest == figure.lowest)

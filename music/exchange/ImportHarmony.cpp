@@ -1295,6 +1295,9 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             ImportBassFigure shape;
             shape.barLine = beats[b].strength == 2;
             shape.goingOn = goingOn;
+            shape.overSeventh = interval == 10;
+            shape.guided = guide != nullptr;
+            shape.bassBefore = !spans.empty() && spans.back().bass == opening;
             shape.overBass = goingOn
                 ? (shape.barLine && steady && bassNote != spans.back().bass ? bassNote : spans.back().bass) == opening
                 : bassNote == opening;
