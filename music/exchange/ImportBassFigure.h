@@ -16,6 +16,7 @@ struct ImportBassFigure {
     bool overSeventh = false; // that note is the chord's seventh, not its third
     bool guided = false; // the bass is a bass line of its own, not the lowest of the comping
     bool bassBefore = false; // the chord before is written over the same note
+    bool triple = false; // the bar counts its beats, or divides them, in threes (3/4, 6/8, 12/8)
     bool barLine = false; // the chord comes in, or is struck again, on a bar line
     bool goingOn = false; // the chord goes on from before the bar line
     Move move = Move::None;
