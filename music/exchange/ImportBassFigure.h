@@ -13,6 +13,10 @@ struct ImportBassFigure {
     enum class Lowest : uint8_t { None, Bass, Root, Fifth, Other };
 
     bool overBass = false; // the reading so far writes the chord over that note
+    bool overSeventh = false; // that note is the chord's seventh, not its third
+    bool guided = false; // the bass is a bass line of its own, not the lowest of the comping
+    bool bassBefore = false; // the chord before is written over the same note
+    bool triple = false; // the bar counts its beats, or divides them, in threes (3/4, 6/8, 12/8)
     bool barLine = false; // the chord comes in, or is struck again, on a bar line
     bool goingOn = false; // the chord goes on from before the bar line
     Move move = Move::None;
@@ -24,7 +28,8 @@ struct ImportBassFigure {
 // The move from one bass pitch to the next; a next pitch below 0 is none.
 ImportBassFigure::Move ImportBassMove(int from, int to);
 
-// Whether a musician writes the chord over the bass note: as the figure was written most
+// Whether a musician writes the chord over the bass note: where a new chord comes in on a bar
+// line, as its bass's move was written most often there; else as the figure was written most
 // often where it was heard, else in root position where the chord comes in inside a bar over
 // a bass moving on (a walk passing through its third), else as the reading has it.
 bool ImportWritesOverBass(const ImportBassFigure& figure);

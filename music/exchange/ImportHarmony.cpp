@@ -1295,6 +1295,11 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             ImportBassFigure shape;
             shape.barLine = beats[b].strength == 2;
             shape.goingOn = goingOn;
+            shape.overSeventh = interval == 10;
+            shape.guided = guide != nullptr;
+            shape.bassBefore = !spans.empty() && spans.back().bass == opening;
+            const int32_t beatLength = beats[b].end - beats[b].start;
+            shape.triple = beats[b].barLength == 3 * beatLength || 2 * beatLength == 3 * bars.GetResolution();
             shape.overBass = goingOn
                 ? (shape.barLine && steady && bassNote != spans.back().bass ? bassNote : spans.back().bass) == opening
                 : bassNote == opening;

@@ -1477,6 +1477,43 @@ TEST_F(ChordExtraction, ABassLineLeapingAwayAndBackToItsBarLineNoteStandsOnIt)
     }
 }
 
+TEST_F(ChordExtraction, ANewChordOnABarLineIsWrittenOverItsBassAsItsMoveIsWritten)
+{
+    // A minor over A, then a chord struck on every beat over a bass line that starts the next
+    // bar on its third or seventh. A line that leaps up from the third (B, D, F sharp, A under G
+    // voiced up from B) or climbs a whole step from the seventh (C, D, E, F under D minor seven)
+    // plays its figure on that note: the chord over it. One that steps down from the third (B,
+    // A, G, F sharp) passes through it: root position.
+    struct Case {
+        const char* name;
+        std::vector<int> voicing; // the second bar's chord
+        std::vector<int> line; // the bass in the second bar, a note a beat
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"G, B, D, F sharp, A", {59, 62, 67}, {47, 50, 54, 57}, "0:Am 576:Gmaj/11 "},
+        {"G, B, A, G, F sharp", {59, 62, 67}, {47, 45, 43, 42}, "0:Am 576:Gmaj "},
+        {"D minor seven, C, D, E, F", {62, 65, 69, 72}, {48, 50, 52, 53}, "0:Am 576:Dm7/0 "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    const int32_t bar = 4 * kTpq;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t beat = 0; beat < 4; ++beat) {
+            for (const int pitch : {57, 60, 64})
+                notes.push_back({beat * kTpq, kTpq / 2, pitch});
+            for (const int pitch : c.voicing)
+                notes.push_back({bar + beat * kTpq, kTpq / 2, pitch});
+            bass.push_back({beat * kTpq, kTpq * 3 / 4, 45});
+            bass.push_back({bar + beat * kTpq, kTpq * 3 / 4, c.line[size_t(beat)]});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
 TEST_F(ChordExtraction, ABassFigureOnAChordsThirdNamesTheInversionAsChartsWriteIt)
 {
     // C, then G struck on every beat over a line that starts G's bar on B. Leaving B upward and

@@ -103,6 +103,10 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // seven, then F seven flat nine before B flat; C seven, then E diminished seven before F.
         { "tune0203", 100, 100 },
         { "tune0238", 100, 100 },
+        // A 12/8 ballad: B flat minor seven over D flat, the walk's D flat held over the bar line
+        // above the bass's D flat, then F. A leap down from the third in a bar that counts in
+        // threes names no walk passing through it: the chord stays over D flat.
+        { "tune0346", 92, 92 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
