@@ -383,9 +383,10 @@ void CRynSegmentRecordDlg::OnRecordOptions()
     CRynRecordOptionsDlg options(this);
     TakeInput(false);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
-    // The keyboard there fits the keys to the harmony where a recording would start, as here.
+    // The keyboard there fits the keys to the harmony where a recording would start, as here,
+    // and marks every transport key a setting can place: record, record loop, and the two more.
     options.Setup(settings_, kind, maps_.rowCount, &maps_.rowMap, KeyColour(),
-                  HarmonyPitchClassesAt(StartOffsetOfCurrentBar()), {1, 2, 0}, inputChannels_);
+                  HarmonyPitchClassesAt(StartOffsetOfCurrentBar()), {1, 2, 4, 3, 0}, inputChannels_);
     options.SetQwertyMap(qwerty_.get());
     if (options.DoModal() == IDOK) {
         settings_.CopyFrom(options.GetOptions(), true);

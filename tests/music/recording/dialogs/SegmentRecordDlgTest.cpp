@@ -650,6 +650,33 @@ TEST_F(SegmentRecord, TransportKeysStartAndStopAndThePianoMarksRows)
     EXPECT_TRUE(dialog.sent.empty());
 }
 
+// Record Options opened from the record dialog marks all four transport keys on its keyboard,
+// where the record dialog itself keeps only record and record loop.
+TEST_F(SegmentRecord, RecordOptionsMarksEveryTransportKey)
+{
+    range.MakeNoteRange(60, 72); // an octave: keys to spare for the transport
+    TestRecordDlg dialog;
+    Open(dialog);
+    std::vector<int> shown;
+    QTimer::singleShot(0, [&] {
+        auto* options = dynamic_cast<CRynRecordOptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        for (int key = 0; key < 128; ++key)
+            if (const int mark = options->GetPiano()->GetKeyMarks().GetAt(uint8_t(key)); mark != 0)
+                shown.push_back(mark);
+        KepSendCommand(options, IDCANCEL);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kRecordOptions);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int> {1, 2, 3, 4}));
+    std::vector<int> own;
+    for (int key = 0; key < 128; ++key)
+        if (const int code = dialog.GetMaps().functionMap.GetAt(uint8_t(key)); code != 0)
+            own.push_back(code);
+    std::sort(own.begin(), own.end());
+    EXPECT_EQ(own, (std::vector<int> {1, 2}));
+}
+
 // Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
 TEST_F(SegmentRecord, PictureForReview)
 {
