@@ -62,6 +62,17 @@ const CRynFormula* FindType(const CRynFormulaSettings& formulas, std::string_vie
     return nullptr;
 }
 
+const CRynFormula* FindTypeWithMask(const CRynFormulaSettings& formulas, uint32_t mask)
+{
+    CVrxTraceScope trace(kFileId, 6);
+    for (int i = 0; i < formulas.GetCount(); ++i) {
+        const CRynFormula* formula = formulas.GetAt(i);
+        if (formula != nullptr && formula->GetPresentMask() == mask)
+            return formula;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formulas, RynHarmonyName& result)
@@ -91,6 +102,16 @@ bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formu
         return false;
     if (type == nullptr)
         return false;
+    // A chord cell's slash bass is one of its own tones, so a bass the named chord does not hold
+    // ("C/B", "Am/G", as a bass walks down under held chords) names the type that adds it
+    // (Cmaj7/B, Am7/G); with no such type the text names no chord.
+    if (bass != 128) {
+        const uint32_t bassBit = 0x80000000u >> ((bass % 12 - (PlainNote(root) - 1) + 12) % 12);
+        if ((type->GetPresentMask() & bassBit) == 0)
+            type = FindTypeWithMask(formulas, type->GetPresentMask() | bassBit);
+        if (type == nullptr)
+            return false;
+    }
     result.pattern = RynMakePattern(uint8_t(PlainNote(root)), type->GetPresentMask());
     result.rootCode = root;
     result.bassPitch = bass;

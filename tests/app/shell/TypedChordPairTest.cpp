@@ -3,6 +3,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "music/grid/drawer/RynHarmonyName.h"
+#include "music/events/RynChordSegment.h"
 #include "music/events/RynTimeSigArray.h"
 
 #include <QDialog>
@@ -115,8 +116,8 @@ TEST_F(SongViewTest, TwoChordNamesTypedIntoACellCutItInTwoAsOneUndoStep)
     }
 }
 
-// Three names, or a second that names nothing, are refused with the name message and kept for
-// correction; corrected to two names, they go in.
+// Three names, a second that names nothing or a slash bass no type can hold are refused with
+// the name message and kept for correction; corrected to two names, they go in.
 TEST_F(SongViewTest, ThreeChordNamesInACellAreRefusedAndCorrectedToTwoGoIn)
 {
     CKepFrame& frame = Start();
@@ -125,7 +126,8 @@ TEST_F(SongViewTest, ThreeChordNamesInACellAreRefusedAndCorrectedToTwoGoIn)
     CRynSection& section = Section();
     const int chords = section.FindTrack(0x0100);
     const std::string before = songview::SectionText(section);
-    for (const char* typed : {"Gm7 Q7", "Gm7 C7 F"}) {
+    // A slash bass no chord type adds to the chord names nothing either.
+    for (const char* typed : {"Cmaj7/C#", "Gm7 Q7", "Gm7 C7 F"}) {
         SCOPED_TRACE(typed);
         app_->boxes.clear();
         TypedPairType(Grid(), section.CellAtBar(chords, 2, false), typed);
@@ -147,6 +149,36 @@ TEST_F(SongViewTest, ThreeChordNamesInACellAreRefusedAndCorrectedToTwoGoIn)
     EXPECT_EQ(made[0].second, TypedPairPattern(*app_, "Gm7"));
     EXPECT_EQ(made[1].second, TypedPairPattern(*app_, "C7"));
     EXPECT_TRUE(Enabled(kTypedPairUndo));
+}
+
+// A bass walking down under held chords, as musicians write it: "C/B" and "Am/G" go in as the
+// chords that hold their bass (Cmaj7 over B, Am7 over G), never as a failed check or a lost bass.
+TEST_F(SongViewTest, ASlashBassOutsideTheTypedChordGoesInAsTheChordThatHoldsIt)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    TypedPairActivate(frame);
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    struct Case {
+        const char* typed;
+        const char* stored;
+        int bassClass;
+    };
+    const Case cases[] = {{"C/B", "Cmaj7", 11}, {"Am/G", "Am7", 7}, {"C/E", "C", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        app_->boxes.clear();
+        const RynCell cell = section.CellAtBar(chords, 2, false);
+        TypedPairType(Grid(), cell, c.typed);
+        EXPECT_TRUE(app_->boxes.empty());
+        EXPECT_TRUE(Grid().GetTypedText().empty());
+        const auto* chord = dynamic_cast<const CRynChordSegment*>(section.GetSegment(chords, section.CellAtBar(chords, 2, false).segment));
+        ASSERT_NE(chord, nullptr);
+        EXPECT_EQ(chord->GetPattern(), TypedPairPattern(*app_, c.stored));
+        ASSERT_LT(chord->GetBass(), 128);
+        EXPECT_EQ(chord->GetBass() % 12, c.bassClass);
+    }
 }
 
 } // namespace
