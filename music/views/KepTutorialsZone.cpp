@@ -138,17 +138,20 @@ void CKepTutorialsZone::ShowTopic(int32_t number)
         page_->ShowTopic(number);
 }
 
-void CKepTutorialsZone::RefreshDisplay()
+void CKepTutorialsZone::RefreshDisplay(bool keepPlace)
 {
     CVrxTraceScope trace(kFileId, 2);
     const int numbering = GeneralItem(kItemNumbering, 2);
     const bool insets = GeneralItem(kItemInsets, 1) != 0;
+    const CKepTopicDrawer* drawer = GetTopicDrawer();
+    const int32_t selected = tree_->GetSelectedTopic();
+    const bool sameTopic = drawer->IsTopicSet() && drawer->GetTopicNumber() == selected;
     tree_->RefreshTitles(numbering);
     tree_->ApplyDisplaySettings();
     tree_->RefreshImages();
     page_->SetSource(GetTopicManager(), insets, numbering);
     page_->ApplyFonts();
-    page_->ShowTopic(tree_->GetSelectedTopic());
+    page_->ShowTopic(selected, keepPlace && sameTopic);
 }
 
 void CKepTutorialsZone::Search()
@@ -218,6 +221,8 @@ void CKepTutorialsZone::OnActivate(int group, int entry)
 {
     CVrxTraceScope trace(kFileId, 18);
     CKepViewZone::OnActivate(group, entry);
+    // The zone shows the settings as they are now, and the reader stays where they were.
+    RefreshDisplay(true);
     tree_->setFocus();
 }
 

@@ -31,7 +31,9 @@ public:
 
     void Setup(bool focus, int32_t startTopic);
     void ShowTopic(int32_t number);
-    void RefreshDisplay();
+    // The numbering, insets, fonts and colours read anew; the tree's topic shown again, from its
+    // top unless keepPlace and the page shows that topic already.
+    void RefreshDisplay(bool keepPlace = false);
     void Search();
     void UpdateBar();
     CKepTopicDrawer* GetTopicDrawer() const;

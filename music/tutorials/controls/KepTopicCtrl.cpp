@@ -92,13 +92,17 @@ void CKepTopicCtrl::SetSource(const CKepTopicManager* manager, bool insets, int 
     drawer_->SetSource(manager, insets, numbering);
 }
 
-void CKepTopicCtrl::ShowTopic(int32_t number)
+void CKepTopicCtrl::ShowTopic(int32_t number, bool keepPlace)
 {
     CVrxTraceScope trace(kFileId, 1);
     const CKepDisplaySettings* display = DisplaySettings();
     const CKepDisplayElement* title = display != nullptr ? display->GetElement(kTopicTitle) : nullptr;
     drawer_->SetTopic(number, title != nullptr ? title->IsBold() : true);
-    LayoutPage(false);
+    // A topic shown from its top has its first line at the top of the view: a later resize must
+    // not take the reader to where the previous topic was scrolled.
+    if (!keepPlace)
+        savedPlace_ = 0;
+    LayoutPage(keepPlace);
 }
 
 void CKepTopicCtrl::Relayout()

@@ -26,7 +26,9 @@ public:
 
     bool Create(QWidget* parent, int id);
     void SetSource(const CKepTopicManager* manager, bool insets, int numbering);
-    void ShowTopic(int32_t number);
+    // Shows a topic from its top; with keepPlace the line at the top of the view stays there
+    // (the same topic shown again after the settings were read anew).
+    void ShowTopic(int32_t number, bool keepPlace = false);
     // Display settings changed: new fonts, and the line at the top of the view stays there.
     void Relayout();
     void ApplyFonts();

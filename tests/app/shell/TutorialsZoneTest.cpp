@@ -492,6 +492,50 @@ TEST_F(TutorialsZoneTest, ADisplayChangeKeepsTheReadersPlaceInTheTopic)
     }
 }
 
+// Coming back to the Tutorials view shows the settings as they are now (here the numbering,
+// changed while another view was shown and no notice reached the zone), and the reader stays at
+// the line they had scrolled to.
+TEST_F(TutorialsZoneTest, ShowingTheViewAgainReadsTheSettingsAndKeepsTheReadersPlace)
+{
+    constexpr int kShowMixer = 60672;
+    constexpr uint16_t kNumbering = 101;
+    Start();
+    ASSERT_TRUE(app_->GetSettingsStore()->SetGeneralItem(kNumbering, 2));
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    CKepTopicCtrl& page = *Zone().GetPage();
+    const CKepTopicManager& topics = *CKepTutorialsZone::GetTopicManager();
+    for (int step = 0; step < 40; ++step) {
+        const int32_t number = Zone().GetTopicDrawer()->GetTopicNumber();
+        if (page.GetVerticalRange() >= 4 && number % 100 != 0 && number >= 100)
+            break;
+        ASSERT_TRUE(Command(kNextTopic));
+        KepDeliverPosted();
+    }
+    ASSERT_GE(page.GetVerticalRange(), 4) << "a numbered topic longer than the page";
+    const int32_t topic = Zone().GetTopicDrawer()->GetTopicNumber();
+    page.ScrollBy(0, -3);
+    const CKepTopicDrawer& drawer = *Zone().GetTopicDrawer();
+    const int32_t place = drawer.GetLineY(drawer.GetLinePos(3 * page.GetUnit())) / page.GetUnit();
+    ASSERT_GT(place, 0);
+    std::string numbered;
+    ASSERT_TRUE(topics.FormatTopicTitle(numbered, topic, 2));
+    EXPECT_EQ(Zone().GetTopicDrawer()->GetTitleText(), numbered);
+
+    ASSERT_TRUE(Command(kShowMixer));
+    KepDeliverPosted();
+    ASSERT_TRUE(app_->GetSettingsStore()->SetGeneralItem(kNumbering, 0));
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    std::string plain;
+    ASSERT_TRUE(topics.FormatTopicTitle(plain, topic, 0));
+    ASSERT_NE(plain, numbered);
+    EXPECT_EQ(Zone().GetTopicDrawer()->GetTopicNumber(), topic);
+    EXPECT_EQ(Zone().GetTopicDrawer()->GetTitleText(), plain);
+    EXPECT_EQ(Zone().GetTree()->GetSelectedText(), plain);
+    EXPECT_GT(page.GetVerticalPosition(), 0) << "the reader's place";
+}
+
 // The Tutorials menu names its items with their mnemonics and keys.
 TEST_F(TutorialsZoneTest, TheTutorialsMenuShowsItsItemsWithTheirKeys)
 {

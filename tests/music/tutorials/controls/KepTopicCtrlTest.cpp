@@ -120,8 +120,12 @@ TEST(KepTopicCtrl, ScrollingKeepsItsPlaceAcrossAResize)
     // follows it to the unit that holds its top.
     EXPECT_GT(drawer.GetLineY(place), wideY);
     EXPECT_EQ(view.page->GetVerticalPosition(), drawer.GetLineY(place) / unit);
-    // Showing a topic starts at its top.
+    // Showing a topic starts at its top, and stays there when the window is resized: the place
+    // the previous topic was scrolled to is not carried into it.
     view.page->ShowTopic(103);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 0);
+    ASSERT_GT(view.page->GetVerticalRange(), 0);
+    view.page->resize(500, 120);
     EXPECT_EQ(view.page->GetVerticalPosition(), 0);
 }
 
