@@ -3,6 +3,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "app/shell/KestrovaMenus.h"
+#include "framework/app/KepStatusBar.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
@@ -182,6 +183,15 @@ TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectE
     EXPECT_EQ(ItemText(events, 60007), "Select...");
     EXPECT_EQ(ItemText(tools, 60016), "Selection Tool");
     EXPECT_GT(tools->actions().size(), 1);
+    // Pointing at a tool says on the status bar what it is for, creation tools included.
+    for (QAction* action : tools->actions()) {
+        const int command = KepMenuCommandId(action);
+        emit tools->hovered(action);
+        EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0),
+                  command == 60016 ? "Choose the tool for selecting events" : "Choose a tool for creating new events")
+            << command;
+    }
+    emit tools->aboutToHide();
     // Edit Segment stays with the Mixer view: the Track view edits the cell in place.
     EXPECT_FALSE(Enabled(59968));
 
