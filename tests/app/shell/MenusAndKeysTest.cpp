@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -212,6 +213,34 @@ TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectE
 // The Segment menu of the Track view offers the editor's Tools and Events beside a segment
 // editor only: on a chord cell, whose panel is the chooser, they are not there, and the menu
 // gets them as soon as a melody cell is chosen.
+// The zoom and grid popups the Track view adds to the View menu say on the status bar what
+// each item does, the snap switch at their end included.
+TEST_F(SongViewTest, EveryItemOfTheTrackViewsZoomAndGridPopupsHasAPrompt)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(View().SelectEntryByKey(kMenuTrackZone, true));
+    KepDeliverPosted();
+    QMenu* viewMenu = MenuByTitle(frame, "&View");
+    ASSERT_NE(viewMenu, nullptr);
+    int popups = 0;
+    for (QAction* entry : viewMenu->actions()) {
+        QMenu* popup = entry->menu();
+        if (popup == nullptr)
+            continue;
+        ++popups;
+        for (QAction* action : popup->actions()) {
+            if (action->isSeparator())
+                continue;
+            emit popup->hovered(action);
+            EXPECT_FALSE(frame.GetStatusBar()->GetPaneText(0).empty())
+                << entry->text().toStdString() << " " << action->text().toStdString();
+        }
+        emit popup->aboutToHide();
+    }
+    EXPECT_EQ(popups, 3);
+}
+
 TEST_F(SongViewTest, TheSegmentMenuOffersTheEditorsToolsOnlyBesideASegmentEditor)
 {
     CKepFrame& frame = Start();
@@ -365,3 +394,4 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
 }
 
 } // namespace
+
