@@ -3,6 +3,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "app/shell/KestrovaMenus.h"
+#include "framework/app/KepStatusBar.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -182,6 +184,15 @@ TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectE
     EXPECT_EQ(ItemText(events, 60007), "Select...");
     EXPECT_EQ(ItemText(tools, 60016), "Selection Tool");
     EXPECT_GT(tools->actions().size(), 1);
+    // Pointing at a tool says on the status bar what it is for, creation tools included.
+    for (QAction* action : tools->actions()) {
+        const int command = KepMenuCommandId(action);
+        emit tools->hovered(action);
+        EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0),
+                  command == 60016 ? "Choose the tool for selecting events" : "Choose a tool for creating new events")
+            << command;
+    }
+    emit tools->aboutToHide();
     // Edit Segment stays with the Mixer view: the Track view edits the cell in place.
     EXPECT_FALSE(Enabled(59968));
 
@@ -202,6 +213,34 @@ TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectE
 // The Segment menu of the Track view offers the editor's Tools and Events beside a segment
 // editor only: on a chord cell, whose panel is the chooser, they are not there, and the menu
 // gets them as soon as a melody cell is chosen.
+// The zoom and grid popups the Track view adds to the View menu say on the status bar what
+// each item does, the snap switch at their end included.
+TEST_F(SongViewTest, EveryItemOfTheTrackViewsZoomAndGridPopupsHasAPrompt)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(View().SelectEntryByKey(kMenuTrackZone, true));
+    KepDeliverPosted();
+    QMenu* viewMenu = MenuByTitle(frame, "&View");
+    ASSERT_NE(viewMenu, nullptr);
+    int popups = 0;
+    for (QAction* entry : viewMenu->actions()) {
+        QMenu* popup = entry->menu();
+        if (popup == nullptr)
+            continue;
+        ++popups;
+        for (QAction* action : popup->actions()) {
+            if (action->isSeparator())
+                continue;
+            emit popup->hovered(action);
+            EXPECT_FALSE(frame.GetStatusBar()->GetPaneText(0).empty())
+                << entry->text().toStdString() << " " << action->text().toStdString();
+        }
+        emit popup->aboutToHide();
+    }
+    EXPECT_EQ(popups, 3);
+}
+
 TEST_F(SongViewTest, TheSegmentMenuOffersTheEditorsToolsOnlyBesideASegmentEditor)
 {
     CKepFrame& frame = Start();
@@ -355,3 +394,4 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
 }
 
 } // namespace
+
