@@ -1,11 +1,17 @@
 #include "framework/controls/KepListBox.h"
 
 #include "common/VrxTraceScope.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextOption>
 
 namespace {
 constexpr uint16_t kFileId = 1052;
@@ -26,6 +32,39 @@ void ApplyColors(QWidget* widget, KepColor text, KepColor background) {
     widget->setPalette(colors);
     widget->update();
 }
+
+// Draws an item's text with tab stops a fixed distance apart; the rest (background, selection,
+// focus) is the style's.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(QObject* parent, int distance) : QStyledItemDelegate(parent), distance_(distance) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        CVrxTraceScope trace(kFileId, 10);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
+        QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
+        layout.setWrapMode(QTextOption::NoWrap);
+        layout.setTabStopDistance(distance_);
+        const bool selected = (item.state & QStyle::State_Selected) != 0;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QRectF(area), text, layout);
+        painter->restore();
+    }
+
+private:
+    int distance_;
+};
 
 }  // namespace
 
@@ -79,3 +118,12 @@ void CKepListBox::mouseMoveEvent(QMouseEvent* event) {
         QListWidget::mouseMoveEvent(event);
 }
 
+
+void CKepListBox::SetTabStops(int dialogUnits) {
+    CVrxTraceScope trace(kFileId, 11);
+    tabStop_ = dialogUnits > 0 ? MulDiv(dialogUnits, KepGetDialogBaseUnits(font()).cx, 4) : 0;
+    // The replaced delegate stays the list's child until the list goes.
+    setItemDelegate(tabStop_ > 0 ? static_cast<QAbstractItemDelegate*>(new TabStopDelegate(this, tabStop_))
+                                 : new QStyledItemDelegate(this));
+    viewport()->update();
+}

@@ -20,6 +20,10 @@ public:
     void SetColors(KepColor text, KepColor background);
     void SetReadOnly(bool on);
     bool IsReadOnly() const { return readOnly_; }
+    // Tabs in the lines align on stops this many dialog units apart (in the list's font);
+    // 0 gives the lines the toolkit's own stops back.
+    void SetTabStops(int dialogUnits);
+    int GetTabStopPixels() const { return tabStop_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -28,6 +32,7 @@ protected:
 
 private:
     bool readOnly_ = false;
+    int tabStop_ = 0;
 };
 
 inline constexpr uint32_t LVS_EX_GRIDLINES = 0x1;

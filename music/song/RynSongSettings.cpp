@@ -9,6 +9,7 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/tracks/RynKindArrays.h"
 #include "platform/core/MulDiv.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
 
@@ -19,9 +20,8 @@ constexpr uint32_t kProtectionBits[RynProtectionFlagCount] = {
     RYN_PROTECT_LOCK_CREDITS,    RYN_PROTECT_LOCK_STRUCTURE, RYN_PROTECT_PREVENT_EDITING,
     RYN_PROTECT_PREVENT_RESAVE,  RYN_PROTECT_PREVENT_REPACKAGE, RYN_PROTECT_PREVENT_COPY,
     RYN_PROTECT_PREVENT_EXPORT,  RYN_PROTECT_PREVENT_PRINTING};
-constexpr const char* kProtectionNames[RynProtectionFlagCount] = {
-    "Lock Credits",  "Lock Structure", "Prevent Editing", "Prevent Resave",
-    "Prevent Repackage", "Prevent Copy", "Prevent Export", "Prevent Printing"};
+// The names of the protection bits, in the table's order ("Lock Credits|Lock Structure|...").
+constexpr uint32_t kProtectionNames = 10507;
 
 constexpr int32_t kMaxMasterVolume = 0x3FFF;
 
@@ -60,7 +60,7 @@ std::string RynProtectionFlagName(uint32_t bit)
     CVrxTraceScope trace(kFileId, 2);
     for (int i = 0; i < RynProtectionFlagCount; ++i) {
         if (kProtectionBits[i] == bit)
-            return kProtectionNames[i];
+            return VrxListField(KepLoadString(kProtectionNames), i);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // The song settings' operations on part records and on the product's track layout.
 #include "music/song/RynSongSettings.h"
 
+#include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -10,6 +11,7 @@
 #include "music/song/RynIconVariantSink.h"
 #include "music/song/RynStyleLookup.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "platform/resources/KepResources.h"
 #include "platform/core/MulDiv.h"
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 
 namespace {
 constexpr uint16_t kFileId = 2159;
+// "%s + %s": the caption of a part shown with the part it follows.
+constexpr uint32_t kCombinedCaption = 10365;
 
 bool HasNotes(uint16_t trackId)
 {
@@ -385,7 +389,7 @@ uint32_t CRynSongSettings::GetPartCaption(std::string& text, uint16_t trackId) c
             continue;
         RynPartRecord source;
         GetLayoutEntry(sourceIndex, &source);
-        text = source.shortName + " + " + own.shortName;
+        text = VrxFormatText(KepLoadString(kCombinedCaption), {source.shortName, own.shortName});
         return uint32_t(source.trackId) << 16 | own.trackId;
     }
     text = own.name;

@@ -2,22 +2,17 @@
 
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "platform/resources/KepResources.h"
 
 #include <array>
 
 namespace {
 constexpr uint16_t kFileId = 2154;
 
-// The items of the action-name string, in code order from 101.
-constexpr std::array<const char*, 46> kActionNames = {
-    "Clear", "Cut", "Paste", "Paste Special", "Song Setup", "Insert #Bar#s", "Delete #Bar#s", "Marker",
-    "Tempo Change", "Volume Change", "Metronome", "Track Setup", "Track Mute", "Track Pan", "Track Level",
-    "Master Volume", "Master Tempo", "Segment", "Record", "Split", "Join", "Repeat", "Autostyle", "Render",
-    "Style", "Segment", "Stretch", "Segment", "Events", "Segment", "Exchange", "Transpose", "Velocitize",
-    "Quantize", "Humanize", "Swingize", "Shift", "Stretch", "Unprotect", "Staff View", "Meter", "Normalize",
-    "Update Chord", "Update Scale", "Paste Style", "Crop Song"};
-constexpr const char* kUndoMenuFormat = "&Undo%s\tCtrl+Z";
-constexpr const char* kRedoMenuFormat = "&Redo%s\tCtrl+Y";
+// The action names, items of one string in code order from 101, and the menu texts.
+constexpr uint32_t kActionNames = 10457;
+constexpr uint32_t kUndoMenuFormat = 10455;
+constexpr uint32_t kRedoMenuFormat = 10456;
 
 std::string ExpandBarTerm(const std::string& text)
 {
@@ -30,13 +25,14 @@ std::string ExpandBarTerm(const std::string& text)
 
 RynUndoPlaceholderExpander g_expander = ExpandBarTerm;
 
-bool MenuText(const CRynUndoTransact* top, const char* format, std::string* text)
+bool MenuText(const CRynUndoTransact* top, uint32_t format, std::string* text)
 {
     CVrxTraceScope trace(kFileId, 23);
     if (text != nullptr) {
         const std::string name = top ? RynUndoActionName(top->GetCode()) : std::string();
-        std::string result = format;
-        result.replace(result.find("%s"), 2, name.empty() ? std::string() : " " + name);
+        std::string result = KepLoadString(format);
+        if (const size_t at = result.find("%s"); at != std::string::npos)
+            result.replace(at, 2, name.empty() ? std::string() : " " + name);
         *text = result;
     }
     return top != nullptr;
@@ -48,7 +44,7 @@ std::string RynUndoActionName(uint16_t code)
     CVrxTraceScope trace(kFileId, 1);
     if (code < 101 || code > 146)
         return {};
-    const std::string name = kActionNames[size_t(code - 101)];
+    const std::string name = VrxListField(KepLoadString(kActionNames), code - 101);
     return (code == 106 || code == 107) ? g_expander(name) : name;
 }
 

@@ -165,12 +165,16 @@ uint32_t VrmDevices::GetMidiInCtrl() const
     return (m_sustain ? 0x80000000u : 0) | (m_bend & 0x3FFF) << 16 | (m_modulation & 0x3FFF);
 }
 
+// One capability per line: its name, a tab, its value (the details dialog sets the values in a
+// column).
 std::string VrmDevices::GetMidiCaps(uint32_t id) const
 {
     if (id == VRM_SOFT_SYNTH)
-        return "Software synthesizer\nGeneral MIDI, 16 channels, 256 voices\nSoundFont: " + SoundFontOf(m_config);
+        return "Device :\tSoftware synthesizer\nSound Set :\tGeneral MIDI\nChannels :\t16\nVoices :\t256\n"
+               "SoundFont :\t" + SoundFontOf(m_config);
     if (id == VRM_QWERTY_INPUT)
-        return "Computer keyboard\nNotes from the keys of the computer keyboard and the on-screen instruments";
+        return "Device :\tComputer keyboard\nNotes :\tthe keys of the computer keyboard and the on-screen "
+               "instruments";
     const bool input = (id & 0xFFFF0000) == VRM_INPUT_BASE;
     if (!input && ((id & 0xFFFF0000) != VRM_OUTPUT_BASE || id == VRM_MIDI_MAPPER))
         return {};
@@ -178,8 +182,8 @@ std::string VrmDevices::GetMidiCaps(uint32_t id) const
     if ((id & 0xFFFF) >= ports.size())
         return {};
     const MidiPortInfo& port = ports[id & 0xFFFF];
-    return port.name + "\nALSA sequencer port " + std::to_string(port.client) + ":" + std::to_string(port.port) +
-           (input ? ", MIDI input" : ", MIDI output");
+    return "Device :\t" + port.name + "\nPort :\tALSA sequencer " + std::to_string(port.client) + ":" +
+           std::to_string(port.port) + "\nDirection :\t" + (input ? "MIDI input" : "MIDI output");
 }
 
 int VrmDevices::OutputBatch(uint16_t volume, uint16_t reverb, const std::vector<uint32_t>& words)

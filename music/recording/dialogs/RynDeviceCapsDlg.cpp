@@ -37,6 +37,7 @@ constexpr int32_t kNoLine = INT32_MIN;
 constexpr uint16_t kCheckOutputOfInput = 187;
 constexpr uint16_t kCheckInputOfOutput = 176;
 constexpr uint16_t kCheckUnknownRow = 617;
+constexpr int kCapsTabStop = 72; // dialog units
 
 enum RowId : int32_t {
     kVoices = 101, kDrums = 102, kVolume = 103, kLatencyOut = 104, kMonitorLine = 105, kMonitorLevel = 106,
@@ -192,6 +193,8 @@ bool CRynDeviceCapsDlg::OnInitDialog()
     if (RynReplaceItem(list, this, kCaps)) {
         list->SetReadOnly(true);
         list->SetColors(KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_BTNFACE));
+        // A capability's value stands in a column after its name and a tab.
+        list->SetTabStops(kCapsTabStop);
         std::vector<std::string> lines;
         VrxSplitText(lines, caps_, "\n");
         if (!lines.empty() && lines.back().empty())

@@ -6,7 +6,9 @@
 
 #include "app/product/GeneralSettings.h"
 #include "app/shell/WorkspaceSheet.h"
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/frame/KepButtonBar.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/grid/controls/RynPlayMarker.h"
@@ -324,6 +326,13 @@ TEST_F(ViewNoticesTest, TheWordForABarReachesMenusAndBarTipsAtOnce)
     QWidget* segmentPlay = View().GetSegmentBar()->GetButton(CRynSegmentBar::kPlayBarId);
     ASSERT_NE(segmentPlay, nullptr);
     EXPECT_TRUE(segmentPlay->toolTip().contains(next)) << segmentPlay->toolTip().toStdString();
+    // The main button bar's Insert and Delete buttons name them too.
+    CKepButtonBar* buttons = app_->GetFrame()->GetButtonBar();
+    ASSERT_NE(buttons, nullptr);
+    for (const int command : {59913, 59914}) {
+        const QString tip = buttons->GetButton(command)->toolTip();
+        EXPECT_TRUE(tip.contains(next + "s")) << command << " " << tip.toStdString();
+    }
 }
 
 TEST_F(ViewNoticesTest, TheTrackViewTakesTheVelocityFormAndTheNoteOrderAtOnce)

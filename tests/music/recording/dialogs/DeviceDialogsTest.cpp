@@ -18,6 +18,8 @@
 #include "tests/support/AssertCapture.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QImage>
 #include <QApplication>
 #include <QTest>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -105,6 +108,46 @@ TEST_F(DeviceCaps, DeviceNameIsBoldAndPropertiesReadOnTheFaceColour)
     EXPECT_TRUE(lines->IsReadOnly());
     ASSERT_EQ(lines->count(), 2);
     EXPECT_EQ(lines->item(1)->text(), "ALSA port");
+}
+
+// Each capability is a name, a tab and a value: the values stand in one column, at the list's
+// tab stop of 72 dialog units, however long the names.
+TEST_F(DeviceCaps, CapabilityValuesStandInAColumnAtTheTabStop)
+{
+    CRynDeviceCapsDlg probe;
+    OpenOutput(probe);
+    auto* list = dynamic_cast<CKepListBox*>(probe.GetDlgItem(CRynDeviceCapsDlg::kCaps));
+    ASSERT_NE(list, nullptr);
+    const int stop = list->GetTabStopPixels();
+    ASSERT_GT(stop, 0);
+    // A name longer than the toolkit's own 80-pixel stops but short of the list's stop.
+    const QFontMetrics metrics(list->font());
+    std::string name = "M";
+    while (metrics.horizontalAdvance(QString::fromStdString(name + " :")) <= 84)
+        name += "M";
+    ASSERT_LT(metrics.horizontalAdvance(QString::fromStdString(name + " :")), stop - 4);
+
+    CRynDeviceCapsDlg dialog;
+    dialog.SetSources("A :\tWx\n" + name + " :\tWx", {}, {}, {});
+    dialog.SetupOutput(0x80010000, "Test synth", false, RynMidiOutputRecord());
+    ASSERT_TRUE(dialog.Create());
+    list = dynamic_cast<CKepListBox*>(dialog.GetDlgItem(CRynDeviceCapsDlg::kCaps));
+    ASSERT_NE(list, nullptr);
+    list->resize(400, list->height());
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb back = image.pixel(image.width() - 1, image.height() - 1);
+    const auto lastInk = [&](int row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        int last = -1;
+        for (int y = rect.top(); y <= rect.bottom() && y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != back)
+                    last = std::max(last, x);
+        return last;
+    };
+    const int first = lastInk(0);
+    EXPECT_GE(first, stop) << "the value after the first stop";
+    EXPECT_EQ(lastInk(1), first) << "both values in one column";
 }
 
 TEST_F(DeviceCaps, InputChannelsStayInOrder)
