@@ -48,9 +48,10 @@ CRynPasteStyleDlg::CRynPasteStyleDlg(const RynPasteStyleRequest& request, QWidge
 CRynPasteStyleDlg::~CRynPasteStyleDlg()
 {
     CVrxTraceScope trace(kFileId, 2);
-    // The audition ends with the dialog.
+    // The audition ends with the dialog; a stream another window of the program plays by now
+    // is not this dialog's to stop.
     CRynApp* app = GetRynApp();
-    if (m_started && app != nullptr)
+    if (m_started && app != nullptr && (app->IsStreamActive(true) || app->HasQueuedStream()))
         app->CancelStream();
 }
 

@@ -174,6 +174,34 @@ TEST_F(PasteStyleCommandTest, ClosingChangeStyleStopsItsAudition)
     EXPECT_FALSE(NoteOnReceived(Received()));
 }
 
+// Another window of the program plays once the audition has given way to it: closing Paste
+// Style leaves that playback alone.
+TEST_F(PasteStyleCommandTest, ClosingPasteStyleLeavesAnotherWindowsPlaybackPlaying)
+{
+    RecordOutput();
+    SelectTracks(0x0200, 0x0200, 0, 1);
+    VrmDevices& service = Vrm_Session().HostedServer()->Engine().Devices();
+    constexpr int kOtherClient = 99;
+    constexpr uint64_t kOtherWindow = 0x777;
+    ASSERT_TRUE(Run([&service](CRynPasteStyleDlg& dialog) {
+        PressTest(dialog, CRynPasteStyleDlg::kTestStyle);
+        ASSERT_TRUE(WaitFor([] { return GetRynApp()->IsStreamActive(true); })) << "the audition plays";
+        // The other window stops the audition and plays a note that lasts ten seconds.
+        service.CancelStream(kOtherClient, 0);
+        VrmStreamJob note;
+        note.ticksPerQuarter = 480;
+        note.tempo = 1200;
+        note.first = {0, 0x00643C90, 9600, 0x00003C80};
+        // The service takes it once it has ended the audition.
+        ASSERT_TRUE(WaitFor([&] { return service.StartStream(kOtherClient, kOtherWindow, note) == 0; }));
+        KepDeliverPosted();
+        ASSERT_FALSE(GetRynApp()->IsStreamActive(true));
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDCANCEL))->click();
+    }));
+    EXPECT_TRUE(service.IsStreamActive(kOtherWindow)) << "the other window still plays";
+    service.CancelStream(kOtherClient, kOtherWindow);
+}
+
 TEST_F(PasteStyleCommandTest, ItIsOfferedOnlyOverTracksThatTakeAStyle)
 {
     SelectTracks(0x0100, 0x0300, 0, 1); // chords and scales
