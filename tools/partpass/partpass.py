@@ -220,7 +220,8 @@ def check_name(index, name):
     if not any_use:
         res = index.lines(r"\b%s\b" % re.escape(name), [name], resources=True)
         return ("resource-only", res[:2], []) if res else ("missing", [], [])
-    class_defs = [h for h in defs if re.search(r"\b(class|struct)\s+%s\b" % re.escape(name), h[2])]
+    # A forward declaration ("class X;") is a use of the class, not its definition.
+    class_defs = [h for h in defs if re.search(r"\b(class|struct)\s+%s\b(?!\s*;)" % re.escape(name), h[2])]
     if class_defs:
         # A class used only by its own header and source is not used: its members name it.
         own = set()
