@@ -1328,8 +1328,14 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             }
             if (figureBass >= 0)
                 bassNote = figureBass;
-            if (figureBass >= 0 ? figureBass == spans.back().bass
-                                : !(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass)) {
+            // In bars of two beats a chord held over the bar line is held: the bass alternates
+            // under it over the two bars (the root, then its third or fifth, struck once or
+            // twice), and charts write such a chord once.
+            const bool alternating = beats[b].barLength < 3 * bars.GetResolution();
+            if (alternating
+                || (figureBass >= 0
+                        ? figureBass == spans.back().bass
+                        : !(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass))) {
                 spans.back().end = beats[b].end;
                 continue;
             }
