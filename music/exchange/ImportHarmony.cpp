@@ -1209,6 +1209,26 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             b = after;
         }
     }
+    // Over a bass line of its own, a minor seventh whose root the upper voices leave to the line
+    // (never struck, at most a passing grace) is the major triad on its third, the line passing
+    // its sixth: the comping plays C, E and G over a walk from A, and the chart writes C.
+    for (size_t b = 0; guide != nullptr && b < count;) {
+        const size_t after = RunEnd(chosen, b, count);
+        const int s = chosen[b];
+        if (s != kNone && s % kTypeCount == kMinorSeventh) {
+            const int root = s / kTypeCount;
+            double heard = 0;
+            double total = 0;
+            for (size_t k = b; k < after; ++k) {
+                heard += beats[k].upper[size_t(root)];
+                total += beats[k].upperTotal;
+            }
+            if (total > 0 && heard <= tuning.faintRoot * total)
+                std::fill(
+                    chosen.begin() + long(b), chosen.begin() + long(after), (root + 3) % 12 * kTypeCount + kMajorTriad);
+        }
+        b = after;
+    }
     // Spans of one chord, written over the bass note that begins it where that is its third or
     // seventh (C over E); a chord whose bass begins on its fifth is heard in root position.
     for (size_t b = 0; b < count; ++b) {
@@ -1328,8 +1348,14 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             }
             if (figureBass >= 0)
                 bassNote = figureBass;
-            if (figureBass >= 0 ? figureBass == spans.back().bass
-                                : !(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass)) {
+            // In bars of two beats a chord held over the bar line is held: the bass alternates
+            // under it over the two bars (the root, then its third or fifth, struck once or
+            // twice), and charts write such a chord once.
+            const bool alternating = beats[b].barLength < 3 * bars.GetResolution();
+            if (alternating
+                || (figureBass >= 0
+                        ? figureBass == spans.back().bass
+                        : !(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass))) {
                 spans.back().end = beats[b].end;
                 continue;
             }

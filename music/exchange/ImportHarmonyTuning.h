@@ -63,6 +63,9 @@ struct ImportHarmonyTuning {
     // The least share of a chord's upper notes its seventh needs, in a piece of triads, where
     // no chord struck holds it.
     double faintSeventh = 0.03;
+    // The most of a minor seventh's upper notes its root may make, over a bass line of its own,
+    // for the chord to be the major triad on its third with the line passing its sixth.
+    double faintRoot = 0.03;
     // How much rarer than a plain triad each chord type is, in the order of the reading's types:
     // major, minor, diminished, augmented, sus4, sus2, seventh, minor seventh, major seventh,
     // half-diminished, diminished seventh, seventh sus4, sixth, minor sixth, seventh sharp five,

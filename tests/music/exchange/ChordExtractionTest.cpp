@@ -754,7 +754,8 @@ TEST_F(ChordExtraction, ADiminishedSeventhIsNamedOnTheNoteItsBassPlays)
 TEST_F(ChordExtraction, ABassFigureThroughAHeldChordNamesNoInversion)
 {
     // A chord held over two bars: in bars of two beats a bass struck once a bar, on the
-    // fifth and then on the third, is a figure through the chord; in a bar of four, a bass
+    // fifth and then on the third, or alternating from the root to the third struck on both
+    // beats, is a figure through the chord; in a bar of four, a bass
     // held on the third for two beats, its next note on the fourth beat leading on, is the
     // chord's bass.
     struct Case {
@@ -766,6 +767,9 @@ TEST_F(ChordExtraction, ABassFigureThroughAHeldChordNamesNoInversion)
     const int32_t two = 2 * kTpq;
     const Case cases[] = {
         {"two beats, fifth then third", 0x0204, {{0, kTpq, 46}, {two, kTpq, 43}, {2 * two, two, 38}},
+         "0:Ebmaj7 576:D7 "},
+        {"two beats, root and fifth then the third twice", 0x0204,
+         {{0, kTpq, 39}, {kTpq, kTpq, 46}, {two, kTpq, 43}, {two + kTpq, kTpq, 43}, {2 * two, two, 38}},
          "0:Ebmaj7 576:D7 "},
         {"four beats, third then a note leading on", 0x0404,
          {{0, 2 * kTpq, 43}, {3 * kTpq, kTpq, 45}, {kBar, 2 * kTpq, 43}, {kBar + 3 * kTpq, kTpq, 45},

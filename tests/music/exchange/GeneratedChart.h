@@ -758,10 +758,10 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
                 rows.insert("wrong " + kind);
             }
             if (misses)
-                std::fprintf(stderr, "%s %s %s %s %s %d/%d unheard-slash %d split %d/%d unheard %d\n%s", run.name,
-                    name.c_str(), chart.meter.c_str(), chart.groove.c_str(), chart.family.c_str(), score.right,
-                    score.total, score.unheardSlash, score.splitBars, score.oneChordBars, score.unheard,
-                    score.misses.c_str());
+                std::fprintf(stderr, "%s %s %s %s %s %d/%d unheard-slash %d split %d/%d unheard %d heard-whole %d/%d\n%s",
+                    run.name, name.c_str(), chart.meter.c_str(), chart.groove.c_str(), chart.family.c_str(),
+                    score.right, score.total, score.unheardSlash, score.splitBars, score.oneChordBars, score.unheard,
+                    score.audibleRight, score.audible, score.misses.c_str());
         }
     }
     // Wrong bars of each kind as a share of all the set's bars.

@@ -97,8 +97,9 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // A 12/8 ballad whose walk comes in now and then beside its bass figure: both are the bass.
         { "tune0447", 100, 94 },
         // A Charleston over a walk whose guitar strikes D minor without its seventh: the walk's
-        // passing C is no seventh of the chord.
-        { "tune0369", 93, 93 },
+        // passing C is no seventh of the chord. Its guitar strikes C, E and G over the walk's A:
+        // the walk passes the sixth of C, no A minor seven.
+        { "tune0369", 100, 100 },
         // Two waltzes of a bar that changes on its third beat to the chord that leads on: C minor
         // seven, then F seven flat nine before B flat; C seven, then E diminished seven before F.
         { "tune0203", 100, 100 },
