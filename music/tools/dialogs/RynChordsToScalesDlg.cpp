@@ -48,9 +48,9 @@ bool CRynChordsToScalesDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
-    SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
+    SetDlgItemText(kCopyScale, ryntools::CopyButtonText(true));
     ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kScaleRelations, kChordRelations, kClear, kCopyScale},
-                           {5385, 5385, 9481, 9481, 5420, 5398});
+                           {5385, 5385, 9481, 9481, 5420, ryntools::CopyButtonImage(true)});
     // The counts and both lists in the large font, each side in its kind's colours.
     ryntools::OwnList(this, kChords, ryntools::DisplayColour(kChordText, 0), ryntools::DisplayColour(kChordBack, 0xFFFFFF));
     ryntools::OwnList(this, kScales, ryntools::DisplayColour(kScaleText, 0), ryntools::DisplayColour(kScaleBack, 0xFFFFFF));

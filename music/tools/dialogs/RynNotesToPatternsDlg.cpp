@@ -93,8 +93,9 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
             text.replace(at, 2, word);
         SetDlgItemText(id, text);
     }
-    SetDlgItemText(kCopy, chords_ ? ryntools::Text(10613, "Copy Chord") : ryntools::Text(10612, "Copy Scale"));
-    ryntools::SetupButtons(this, {kPlayNotes, kPlayPattern, kClearNotes, kRelations, kCopy}, {5385, 5385, 5420, 9481, 5398});
+    SetDlgItemText(kCopy, ryntools::CopyButtonText(!chords_));
+    ryntools::SetupButtons(this, {kPlayNotes, kPlayPattern, kClearNotes, kRelations, kCopy},
+        {5385, 5385, 5420, 9481, ryntools::CopyButtonImage(!chords_)});
     CheckDlgButton(kSwitch, true);
     if (!chords_)
         SetDlgItemText(kSwitch, ryntools::Text(kStringHideSynonyms, " Hide Synonym Scales"));

@@ -56,9 +56,10 @@ bool CRynRelationsDlg::OnInitDialog()
     // not a bar shows.
     scaleMatrix_->SetLabelOptions(true, false);
     chordMatrix_->SetLabelOptions(true, false);
-    SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
-    SetDlgItemText(kCopyChord, ryntools::Text(10613, "Copy Chord"));
-    ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kCopyScale, kCopyChord}, {5385, 5385, 5398, 5398});
+    SetDlgItemText(kCopyScale, ryntools::CopyButtonText(true));
+    SetDlgItemText(kCopyChord, ryntools::CopyButtonText(false));
+    ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kCopyScale, kCopyChord},
+        {5385, 5385, ryntools::CopyButtonImage(true), ryntools::CopyButtonImage(false)});
     ryntools::SetInterfaceFont(scaleMatrix_, false, false);
     ryntools::SetInterfaceFont(chordMatrix_, false, false);
     ryntools::SetInterfaceFont(GetDlgItem(kScaleName), true, false);

@@ -77,10 +77,11 @@ bool CRynSynoPatternsDlg::OnInitDialog()
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
-    const std::string copy = scales_ ? ryntools::Text(10612, "Copy Scale") : ryntools::Text(10613, "Copy Chord");
+    const std::string copy = ryntools::CopyButtonText(scales_);
     SetDlgItemText(kCopyBase, copy);
     SetDlgItemText(kCopySynonym, copy);
-    ryntools::SetupButtons(this, {kPlayBase, kPlaySynonym, kCopyBase, kCopySynonym}, {5385, 5385, 5398, 5398});
+    ryntools::SetupButtons(this, {kPlayBase, kPlaySynonym, kCopyBase, kCopySynonym},
+        {5385, 5385, ryntools::CopyButtonImage(scales_), ryntools::CopyButtonImage(scales_)});
     for (const int id : {kBaseName, kSynonymName, kSynonymRoot}) {
         ryntools::SetInterfaceFont(GetDlgItem(id), false, true);
         ryntools::SetTextColour(GetDlgItem(id), 0);
