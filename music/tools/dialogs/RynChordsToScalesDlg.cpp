@@ -48,9 +48,9 @@ bool CRynChordsToScalesDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
-    SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
+    SetDlgItemText(kCopyScale, ryntools::CopyButtonText(true));
     ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kScaleRelations, kChordRelations, kClear, kCopyScale},
-                           {5385, 5385, 9481, 9481, 5420, 5398});
+                           {5385, 5385, 9481, 9481, 5420, ryntools::CopyButtonImage(true)});
     // The counts and both lists in the large font, each side in its kind's colours.
     ryntools::OwnList(this, kChords, ryntools::DisplayColour(kChordText, 0), ryntools::DisplayColour(kChordBack, 0xFFFFFF));
     ryntools::OwnList(this, kScales, ryntools::DisplayColour(kScaleText, 0), ryntools::DisplayColour(kScaleBack, 0xFFFFFF));
@@ -167,7 +167,7 @@ void CRynChordsToScalesDlg::OnChordPicked(uint32_t chord)
         return;
     AddChords({chord});
     if (ryntools::SoundAction())
-        ryntools::PlayPattern(chord, false, part_);
+        PlayChord(chord);
     List(kChords)->setFocus();
     // The focus left the picker: it closes, as it does when the window is not the active one.
     popup_.Close();
@@ -184,6 +184,13 @@ void CRynChordsToScalesDlg::OnPickerClosed(bool refocus)
     UpdateControls();
 }
 
+void CRynChordsToScalesDlg::PlayChord(uint32_t chord)
+{
+    CVrxTraceScope trace(kFileId, 12);
+    // On the song's chord part when the dialog was opened for one, else with the chord sound.
+    ryntools::PlayPattern(chord, false, part_);
+}
+
 bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 3);
@@ -191,7 +198,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kAdd:
         switch (code) {
         case KEP_DH_SECOND:
-            ryntools::PlayPattern(popup_.GetAuditionPattern(), false, part_);
+            PlayChord(popup_.GetAuditionPattern());
             return true;
         case KEP_DH_VALUE:
             OnChordPicked(popup_.GetChosenPattern());
@@ -223,7 +230,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (code == LBN_SELCHANGE) {
             UpdateControls();
             if (ryntools::SoundAction())
-                ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false, part_);
+                PlayChord(ryntools::CurrentData(List(kChords)));
         }
         return true;
     case kScales:
@@ -236,7 +243,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kPlayChord:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false, part_);
+            PlayChord(ryntools::CurrentData(List(kChords)));
         return true;
     case kPlayScale:
         if (ryntools::HasOutput(true))

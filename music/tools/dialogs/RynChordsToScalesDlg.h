@@ -46,6 +46,7 @@ private:
     void OnAddChord();
     void OnChordPicked(uint32_t chord);
     void OnPickerClosed(bool refocus);
+    void PlayChord(uint32_t chord);
     QListWidget* List(int id) const;
 
     std::vector<uint32_t> starting_;

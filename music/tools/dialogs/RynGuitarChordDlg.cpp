@@ -351,16 +351,22 @@ void CRynGuitarChordDlg::PlayPitches(const std::vector<int>& pitches) const
         ryntools::PlayPitches(pitches, false);
 }
 
+void CRynGuitarChordDlg::OnFretChanged()
+{
+    CVrxTraceScope trace(kFileId, 20);
+    const int string = shape_->GetCurrentString();
+    const uint8_t fret = shape_->GetStringFret(string);
+    if (fret <= CRynGuitarShape::kHighestFret)
+        PlayStringNote(uint8_t(CRynGuitarShape::kOpenPitches[size_t(string)] + fret));
+    FillMatches();
+    UpdateControls();
+}
+
 bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 3);
     if (id == kShape && code == RYN_FSN_CHANGED) {
-        const int string = shape_->GetCurrentString();
-        const uint8_t fret = shape_->GetStringFret(string);
-        if (fret <= CRynGuitarShape::kHighestFret)
-            PlayStringNote(uint8_t(CRynGuitarShape::kOpenPitches[size_t(string)] + fret));
-        FillMatches();
-        UpdateControls();
+        OnFretChanged();
         return true;
     }
     if (id == kMatches && code == LBN_SELCHANGE) {

@@ -61,6 +61,8 @@ private:
     // A string's note rings for about a second; strings entered one after another ring
     // together, and the second after the last one they stop together.
     void PlayStringNote(uint8_t pitch);
+    // A string's entry changed: its note sounds, and the matches follow the new shape.
+    void OnFretChanged();
     void StopNotes();
     // The channel string notes sound on: the part's, else the preview channel.
     uint8_t StringChannel() const;

@@ -93,8 +93,9 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
             text.replace(at, 2, word);
         SetDlgItemText(id, text);
     }
-    SetDlgItemText(kCopy, chords_ ? ryntools::Text(10613, "Copy Chord") : ryntools::Text(10612, "Copy Scale"));
-    ryntools::SetupButtons(this, {kPlayNotes, kPlayPattern, kClearNotes, kRelations, kCopy}, {5385, 5385, 5420, 9481, 5398});
+    SetDlgItemText(kCopy, ryntools::CopyButtonText(!chords_));
+    ryntools::SetupButtons(this, {kPlayNotes, kPlayPattern, kClearNotes, kRelations, kCopy},
+        {5385, 5385, 5420, 9481, ryntools::CopyButtonImage(!chords_)});
     CheckDlgButton(kSwitch, true);
     if (!chords_)
         SetDlgItemText(kSwitch, ryntools::Text(kStringHideSynonyms, " Hide Synonym Scales"));
@@ -223,6 +224,14 @@ void CRynNotesToPatternsDlg::PlayNotes(uint16_t notes, bool forced)
         ryntools::PlayPitches(list, !chords_);
 }
 
+void CRynNotesToPatternsDlg::PlayPattern()
+{
+    CVrxTraceScope trace(kFileId, 12);
+    // A chord on the song's chord part when the finder was opened for one, else the chord or
+    // scale sound.
+    ryntools::PlayPattern(selected_, !chords_, part_);
+}
+
 bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 3);
@@ -250,7 +259,7 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kPlayPattern:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(selected_, !chords_, part_);
+            PlayPattern();
         return true;
     case kCopy:
         ryntools::CopyPattern(selected_, !chords_);
@@ -274,7 +283,7 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (code == LBN_SELCHANGE) {
             selected_ = ryntools::CurrentData(List());
             if (ryntools::SoundAction() && ryntools::HasOutput(true))
-                ryntools::PlayPattern(selected_, !chords_, part_);
+                PlayPattern();
             UpdateNoteLabels();
             UpdateControls();
         }

@@ -43,6 +43,7 @@ private:
     void UpdateNoteLabels();
     void UpdateControls();
     void PlayNotes(uint16_t notes, bool forced);
+    void PlayPattern();
     QListWidget* List() const;
 
     bool chords_ = true;

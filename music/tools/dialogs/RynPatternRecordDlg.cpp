@@ -330,6 +330,14 @@ void CRynPatternRecordDlg::OnMidiInput(const uint16_t* words, int64_t now)
     if (capture_.GetCaptureCount() != before)
         AfterCapture();
     ShowHeldKeys();
+    SetCaptureTimer(now);
+}
+
+void CRynPatternRecordDlg::SetCaptureTimer(int64_t now)
+{
+    CVrxTraceScope trace(kFileId, 39);
+    // While keys are held the timer runs to the capture deadline, which each change of the held
+    // keys moves on; with no key held it stops.
     if (capture_.IsTimerRunning())
         SetTimer(kCaptureTimer, int(std::max<int64_t>(capture_.GetDeadline() - now, 1)));
     else
@@ -437,7 +445,7 @@ void CRynPatternRecordDlg::PlayNotes(const std::vector<uint8_t>& notes)
         ryntools::PlayPitches(pitches, true);
 }
 
-void CRynPatternRecordDlg::PlaySelectedPattern()
+void CRynPatternRecordDlg::PlayPattern()
 {
     CVrxTraceScope trace(kFileId, 10);
     if (!chords_ || track_ == 0) {
@@ -465,64 +473,119 @@ bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 6);
     switch (id) {
     case kKeyboard:
-        if (code == CRynPianoCtrl::kKeyPressed) {
-            const uint8_t key = piano_->GetSelectedKey();
-            if (key > 127)
-                return true; // released before the dialog heard of it
-            KillTimer(kCaptureTimer);
-            capture_.OnMouseKey(key);
-            AfterCapture();
-            PlayNotes({key});
-        } else if (code == CRynPianoCtrl::kKeyReleased) {
-            capture_.OnMouseKey(CRynPatternCapture::kNoKey);
-        }
+        OnPianoKey(code);
         return true;
     case kRecordOptions:
         OnRecordOptions();
         return true;
     case kCaptureOn:
-        capture_.SetCaptureOn(!capture_.IsCaptureOn());
-        UpdateControls();
+        OnCaptureToggle();
         return true;
     case kClearCapture:
-        capture_.Clear();
-        AfterCapture();
+        OnClearCapture();
         return true;
     case kPlayCapture:
-        if (ryntools::HasOutput(true))
-            PlayNotes(capture_.GetCaptured());
+        OnPlayCapture();
         return true;
     case kPlayPattern:
-        if (ryntools::HasOutput(true) && selected_ != 0)
-            PlaySelectedPattern();
+        OnPlayPattern();
         return true;
     case kCandidates:
-        if (code == LBN_SELCHANGE) {
-            selected_ = ryntools::CurrentData(Candidates());
-            if (selected_ != 0 && ryntools::SoundAction())
-                PlaySelectedPattern();
-            UpdateStaff();
-            UpdateControls();
-        }
+        if (code == LBN_SELCHANGE)
+            OnCandidateChange();
         return true;
     case kEnforce:
-        RecognizePatterns();
-        UpdateStaff();
+        OnEnforceToggle();
         return true;
     case kInversion:
         if (code == CBN_SELCHANGE)
-            if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion)))
-                inversionMode_ = combo->currentData().toInt();
+            OnInversionChange();
         return true;
     case kAppActivated:
-        StartInput();
-        return true;
     case kAppDeactivated:
-        StopInput();
+        OnAppActivate(id == kAppActivated);
         return true;
     default:
         return CKepDialog::OnCommand(id, code, lParam);
     }
+}
+
+void CRynPatternRecordDlg::OnPianoKey(uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 40);
+    if (code == CRynPianoCtrl::kKeyPressed) {
+        const uint8_t key = piano_->GetSelectedKey();
+        if (key > 127)
+            return; // released before the dialog heard of it
+        KillTimer(kCaptureTimer);
+        capture_.OnMouseKey(key);
+        AfterCapture();
+        PlayNotes({key});
+    } else if (code == CRynPianoCtrl::kKeyReleased) {
+        capture_.OnMouseKey(CRynPatternCapture::kNoKey);
+    }
+}
+
+void CRynPatternRecordDlg::OnCaptureToggle()
+{
+    CVrxTraceScope trace(kFileId, 41);
+    capture_.SetCaptureOn(!capture_.IsCaptureOn());
+    UpdateControls();
+}
+
+void CRynPatternRecordDlg::OnClearCapture()
+{
+    CVrxTraceScope trace(kFileId, 42);
+    capture_.Clear();
+    AfterCapture();
+}
+
+void CRynPatternRecordDlg::OnPlayCapture()
+{
+    CVrxTraceScope trace(kFileId, 43);
+    if (ryntools::HasOutput(true))
+        PlayNotes(capture_.GetCaptured());
+}
+
+void CRynPatternRecordDlg::OnPlayPattern()
+{
+    CVrxTraceScope trace(kFileId, 44);
+    if (ryntools::HasOutput(true) && selected_ != 0)
+        PlayPattern();
+}
+
+void CRynPatternRecordDlg::OnCandidateChange()
+{
+    CVrxTraceScope trace(kFileId, 45);
+    selected_ = ryntools::CurrentData(Candidates());
+    if (selected_ != 0 && ryntools::SoundAction())
+        PlayPattern();
+    UpdateStaff();
+    UpdateControls();
+}
+
+void CRynPatternRecordDlg::OnEnforceToggle()
+{
+    CVrxTraceScope trace(kFileId, 46);
+    RecognizePatterns();
+    UpdateStaff();
+}
+
+void CRynPatternRecordDlg::OnInversionChange()
+{
+    CVrxTraceScope trace(kFileId, 47);
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion)))
+        inversionMode_ = combo->currentData().toInt();
+}
+
+void CRynPatternRecordDlg::OnAppActivate(bool active)
+{
+    CVrxTraceScope trace(kFileId, 48);
+    // The keyboard's notes go to the program that is in front.
+    if (active)
+        StartInput();
+    else
+        StopInput();
 }
 
 bool CRynPatternRecordDlg::TranslateKey(QKeyEvent* event, bool down)

@@ -95,7 +95,17 @@ private:
     void UpdateControls();
     void ShowHeldKeys();
     void PlayNotes(const std::vector<uint8_t>& notes);
-    void PlaySelectedPattern();
+    void PlayPattern();
+    void SetCaptureTimer(int64_t now);
+    void OnPianoKey(uint16_t code);
+    void OnCaptureToggle();
+    void OnClearCapture();
+    void OnPlayCapture();
+    void OnPlayPattern();
+    void OnCandidateChange();
+    void OnEnforceToggle();
+    void OnInversionChange();
+    void OnAppActivate(bool active);
     bool TranslateKey(QKeyEvent* event, bool down);
     QListWidget* Candidates() const;
     const CRynFormulaSettings* Types() const;

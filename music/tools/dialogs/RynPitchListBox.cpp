@@ -103,25 +103,35 @@ LRESULT CRynPitchListBox::WindowProc(uint32_t message, WPARAM, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 9);
     switch (message) {
-    case KEP_DROP_FILL: {
-        const auto* fill = reinterpret_cast<const KepDropFill*>(lParam);
-        const auto* request = fill != nullptr ? static_cast<const RynPitchListFill*>(fill->listData) : nullptr;
-        if (request == nullptr || request->pitches == nullptr)
-            return 0;
-        if (fill->holder != nullptr)
-            owner_ = fill->holder;
-        Setup(*request->pitches, request->root, request->formula, request->insertAtTop, request->textColor,
-            request->background, request->lock);
-        if (fill->select && request->ticked != nullptr)
-            SetChecks(*request->ticked);
-        return LRESULT(ItemHeight()) * LRESULT(count());
-    }
+    case KEP_DROP_FILL:
+        return OnFillRequest(lParam);
     case KEP_DROP_GET_VALUE:
-        GetChecked(ValueStore());
-        return reinterpret_cast<LRESULT>(&ValueStore());
+        return OnGetValue();
     default:
         return 0;
     }
+}
+
+LRESULT CRynPitchListBox::OnFillRequest(LPARAM request)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    const auto* fill = reinterpret_cast<const KepDropFill*>(request);
+    const auto* data = fill != nullptr ? static_cast<const RynPitchListFill*>(fill->listData) : nullptr;
+    if (data == nullptr || data->pitches == nullptr)
+        return 0;
+    if (fill->holder != nullptr)
+        owner_ = fill->holder;
+    Setup(*data->pitches, data->root, data->formula, data->insertAtTop, data->textColor, data->background, data->lock);
+    if (fill->select && data->ticked != nullptr)
+        SetChecks(*data->ticked);
+    return LRESULT(ItemHeight()) * LRESULT(count());
+}
+
+LRESULT CRynPitchListBox::OnGetValue()
+{
+    CVrxTraceScope trace(kFileId, 15);
+    GetChecked(ValueStore());
+    return reinterpret_cast<LRESULT>(&ValueStore());
 }
 
 void CRynPitchListBox::OnCheckChanged(int index, int state)

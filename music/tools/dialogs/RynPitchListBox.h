@@ -54,6 +54,10 @@ public:
     KepColor GetTextColor() const override { return text_; }
     KepColor GetBackColor() const override { return background_; }
     void OnCheckChanged(int index, int state) override;
+    // The drop holder's list protocol: fill (answers the height the list wants) and value
+    // (answers the ticked pitches, in a store the receiver copies).
+    LRESULT OnFillRequest(LPARAM request);
+    LRESULT OnGetValue();
 
     // The item text of a pitch: the pitch class named with the flats, or, with a root and a
     // type, the pitch spelled as their degree with its octave.

@@ -56,9 +56,10 @@ bool CRynRelationsDlg::OnInitDialog()
     // not a bar shows.
     scaleMatrix_->SetLabelOptions(true, false);
     chordMatrix_->SetLabelOptions(true, false);
-    SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
-    SetDlgItemText(kCopyChord, ryntools::Text(10613, "Copy Chord"));
-    ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kCopyScale, kCopyChord}, {5385, 5385, 5398, 5398});
+    SetDlgItemText(kCopyScale, ryntools::CopyButtonText(true));
+    SetDlgItemText(kCopyChord, ryntools::CopyButtonText(false));
+    ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kCopyScale, kCopyChord},
+        {5385, 5385, ryntools::CopyButtonImage(true), ryntools::CopyButtonImage(false)});
     ryntools::SetInterfaceFont(scaleMatrix_, false, false);
     ryntools::SetInterfaceFont(chordMatrix_, false, false);
     ryntools::SetInterfaceFont(GetDlgItem(kScaleName), true, false);
@@ -67,8 +68,8 @@ bool CRynRelationsDlg::OnInitDialog()
     ryntools::SetTextColour(GetDlgItem(kChordName), ryntools::DisplayColour(kChordMarks, 0x0000C0));
     CheckDlgButton(kMultiple, multiple_);
     ResetMatrices(true);
-    MarkOtherSide(false);
-    MarkOtherSide(true);
+    MarkScalesOfChords();
+    MarkChordsOfScales();
     scaleMatrix_->setFocus();
     return false;
 }
@@ -162,6 +163,26 @@ void CRynRelationsDlg::MarkOtherSide(bool fromScales)
     EnableDlgItem(fromScales ? kPlayScale : kPlayChord, one);
 }
 
+void CRynRelationsDlg::MarkChordsOfScales()
+{
+    CVrxTraceScope trace(kFileId, 9);
+    MarkOtherSide(true);
+}
+
+void CRynRelationsDlg::MarkScalesOfChords()
+{
+    CVrxTraceScope trace(kFileId, 10);
+    MarkOtherSide(false);
+}
+
+void CRynRelationsDlg::Play(uint32_t pattern, bool scale, bool forced)
+{
+    CVrxTraceScope trace(kFileId, 11);
+    if (!CRynPattern(pattern).IsValid() || (!forced && !ryntools::SoundAction()))
+        return;
+    ryntools::PlayPattern(pattern, scale, part_);
+}
+
 bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 3);
@@ -170,19 +191,20 @@ bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kChordMatrix: {
         const bool scales = id == kScaleMatrix;
         if (code == RYN_MXN_CHOSEN) {
-            MarkOtherSide(scales);
-            const uint32_t current = CurrentPattern(scales);
-            if (ryntools::SoundAction() && CRynPattern(current).IsValid())
-                ryntools::PlayPattern(current, scales, part_);
+            if (scales)
+                MarkChordsOfScales();
+            else
+                MarkScalesOfChords();
+            Play(CurrentPattern(scales), scales, false);
         } else if (code == RYN_MXN_AUDITION) {
-            ryntools::PlayPattern(GetMatrix(scales)->GetAuditionPattern(), scales, part_);
+            Play(GetMatrix(scales)->GetAuditionPattern(), scales, true);
         }
         return true;
     }
     case kPlayScale:
     case kPlayChord:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(CurrentPattern(id == kPlayScale), id == kPlayScale, part_);
+            Play(CurrentPattern(id == kPlayScale), id == kPlayScale, true);
         return true;
     case kCopyScale:
     case kCopyChord:
@@ -191,8 +213,8 @@ bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kMultiple:
         multiple_ = IsDlgButtonChecked(kMultiple);
         ResetMatrices(false);
-        MarkOtherSide(false);
-        MarkOtherSide(true);
+        MarkScalesOfChords();
+        MarkChordsOfScales();
         return true;
     case kShowSizes:
         scaleMatrix_->SetLabelOptions(true, IsDlgButtonChecked(kShowSizes));

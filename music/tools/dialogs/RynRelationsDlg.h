@@ -36,6 +36,11 @@ protected:
 private:
     void ResetMatrices(bool initial);
     void MarkOtherSide(bool fromScales);
+    // The chords inside the selected scales marked, and the scales holding the selected chords.
+    void MarkChordsOfScales();
+    void MarkScalesOfChords();
+    // Heard when forced (a button, an audition drag) or when the sounds' Action switch is on.
+    void Play(uint32_t pattern, bool scale, bool forced);
     std::vector<uint32_t> Selection(bool scales) const;
     uint32_t CurrentPattern(bool scales) const;
 

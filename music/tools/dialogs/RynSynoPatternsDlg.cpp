@@ -76,11 +76,13 @@ bool CRynSynoPatternsDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
+    LayoutTable();
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
-    const std::string copy = scales_ ? ryntools::Text(10612, "Copy Scale") : ryntools::Text(10613, "Copy Chord");
+    const std::string copy = ryntools::CopyButtonText(scales_);
     SetDlgItemText(kCopyBase, copy);
     SetDlgItemText(kCopySynonym, copy);
-    ryntools::SetupButtons(this, {kPlayBase, kPlaySynonym, kCopyBase, kCopySynonym}, {5385, 5385, 5398, 5398});
+    ryntools::SetupButtons(this, {kPlayBase, kPlaySynonym, kCopyBase, kCopySynonym},
+        {5385, 5385, ryntools::CopyButtonImage(scales_), ryntools::CopyButtonImage(scales_)});
     for (const int id : {kBaseName, kSynonymName, kSynonymRoot}) {
         ryntools::SetInterfaceFont(GetDlgItem(id), false, true);
         ryntools::SetTextColour(GetDlgItem(id), 0);
@@ -132,6 +134,26 @@ bool CRynSynoPatternsDlg::OnInitDialog()
     else
         GetDlgItem(2)->setFocus();
     return false;
+}
+
+void CRynSynoPatternsDlg::LayoutTable()
+{
+    CVrxTraceScope trace(kFileId, 15);
+    const QWidget* combo = GetDlgItem(kKey);
+    const QWidget* play = GetDlgItem(kPlayBase);
+    const QWidget* topTitle = GetDlgItem(kBaseTitle);
+    const QWidget* bottomTitle = GetDlgItem(kSynonymTitle);
+    if (combo == nullptr || play == nullptr || topTitle == nullptr || bottomTitle == nullptr) {
+        table_ = QRect();
+        return;
+    }
+    const int left = combo->geometry().left() - 12;
+    const int right = play->geometry().right() + 12;
+    const int top = topTitle->geometry().center().y();
+    const int bottom = bottomTitle->geometry().center().y() + 2;
+    table_ = QRect(QPoint(left, top), QPoint(right, bottom));
+    for (int n = 0; n < 4; ++n)
+        lines_[n] = top + MulDiv(bottom - top, 4 + 2 * n, 14);
 }
 
 void CRynSynoPatternsDlg::FillSynonyms()
@@ -188,18 +210,30 @@ void CRynSynoPatternsDlg::UpdateRoots()
     update();
 }
 
-void CRynSynoPatternsDlg::PlayOrCopy(bool synonym, bool copy)
+uint32_t CRynSynoPatternsDlg::PatternInKey(bool synonym) const
+{
+    CVrxTraceScope trace(kFileId, 13);
+    // The base at the key root, the synonym at its root moved by as much; without a key (the
+    // Roman-numeral view) the key root is the first note of note lists.
+    const int key = GetKeyRoot();
+    return CRynSynonymFinder::InKey(synonym ? synonym_ : base_, key != 0 ? key : ryntools::FirstNote());
+}
+
+void CRynSynoPatternsDlg::CopyPattern(bool synonym)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    // Only in a key: a Roman numeral names no chord to copy.
+    if (GetKeyRoot() == 0)
+        return;
+    ryntools::CopyPattern(PatternInKey(synonym), scales_);
+}
+
+void CRynSynoPatternsDlg::Play(bool synonym)
 {
     CVrxTraceScope trace(kFileId, 11);
     const int key = GetKeyRoot();
-    if (copy && key == 0)
-        return;
     const int keyRoot = key != 0 ? key : ryntools::FirstNote();
-    const uint32_t pattern = CRynSynonymFinder::InKey(synonym ? synonym_ : base_, keyRoot);
-    if (copy) {
-        ryntools::CopyPattern(pattern, scales_);
-        return;
-    }
+    const uint32_t pattern = PatternInKey(synonym);
     CRynApp* app = GetRynApp();
     const CRynPattern chosen(pattern);
     if (app == nullptr || !chosen.IsValid() || !ryntools::HasOutput(true))
@@ -243,11 +277,11 @@ bool CRynSynoPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kPlayBase:
     case kPlaySynonym:
-        PlayOrCopy(id == kPlaySynonym, false);
+        Play(id == kPlaySynonym);
         return true;
     case kCopyBase:
     case kCopySynonym:
-        PlayOrCopy(id == kCopySynonym, true);
+        CopyPattern(id == kCopySynonym);
         return true;
     default:
         return CKepDialog::OnCommand(id, code, lParam);
@@ -258,19 +292,15 @@ void CRynSynoPatternsDlg::paintEvent(QPaintEvent* event)
 {
     CVrxTraceScope trace(kFileId, 12);
     CKepDialog::paintEvent(event);
-    const QWidget* combo = GetDlgItem(kKey);
-    const QWidget* play = GetDlgItem(kPlayBase);
-    const QWidget* topTitle = GetDlgItem(kBaseTitle);
-    const QWidget* bottomTitle = GetDlgItem(kSynonymTitle);
-    if (combo == nullptr || play == nullptr || topTitle == nullptr || bottomTitle == nullptr)
+    // Measured again: the form's items may have moved since the dialog was set up.
+    LayoutTable();
+    if (table_.isEmpty())
         return;
-    const int left = combo->geometry().left() - 12;
-    const int right = play->geometry().right() + 12;
-    const int top = topTitle->geometry().center().y();
-    const int bottom = bottomTitle->geometry().center().y() + 2;
-    int lines[4];
-    for (int n = 0; n < 4; ++n)
-        lines[n] = top + MulDiv(bottom - top, 4 + 2 * n, 14);
+    const int left = table_.left();
+    const int right = table_.right();
+    const int top = table_.top();
+    const int bottom = table_.bottom();
+    const int* lines = lines_;
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
     const CRynFormula* base = types != nullptr ? types->FindById(RynGetPatternMask(base_)) : nullptr;
     const CRynFormula* synonym = types != nullptr ? types->FindById(RynGetPatternMask(synonym_)) : nullptr;
@@ -293,7 +323,7 @@ void CRynSynoPatternsDlg::paintEvent(QPaintEvent* event)
     etched(left, bottom, right, bottom);
     etched(left, top, left, bottom);
     etched(right, top, right, bottom);
-    for (int line : lines)
+    for (int line : lines_)
         etched(left + 1, line, right - 2, line);
     const auto columnX = [&](int k) { return left + MulDiv(right - left, k, columns); };
     for (int k = 1; k < columns; ++k)

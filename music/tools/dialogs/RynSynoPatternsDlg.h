@@ -1,6 +1,8 @@
 #pragma once
 #include "framework/windows/KepDialog.h"
 
+#include <QRect>
+
 #include <cstdint>
 
 class QComboBox;
@@ -40,10 +42,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The degree table: from the key box's left to the Play button's right and from the middle
+    // of one title to the middle of the other, widened by 12 pixels; four lines across it.
+    void LayoutTable();
     void FillSynonyms();
     void UpdateSynonym();
     void UpdateRoots();
-    void PlayOrCopy(bool synonym, bool copy);
+    // The base or the synonym moved into the chosen key.
+    uint32_t PatternInKey(bool synonym) const;
+    void Play(bool synonym);
+    void CopyPattern(bool synonym);
     QListWidget* List(int id) const;
     QComboBox* Key() const;
 
@@ -52,4 +60,6 @@ private:
     uint16_t part_ = 0;
     uint32_t base_ = 0;
     uint32_t synonym_ = 0;
+    QRect table_;
+    int lines_[4] = {};
 };

@@ -267,6 +267,18 @@ std::string Text(int stringId, const char* fallback)
     return text.empty() ? fallback : text;
 }
 
+std::string CopyButtonText(bool scale)
+{
+    CVrxTraceScope trace(kFileId, 32);
+    return Text(int(CRynApp::GetCopyButtonResource(scale, false)), scale ? "Copy Scale" : "Copy Chord");
+}
+
+uint32_t CopyButtonImage(bool scale)
+{
+    CVrxTraceScope trace(kFileId, 33);
+    return CRynApp::GetCopyButtonResource(scale, true);
+}
+
 std::string KindWord(bool chords)
 {
     CVrxTraceScope trace(kFileId, 23);

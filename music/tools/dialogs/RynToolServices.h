@@ -59,6 +59,9 @@ void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches, bool par
 void CopyPattern(uint32_t pattern, bool scale);
 // The string of an id, "%s" replaced by the word when one is given.
 std::string Text(int stringId, const char* fallback);
+// The caption and the image of a copy button: "Copy Scale" or "Copy Chord".
+std::string CopyButtonText(bool scale);
+uint32_t CopyButtonImage(bool scale);
 std::string KindWord(bool chords); // "Chord" or "Scale"
 void ReplaceInTitle(QWidget* window, const std::string& word);
 // Fills a list with entries, keeping the selection on the same pattern when it stays listed,

@@ -154,10 +154,56 @@ void CRynTransposePatternsDlg::OnChosen(uint32_t pattern)
     if (!AddPattern(pattern))
         return;
     if (ryntools::SoundAction())
-        ryntools::PlayPattern(pattern, scales_);
+        PlayPattern(pattern);
     List(kSourceList)->setFocus();
     // The focus left the chooser: it closes, as it does when the window is not the active one.
     popup_.Close();
+}
+
+void CRynTransposePatternsDlg::PlayPattern(uint32_t pattern)
+{
+    CVrxTraceScope trace(kFileId, 11);
+    ryntools::PlayPattern(pattern, scales_);
+}
+
+void CRynTransposePatternsDlg::OnAdd()
+{
+    CVrxTraceScope trace(kFileId, 12);
+    if (closedByButton_) {
+        closedByButton_ = false;
+        return;
+    }
+    if (popup_.IsOpen()) {
+        popup_.Close();
+        return;
+    }
+    // Three quarters of the dialog's height above the button, centred on it.
+    // The chooser is a child of the dialog: what stood above its client area would be cut off.
+    const QRect button = GetDlgItem(kAdd)->geometry();
+    const int left = button.left() - 2;
+    const int right = width() - button.left() + 2;
+    const int bottom = button.top() - 2;
+    const int top = std::max(0, bottom - MulDiv(height(), 30, 40));
+    if (popup_.Open(QRect(left, top, right - left, bottom - top), kAdd, ryntools::Formulas(!scales_), kChoiceShown,
+            false, false, false, 0)) {
+        popup_.FocusList();
+        EnableDlgItem(kRemove, false);
+    }
+}
+
+void CRynTransposePatternsDlg::OnListSelect(int id)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    QListWidget* changed = List(id);
+    QListWidget* other = List(id == kSourceList ? kTargetList : kSourceList);
+    {
+        const QSignalBlocker quiet(other);
+        other->setCurrentRow(changed->currentRow());
+    }
+    ShowSameRows(changed, other);
+    UpdateControls();
+    if (ryntools::SoundAction())
+        PlayPattern(ryntools::CurrentData(changed));
 }
 
 bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -167,7 +213,7 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kAdd:
         switch (code) {
         case KEP_DH_SECOND:
-            ryntools::PlayPattern(popup_.GetAuditionPattern(), scales_);
+            PlayPattern(popup_.GetAuditionPattern());
             return true;
         case KEP_DH_VALUE:
             OnChosen(popup_.GetChosenPattern());
@@ -183,35 +229,17 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             UpdateControls();
             return true;
         case BN_CLICKED:
-            break;
+            OnAdd();
+            return true;
         default:
             return true;
         }
-        if (closedByButton_) {
-            closedByButton_ = false;
-        } else if (popup_.IsOpen()) {
-            popup_.Close();
-        } else {
-            // Three quarters of the dialog's height above the button, centred on it.
-            // The chooser is a child of the dialog: what stood above its client area would be cut off.
-            const QRect button = GetDlgItem(kAdd)->geometry();
-            const int left = button.left() - 2;
-            const int right = width() - button.left() + 2;
-            const int bottom = button.top() - 2;
-            const int top = std::max(0, bottom - MulDiv(height(), 30, 40));
-            if (popup_.Open(QRect(left, top, right - left, bottom - top), kAdd,
-                    ryntools::Formulas(!scales_), kChoiceShown, false, false, false, 0)) {
-                popup_.FocusList();
-                EnableDlgItem(kRemove, false);
-            }
-        }
-        return true;
     case kRemove:
         OnRemove();
         return true;
     case kPlaySource:
     case kPlayTarget:
-        ryntools::PlayPattern(ryntools::CurrentData(List(id == kPlaySource ? kSourceList : kTargetList)), scales_);
+        PlayPattern(ryntools::CurrentData(List(id == kPlaySource ? kSourceList : kTargetList)));
         return true;
     case kSourceKey:
     case kTargetKey:
@@ -222,16 +250,8 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kSourceList:
     case kTargetList:
-        if (code == LBN_SELCHANGE) {
-            QListWidget* changed = List(id);
-            QListWidget* other = List(id == kSourceList ? kTargetList : kSourceList);
-            const QSignalBlocker quiet(other);
-            other->setCurrentRow(changed->currentRow());
-            ShowSameRows(changed, other);
-            UpdateControls();
-            if (ryntools::SoundAction())
-                ryntools::PlayPattern(ryntools::CurrentData(changed), scales_);
-        }
+        if (code == LBN_SELCHANGE)
+            OnListSelect(id);
         return true;
     default:
         return CKepDialog::OnCommand(id, code, lParam);

@@ -37,6 +37,11 @@ private:
     void OnRemove();
     // A pattern chosen in the chooser: added, heard, and the focus back on the list.
     void OnChosen(uint32_t pattern);
+    // Add opens the chooser above itself, or closes it when it is open.
+    void OnAdd();
+    // Either list's selection goes to the other list and is heard.
+    void OnListSelect(int id);
+    void PlayPattern(uint32_t pattern);
     QListWidget* List(int id) const;
     // Scrolls the second list so that its top entry is the first list's.
     static void ShowSameRows(QListWidget* from, QListWidget* to);
