@@ -39,7 +39,7 @@ CDisplaySettings::CDisplaySettings()
     static const bool registered = (RegisterElementDefs(int(std::size(kTrackElements)), kTrackElements), true);
     (void)registered;
     if (GetElementCount() == 0)
-        RegisterElementOrder(int(std::size(kOrder)), kOrder, KepLoadString(kNames).c_str(),
+        CKepDisplaySettings::RegisterElementOrder(int(std::size(kOrder)), kOrder, KepLoadString(kNames).c_str(),
                              KepLoadString(kSamples).c_str());
 }
 

@@ -23,7 +23,7 @@ CGeneralSettings::CGeneralSettings()
     static const bool registered = (RegisterItemDefs(1, &kItem105), true);
     (void)registered;
     if (!Registry().HasOrder())
-        RegisterItemOrder(int(std::size(kItemOrder)), kItemOrder);
+        CKepGeneralSettings::RegisterItemOrder(int(std::size(kItemOrder)), kItemOrder);
 }
 
 void CGeneralSettings::ResetDefaults()

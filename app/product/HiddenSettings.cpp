@@ -16,5 +16,5 @@ CHiddenSettings::CHiddenSettings()
 {
     CVrxTraceScope trace(kFileId, 1);
     if (!Registry().HasOrder())
-        RegisterItemOrder(int(std::size(kItemOrder)), kItemOrder);
+        CKepHiddenSettings::RegisterItemOrder(int(std::size(kItemOrder)), kItemOrder);
 }

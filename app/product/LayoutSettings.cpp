@@ -17,5 +17,5 @@ CLayoutSettings::CLayoutSettings()
 {
     CVrxTraceScope trace(kFileId, 1);
     if (GetItemCount() == 0)
-        RegisterItemOrder(int(std::size(kOrder)), kOrder, KepLoadString(kNames).c_str());
+        CKepLayoutSettings::RegisterItemOrder(int(std::size(kOrder)), kOrder, KepLoadString(kNames).c_str());
 }

@@ -261,8 +261,6 @@ bool CKestrovaApp::OnCmdMsg(int id)
         }
     if (OnOptionsCommand(id))
         return true;
-    if (OnPrintCommand(id))
-        return true;
     if (auto* song = dynamic_cast<CRynSong*>(GetDocument()); song != nullptr && CKestrovaSongCommands::Run(id, *song))
         return true;
     if (const uint16_t key = GetZoneKeyOfCommand(id); key != 0) {

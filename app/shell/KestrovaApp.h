@@ -69,6 +69,8 @@ public:
     bool OnImportExportCommand(int id);
     // Print (57607) and Print Preview (57609): a report of those the active zone lists.
     bool OnPrintCommand(int id);
+    void OnFilePrint() override;
+    void OnFilePrintPreview() override;
     // False, after the song's message, when a song zone shows a song protected against printing.
     bool AllowsPrint();
     // Print, Print Preview and Printing Options follow the active zone's report list.

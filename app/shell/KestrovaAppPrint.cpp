@@ -124,6 +124,18 @@ bool CKestrovaApp::OnPrintCommand(int id)
     return true;
 }
 
+void CKestrovaApp::OnFilePrint()
+{
+    CVrxTraceScope trace(kFileId, 53);
+    OnPrintCommand(kCmdPrint);
+}
+
+void CKestrovaApp::OnFilePrintPreview()
+{
+    CVrxTraceScope trace(kFileId, 54);
+    OnPrintCommand(kCmdPrintPreview);
+}
+
 bool CKestrovaApp::AllowsPrint()
 {
     CVrxTraceScope trace(kFileId, 39);

@@ -392,22 +392,32 @@ bool CKepApp::OnCmdMsg(int id)
     if (id == ID_HELP)
         return OnHelp();
     if (id >= kKepHelpCmdFirst && id <= kKepHelpCmdLast)
-        return helpManager_ && helpManager_->OnHelpCommand(id);
+        return OnCheckSoundCommand(id);
+    switch (id) {
+    case kKepCmdFileNew:
+        OnFileCommand();
+        return true;
+    case kKepCmdFileOpen:
+        OnFileOpen();
+        return true;
+    case kKepCmdFileSave:
+        OnFileSave();
+        return true;
+    case kKepCmdFileSaveAs:
+        OnFileSaveAs();
+        return true;
+    case kKepCmdFilePrint:
+        OnFilePrint();
+        return true;
+    case kKepCmdFilePrintPreview:
+        OnFilePrintPreview();
+        return true;
+    default:
+        break;
+    }
     if (!document_)
         return false;
     switch (id) {
-    case kKepCmdFileNew:
-        document_->OnNewDocument();
-        return true;
-    case kKepCmdFileOpen:
-        document_->OnOpenDocument({});
-        return true;
-    case kKepCmdFileSave:
-        document_->DoFileSave();
-        return true;
-    case kKepCmdFileSaveAs:
-        document_->DoSaveAs({});
-        return true;
     case kKepCmdFileClose:
         if (frame_)
             frame_->close();
@@ -431,6 +441,62 @@ bool CKepApp::OnCmdMsg(int id)
     return false;
 }
 
+void CKepApp::OnFileCommand()
+{
+    CVrxTraceScope trace(kFileId, 57);
+    if (document_)
+        document_->OnNewDocument();
+}
+
+void CKepApp::OnFileOpen()
+{
+    CVrxTraceScope trace(kFileId, 58);
+    if (document_)
+        document_->OnOpenDocument({});
+}
+
+void CKepApp::OnFileSave()
+{
+    CVrxTraceScope trace(kFileId, 59);
+    if (document_)
+        document_->DoFileSave();
+}
+
+void CKepApp::OnFileSaveAs()
+{
+    CVrxTraceScope trace(kFileId, 60);
+    if (document_)
+        document_->DoSaveAs({});
+}
+
+void CKepApp::OnFilePrint()
+{
+    CVrxTraceScope trace(kFileId, 61);
+    if (reportManager_)
+        reportManager_->PrintReport();
+}
+
+void CKepApp::OnFilePrintPreview()
+{
+    CVrxTraceScope trace(kFileId, 62);
+    if (reportManager_)
+        reportManager_->PreviewReport();
+}
+
+bool CKepApp::OnCheckSoundCommand(int id)
+{
+    CVrxTraceScope trace(kFileId, 63);
+    return helpManager_ && helpManager_->OnHelpCommand(id);
+}
+
+bool CKepApp::OnUpdateCheckSoundCommand(CKepCmdUI& ui)
+{
+    CVrxTraceScope trace(kFileId, 64);
+    if (helpManager_)
+        helpManager_->OnUpdateHelpCommand(ui);
+    return ui.IsEnableChanged();
+}
+
 void CKepApp::OnUpdateCommand(int id, bool& enabled)
 {
     CVrxTraceScope trace(kFileId, 25);
@@ -443,11 +509,8 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
 bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
 {
     CVrxTraceScope trace(kFileId, 26);
-    if (ui.m_nID >= kKepHelpCmdFirst && ui.m_nID <= kKepHelpCmdLast) {
-        if (helpManager_)
-            helpManager_->OnUpdateHelpCommand(ui);
-        return ui.IsEnableChanged();
-    }
+    if (ui.m_nID >= kKepHelpCmdFirst && ui.m_nID <= kKepHelpCmdLast)
+        return OnUpdateCheckSoundCommand(ui);
     // OnUpdateCommand leaves the flag alone for commands it does not decide: asked with
     // both starting values, a decided command answers the same.
     bool fromOn = true;

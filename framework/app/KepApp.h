@@ -65,6 +65,21 @@ public:
     virtual bool OnUpdateCmdUI(CKepCmdUI& ui);
     // Whether the application, its document or its view runs the command.
     virtual bool HasCommandHandler(int id);
+
+    // The file commands handed to the song document: New Song, Open Song and Save Song As
+    // (both asking for the file), Save Song. Each does nothing without a document.
+    void OnFileCommand();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    // Print and Print Preview: the report manager selects a report and prints or previews
+    // it; nothing without a report manager.
+    virtual void OnFilePrint();
+    virtual void OnFilePrintPreview();
+    // Check Sound and the other commands of 58528-58559, handed to the help manager; not
+    // handled without one.
+    bool OnCheckSoundCommand(int id);
+    bool OnUpdateCheckSoundCommand(CKepCmdUI& ui);
     // Opens a file of the recent-file list in the song document.
     virtual bool OpenDocumentFile(const std::string& path);
     // The splash window (shown while the first instance starts, and as the About box);

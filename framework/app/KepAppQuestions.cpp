@@ -237,7 +237,7 @@ bool CKepApp::StartWebRequest(int requestId, const std::string& url)
     if (!KepWebClient::IsAllowedAddress(url) || !KepWebClient::IsWebAccessEnabled())
         return false;
     CKepFrame* frame = KepGetMainFrame();
-    return frame != nullptr && frame->RequestUrl(static_cast<uint32_t>(requestId), url);
+    return frame != nullptr && frame->StartWebRequest(static_cast<uint32_t>(requestId), url);
 }
 
 void CKepApp::OnWebAnswer(int requestId, int status, const std::string& text)

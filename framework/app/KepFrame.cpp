@@ -693,7 +693,7 @@ void CKepFrame::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool CKepFrame::RequestUrl(uint32_t requestId, const std::string& address)
+bool CKepFrame::StartWebRequest(uint32_t requestId, const std::string& address)
 {
     CVrxTraceScope trace(kFileId, 38);
     if (webRequests_.count(requestId) != 0)

@@ -81,7 +81,7 @@ public:
     int SetMessageText(int id);
     // Starts a GET of the address under the request id; its answer reaches the application's
     // OnWebAnswer when it ends. False when the id is still under way or nothing could start.
-    bool RequestUrl(uint32_t requestId, const std::string& address);
+    bool StartWebRequest(uint32_t requestId, const std::string& address);
     // Fills the status panes from the view.
     void UpdateStatusPanes();
     // Brings the checked and enabled state of the menu's items up to date.

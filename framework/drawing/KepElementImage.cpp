@@ -3,6 +3,7 @@
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepDrawing.h"
 #include "common/VrxTraceScope.h"
+#include "platform/vrimage/Vrimage.h"
 
 namespace {
 constexpr uint16_t kFileId = 1072;
@@ -11,7 +12,8 @@ constexpr uint16_t kFileId = 1072;
 bool KepLoadElementImage(KepBitmap* bitmap, KepColor* average, uint16_t imageId, bool turn)
 {
     CVrxTraceScope trace(kFileId, 1);
-    if (bitmap == nullptr || imageId == 0)
+    // Only the image library's pictures are backgrounds; other pictures of the program are not.
+    if (bitmap == nullptr || Vri_IsExistImageID(imageId) == 0)
         return false;
     KepBitmap loaded;
     if (!LoadBitmapResource(loaded, average, imageId) || loaded.IsEmpty())

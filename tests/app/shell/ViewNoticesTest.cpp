@@ -214,7 +214,7 @@ TEST_F(ViewNoticesTest, TheStaffViewShowsAPictureChosenForItsBackground)
         display.GetElement(213)->SetColor(kPlain);
     });
     EXPECT_GT(plainShare(), 50) << "a plain colour";
-    ApplyDisplay([](CKepDisplaySettings& display) { display.GetElement(213)->SetImage(10); });
+    ApplyDisplay([](CKepDisplaySettings& display) { display.GetElement(213)->SetImage(1001); });
     EXPECT_LT(plainShare(), 5) << "the picture";
 }
 

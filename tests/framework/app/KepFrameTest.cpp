@@ -55,20 +55,20 @@ TEST(KepFrame, AWebRequestsAnswerReachesTheApplicationAndFreesItsId)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     };
 
-    ASSERT_TRUE(frame.RequestUrl(1, address("/Test/Status/404?text=gone")));
-    EXPECT_FALSE(frame.RequestUrl(1, address("/Test/Reply?text=1F40")));
+    ASSERT_TRUE(frame.StartWebRequest(1, address("/Test/Status/404?text=gone")));
+    EXPECT_FALSE(frame.StartWebRequest(1, address("/Test/Reply?text=1F40")));
     waitForAnswers(1);
     ASSERT_EQ(app.answers.size(), 1u);
     EXPECT_EQ(app.answers[0], std::make_tuple(1, 404, std::string()));
 
-    ASSERT_TRUE(frame.RequestUrl(1, address("/Test/Reply?text=1F40")));
+    ASSERT_TRUE(frame.StartWebRequest(1, address("/Test/Reply?text=1F40")));
     waitForAnswers(2);
     ASSERT_EQ(app.answers.size(), 2u);
     EXPECT_EQ(app.answers[1], std::make_tuple(1, 200, std::string("1F40")));
 
     // A request that cannot start leaves nothing behind it, and no answer follows.
-    EXPECT_FALSE(frame.RequestUrl(2, "ftp://127.0.0.1/file"));
-    EXPECT_TRUE(frame.RequestUrl(2, address("/Test/Reply?text=1")));
+    EXPECT_FALSE(frame.StartWebRequest(2, "ftp://127.0.0.1/file"));
+    EXPECT_TRUE(frame.StartWebRequest(2, address("/Test/Reply?text=1")));
     waitForAnswers(3);
     EXPECT_EQ(app.answers.size(), 3u);
 }

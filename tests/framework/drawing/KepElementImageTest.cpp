@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The splash picture is one of the program's IMAGE resources.
-constexpr uint16_t kKnownImage = 10;
+// A background picture of the image library.
+constexpr uint16_t kKnownImage = 1001;
 constexpr uint16_t kUnknownImage = 65000;
+// The splash picture: one of the program's pictures, but no background of the image library.
+constexpr uint16_t kSplashImage = 10;
 } // namespace
 
 TEST(KepElementImageTest, OnlyAKnownImageLoadsIntoABitmap)
@@ -16,7 +18,9 @@ TEST(KepElementImageTest, OnlyAKnownImageLoadsIntoABitmap)
     EXPECT_FALSE(KepLoadElementImage(nullptr, &average, kKnownImage, false));
     EXPECT_FALSE(KepLoadElementImage(&bitmap, &average, 0, false));
     EXPECT_FALSE(KepLoadElementImage(&bitmap, &average, kUnknownImage, false));
+    EXPECT_FALSE(KepLoadElementImage(&bitmap, &average, kSplashImage, false));
     EXPECT_TRUE(bitmap.IsEmpty());
+    EXPECT_EQ(average, 0x123456u);
     EXPECT_FALSE(KepLoadTintedImage(&bitmap, kUnknownImage, 0x0000FF));
     EXPECT_FALSE(KepLoadTintedImage(nullptr, kKnownImage, 0x0000FF));
 

@@ -75,7 +75,7 @@ TEST_F(KepSampleDrawingTest, InsetSampleIsFramedAndOtherIdsDrawOnlyTheBackground
 
 TEST_F(KepSampleDrawingTest, ABackgroundWithAKnownImageIsTiledWithItAndOtherwiseFilled) {
     CKepDisplayElement element = *display.GetElement(104);
-    element.SetImage(10); // one of the program's pictures
+    element.SetImage(1002); // a background of the image library
     KepPaintElementBackground(dc, {0, 0, 2000, 30}, &element);
     EXPECT_FALSE(dc.CallsOf("StretchBlt").empty()) << "tiled";
     EXPECT_TRUE(dc.CallsOf("FillSolidRect").empty());

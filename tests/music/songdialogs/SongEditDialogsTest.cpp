@@ -859,7 +859,7 @@ TEST_F(SongEditDialogsTest, TheMarkerPreviewStandsOnThePictureChosenForItsBackgr
     ground->SetImage(0);
     ground->SetColor(kPlain);
     EXPECT_GT(plainShare(), 50) << "a plain colour";
-    ground->SetImage(10); // one of the program's pictures
+    ground->SetImage(1001); // a background of the image library
     EXPECT_LT(plainShare(), 10) << "the picture";
 }
 

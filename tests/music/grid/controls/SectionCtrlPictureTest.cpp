@@ -115,7 +115,7 @@ TEST(SectionCtrlPicture, ThePictureOfTheBackgroundElementLiesUnderTheGrid)
     EXPECT_EQ(plain.Calls()[0].op, "FillSolidRect") << "without a picture, the element's colour";
     EXPECT_EQ(plain.Calls()[0].color, h.display.GetColor(210));
 
-    h.display.GetElement(210)->SetImage(10); // one of the program's pictures
+    h.display.GetElement(210)->SetImage(1001); // a background of the image library
     h.grid->OnColorsChanged();
     KepRecordingDC pictured(800, 600);
     h.grid->Render(pictured);
