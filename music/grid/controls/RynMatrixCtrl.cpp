@@ -852,9 +852,9 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
             dc.FillSolidRect(GetCellRect({0, hot_.row}), hot_.row == chosen_.row ? strongShade : lightShade);
             dc.FillSolidRect(GetCellRect({hot_.column, 0}), hot_.column == chosen_.column ? strongShade : lightShade);
         }
-        // Without the cross the selection is not shown at all (a repeat cell has none).
-        if (crosshair_)
-            mark(chosen_);
+        // The chosen cell is marked with or without the cross: a repeat cell shows the chord it
+        // repeats, told apart from a cell of its own by the missing cross.
+        mark(chosen_);
     } else if (enabled) {
         for (int row = top_; row <= n; ++row)
             for (int column = 1; column <= 12; ++column)
