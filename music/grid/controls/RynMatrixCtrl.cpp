@@ -876,7 +876,7 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
     // the chosen one of a single selection takes the background over its grey mark.
     const auto headingColour = [&](bool full, bool chosenLine, bool chosenCell, bool hot) {
         if (!enabled)
-            return !multiple_ && chosenCell && crosshair_ ? background : greyText;
+            return !multiple_ && chosenCell ? background : greyText;
         const bool lit = multiple_ ? full && !boxStyle_ : (crosshair_ && chosenLine) || hot;
         return lit ? white : text;
     };

@@ -525,6 +525,34 @@ TEST(MatrixCtrl, TheChosenCellIsMarkedWithOrWithoutTheCross)
     }
 }
 
+// Disabled, a chosen heading is marked grey and its name written in the background colour over
+// the mark, with or without the cross.
+TEST(MatrixCtrl, ADisabledChooserWritesItsChosenHeadingOverItsGreyMark)
+{
+    GridHarness h;
+    for (const bool cross : {false, true}) {
+        NotifySink owner;
+        owner.resize(400, 300);
+        auto* matrix = new CRynMatrixCtrl(&owner);
+        matrix->SetDisplaySettings(&h.display);
+        matrix->setGeometry(0, 0, 400, 300);
+        matrix->SetData(false, true, false, &h.song.chordTypes);
+        matrix->SetCellStyle(false, cross, false);
+        ASSERT_TRUE(matrix->SelectCell({3, 0}, false, false));
+        matrix->setEnabled(false);
+        const QImage face = matrix->grab().toImage();
+        const KepRect cell = matrix->GetCellRect({3, 0});
+        const KepColor background = h.display.GetColor(202);
+        int written = 0;
+        for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+            for (int x = cell.left + 1; x < cell.right - 1; ++x) {
+                const QColor q = face.pixelColor(x, y);
+                written += KepColor(q.red() | q.green() << 8 | q.blue() << 16) == background ? 1 : 0;
+            }
+        EXPECT_GT(written, 0) << "cross " << cross;
+    }
+}
+
 // Disabled, the chooser brings the chosen row to the middle of its view.
 TEST(MatrixCtrl, DisablingCentresTheChosenRow)
 {
