@@ -76,7 +76,8 @@ void CKepGlyph::Draw(KepDC& dc, int32_t x, int32_t y, int32_t width, int32_t hei
     int32_t h = m_box.Height();
     if (!dc.BeginPath()) return;
     std::vector<KepPoint> buffer(static_cast<size_t>(m_largest));
-    for (const CKepGlyphShape& shape : m_shapes) {
+    for (int index = 0; index < GetShapeCount(); ++index) {
+        const CKepGlyphShape& shape = *GetShape(index);
         size_t count = shape.points.size();
         for (size_t i = 0; i < count; ++i)
             buffer[i] = {x + MulDiv(shape.points[i].x, width, w), y + MulDiv(shape.points[i].y, height, h)};

@@ -852,9 +852,9 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
             dc.FillSolidRect(GetCellRect({0, hot_.row}), hot_.row == chosen_.row ? strongShade : lightShade);
             dc.FillSolidRect(GetCellRect({hot_.column, 0}), hot_.column == chosen_.column ? strongShade : lightShade);
         }
-        // Without the cross the selection is not shown at all (a repeat cell has none).
-        if (crosshair_)
-            mark(chosen_);
+        // The chosen cell is marked with or without the cross: a repeat cell shows the chord it
+        // repeats, told apart from a cell of its own by the missing cross.
+        mark(chosen_);
     } else if (enabled) {
         for (int row = top_; row <= n; ++row)
             for (int column = 1; column <= 12; ++column)
@@ -876,7 +876,7 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
     // the chosen one of a single selection takes the background over its grey mark.
     const auto headingColour = [&](bool full, bool chosenLine, bool chosenCell, bool hot) {
         if (!enabled)
-            return !multiple_ && chosenCell && crosshair_ ? background : greyText;
+            return !multiple_ && chosenCell ? background : greyText;
         const bool lit = multiple_ ? full && !boxStyle_ : (crosshair_ && chosenLine) || hot;
         return lit ? white : text;
     };

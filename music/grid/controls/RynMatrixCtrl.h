@@ -53,7 +53,8 @@ public:
     void SetCellStyle(bool boxStyle, bool crosshair, bool readOnly);
     // The first flag of the cell style: a chosen cell is outlined rather than filled.
     bool IsBoxStyle() const { return boxStyle_; }
-    // The second flag of the cell style: the single selection is shown, with its cross.
+    // The second flag of the cell style: the cells between the single selection and its
+    // headings are shaded (off for a repeat cell, whose repeated chord is still marked).
     bool IsSelectionShown() const { return crosshair_; }
     void SetLabelOptions(bool keepScrollBarSpace, bool showToneCount);
     bool IsScrollBarSpaceKept() const { return keepScrollBarSpace_; }

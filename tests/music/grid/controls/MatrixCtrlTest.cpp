@@ -7,6 +7,7 @@
 #include "framework/drawing/KepColors.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QDialog>
@@ -481,6 +482,75 @@ TEST(MatrixCtrl, AHotCellShadesItsHeadingsUntilThePointerLeaves)
     QCursor::setPos(owner.mapToGlobal(QPoint(390, 290)) + QPoint(50, 50));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !matrix->HasTimer(1); }, 5000));
     EXPECT_EQ(shadeOf({3, 0}), background);
+}
+
+// The chosen cell is marked whatever the cross: filled, or outlined in the mark colour in box
+// style; the cross only shades the cells between it and its headings.
+TEST(MatrixCtrl, TheChosenCellIsMarkedWithOrWithoutTheCross)
+{
+    GridHarness h;
+    struct Case {
+        bool box;
+        bool cross;
+    };
+    for (const Case c : {Case {false, false}, Case {false, true}, Case {true, false}, Case {true, true}}) {
+        NotifySink owner;
+        owner.resize(400, 300);
+        auto* matrix = new CRynMatrixCtrl(&owner);
+        matrix->SetDisplaySettings(&h.display);
+        matrix->setGeometry(0, 0, 400, 300);
+        matrix->SetData(false, false, false, &h.song.chordTypes);
+        matrix->SetCellStyle(c.box, c.cross, false);
+        matrix->SelectPattern(0x89000003);  // column 3, row 1
+        const QImage face = matrix->grab().toImage();
+        const auto colourAt = [&](int x, int y) {
+            const QColor q = face.pixelColor(x, y);
+            return KepColor(q.red() | q.green() << 8 | q.blue() << 16);
+        };
+        const KepRect cell = matrix->GetCellRect({3, 1});
+        const int middle = (cell.top + cell.bottom) / 2;
+        if (c.box) {
+            bool outlined = false;
+            for (int x = cell.left; x <= cell.left + 3; ++x)
+                outlined = outlined || colourAt(x, middle) == h.display.GetColor(204);
+            EXPECT_TRUE(outlined) << "cross " << c.cross;
+        } else {
+            EXPECT_EQ(colourAt(cell.left + 3, middle), KepGetSysColor(COLOR_WINDOWFRAME)) << "cross " << c.cross;
+        }
+        // The cell left of the chosen one lies on the cross's row.
+        const KepRect before = matrix->GetCellRect({2, 1});
+        const KepColor background = h.display.GetColor(202);
+        EXPECT_EQ(colourAt(before.left + 3, middle), c.cross ? BlendColors(background, 0, 30) : background)
+            << "box " << c.box;
+    }
+}
+
+// Disabled, a chosen heading is marked grey and its name written in the background colour over
+// the mark, with or without the cross.
+TEST(MatrixCtrl, ADisabledChooserWritesItsChosenHeadingOverItsGreyMark)
+{
+    GridHarness h;
+    for (const bool cross : {false, true}) {
+        NotifySink owner;
+        owner.resize(400, 300);
+        auto* matrix = new CRynMatrixCtrl(&owner);
+        matrix->SetDisplaySettings(&h.display);
+        matrix->setGeometry(0, 0, 400, 300);
+        matrix->SetData(false, true, false, &h.song.chordTypes);
+        matrix->SetCellStyle(false, cross, false);
+        ASSERT_TRUE(matrix->SelectCell({3, 0}, false, false));
+        matrix->setEnabled(false);
+        const QImage face = matrix->grab().toImage();
+        const KepRect cell = matrix->GetCellRect({3, 0});
+        const KepColor background = h.display.GetColor(202);
+        int written = 0;
+        for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+            for (int x = cell.left + 1; x < cell.right - 1; ++x) {
+                const QColor q = face.pixelColor(x, y);
+                written += KepColor(q.red() | q.green() << 8 | q.blue() << 16) == background ? 1 : 0;
+            }
+        EXPECT_GT(written, 0) << "cross " << cross;
+    }
 }
 
 // Disabled, the chooser brings the chosen row to the middle of its view.
