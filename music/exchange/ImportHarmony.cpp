@@ -1295,9 +1295,22 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const bool underRoot = s != kNone
             && ((s % kTypeCount == kMajorSeventh && interval == 11) || s % kTypeCount == kDiminishedSeventh
                 || suspension);
+        // A bass line that strikes the chord's root together with a lower note (a double stop,
+        // E flat under C for C minor) plays the chord in root position: the root is what it
+        // sounds, the note under it a colour.
+        bool rootAbove = false;
+        if (guide != nullptr && s != kNone && opening >= 0 && interval != 0) {
+            const int32_t one = beats[b].end - beats[b].start;
+            const int32_t struckFrom = beats[b].start - std::max(1, one / 24);
+            const int32_t struckEnd = beats[b].start + std::max(1, one / 12);
+            for (auto it = std::lower_bound(
+                     bass.begin(), bass.end(), struckFrom, [](const Note& note, int32_t tick) { return note.start < tick; });
+                 it != bass.end() && it->start < struckEnd; ++it)
+                rootAbove = rootAbove || int(it->pitch) % 12 == root;
+        }
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
-                && interval != 6 && interval != 8 && !underRoot && stays
+                && interval != 6 && interval != 8 && !underRoot && stays && !rootAbove
             ? opening
             : root;
         // In a bar shorter than three quarter notes a bass struck once on the bar line, on
@@ -1311,7 +1324,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         int figureBass = -1; // the bass the figure writes, where it differs from the reading's
         const bool goingOn = b > 0 && chosen[b - 1] == s;
         if (s != kNone && opening >= 0 && (interval == 3 || interval == 4 || interval == 10) && IsTone(s, opening)
-            && (!goingOn || beats[b].strength == 2)) {
+            && (!goingOn || beats[b].strength == 2) && !rootAbove) {
             ImportBassFigure shape;
             shape.barLine = beats[b].strength == 2;
             shape.goingOn = goingOn;

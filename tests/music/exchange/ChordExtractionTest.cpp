@@ -1518,6 +1518,45 @@ TEST_F(ChordExtraction, ANewChordOnABarLineIsWrittenOverItsBassAsItsMoveIsWritte
     }
 }
 
+TEST_F(ChordExtraction, ABassLineStrikingTheRootOverALowerNoteIsInRootPosition)
+{
+    // C minor, then F minor, struck on every beat over a bass line in eighths. A line that
+    // strikes each root together with the third under it (E flat under C, A flat under F) plays
+    // the chords in root position; one that strikes the third alone stays on it: the chord over it.
+    struct Case {
+        const char* name;
+        bool withRoot;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"root over the third", true, "0:Cm 576:Fm "},
+        {"the third alone", false, "0:Cm/3 576:Fm/8 "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    const int32_t bar = 4 * kTpq;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t eighth = 0; eighth < 8; ++eighth) {
+            if (eighth % 2 == 0) {
+                for (const int pitch : {55, 60, 63})
+                    notes.push_back({eighth * kTpq / 2, kTpq / 2, pitch});
+                for (const int pitch : {56, 60, 65})
+                    notes.push_back({bar + eighth * kTpq / 2, kTpq / 2, pitch});
+            }
+            bass.push_back({eighth * kTpq / 2, kTpq / 3, 39});
+            bass.push_back({bar + eighth * kTpq / 2, kTpq / 3, 44});
+            if (c.withRoot) {
+                bass.push_back({eighth * kTpq / 2, kTpq / 3, 48});
+                bass.push_back({bar + eighth * kTpq / 2, kTpq / 3, 53});
+            }
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
 TEST_F(ChordExtraction, ABassFigureOnAChordsThirdNamesTheInversionAsChartsWriteIt)
 {
     // C, then G struck on every beat over a line that starts G's bar on B. Leaving B upward and
