@@ -648,6 +648,10 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
     const int32_t u = drawer_.GetStaffSpace();
     const StaffRange range = GetSelection();
     const bool focused = hasFocus();
+    // Selected cells are tinted toward what the staff shows behind them: its colour, or white
+    // over a picture, whose element colour is no colour the user sees.
+    const bool pictured = element != nullptr && element->GetImage() != 0;
+    const KepColor tintBase = pictured ? KepColor(0xFFFFFF) : background;
     for (int system = 0; system < drawer_.GetSystemCount(); ++system) {
         KepRect box = drawer_.GetSystemRect(system);
         box = {box.left - offsetX - 1, box.top - offsetY - 3 * u, box.right - offsetX + 1, box.bottom - offsetY + 3 * u};
@@ -677,12 +681,12 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
                     const int track = LineToTrack(line);
                     if (range.firstTrack != -1 && (track < range.firstTrack || track > range.lastTrack)) continue;
                     KepColor colour = TrackColor(track < 0 ? 0 : track);
-                    const int difference = std::abs(int(KepRed(colour)) - int(KepRed(background))) +
-                                           std::abs(int(KepGreen(colour)) - int(KepGreen(background))) +
-                                           std::abs(int(KepBlue(colour)) - int(KepBlue(background)));
+                    const int difference = std::abs(int(KepRed(colour)) - int(KepRed(tintBase))) +
+                                           std::abs(int(KepGreen(colour)) - int(KepGreen(tintBase))) +
+                                           std::abs(int(KepBlue(colour)) - int(KepBlue(tintBase)));
                     if (difference < MulDiv(5, 256, 100)) colour = BlendColors(colour, 0, 10);
                     // A tint of the track's colour: its notes, drawn in that colour, stay readable.
-                    else colour = BlendColors(colour, background, kSelectionTint);
+                    else colour = BlendColors(colour, tintBase, kSelectionTint);
                     KepRect cells = drawer_.GetCellSpanRect(from, line, to, line, false);
                     cells = {cells.left - offsetX, cells.top - offsetY, cells.right - offsetX, cells.bottom - offsetY};
                     dc.FillSolidRect(cells, colour);

@@ -326,6 +326,24 @@ struct IconLog : KepIconProvider {
 
 // A protected, published song shows the lock and the published icon in the banner, at the
 // rectangles a click on them is tested against.
+// A selected cell is a light tint of its part's colour, so the notes and chord symbols drawn over
+// it in that colour stay readable, also where the staff shows a picture behind them (whose
+// element colour may be dark or unset).
+TEST(RynStaffCtrl, ASelectedCellStaysLightOverAPictureBackground)
+{
+    StaffHarness h;
+    CKepDisplayElement* back = h.song.display.GetElement(213);
+    ASSERT_NE(back, nullptr);
+    back->SetColor(0x000000);
+    back->SetImage(1003);
+    h.staff->SetCursorAndSelection({0, 2}, StaffRange {2, 0, 2, 0}, false);
+    const QImage picture = h.staff->grab().toImage();
+    const KepRect cell = h.staff->GetDrawer().GetCellRect(h.staff->TrackToLine(0), 2);
+    const QPoint inside {cell.right - 4 - h.staff->GetScrollX(), cell.bottom - 4 - h.staff->GetScrollY()};
+    ASSERT_TRUE(picture.rect().contains(inside));
+    EXPECT_GT(qGray(picture.pixel(inside)), 128) << std::hex << picture.pixel(inside);
+}
+
 TEST(RynStaffCtrl, TheBannerShowsTheProtectedAndPublishedIcons)
 {
     IconLog icons;
