@@ -35,25 +35,6 @@ constexpr int kBarTermChanged = 0xD10E;
 constexpr int kViewPlaceholder = 60145;
 constexpr uint32_t kDynamicMenuText = 6286;
 
-// Items named by their commands' short texts (the part after the newline), 0 a separator;
-// dialogs get "...".
-void AppendCommands(QMenu* menu, const std::vector<int>& commands, const std::vector<int>& dialogs = {})
-{
-    for (const int command : commands) {
-        if (command == 0) {
-            menu->addSeparator();
-            continue;
-        }
-        std::string text = KepLoadString(static_cast<uint32_t>(command));
-        const size_t newline = text.find('\n');
-        text = newline == std::string::npos ? text : text.substr(newline + 1);
-        if (CKepApp* app = KepGetApp())
-            text = app->ExpandPlaceholders(text);
-        if (std::find(dialogs.begin(), dialogs.end(), command) != dialogs.end())
-            text += "...";
-        KepAppendMenuCommand(menu, command, text);
-    }
-}
 } // namespace
 
 const std::vector<KepButtonEntry>& CKestrovaFrame::GetButtonTable()
@@ -134,12 +115,6 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
     CKestrovaMenus::ExpandAgain(editMenu_);
     if (toolsMenu_ == nullptr)
         return;
-    const auto insert = [&](const char* title, const std::vector<int>& commands, const std::vector<int>& dialogs) {
-        auto* menu = new QMenu(QString::fromUtf8(title), menuBar);
-        AppendCommands(menu, commands, dialogs);
-        menuBar->insertMenu(toolsMenu_, menu);
-        zoneMenus_.push_back(menu->menuAction());
-    };
     const auto insertItems = [&](const char* title, const std::vector<CKestrovaMenus::Item>& items) {
         auto* menu = new QMenu(QString::fromUtf8(title), menuBar);
         CKestrovaMenus::Append(menu, items);
@@ -153,7 +128,7 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
     if (zone == kZoneMixer || zone == kZoneTrack)
         insertItems("Segme&nt", CKestrovaMenus::SegmentItems());
     if (zone == kZoneNetwork)
-        insert("&Network", {60064, 0, 60065, 60066, 60070, 60067, 0, 60072, 60068, 60073, 0, 60071, 0, 60069}, {60071});
+        insertItems("&Network", CKestrovaMenus::NetworkItems());
     if (zone == kZoneTutorials) {
         insertItems("T&utorials", CKestrovaMenus::TutorialsItems());
         // Esc cancels the sound a topic plays.

@@ -75,6 +75,19 @@ const std::vector<Item>& CKestrovaMenus::TutorialsItems()
     return items;
 }
 
+const std::vector<Item>& CKestrovaMenus::NetworkItems()
+{
+    CVrxTraceScope trace(kFileId, 10);
+    static const std::vector<Item> items{
+        {60064, "&Login"}, {0, ""},
+        {60065, "&Back"}, {60066, "&Forward"}, {60070, "&Refresh"}, {60067, "&Home"}, {0, ""},
+        {60072, "&Songs"}, {60068, "Fo&rums"}, {60073, "S&earch"}, {0, ""},
+        {60071, "&Upload..."}, {0, ""},
+        {60069, "L&ogout"},
+    };
+    return items;
+}
+
 const std::vector<Item>& CKestrovaMenus::SegmentItems()
 {
     CVrxTraceScope trace(kFileId, 4);

@@ -24,6 +24,7 @@ public:
     static const std::vector<Item>& SegmentItems();
     static const std::vector<Item>& ToolsItems();
     static const std::vector<Item>& TutorialsItems();
+    static const std::vector<Item>& NetworkItems();
     // Every key of the menus, the same for every zone.
     static const std::vector<KepAccelerator>& Accelerators();
     // Appends the items to the menu, "#Bar#" expanded.

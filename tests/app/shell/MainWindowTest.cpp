@@ -226,6 +226,36 @@ TEST_F(MainWindowTest, TheStatusPanesShowTheZonesTextsAndPromptsGoOverTheFirst)
     EXPECT_EQ(status.GetPaneText(0), first);
 }
 
+// Every item of the File, View and Help menus, the recent songs among them, says in the status
+// bar what it does while the pointer rests on it.
+TEST_F(MainWindowTest, EveryItemOfTheFileViewAndHelpMenusShowsAPrompt)
+{
+    CKepFrame& frame = Start();
+    app_->AddRecentFile((folder_ / "Recent.vrs").string());
+    CKepStatusBar& status = *frame.GetStatusBar();
+    for (QAction* title : frame.menuBar()->actions()) {
+        if (title->text() != "&File" && title->text() != "&View" && title->text() != "&Help")
+            continue;
+        QMenu* menu = title->menu();
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        int prompted = 0;
+        for (QAction* item : menu->actions()) {
+            const int command = KepMenuCommandId(item);
+            if (item->isSeparator() || item->menu() != nullptr || command == 0)
+                continue;
+            frame.SetMessageText(kKepIdleMessage);
+            emit menu->hovered(item);
+            EXPECT_FALSE(status.GetPaneText(0).empty())
+                << title->text().toStdString() << " " << item->text().toStdString() << " (" << command << ")";
+            ++prompted;
+        }
+        EXPECT_GT(prompted, 3) << title->text().toStdString();
+    }
+    frame.SetMessageText(60675);
+    EXPECT_EQ(status.GetPaneText(0), "Show the Network view");
+}
+
 std::vector<std::string> g_failedChecks;
 
 // The program reports every failed check; start-up must pass all of them.

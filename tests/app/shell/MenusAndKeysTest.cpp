@@ -8,6 +8,7 @@
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
+#include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QDialog>
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -133,6 +135,28 @@ TEST_F(SongViewTest, EveryZonesMenuBarGivesEachMenuItsOwnAltLetter)
             const auto [it, added] = owners.emplace(letter, title);
             EXPECT_TRUE(added) << title << " and " << it->second << " share Alt+" << letter.toLatin1();
         }
+    }
+}
+
+// The Network menu shows its own texts with their letters; the commands' prompts name them for
+// the tips and the status bar without the letters.
+TEST_F(SongViewTest, TheNetworkMenuShowsItsTextsAndThePromptsNameTheCommands)
+{
+    CKepFrame& frame = Start();
+    ASSERT_TRUE(frame.OnCmdMsg(60675));
+    KepDeliverPosted();
+    QMenu* network = MenuByTitle(frame, "&Network");
+    ASSERT_NE(network, nullptr);
+    const std::tuple<int, const char*, const char*> commands[] = {
+        {60064, "&Login", "Login"}, {60065, "&Back", "Back"}, {60066, "&Forward", "Forward"},
+        {60067, "&Home", "Home"}, {60068, "Fo&rums", "Forums"}, {60069, "L&ogout", "Logout"},
+        {60070, "&Refresh", "Refresh"}, {60071, "&Upload...", "Upload Song"}, {60072, "&Songs", "Songs"},
+        {60073, "S&earch", "Search"},
+    };
+    for (const auto& [command, item, name] : commands) {
+        EXPECT_EQ(ItemText(network, command), item) << command;
+        const std::string prompt = KepLoadString(uint32_t(command));
+        EXPECT_EQ(prompt.substr(prompt.find('\n') + 1), name) << command;
     }
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "music/app/RynIconManager.h"
+#include "platform/resources/KepResources.h"
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -28,6 +32,32 @@ TEST(RynIconManagerTest, VariantGroups) {
     EXPECT_EQ(CKepIconManager::GetVariantGroup(9486), kKepNoVariant);
     EXPECT_EQ(CKepIconManager::GetVariantGroup(9714), kKepNoVariant);
     EXPECT_TRUE(CKepIconManager::IsRegistered(9706));
+}
+
+// A command's prompt names it, after the newline, as its picture's tip and the menus do.
+TEST(RynIconManagerTest, TheCommandsWithPicturesAreNamedByTheirPrompts) {
+    const std::pair<uint32_t, const char*> commands[] = {
+        {59776, "Import Midi"}, {59812, "Go To Start"}, {59813, "Prior Cell"}, {59814, "Next Cell"},
+        {59872, "Snap To Grid"}, {59900, "Time Location"}, {59840, "Zoom To Width"}, {59856, "Zoom To Height"},
+        {59901, "Wrap Staves"}, {59902, "Fixed #Bar#s"}, {59873, "Auto Resolution"}, {59904, "Play"},
+        {59905, "Pause"}, {59906, "Stop"}, {59907, "Play Special"}, {59911, "Section Marker"},
+        {59909, "Tempo Change"}, {59910, "Volume Change"}, {59913, "Insert #Bar#s"}, {59914, "Delete #Bar#s"},
+        {59912, "Metronome"}, {59908, "Setup Song"}, {59916, "Play #Bar#"}, {59915, "Song Protection"},
+        {59918, "Song Publisher"}, {59937, "Mute Track"}, {59938, "Play Solo"}, {59946, "Play #Bar# Solo"},
+        {59968, "Edit Segment"}, {59969, "Record Segment"}, {59970, "Split Segments"}, {59971, "Join Segments"},
+        {59972, "Repeat Segment"}, {59973, "Autostyle Segment"}, {60000, "Select All"}, {60005, "Properties"},
+        {60003, "Play Event"}, {60016, "Selection Tool"}, {60065, "Back"}, {60066, "Forward"}, {60070, "Refresh"},
+        {60073, "Search"}, {60071, "Upload Song"}, {60067, "Home"}, {60072, "Songs"}, {60068, "Forums"},
+        {60069, "Logout"}, {60035, "Relations"}, {60032, "Notes To Chords"}, {60033, "Notes To Scales"},
+        {60034, "Chords To Scales"}, {60037, "Guitar Chord"}, {60040, "Next Chord"}, {60036, "Metronome"},
+        {57600, "New Song"},
+    };
+    for (const auto& [command, name] : commands) {
+        const std::string prompt = KepLoadString(command);
+        const size_t newline = prompt.find('\n');
+        ASSERT_NE(newline, std::string::npos) << command;
+        EXPECT_EQ(prompt.substr(newline + 1), name) << command;
+    }
 }
 
 }  // namespace

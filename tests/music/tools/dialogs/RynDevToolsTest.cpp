@@ -201,6 +201,31 @@ TEST_F(RynDevToolsTest, TheDialogRefusesBadTermsAndResavesSongsIntoTheParentFold
     dialog.EndDialog(2);
 }
 
+// The Inc Subs box decides, as the user clicks it, whether the batches go into subfolders.
+TEST_F(RynDevToolsTest, ClickingIncSubsOffKeepsTheBatchesInTheChosenFolder)
+{
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    Answers answers;
+    CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass());
+    dialog.SetShowLogs(false);
+    ASSERT_TRUE(dialog.Create());
+    dialog.SetFolder(root_.string());
+    const auto validate = [&dialog] {
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynDevToolsDlg::kValidate)), Qt::LeftButton);
+        return dialog.GetLog();
+    };
+    const std::string deep = (root_ / "sub" / "deep.MID").string();
+    std::string log = validate();
+    EXPECT_NE(log.find("Recursion :  Y"), std::string::npos) << log;
+    EXPECT_NE(log.find("4 files scanned"), std::string::npos) << log;
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynDevToolsDlg::kSubfolders)), Qt::LeftButton);
+    ASSERT_FALSE(dialog.IsDlgButtonChecked(CRynDevToolsDlg::kSubfolders));
+    log = validate();
+    EXPECT_NE(log.find("Recursion :  N"), std::string::npos) << log;
+    EXPECT_NE(log.find("3 files scanned"), std::string::npos) << log;
+    dialog.EndDialog(2);
+}
+
 // Each batch runs under the wait cursor, and the cursor is back before a message speaks.
 TEST_F(RynDevToolsTest, BatchesRunUnderTheWaitCursor)
 {
