@@ -155,6 +155,8 @@ void CRynSectionMarkerDlg::ShowValues(bool labelWanted)
 {
     CVrxTraceScope trace(kFileId, 7);
     m_updating = true;
+    // A style document offers no substyle to choose: a substyle its marker holds is kept on OK
+    // but neither listed, offered as the label nor drawn, so the list never opens for it.
     const bool substyleShown = m_substyle != 0 && !m_styleDocument;
     CheckDlgButton(kSubstyleCheck, substyleShown);
     EnableDlgItem(kSubstyleCheck, !m_styleDocument);
