@@ -1,5 +1,6 @@
 #include "framework/controls/KepPropGridCtrl.h"
 
+#include "common/VrxFaceText.h"
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
@@ -51,11 +52,9 @@ std::string Piece(const std::string& text, int position) {
 // The face the grid measures and draws with: the first installed of the interface faces.
 std::string GridFace() {
     CVrxTraceScope trace(kFileId, 24);
-    for (const char* face : {"Tahoma", "MS Sans Serif", "Arial"}) {
-        if (KepIsFaceInstalled(face))
-            return face;
-    }
-    return "Arial";
+    std::string face;
+    VrxPickInstalledFace(face, VrxGetUiFaceList());
+    return face;
 }
 
 int Digits(int64_t magnitude) {

@@ -89,17 +89,6 @@ std::string IntervalName(int semitones)
     return GetDegreeText(MakeDegreeCode(semitones + 1, true));
 }
 
-// Quarters and ticks, "%d.%03d", with a leading "-" when negative.
-std::string QuarterTicks(int32_t value, int32_t resolution)
-{
-    CVrxTraceScope trace(kFileId, 5);
-    resolution = std::max(1, resolution);
-    const int64_t magnitude = value < 0 ? -int64_t(value) : value;
-    const std::string ticks = std::to_string(magnitude % resolution);
-    return std::string(value < 0 ? "-" : "") + std::to_string(magnitude / resolution) + "." +
-           std::string(ticks.size() < 3 ? 3 - ticks.size() : 0, '0') + ticks;
-}
-
 // Quarters, a full stop and ticks; either part may be empty; an optional leading "-".
 bool ParseQuarterTicks(std::string text, int32_t resolution, int32_t& value)
 {
@@ -568,7 +557,7 @@ std::string CRynSegmentPropCtrl::FormatRow(uint32_t attribute, int32_t value) co
         return text;
     }
     case RYN_ATTR_DURATION:
-    case RYN_ATTR_TIMING: return QuarterTicks(value, resolution);
+    case RYN_ATTR_TIMING: return RynFormatTicks(value, std::max(1, resolution));
     case RYN_ATTR_TEXT: {
         const size_t end = dataBytes_.find('\0');
         return dataBytes_.substr(0, std::min<size_t>(kTextChars, end));

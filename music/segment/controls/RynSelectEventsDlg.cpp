@@ -222,10 +222,7 @@ std::string CRynSelectEventsDlg::FormatValue(int id, int32_t value) const
     case 3: {
         if (value == KEP_NONE)
             return {};
-        const int32_t resolution = std::max(1, placement_ != nullptr ? placement_->resolution : 1);
-        std::string ticks = std::to_string(value % resolution);
-        ticks.insert(0, ticks.size() < 3 ? 3 - ticks.size() : 0, '0');
-        return std::to_string(value / resolution) + "." + ticks;
+        return RynFormatTicks(value, std::max(1, placement_ != nullptr ? placement_->resolution : 1));
     }
     case 4:
         if (value == kNoVelocity)
