@@ -6,6 +6,7 @@
 #include "music/exchange/MidiListing.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "platform/resources/KepResources.h"
 #include "platform/shell/MemoryFile.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 namespace {
 constexpr uint16_t kFileId = 2094;
 constexpr uint8_t kDrumChannel = 9;
+constexpr uint32_t kStrLyricsPart = 10391;
 
 // A part name from a source name: no blanks, at most its last 10 characters. A cut name does
 // not start on the punctuation that joined its words ("Honky-tonk Piano" gives "tonkPiano",
@@ -305,7 +307,9 @@ int CRynMidiImporter::Import(MidiImportResult& result, std::string& text, std::s
     if (!result.lyrics.IsEmpty()) {
         RynPartRecord part;
         part.trackId = 0x0600;
-        part.name = "Lyrics";
+        part.name = KepLoadString(kStrLyricsPart);
+        if (part.name.empty())
+            part.name = "Lyrics";
         part.channel = kRynNoChannel;
         part.stylePart = kRynNoStylePart;
         result.parts.push_back(std::move(part));

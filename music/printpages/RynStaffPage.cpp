@@ -31,8 +31,8 @@ constexpr uint16_t kCheckNotAttached = 766;
 constexpr uint32_t kIconUp = 5417;
 constexpr uint32_t kIconDown = 5413;
 constexpr int kStandardRed = 12;
-constexpr int32_t kTextShortNotes = 10390; // "Lengthen|Ignore"
-constexpr int32_t kTextSizing = 10391;     // "Flexible|Fixed"
+constexpr int32_t kTextShortNotes = 59898; // "Lengthen|Ignore"
+constexpr int32_t kTextSizing = 59897;     // "Flexible|Fixed"
 constexpr int32_t kTextEnable = 6285;      // "Disable|Enable"
 constexpr const char* kRowNames =
     " Processing|Resolution|Short Notes|Octaved Notes| Sizing|Stave Size|#Bar# Sizing|Kerning|Fixed #Bar#s|"

@@ -222,7 +222,7 @@ std::string ExportTypeName(uint16_t type)
 uint32_t ExportFilterStringId(uint16_t type)
 {
     CVrxTraceScope trace(kFileId, 14);
-    return type == 1 ? 10304 : type == 2 ? 10394 : type == 3 ? 10540 : 0;
+    return type == 1 ? 10304 : type == 2 ? 10390 : type == 3 ? 10540 : 0;
 }
 
 uint32_t ExportTypeIconId(uint16_t type)
