@@ -1,5 +1,6 @@
 #include "music/tools/dialogs/RynDevToolsDlg.h"
 
+#include "common/VrxSystem.h"
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "framework/document/KepDocHost.h"
@@ -93,6 +94,7 @@ bool CRynDevToolsDlg::OnInitDialog()
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
     caption_ = windowTitle().toStdString();
+    subfolders_ = true;
     CheckDlgButton(kSubfolders, true);
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kSeekTerm)))
         edit->setMaxLength(kSeekTermLength);
@@ -126,14 +128,14 @@ bool CRynDevToolsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 14);
     switch (id) {
-    case kChooseFolder: {
-        std::string folder = FolderOfItem(kMidiFolderItem);
-        if (KepBrowseFolder(folder, "Select Folder", this))
-            SetFolder(folder);
+    case kChooseFolder:
+        OnChooseFolder();
         return true;
-    }
+    case kSubfolders:
+        OnIncludeSubfolders();
+        return true;
     case kSeekHelp:
-        Message("ChanVol(c)=00B0 07\r\nPitchBend=00E0\r\nLyric=FF05\r\nSysEx=00F0", MB_ICONASTERISK);
+        OnSeekHelp();
         return true;
     case kValidate:
         OnValidateFiles();
@@ -141,15 +143,40 @@ bool CRynDevToolsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kSeek:
         OnSeekEvent();
         return true;
-    case kResave: {
-        std::string folder = FolderOfItem(kSongFolderItem);
-        if (KepBrowseFolder(folder, "Select Folder", this))
-            ResaveSongs(folder);
+    case kResave:
+        OnResaveSongs();
         return true;
-    }
     default:
         return CKepDialog::OnCommand(id, code, lParam);
     }
+}
+
+void CRynDevToolsDlg::OnChooseFolder()
+{
+    CVrxTraceScope trace(kFileId, 16);
+    std::string folder = FolderOfItem(kMidiFolderItem);
+    if (KepBrowseFolder(folder, "Select Folder", this))
+        SetFolder(folder);
+}
+
+void CRynDevToolsDlg::OnIncludeSubfolders()
+{
+    CVrxTraceScope trace(kFileId, 17);
+    subfolders_ = IsDlgButtonChecked(kSubfolders);
+}
+
+void CRynDevToolsDlg::OnSeekHelp()
+{
+    CVrxTraceScope trace(kFileId, 18);
+    Message("ChanVol(c)=00B0 07\r\nPitchBend=00E0\r\nLyric=FF05\r\nSysEx=00F0", MB_ICONASTERISK);
+}
+
+void CRynDevToolsDlg::OnResaveSongs()
+{
+    CVrxTraceScope trace(kFileId, 19);
+    std::string folder = FolderOfItem(kSongFolderItem);
+    if (KepBrowseFolder(folder, "Select Folder", this))
+        ResaveSongs(folder);
 }
 
 void CRynDevToolsDlg::OnValidateFiles()
@@ -159,7 +186,7 @@ void CRynDevToolsDlg::OnValidateFiles()
         QApplication::beep();
         return;
     }
-    batch_.SetFolder(folder_, IsDlgButtonChecked(kSubfolders));
+    batch_.SetFolder(folder_, subfolders_);
     {
         BatchWait wait;
         log_ = batch_.Run(CRynMidiFileBatch::kValidate, {}, [this](const std::string& path) { Progress(path); });
@@ -182,7 +209,7 @@ void CRynDevToolsDlg::OnSeekEvent()
         return;
     }
     const bool invert = IsDlgButtonChecked(kNot);
-    batch_.SetFolder(folder_, IsDlgButtonChecked(kSubfolders));
+    batch_.SetFolder(folder_, subfolders_);
     batch_.SetSeek(status, value, invert);
     {
         BatchWait wait;
@@ -211,14 +238,11 @@ int CRynDevToolsDlg::ResaveSongs(const std::string& folder)
         Message("The conversion folder must have a parent folder", MB_ICONEXCLAMATION);
         return -1;
     }
-    std::error_code error;
-    bool parentHasFiles = false;
-    for (const auto& entry : fs::directory_iterator(parent, error))
-        parentHasFiles = parentHasFiles || entry.is_regular_file(error);
-    if (parentHasFiles &&
+    if (VrxCountFolderEntries(parent, true, {}) > 0 &&
         Message("The parent folder has existing files which may be replaced.  Proceed?", MB_OKCANCEL | MB_ICONQUESTION) !=
             kKepIdOk)
         return -1;
+    std::error_code error;
     std::vector<fs::directory_entry> entries;
     for (const auto& entry : fs::directory_iterator(folder, error))
         entries.push_back(entry);

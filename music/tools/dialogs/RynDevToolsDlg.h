@@ -44,8 +44,12 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
 
 private:
+    void OnChooseFolder();
+    void OnIncludeSubfolders();
+    void OnSeekHelp();
     void OnValidateFiles();
     void OnSeekEvent();
+    void OnResaveSongs();
     void ShowLog(const std::string& heading, const std::string& text);
     void Progress(const std::string& text);
     int Message(const std::string& text, unsigned style);
@@ -57,6 +61,7 @@ private:
     std::string folder_;
     std::string log_;
     std::string heading_;
+    bool subfolders_ = true;
     bool showLogs_ = true;
     CRynMidiFileBatch batch_;
 };
