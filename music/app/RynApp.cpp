@@ -429,7 +429,7 @@ uint8_t CRynApp::GetPartCentrePitch(uint16_t trackId) const
     return song != nullptr ? song->GetSongSettings().GetPartCentrePitch(trackId) : 128;
 }
 
-uint32_t CRynApp::GetCopyButtonResource(bool scale, bool image)
+uint32_t CRynApp::GetCopyFormulaLabel(bool scale, bool image)
 {
     CVrxTraceScope trace(kFileId, 33);
     return image ? 5398 : scale ? 10612 : 10613;

@@ -93,7 +93,7 @@ public:
     uint8_t GetPartCentrePitch(uint16_t trackId) const;
     // The copy buttons of the chord and scale tools: image 5398, or string 10612 "Copy Scale" /
     // 10613 "Copy Chord".
-    static uint32_t GetCopyButtonResource(bool scale, bool image);
+    static uint32_t GetCopyFormulaLabel(bool scale, bool image);
     // Puts the pattern's type, when it is among the types in force, on the clipboard with the
     // pattern's root; nothing otherwise.
     void CopyFormulaToClipboard(bool scale, uint32_t pattern) const;

@@ -481,6 +481,12 @@ void CRynSongSectionPage::SetTimingBase(int32_t id, int32_t base)
     m_grid->SetValue(index, value);
 }
 
+void CRynSongSectionPage::OnGridLeave(uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 30);
+    rynpart::TabOutOfGrid(*m_grid, code);
+}
+
 void CRynSongSectionPage::OnGridChange()
 {
     CVrxTraceScope trace(kFileId, 4);
@@ -542,7 +548,7 @@ bool CRynSongSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (code == KEP_GN_CHANGED)
             OnGridChange();
         else if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT)
-            rynpart::TabOutOfGrid(*m_grid, code);
+            OnGridLeave(code);
         return true;
     default:
         return CKepPropertyPage::OnCommand(id, code, lParam);

@@ -81,6 +81,8 @@ private:
     void TakeTypedTempo();
     void MarkChanged();
     void OnGridChange();
+    // Tab, Up or Down past the grid's first or last row moves on to the page's other controls.
+    void OnGridLeave(uint16_t code);
     void SetTimingBase(int32_t id, int32_t base);
     int32_t TimingBase() const;
 

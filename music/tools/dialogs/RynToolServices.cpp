@@ -270,13 +270,13 @@ std::string Text(int stringId, const char* fallback)
 std::string CopyButtonText(bool scale)
 {
     CVrxTraceScope trace(kFileId, 32);
-    return Text(int(CRynApp::GetCopyButtonResource(scale, false)), scale ? "Copy Scale" : "Copy Chord");
+    return Text(int(CRynApp::GetCopyFormulaLabel(scale, false)), scale ? "Copy Scale" : "Copy Chord");
 }
 
 uint32_t CopyButtonImage(bool scale)
 {
     CVrxTraceScope trace(kFileId, 33);
-    return CRynApp::GetCopyButtonResource(scale, true);
+    return CRynApp::GetCopyFormulaLabel(scale, true);
 }
 
 std::string KindWord(bool chords)

@@ -183,6 +183,11 @@ TEST_F(RynDevToolsTest, TheDialogRefusesBadTermsAndResavesSongsIntoTheParentFold
     QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynDevToolsDlg::kSeek)), Qt::LeftButton);
     EXPECT_EQ(dialog.GetLogHeading(), " Seek Event : (NOT) FF05");
     EXPECT_NE(dialog.GetLog().find("1 files found."), std::string::npos);  // only bad.mid lacks lyrics
+    // " Inc Subs" cleared: the folder alone is scanned.
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynDevToolsDlg::kSubfolders)), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynDevToolsDlg::kValidate)), Qt::LeftButton);
+    EXPECT_NE(dialog.GetLog().find("Recursion :  N\r\n"), std::string::npos);
+    EXPECT_NE(dialog.GetLog().find("\r\n3 files scanned, 1 files invalid.\r\n"), std::string::npos);
 
     // Resaving: the parent holds files, so the tool asks first; Cancel changes nothing.
     const fs::path songs = root_ / "songs";
