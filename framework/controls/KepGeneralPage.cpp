@@ -223,11 +223,9 @@ void CKepGeneralPage::OnGridTab(uint16_t code) {
 
 void CKepGeneralPage::OnDefaults() {
     CVrxTraceScope trace(kFileId, 12);
-    for (int i = 0; i < settings_->GetItemCount(); ++i) {
-        const uint16_t id = settings_->GetItemIdAt(i);
-        if (const KepItemDef* def = settings_->GetItemDef(id))
-            settings_->SetItem(id, def->defaultValue);
-    }
+    // The group's own reset: a group may keep values across it (the playing level) or
+    // give its texts their defaults (the default style).
+    settings_->ResetDefaults();
     SetModified(true);
     for (int row = 0; row < grid_->GetRowCount(); ++row) {
         const int32_t id = grid_->GetRowId(row);

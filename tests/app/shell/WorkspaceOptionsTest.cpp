@@ -277,6 +277,30 @@ TEST_F(WorkspaceOptionsTest, GeneralPageButtonsEditTheWorkingCopy)
     EXPECT_EQ(app_->GetConfigManager()->GetGeneralSettings()->GetItem(216), 1) << "not applied yet";
 }
 
+// Reset on the General page resets the options as the group does: the playing level stays and
+// the default style goes back to the program's choice.
+TEST_F(WorkspaceOptionsTest, GeneralPageResetKeepsThePlayingLevel)
+{
+    bool ran = false;
+    app_->whileOpen = [&ran](CWorkspaceSheet& sheet) {
+        sheet.SetActivePage(CWorkspaceSheet::GeneralPage);
+        auto* general = dynamic_cast<CGeneralSettings*>(sheet.GetCopy(103));
+        ASSERT_NE(general, nullptr);
+        general->SetItem(216, 3);
+        general->SetString(216, "Bossa Nova");
+        const int32_t channels = general->GetItemDef(209)->defaultValue;
+        general->SetItem(209, channels == 0 ? 1 : 0);
+        KepSendMessage(sheet.GetGeneralPage(), WM_COMMAND, MakeWParam(7169, BN_CLICKED), 0);
+        EXPECT_EQ(general->GetItem(209), channels);
+        EXPECT_EQ(general->GetItem(216), 3);
+        EXPECT_EQ(general->GetString(216), "(default)");
+        EXPECT_TRUE(sheet.GetGeneralPage()->IsModified());
+        ran = true;
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(WorkspaceOptionsTest, BrowsingAnEmptyFolderStartsInTheProgramFolder)
 {
     CWorkspaceSheet sheet(*app_->GetConfigManager());

@@ -39,6 +39,15 @@ public:
     uint16_t GetItemIdAt(int position) const override {
         return position >= 0 && position < 4 ? kGeneralDefs[position].id : 0;
     }
+    // Like a group that keeps a user's choice through a reset: the step stays.
+    void ResetDefaults() override {
+        const auto kept = Items().find(111);
+        const int32_t step = kept != Items().end() ? kept->second : 0;
+        const bool keep = kept != Items().end();
+        CKepItemSettings::ResetDefaults();
+        if (keep)
+            SetItem(111, step);
+    }
 };
 
 class GeneralTestPage : public CKepGeneralPage {
@@ -123,6 +132,15 @@ TEST_F(GeneralPageTest, ResetPutsTheDefaultsIntoSettingsAndGrid) {
     EXPECT_EQ(page.Grid()->GetValue(3), 4);
     EXPECT_EQ(page.Grid()->GetValue(1), 1);
     EXPECT_TRUE(page.IsModified());
+}
+
+TEST_F(GeneralPageTest, ResetIsTheGroupsOwnReset) {
+    settings.SetItem(110, 9);
+    settings.SetItem(111, 20);
+    QTest::mouseClick(page.GetDlgItem(7169), Qt::LeftButton);
+    EXPECT_EQ(settings.GetItem(110), 4);
+    EXPECT_EQ(settings.GetItem(111), 20) << "the group keeps it through its reset";
+    EXPECT_EQ(page.Grid()->GetValue(4), 20);
 }
 
 TEST_F(GeneralPageTest, PictureAt100And200Percent) {
