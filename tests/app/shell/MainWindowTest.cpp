@@ -569,13 +569,21 @@ TEST_F(MainWindowTest, TheWindowMenuShowsThisWindowFirstWithTheMark)
 // The process ends with code 3 after writing the changed song as a recovery copy into the songs
 // folder beside, not over, an earlier one; the question about the report form is not seen and
 // answers No.
+constexpr const char* kRecoveryFolderVariable = "KES_SHELL_RECOVERY_FOLDER";
+
 TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
 {
-    // Forked where it stands, so that the child writes into this test's folders.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    const fs::path songs = folder_ / "Recovered Songs";
-    fs::create_directories(songs);
-    std::ofstream(songs / "_Recovery1.vrs") << "earlier";
+    // The failing program is this test run again in a new process: a fork where it stands
+    // would lack the threads of the programs the tests before it started, and wait for them.
+    // It is told through the environment where this run looks for the recovery copy.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* given = std::getenv(kRecoveryFolderVariable);
+    const fs::path songs = given != nullptr ? fs::path(given) : folder_ / "Recovered Songs";
+    if (given == nullptr) {
+        fs::create_directories(songs);
+        std::ofstream(songs / "_Recovery1.vrs") << "earlier";
+        setenv(kRecoveryFolderVariable, songs.c_str(), 1);
+    }
     EXPECT_EXIT(
         {
             Start();
@@ -587,6 +595,7 @@ TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
             AssertFail(77);
         },
         ::testing::ExitedWithCode(3), "");
+    unsetenv(kRecoveryFolderVariable);
     EXPECT_TRUE(fs::exists(songs / "_Recovery2.vrs"));
     std::ifstream earlier(songs / "_Recovery1.vrs");
     std::string text;
