@@ -96,7 +96,11 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = KesTestHome() / ("kes-shell-" + std::to_string(::getpid()));
+        // A folder of each test's own: the sound service's session, kept while its set-up stays
+        // the same, is then made afresh for each program as at a start, not left over from the
+        // program of the test before, whose service's folder has gone.
+        static int tests = 0;
+        folder_ = KesTestHome() / ("kes-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++tests));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
