@@ -275,15 +275,24 @@ TEST_F(MainWindowTest, StartsWithoutLoadingTheAudioFileAndPasswordKeeperLibrarie
 
 // Qt Network brings some ten libraries (Kerberos, the proxy finder, ...) and is needed first by
 // the version check after the window shows: the start itself must not load it.
+// A library an earlier test of the same process loaded stays there; only the others are the
+// start's to leave out.
 TEST_F(MainWindowTest, StartsWithoutLoadingTheNetworkLibraries)
 {
+    const auto mapped = [](const char* library) {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find(library) != std::string::npos)
+                return line;
+        return std::string();
+    };
+    std::vector<const char*> absent;
+    for (const char* library : {"libQt6Network", "libgssapi_krb5", "libproxy", "kestrova-net"})
+        if (mapped(library).empty())
+            absent.push_back(library);
     Start();
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        for (const char* library : {"libQt6Network", "libgssapi_krb5", "libproxy", "kestrova-net"})
-            EXPECT_EQ(line.find(library), std::string::npos) << line;
-    }
+    for (const char* library : absent)
+        EXPECT_EQ(mapped(library), "") << library;
 }
 
 TEST_F(MainWindowTest, FileCommandsSaveOpenAndStartNewSongs)
