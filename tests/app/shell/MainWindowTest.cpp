@@ -96,7 +96,11 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = KesTestHome() / ("kes-shell-" + std::to_string(::getpid()));
+        // A folder of each test's own: the sound service's session, kept while its set-up stays
+        // the same, is then made afresh for each program as at a start, not left over from the
+        // program of the test before, whose service's folder has gone.
+        static int tests = 0;
+        folder_ = KesTestHome() / ("kes-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++tests));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
@@ -301,15 +305,24 @@ TEST_F(MainWindowTest, StartsWithoutLoadingTheAudioFileAndPasswordKeeperLibrarie
 
 // Qt Network brings some ten libraries (Kerberos, the proxy finder, ...) and is needed first by
 // the version check after the window shows: the start itself must not load it.
+// A library an earlier test of the same process loaded stays there; only the others are the
+// start's to leave out.
 TEST_F(MainWindowTest, StartsWithoutLoadingTheNetworkLibraries)
 {
+    const auto mapped = [](const char* library) {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find(library) != std::string::npos)
+                return line;
+        return std::string();
+    };
+    std::vector<const char*> absent;
+    for (const char* library : {"libQt6Network", "libgssapi_krb5", "libproxy", "kestrova-net"})
+        if (mapped(library).empty())
+            absent.push_back(library);
     Start();
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        for (const char* library : {"libQt6Network", "libgssapi_krb5", "libproxy", "kestrova-net"})
-            EXPECT_EQ(line.find(library), std::string::npos) << line;
-    }
+    for (const char* library : absent)
+        EXPECT_EQ(mapped(library), "") << library;
 }
 
 TEST_F(MainWindowTest, FileCommandsSaveOpenAndStartNewSongs)
@@ -599,13 +612,21 @@ TEST_F(MainWindowTest, TheWindowMenuShowsThisWindowFirstWithTheMark)
 // The process ends with code 3 after writing the changed song as a recovery copy into the songs
 // folder beside, not over, an earlier one; the question about the report form is not seen and
 // answers No.
+constexpr const char* kRecoveryFolderVariable = "KES_SHELL_RECOVERY_FOLDER";
+
 TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
 {
-    // Forked where it stands, so that the child writes into this test's folders.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    const fs::path songs = folder_ / "Recovered Songs";
-    fs::create_directories(songs);
-    std::ofstream(songs / "_Recovery1.vrs") << "earlier";
+    // The failing program is this test run again in a new process: a fork where it stands
+    // would lack the threads of the programs the tests before it started, and wait for them.
+    // It is told through the environment where this run looks for the recovery copy.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* given = std::getenv(kRecoveryFolderVariable);
+    const fs::path songs = given != nullptr ? fs::path(given) : folder_ / "Recovered Songs";
+    if (given == nullptr) {
+        fs::create_directories(songs);
+        std::ofstream(songs / "_Recovery1.vrs") << "earlier";
+        setenv(kRecoveryFolderVariable, songs.c_str(), 1);
+    }
     EXPECT_EXIT(
         {
             Start();
@@ -617,6 +638,7 @@ TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
             AssertFail(77);
         },
         ::testing::ExitedWithCode(3), "");
+    unsetenv(kRecoveryFolderVariable);
     EXPECT_TRUE(fs::exists(songs / "_Recovery2.vrs"));
     std::ifstream earlier(songs / "_Recovery1.vrs");
     std::string text;

@@ -185,7 +185,9 @@ TEST_F(SongViewTest, StaffViewEditCommandsWithNothingSelectedActOnTheCursorsBar)
 
 } // namespace
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace {
@@ -202,7 +204,8 @@ TEST_F(SongViewTest, TheStaffContextMenuTakesItsItemsStateFromTheMainWindow)
     KepDeliverPosted();
     CRynStaffCtrl& staff = *View().GetStaffCtrl();
     staff.SetCurrentCell({Section().FindTrack(0x0400), 1}, false, false);
-    RynClearSectionClipboard();
+    // The running program's section clipboard is the desktop's.
+    QGuiApplication::clipboard()->clear();
     std::vector<std::pair<int, bool>> shown;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
