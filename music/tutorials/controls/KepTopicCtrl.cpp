@@ -34,6 +34,7 @@ constexpr uint16_t kCoverBackground = 108;
 constexpr int kItemHighColour = 109;
 constexpr uint32_t kNextButtonIcon = 5409;
 constexpr int32_t kMinimumWidth = 100;
+constexpr uint16_t kHandCursor = 4224;
 
 const CKepDisplaySettings* DisplaySettings()
 {
@@ -47,6 +48,14 @@ bool Contains(const KepRect& rect, KepPoint point)
 {
     CVrxTraceScope trace(kFileId, 6);
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+// The program's own cursors by resource id: 4224 is the hand over something to click. An id
+// the program has no cursor for gives the arrow, as a missing resource would.
+QCursor ProgramCursor(uint16_t id)
+{
+    CVrxTraceScope trace(kFileId, 25);
+    return id == kHandCursor ? QCursor(Qt::PointingHandCursor) : QCursor(Qt::ArrowCursor);
 }
 
 QSize ScreenSize()
@@ -302,7 +311,7 @@ void CKepTopicCtrl::mouseMoveEvent(QMouseEvent* event)
     const KepPoint point = ToDocument(event->position().toPoint());
     uint16_t sound = 0;
     const bool hot = drawer_->HitTest(point.x, point.y, sound) || Contains(nextButton_, point);
-    setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(hot ? ProgramCursor(cursorId_) : QCursor(Qt::ArrowCursor));
     QWidget::mouseMoveEvent(event);
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QTest>
 
@@ -19,8 +21,8 @@ struct TopicCtrlPage {
     NotifyRecorder parent;
     CKepTopicCtrl* page;
 
-    explicit TopicCtrlPage(int width = 600, int height = 300)
-        : page(new CKepTopicCtrl(4224, &parent))
+    explicit TopicCtrlPage(int width = 600, int height = 300, uint16_t cursorId = 4224)
+        : page(new CKepTopicCtrl(cursorId, &parent))
     {
         page->Create(&parent, 5);
         parent.resize(width, height);
@@ -93,6 +95,37 @@ TEST(KepTopicCtrl, ClickingAHotSpotReportsItsSoundAndTheButtonTheNextTopic)
     EXPECT_EQ(view.parent.codes, (std::vector<uint16_t>{CKepTopicCtrl::kNotifyHotSpot, CKepTopicCtrl::kNotifyNextTopic}));
     EXPECT_EQ(view.page->GetClickedSound(), picture.sounds[0]);
     EXPECT_TRUE(ShippedTopics().IsNoteListSound(view.page->GetClickedSound()));
+}
+
+namespace {
+// The pointer as the page shows it after a move to a point of the window.
+Qt::CursorShape TopicPageCursorAt(CKepTopicCtrl& page, QPoint point)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), page.mapToGlobal(QPointF(point)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&page, &move);
+    return page.cursor().shape();
+}
+} // namespace
+
+TEST(KepTopicCtrl, HotSpotsShowTheCursorThePageWasMadeWith)
+{
+    // 4224 is the program's hand; an id without a cursor leaves the arrow.
+    for (const auto& [id, shape] : {std::pair{uint16_t(4224), Qt::PointingHandCursor},
+                                    std::pair{uint16_t(4225), Qt::ArrowCursor}}) {
+        TopicCtrlPage view(700, 2000, id);
+        view.page->ShowTopic(202);
+        const auto& pictures = view.page->GetDrawer()->GetPictures();
+        ASSERT_FALSE(pictures.empty());
+        const KepTopicPicture& picture = *pictures.front();
+        const int32_t scale = view.page->GetDrawer()->GetScale();
+        const QPoint spot(picture.x + scale * static_cast<int>(picture.hotSpots[0] & 0xFFFF) + 2,
+                          picture.y + scale * static_cast<int>(picture.hotSpots[0] >> 16) + 2);
+        const KepRect button = view.page->GetNextButton();
+        EXPECT_EQ(TopicPageCursorAt(*view.page, spot), shape) << id;
+        EXPECT_EQ(TopicPageCursorAt(*view.page, QPoint(button.left + 3, button.top + 3)), shape) << id;
+        EXPECT_EQ(TopicPageCursorAt(*view.page, QPoint(button.left - 3, button.top + 3)), Qt::ArrowCursor) << id;
+    }
 }
 
 TEST(KepTopicCtrl, ScrollingKeepsItsPlaceAcrossAResize)
