@@ -279,8 +279,12 @@ TEST_F(MainWindowTest, StartsWithoutAFailedCheck)
 // desktops, brings the audio file and codec libraries with it the first time ALSA is opened.
 TEST_F(MainWindowTest, StartsWithoutLoadingTheAudioFileAndPasswordKeeperLibraries)
 {
+    // What an earlier test of the same process opened is not the start's doing.
+    const std::vector<std::string> before = LazyOpenedLibraries();
     Start();
     for (const std::string& opened : LazyOpenedLibraries()) {
+        if (std::find(before.begin(), before.end(), opened) != before.end())
+            continue;
         for (const char* library : {"libsndfile", "libmp3lame", "libsecret-1"})
             EXPECT_EQ(opened.find(library), std::string::npos) << opened;
     }
