@@ -4,6 +4,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
 #include "common/VrxTraceScope.h"
+#include "platform/core/MulDiv.h"
 
 #include <string>
 
@@ -52,25 +53,10 @@ uint16_t ReadNote(std::string_view& text)
 const CRynFormula* FindType(const CRynFormulaSettings& formulas, std::string_view name)
 {
     CVrxTraceScope trace(kFileId, 3);
-    for (int i = 0; i < formulas.GetCount(); ++i) {
-        const CRynFormula* formula = formulas.GetAt(i);
-        if (formula == nullptr)
-            continue;
-        if (name.empty() ? formula->GetPresentMask() == kMajorTriad : formula->GetName() == name)
-            return formula;
-    }
-    return nullptr;
-}
-
-const CRynFormula* FindTypeWithMask(const CRynFormulaSettings& formulas, uint32_t mask)
-{
-    CVrxTraceScope trace(kFileId, 6);
-    for (int i = 0; i < formulas.GetCount(); ++i) {
-        const CRynFormula* formula = formulas.GetAt(i);
-        if (formula != nullptr && formula->GetPresentMask() == mask)
-            return formula;
-    }
-    return nullptr;
+    if (name.empty())
+        return formulas.FindById(kMajorTriad);
+    const int32_t index = formulas.FindIndexByName(std::string(name));
+    return index == KEP_NONE ? nullptr : formulas.GetAt(index);
 }
 
 } // namespace
@@ -108,7 +94,7 @@ bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formu
     if (bass != 128) {
         const uint32_t bassBit = 0x80000000u >> ((bass % 12 - (PlainNote(root) - 1) + 12) % 12);
         if ((type->GetPresentMask() & bassBit) == 0)
-            type = FindTypeWithMask(formulas, type->GetPresentMask() | bassBit);
+            type = formulas.FindById(type->GetPresentMask() | bassBit);
         if (type == nullptr)
             return false;
     }
