@@ -73,6 +73,10 @@ bool CKepUploadDlg::Open(const std::string& caption, const std::string& file, co
         Refresh();
     if (!open_)
         EnableMainWindow(true);
+    // A window of the main window is disabled with it; this one must stay usable, or the
+    // upload could not be cancelled.
+    if (open_)
+        setEnabled(true);
     return open_;
 }
 

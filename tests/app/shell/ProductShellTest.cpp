@@ -11,6 +11,7 @@
 #include "framework/printpages/KepReportModeDlg.h"
 #include "framework/reports/KepReportManager.h"
 #include "music/network/KepBrowserCtrl.h"
+#include "music/network/KepUploadDlg.h"
 #include "music/network/RynNetworkZone.h"
 #include "music/songdialogs/RynPackageSheet.h"
 #include "platform/vrmulti/VrmMessageSink.h"
@@ -260,6 +261,25 @@ TEST_F(ProductShellTest, TheOtherWindowsKnowOfTheSessionAndCanHandItOver)
     zone.ResetSession();
     EXPECT_EQ(app_->GetNetworkState(), 0);
     EXPECT_EQ(other->Call(VrmOp::HandleOtherNetworkLogin, {0}), 0);
+}
+
+TEST_F(ProductShellTest, AnUploadCanBeCancelledWhileTheMainWindowWaits)
+{
+    StartQuiet();
+    ASSERT_TRUE(Command(kShowNetwork));
+    CKepUploadDlg& upload = View().GetNetworkZone()->GetUploadDialog();
+    // As the upload opens it: over the view, the main window disabled meanwhile.
+    ASSERT_TRUE(upload.Open("Song", "Tune", "Vorlane Network", 25, 75, &View()));
+    EXPECT_FALSE(app_->GetFrame()->isEnabled());
+    auto* cancel = qobject_cast<QPushButton*>(upload.GetDlgItem(IDCANCEL));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&upload] {
+        KepDeliverPosted();
+        return !upload.IsOpen();
+    }));
+    EXPECT_TRUE(app_->GetFrame()->isEnabled());
 }
 
 } // namespace productshell
