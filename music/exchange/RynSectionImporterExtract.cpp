@@ -16,6 +16,7 @@
 #include "music/exchange/ImportHarmony.h"
 #include "music/exchange/ImportMapFill.h"
 #include "music/exchange/RynImportMap.h"
+#include "music/song/RynSection.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynPattern.h"
@@ -51,7 +52,8 @@ uint8_t NextChordTone(uint16_t mask, int pitch, bool upward)
     return 128;
 }
 
-std::string FormatTick(int32_t tick, const CRynTimeSigArray& bars)
+// The bar as the song labels it: pickup bars by their roman numerals.
+std::string FormatTick(int32_t tick, const CRynTimeSigArray& bars, int32_t pickupBars)
 {
     CVrxTraceScope trace(kFileId, 59);
     char text[64];
@@ -62,7 +64,7 @@ std::string FormatTick(int32_t tick, const CRynTimeSigArray& bars)
     const int32_t bar = bars.FindBar(tick);
     const int32_t beatTicks = std::max(1, bars.GetBeatTicks(bar));
     const int32_t inBar = tick - bars.GetBarStart(bar);
-    std::snprintf(text, sizeof text, "%s.%d.%03d", GetBarLabel(bar, 0).c_str(), inBar / beatTicks + 1,
+    std::snprintf(text, sizeof text, "%s.%d.%03d", GetBarLabel(bar, pickupBars).c_str(), inBar / beatTicks + 1,
                   inBar % beatTicks);
     return text;
 }
@@ -269,6 +271,7 @@ int CRynSectionImporter::ExtractRhythm(CRynRhythmSegment& rhythm, const CKepEven
         Report("      Tick    Pitch     Duration\r\n");
         Report(std::string(80, '=') + "\r\n");
     }
+    const int32_t pickupBars = m_sourceSection != nullptr ? m_sourceSection->GetPickupBars() : 0;
     std::vector<std::vector<uint8_t>> voicings(chords.size());
     CRynInverter inverter;
     inverter.Setup(&formulas, &chordRange);
@@ -327,7 +330,7 @@ int CRynSectionImporter::ExtractRhythm(CRynRhythmSegment& rhythm, const CKepEven
             }
             ++dropped;
             if (m_report != nullptr) {
-                std::string line = KepRightAlignText(FormatTick(tick, bars), 10);
+                std::string line = KepRightAlignText(FormatTick(tick, bars, pickupBars), 10);
                 line = KepLeftAlignText(line, 14);
                 if (IsMelodyNoteKind(kind)) {
                     line += KepLeftAlignText(FormatPitch(reader.GetPitch(), m_preference, m_lowerOctave), 10);

@@ -124,7 +124,7 @@ protected:
     }
 
     // The section a MIDI import of the sources gives: one track each, in order.
-    void Import(CRynSection& section, const std::vector<BuildSource>& sources)
+    void Import(CRynSection& section, const std::vector<BuildSource>& sources, int pickupBars = 0)
     {
         CKepMidiEvent e;
         std::vector<const MidiImportSource*> list;
@@ -144,6 +144,7 @@ protected:
         CRynMidiImporter importer;
         importer.SetSources(list, kTpq, 4 * kBar);
         MidiImportOptions options;
+        options.pickupLength = pickupBars;
         std::string text;
         std::string copyright;
         std::string error;
@@ -317,6 +318,33 @@ TEST_F(SectionImporterBuild, ExtractedChordsAndRhythmJoinTheImport)
     EXPECT_EQ(Listing(*destination.GetTrackArray(2)), Listing(*extracted.GetTrackArray(3)));
     EXPECT_EQ(destination.GetParts().GetAt(2)->firstLink, 0x0100);
     EXPECT_EQ(Listing(*destination.GetTrackArray(0)), Listing(*source.GetTrackArray(1)));
+}
+
+TEST_F(SectionImporterBuild, DroppedNotesAreReportedAtTheBarsTheSongShows)
+{
+    // C major held over two bars, the first a pickup bar; a short C sharp in each bar fits no
+    // voicing of it. The report names the pickup bar as the grid does: "i", then "1".
+    CRynSection source(&m_refex, &m_undo);
+    Import(source, {{"Piano", 0, {{0, 2 * kBar, 60}, {0, 2 * kBar, 64}, {0, 2 * kBar, 67},
+                                  {kTpq, 20, 61}, {kBar + kTpq, 20, 61}}}},
+           1);
+    ASSERT_EQ(source.GetPickupBars(), 1);
+    CRynImportRequest request;
+    request.section = &source;
+    request.items = {source.GetTrackId(0)};
+    request.destinations = {0x0200 | 0x0100u << 16};
+    CRynSectionImporter importer;
+    importer.Setup(&request, nullptr);
+    importer.SetLogging(true, 4256, false);
+    ChordExtractOptions options;
+    InitChordExtractOptions(options, request);
+    options.chordTones = 3;
+    CRynSection extracted(&m_refex, &m_undo);
+    EXPECT_EQ(importer.ExtractChords(extracted, options, m_formulas), 2);
+    ASSERT_NE(importer.GetLog(), nullptr);
+    const std::string& log = *importer.GetLog();
+    EXPECT_NE(log.find("\r\n   i.2.000    C#"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n   1.2.000    C#"), std::string::npos) << log;
 }
 
 TEST_F(SectionImporterBuild, TheBassIsReadFromEveryLineSentToTheGuidesTrack)
