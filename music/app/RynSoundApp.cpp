@@ -22,8 +22,6 @@
 #include "platform/midi/MidiPorts.h"
 #include "common/VrxTraceScope.h"
 
-#include <QGuiApplication>
-
 #include <memory>
 
 namespace {
@@ -114,13 +112,10 @@ void CRynSoundApp::OnMainWindowShown()
     CVrxTraceScope trace(kFileId, 6);
     CKepApp::OnMainWindowShown();
     started_ = true;
+    // The thru follows the program's activation through the frame's 59105 and 59106, which an
+    // open record dialog or thru sheet takes first to keep the thru it set up.
     if (IsFirstInstance())
         StartMidiDevices();
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // The main window ends the connection: no state change reaches an application object that is gone.
-        QObject::connect(gui, &QGuiApplication::applicationStateChanged, GetFrame(),
-            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
-    }
 }
 
 int CRynSoundApp::ExitInstance()

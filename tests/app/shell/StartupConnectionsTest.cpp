@@ -11,9 +11,12 @@
 #include "music/app/RynWelcomeDlg.h"
 #include "music/document/RynSong.h"
 #include "music/services/RynStyleManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "platform/registry/RegKey.h"
+#include "platform/ui/KepMessageTarget.h"
+#include "platform/ui/UiDefs.h"
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/support/TestData.h"
@@ -21,6 +24,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QApplicationStateChangeEvent>
+#include <QDialog>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -56,11 +61,18 @@ public:
         result.extension = "vrs";
         return true;
     }
+    // Each time the thru is applied (false) or switched off (true).
+    void ApplyThru(bool suspend) override
+    {
+        thruApplied.push_back(suspend);
+        CKestrovaApp::ApplyThru(suspend);
+    }
     CRynSong* Song() const { return GetCurrentSong(); }
     std::vector<int> shown;
     std::vector<std::string> texts;
     std::vector<bool> prompts;
     std::string dialogPath;
+    std::vector<bool> thruApplied;
 };
 
 CRynWelcomeDlg* OpenWelcome()
@@ -344,6 +356,57 @@ TEST_F(StartupConnectionsTest, TheNetworkZoneOpensOnlyWithoutAModalWindow)
     }
     app.ShowNetworkZone();
     EXPECT_TRUE(QTest::qWaitFor([view] { return view->GetCurrentZone() == 204; }, 5000)) << "the preview closed";
+}
+
+} // namespace
+
+namespace {
+
+// A window that sets up the thru for itself while it is open, as the record dialogs do: it takes
+// the program's activation commands.
+class ThruTakingDialog : public QDialog, public KepMessageTarget {
+public:
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM) override
+    {
+        if (message != WM_COMMAND || (wParam != kKepCmdAppActivated && wParam != kKepCmdAppDeactivated))
+            return 0;
+        taken.push_back(int(wParam));
+        return 1;
+    }
+    std::vector<int> taken;
+};
+
+// What Qt does when the desktop gives the program the focus or takes it away: the state event
+// to the application object, then the state signal.
+void SetApplicationState(Qt::ApplicationState state)
+{
+    QApplicationStateChangeEvent event(state);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    emit qApp->applicationStateChanged(state);
+}
+
+TEST_F(StartupConnectionsTest, TheThruFollowsTheProgramsActivationUnlessAnOpenDialogTakesIt)
+{
+    AnsweredApp& app = Start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 30000));
+    OpenWelcome()->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() == nullptr; }, 30000));
+    app.GetMidiSettings()->retainDeactivated = true;
+
+    app.thruApplied.clear();
+    SetApplicationState(Qt::ApplicationInactive);
+    SetApplicationState(Qt::ApplicationActive);
+    EXPECT_EQ(app.thruApplied, std::vector<bool>{false}) << "kept on leaving, applied once on coming back";
+
+    ThruTakingDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    app.thruApplied.clear();
+    SetApplicationState(Qt::ApplicationInactive);
+    SetApplicationState(Qt::ApplicationActive);
+    EXPECT_EQ(dialog.taken, (std::vector<int>{kKepCmdAppDeactivated, kKepCmdAppActivated}));
+    EXPECT_TRUE(app.thruApplied.empty()) << "the dialog's own thru stays";
 }
 
 } // namespace
