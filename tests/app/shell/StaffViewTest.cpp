@@ -13,6 +13,7 @@
 #include "platform/core/HexText.h"
 #include "GoldenImage.h"
 #include "platform/ui/KepMenuUtility.h"
+#include "framework/app/KepStatusBar.h"
 
 #include <QMenuBar>
 
@@ -21,6 +22,7 @@ namespace {
 using songview::SongViewTest;
 
 constexpr int kStaffView = 60674;
+constexpr int kTrackView = 60673;
 constexpr int kStaffUndo = 57643;
 constexpr int kClear = 57632;
 constexpr int kCopy = 57634;
@@ -36,6 +38,19 @@ bool InMenus(const QList<QAction*>& actions, int id)
             return true;
     }
     return false;
+}
+
+// The main window's menu item of a command, at any depth.
+QAction* StaffMenuItem(const QList<QAction*>& actions, int id)
+{
+    for (QAction* action : actions) {
+        if (KepMenuCommandId(action) == id)
+            return action;
+        if (action->menu() != nullptr)
+            if (QAction* found = StaffMenuItem(action->menu()->actions(), id))
+                return found;
+    }
+    return nullptr;
 }
 
 TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
@@ -229,6 +244,26 @@ TEST_F(SongViewTest, TheStaffContextMenuTakesItsItemsStateFromTheMainWindow)
         }
     }
     EXPECT_TRUE(pasteSeen);
+}
+
+
+// Prior Cell and Next Cell step the cursor in the Staff view and the grid alike; hovering them in
+// the Segment menu says on the status bar what they do.
+TEST_F(SongViewTest, CellStepCommandsExplainThemselvesOnTheStatusBar)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kTrackView));
+    KepDeliverPosted();
+    CKepFrame& frame = *app_->GetFrame();
+    const std::pair<int, const char*> prompts[] = {{59813, "Go to the prior cell in the song"},
+                                                   {59814, "Go to the next cell in the song"}};
+    for (const auto& [id, prompt] : prompts) {
+        QAction* item = StaffMenuItem(frame.menuBar()->actions(), id);
+        ASSERT_NE(item, nullptr) << id;
+        item->hover();
+        EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), prompt);
+    }
 }
 
 } // namespace
