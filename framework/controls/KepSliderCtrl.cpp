@@ -247,7 +247,12 @@ void CKepSliderCtrl::mouseReleaseEvent(QMouseEvent* event) {
 
 void CKepSliderCtrl::wheelEvent(QWheelEvent* event) {
     CVrxTraceScope trace(kFileId, 20);
+    // Only the wheel turned up or down moves the thumb; a sideways tilt or swipe does not.
     const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        CKepCtrl::wheelEvent(event);
+        return;
+    }
     const int32_t before = pos_;
     if (delta < 1)
         pos_ = std::max(min_, pos_ - line_);

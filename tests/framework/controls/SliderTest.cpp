@@ -101,6 +101,20 @@ TEST_F(SliderTest, WheelMovesOneLineStepPerNotch) {
     EXPECT_EQ(Delivered(), (Commands{{4100, KEP_SN_CHANGING}}));
 }
 
+TEST_F(SliderTest, SidewaysSwipeLeavesTheValue) {
+    // A tilted wheel or a sideways swipe on a touchpad is no turn of the wheel: a level
+    // slider that a hand brushes sideways keeps its level.
+    slider->SetRange(0, 100, 5);
+    slider->SetPos(50);
+    for (const QPoint delta : {QPoint(120, 0), QPoint(-120, 0)}) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), delta, Qt::NoButton, {}, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(slider, &wheel);
+        EXPECT_EQ(slider->GetPos(), 50) << delta.x();
+    }
+    EXPECT_TRUE(Delivered().empty());
+}
+
 TEST_F(SliderTest, IndicatorFollowsTheValueByItsRatio) {
     slider->SetRange(0, 127, 1);
     slider->SetPos(100);
