@@ -366,9 +366,9 @@ int CRynImportSectionPage::GetSetup(CRynImportRequest& request) const
     request.section = m_section.get();
     request.items.clear();
     request.destinations.clear();
+    // Every row, those left at "(none)" too: a track that is not imported can still guide the
+    // bass of the extracted chords.
     for (const Row& row : m_rows) {
-        if (row.destination == 0)
-            continue;
         request.items.push_back(row.source);
         request.destinations.push_back(row.destination);
     }
@@ -868,10 +868,8 @@ LRESULT CRynImportSectionPage::OnWizardNext()
     CVrxTraceScope trace(kFileId, 38);
     if (m_busy)
         return -1;
-    CRynImportRequest request;
-    GetSetup(request);
     // A song needs at least one track to hold the music.
-    if (request.items.empty()) {
+    if (std::none_of(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.destination != 0; })) {
         RynAsk(kMsgNoDestination, {}, kKepMbOk | kKepMbIconInformation);
         return -1;
     }

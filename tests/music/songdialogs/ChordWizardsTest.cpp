@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <functional>
@@ -550,6 +551,54 @@ TEST_F(ChordWizardsTest, DestinationsAreChosenByKindPolyphonyAndPitch)
     EXPECT_NE(chosen[2], 0u);
     EXPECT_NE(chosen[1], chosen[2]);
     EXPECT_EQ(chosen[4], 0x0500u);
+}
+
+// A track the user leaves out of the song can still guide the bass of the extracted chords:
+// the Bass Guide Track offers it, and as the lowest line it is the one chosen.
+TEST_F(ChordWizardsTest, ATrackLeftOutOfTheSongStillGuidesTheBass)
+{
+    const std::string path = (m_folder / "Left Out.mid").string();
+    {
+        std::ofstream(path, std::ios::binary) << PartsFile({{0, {60, 64, 67, 72}}, {2, {65}}, {3, {36}}});
+    }
+    m_host.chosenPath = path;
+    std::string bassName;
+    int bassIndex = KEP_NONE;
+    std::vector<std::string> offered;
+    int guide = KEP_NONE;
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        PressSheetButton(sheet, ID_WIZNEXT);
+        CRynImportSectionPage& page = sheet.GetDestinationPage();
+        ASSERT_NE(page.GetSection(), nullptr);
+        const CRynSection& section = *page.GetSection();
+        ASSERT_EQ(page.GetRowCount(), section.GetTrackCount());
+        int chords = -1;
+        for (int t = 0; t < section.GetTrackCount(); ++t) {
+            if (section.GetParts().GetAt(t)->channel == 0)
+                chords = t;
+            if (section.GetParts().GetAt(t)->channel == 3)
+                bassIndex = t;
+        }
+        ASSERT_GE(chords, 0);
+        ASSERT_GE(bassIndex, 0);
+        bassName = section.GetParts().GetAt(bassIndex)->name;
+        uint32_t rhythmKey = 0;
+        for (const RynLayoutTrack& track : RynLayoutTracks(m_song->GetSongSettings()))
+            if ((track.key & 0xFFFF) == kRhythmTrack)
+                rhythmKey = track.key;
+        page.SetDestination(chords, rhythmKey);
+        page.SetDestination(bassIndex, 0);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        ASSERT_NE(sheet.GetChordPage(), nullptr);
+        ASSERT_EQ(sheet.GetActivePage(), sheet.GetChordPage());
+        offered = sheet.GetChordPage()->GetOptions().guideTexts;
+        guide = sheet.GetChordPage()->GetOptions().bassGuideTrack;
+        PressSheetButton(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    EXPECT_NE(std::find(offered.begin(), offered.end(), bassName), offered.end())
+        << "the bass line is offered though it stays out of the song";
+    EXPECT_EQ(guide, bassIndex) << "the lowest line guides the bass";
 }
 
 TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
