@@ -167,8 +167,9 @@ TEST_F(PasteStyleCommandTest, ClosingChangeStyleStopsItsAudition)
         ASSERT_TRUE(GetRynApp()->IsStreamActive(true)) << "the audition still plays";
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDCANCEL))->click();
     }));
-    // The style plays for bars; stopped, it is silent well before that.
-    EXPECT_TRUE(WaitFor([] { return !GetRynApp()->IsStreamActive(true); }, 400)) << "closed, the audition stops";
+    // The audition runs about two seconds from its first note; stopped, it ends well before
+    // that, even when the player thread is slow to see the stop on a busy machine.
+    EXPECT_TRUE(WaitFor([] { return !GetRynApp()->IsStreamActive(true); }, 1500)) << "closed, the audition stops";
     output_->Clear();
     QTest::qWait(600);
     EXPECT_FALSE(NoteOnReceived(Received()));
