@@ -660,11 +660,16 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
     }
     // A beat where the upper voices are silent (a stab on the bar line, then the bass alone)
-    // still hears the chord last struck, fading.
+    // still hears the chord last struck, fading. Not a bar line where the bass line moves to a note
+    // that chord left out while the upper voices strike again, if only one note: the bar has
+    // begun its own chord there, though the comping fills it in on a later beat.
     for (size_t b = 1; b < beats.size(); ++b) {
         Beat& beat = beats[b];
         const Beat& before = beats[b - 1];
         if (beat.upperTotal * 4 >= before.upperTotal || beat.bassAlone)
+            continue;
+        if (guide != nullptr && beat.strength == 2 && beat.bassStruck && beat.upperStruck && beat.openingBass >= 0
+            && before.openingBass != beat.openingBass && before.upper[size_t(beat.openingBass)] == 0)
             continue;
         for (size_t n = 0; n < 12; ++n) {
             const double echo = tuning.echo * before.upper[n] - beat.upper[n];

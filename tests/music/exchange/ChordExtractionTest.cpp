@@ -1518,6 +1518,42 @@ TEST_F(ChordExtraction, ANewChordOnABarLineIsWrittenOverItsBassAsItsMoveIsWritte
     }
 }
 
+TEST_F(ChordExtraction, ABarLineWhereTheBassTakesANewNoteBeginsTheBarsChord)
+{
+    // Two bars of A minor seven with its ninth, then two of D, in bars of two beats, the comping
+    // doubled an octave up: one note of the chord on the bar line, the whole chord on the second
+    // beat, and the bass a note a bar. Where the bass moves to D on the bar line, D begins there
+    // though the comping strikes there only A, a note of both chords; where the bass stays on A,
+    // D comes in on the beat the comping strikes it.
+    struct Case {
+        const char* name;
+        int newBass; // the bass on the third bar line
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the bass moves to D", 50, "0:Am7 576:Dmaj "},
+        {"the bass stays on A", 45, "0:Am7 720:Dmaj "},
+    };
+    const int32_t bar = 2 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0204, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            const bool minor = b < 2;
+            for (const int octave : {0, 12}) {
+                notes.push_back({b * bar, kTpq * 9 / 10, (minor ? 59 : 57) + octave});
+                for (const int pitch : minor ? std::vector<int> {57, 60, 64, 67, 71} : std::vector<int> {62, 66, 69})
+                    notes.push_back({b * bar + kTpq, kTpq * 9 / 10, pitch + octave});
+            }
+            bass.push_back({b * bar, kTpq * 14 / 10, minor ? 45 : b == 2 ? c.newBass : 50});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
 TEST_F(ChordExtraction, ABassLineStrikingTheRootOverALowerNoteIsInRootPosition)
 {
     // C minor, then F minor, struck on every beat over a bass line in eighths. A line that
