@@ -870,6 +870,50 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
         line = close;
     }
+    // An arpeggio with no line of its own under it that strikes one note a beat, none with
+    // another, and changes chord inside a bar, its notes together one chord's tones and tensions
+    // with at most the fifth left out, plays that chord a note at a time (A, C sharp, B, D sharp:
+    // B nine), not two chords of two notes each.
+    for (size_t line = 0; guide == nullptr && line < count;) {
+        size_t close = line + 1;
+        while (close < count && beats[close].strength != 2)
+            ++close;
+        bool changes = false;
+        for (size_t k = line + 1; k < close; ++k)
+            changes = changes || (chosen[k] != chosen[k - 1] && chosen[k] != kNone && chosen[k - 1] != kNone);
+        uint16_t played = 0;
+        bool single = true;
+        int32_t lastStart = -1;
+        int struckNotes = 0;
+        for (auto it = std::lower_bound(upper.begin(), upper.end(), beats[line].start,
+                 [](const Note& note, int32_t tick) { return note.start < tick; });
+             changes && it != upper.end() && it->start < beats[close - 1].end; ++it) {
+            single = single && it->start != lastStart;
+            lastStart = it->start;
+            played = uint16_t(played | (1u << (it->pitch % 12)));
+            ++struckNotes;
+        }
+        single = single && struckNotes == int(close - line);
+        int merged = -1;
+        double bestScore = -std::numeric_limits<double>::infinity();
+        for (int c = 0; changes && single && std::popcount(played) >= 4 && c < kNone; ++c) {
+            const uint16_t tones = NotesOfState(c);
+            const uint16_t allowed = uint16_t(tones | Rotated(kTypes[c % kTypeCount].tensions, c / kTypeCount));
+            const uint16_t fifth = uint16_t(1u << ((c / kTypeCount + 7) % 12));
+            if ((played & ~allowed) != 0 || (tones & ~played & ~fifth) != 0)
+                continue;
+            double total = 0;
+            for (size_t k = line; k < close; ++k)
+                total += Score(beats[k], c, key, tuning);
+            if (total > bestScore) {
+                bestScore = total;
+                merged = c;
+            }
+        }
+        if (merged >= 0)
+            std::fill(chosen.begin() + long(line), chosen.begin() + long(close), merged);
+        line = close;
+    }
     // The notes alone often fit two chords nearly as well (E minor seven and G six; C major seven
     // and E minor, its upper three notes). Where they do, what comes before and after decides as
     // a musician hears it: a dominant leads a fifth down, a minor chord a fourth up to the next.

@@ -1706,6 +1706,33 @@ TEST_F(ChordExtraction, AnArpeggioStartingOnItsFifthWithoutABassLineIsInRootPosi
     EXPECT_EQ(ExtractWithBass(notes, {}, false), "0:Cmaj 576:Fmaj ");
 }
 
+TEST_F(ChordExtraction, AnArpeggioOfOneNoteABeatSpellingOneChordIsThatChordThroughItsBar)
+{
+    // No bass line: a quarter-note arpeggio through E, then a bar of four notes, then E again.
+    // A, C sharp, B and D sharp are B nine without its fifth, one chord however its halves pair
+    // up; A, C sharp, then C and E flat are no one chord: the bar changes chord.
+    struct Case {
+        const char* name;
+        std::vector<int> middle;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"B nine", {57, 61, 47, 51}, "0:Emaj 576:B7 1152:Emaj "},
+        {"A, then C and E flat", {57, 61, 60, 63}, "0:Emaj 576:Amaj 864:Cdim 1152:Emaj "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::vector<int>> bars = {{52, 56, 59, 64}, c.middle, {52, 56, 59, 64}};
+        std::vector<Note> notes;
+        for (size_t b = 0; b < bars.size(); ++b)
+            for (size_t beat = 0; beat < 4; ++beat)
+                notes.push_back({int32_t(b * 4 + beat) * kTpq, kTpq, bars[b][beat]});
+        EXPECT_EQ(ExtractWithBass(notes, {}, false), c.expected);
+    }
+}
+
 TEST_F(ChordExtraction, ASuspendedChordIsNotWrittenOverItsSuspendedNote)
 {
     // C, then D seven sus four (D, G, A and C) struck on every beat over a bass that starts its
