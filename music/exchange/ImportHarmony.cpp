@@ -1275,6 +1275,30 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             }
             b = after;
         }
+        // A triad whose seventh the upper voices sound nearly as much as its third is that
+        // seventh chord, heard or struck: a groove that holds only the root and fifth and leaves
+        // the third and seventh to an arpeggio (G and D held, the arpeggio passing B flat and F)
+        // voices the chart's seventh as plainly as its third.
+        for (size_t b = 0; b < count;) {
+            const size_t after = RunEnd(chosen, b, count);
+            const int s = chosen[b];
+            const int t = s == kNone ? -1 : s % kTypeCount;
+            const int seventh = t == kMajorTriad || t == kMinorTriad ? seventhOf(b, after) : -1;
+            if (seventh >= 0) {
+                const int root = s / kTypeCount;
+                const size_t third = size_t((root + (t == kMinorTriad ? 3 : 4)) % 12);
+                const size_t note = size_t((root + (seventh % kTypeCount == kMajorSeventh ? 11 : 10)) % 12);
+                double thirdHeard = 0;
+                double seventhHeard = 0;
+                for (size_t k = b; k < after; ++k) {
+                    thirdHeard += beats[k].upper[third];
+                    seventhHeard += beats[k].upper[note];
+                }
+                if (seventhHeard >= tuning.seventhAgainstThird * thirdHeard)
+                    std::fill(chosen.begin() + long(b), chosen.begin() + long(after), seventh);
+            }
+            b = after;
+        }
     }
     // Over a bass line of its own, a minor seventh whose root the upper voices leave to the line
     // (never struck, at most a passing grace) is the major triad on its third, the line passing

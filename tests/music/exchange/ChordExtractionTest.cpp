@@ -958,7 +958,8 @@ TEST_F(ChordExtraction, AChordVoicedOverASlashBassUnderTheBassLineIsWrittenOverI
 TEST_F(ChordExtraction, TheReadingsNumbersCanBeSetAndABadLineChangesNothing)
 {
     // C, E, G and B flat held for a bar over C in the bass: C7 with the program's own numbers;
-    // C with a foreign note where a seventh chord is made far rarer than a triad.
+    // C with a foreign note where a seventh chord is made far rarer than a triad and a triad's
+    // seventh has to sound far more than its third to make it the seventh chord.
     std::vector<Note> notes;
     for (const int pitch : {48, 60, 64, 67, 70})
         notes.push_back({0, kBar, pitch});
@@ -967,7 +968,8 @@ TEST_F(ChordExtraction, TheReadingsNumbersCanBeSetAndABadLineChangesNothing)
     } defaults;
     EXPECT_EQ(ExtractWithBass(notes, {}), "0:C7 ");
     std::string error;
-    ASSERT_TRUE(SetImportHarmonyTuning("# sevenths are rare\nchangeBar 2\nrarity.6 100\n", &error));
+    ASSERT_TRUE(
+        SetImportHarmonyTuning("# sevenths are rare\nchangeBar 2\nrarity.6 100\nseventhAgainstThird 100\n", &error));
     EXPECT_EQ(CurrentImportHarmonyTuning().changeBar, 2);
     EXPECT_EQ(ExtractWithBass(notes, {}), "0:Cmaj ");
     for (const char* bad : {"changeBars 2", "changeBar", "changeBar 2 3", "rarity.16 1", "rarity.x 1"}) {
@@ -1730,6 +1732,37 @@ TEST_F(ChordExtraction, AnArpeggioOfOneNoteABeatSpellingOneChordIsThatChordThrou
             for (size_t beat = 0; beat < 4; ++beat)
                 notes.push_back({int32_t(b * 4 + beat) * kTpq, kTpq, bars[b][beat]});
         EXPECT_EQ(ExtractWithBass(notes, {}, false), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, ASeventhAnArpeggioSoundsAsMuchAsTheThirdIsWritten)
+{
+    // G and D held for two bars over a bass on G, then D: an arpeggio in eighths passes B flat
+    // and F, each as often as the other (B flat, D, G, D, F, D, D, D, then F, D, D, D, B flat, D,
+    // G, D). The chord is G minor seven: the groove leaves its third and its seventh to the
+    // arpeggio alike. Where the arpeggio plays D for F it is G minor.
+    struct Case {
+        const char* name;
+        int seventh; // the arpeggio's note for F
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"F in the arpeggio", 65, "0:Gm7 "},
+        {"D in the arpeggio", 62, "0:Gm "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (const int pitch : {43, 62, 67})
+            notes.push_back({0, 2 * kBar, pitch});
+        const int f = c.seventh;
+        const std::vector<int> arpeggio = {70, 74, 67, 74, f, 62, 62, 62, f, 62, 62, 62, 70, 74, 67, 74};
+        for (size_t n = 0; n < arpeggio.size(); ++n)
+            notes.push_back({int32_t(n) * kTpq / 2, kTpq / 2, arpeggio[n]});
+        const std::vector<Note> bass = {{0, kTpq, 31}, {2 * kTpq, kTpq, 38}, {kBar, kTpq, 31}, {kBar + 2 * kTpq, kTpq, 38}};
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
     }
 }
 
