@@ -881,13 +881,17 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         bool changes = false;
         for (size_t k = line + 1; k < close; ++k)
             changes = changes || (chosen[k] != chosen[k - 1] && chosen[k] != kNone && chosen[k - 1] != kNone);
+        if (!changes) {
+            line = close;
+            continue;
+        }
         uint16_t played = 0;
         bool single = true;
         int32_t lastStart = -1;
         int struckNotes = 0;
         for (auto it = std::lower_bound(upper.begin(), upper.end(), beats[line].start,
                  [](const Note& note, int32_t tick) { return note.start < tick; });
-             changes && it != upper.end() && it->start < beats[close - 1].end; ++it) {
+             it != upper.end() && it->start < beats[close - 1].end; ++it) {
             single = single && it->start != lastStart;
             lastStart = it->start;
             played = uint16_t(played | (1u << (it->pitch % 12)));
@@ -896,7 +900,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         single = single && struckNotes == int(close - line);
         int merged = -1;
         double bestScore = -std::numeric_limits<double>::infinity();
-        for (int c = 0; changes && single && std::popcount(played) >= 4 && c < kNone; ++c) {
+        for (int c = 0; single && std::popcount(played) >= 4 && c < kNone; ++c) {
             const uint16_t tones = NotesOfState(c);
             const uint16_t allowed = uint16_t(tones | Rotated(kTypes[c % kTypeCount].tensions, c / kTypeCount));
             const uint16_t fifth = uint16_t(1u << ((c / kTypeCount + 7) % 12));
@@ -1275,10 +1279,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             }
             b = after;
         }
-        // A triad whose seventh the upper voices sound nearly as much as its third is that
-        // seventh chord, heard or struck: a groove that holds only the root and fifth and leaves
-        // the third and seventh to an arpeggio (G and D held, the arpeggio passing B flat and F)
-        // voices the chart's seventh as plainly as its third.
+        // A triad whose seventh the upper voices sound about as much as its third (a share of
+        // it, seventhAgainstThird) is that seventh chord, heard or struck: a groove that holds
+        // only the root and fifth and leaves the third and seventh to an arpeggio (G and D held,
+        // the arpeggio passing B flat and F) voices the chart's seventh as plainly as its third.
         for (size_t b = 0; b < count;) {
             const size_t after = RunEnd(chosen, b, count);
             const int s = chosen[b];
