@@ -1003,24 +1003,6 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         for (size_t k = b; k < count && chosen[k] == triad && beats[k].strength != 2; ++k)
             chosen[k] = seventh;
     }
-    // A suspended chord that moves inside its bar to a chord on its own root holding the
-    // suspended note as a tone or a tension (E, F sharp and B, then E major seven with F sharp) is
-    // that chord from where the suspension came in: the comping filling in its voicing.
-    for (size_t b = 1; b < count; ++b) {
-        const int a = chosen[b - 1];
-        const int c = chosen[b];
-        if (beats[b].strength == 2 || a == c || a == kNone || c == kNone || a / kTypeCount != c / kTypeCount
-            || (a % kTypeCount != kSuspendedSecond && a % kTypeCount != kSuspendedFourth))
-            continue;
-        const uint16_t held = uint16_t(NotesOfState(c) | Rotated(kTypes[c % kTypeCount].tensions, c / kTypeCount));
-        if ((NotesOfState(a) & ~held) != 0)
-            continue;
-        for (size_t k = b; k-- > 0 && chosen[k] == a;) {
-            chosen[k] = c;
-            if (beats[k].strength == 2)
-                break;
-        }
-    }
     // A diminished seventh is the same four notes on any of them. One passing between two chords
     // inside a bar is named for where it leads, a semitone under the root of the chord after it,
     // whichever of its notes the bass plays; else over one of them in the bass it is named on

@@ -1556,41 +1556,6 @@ TEST_F(ChordExtraction, ABarLineWhereTheBassTakesANewNoteBeginsTheBarsChord)
     }
 }
 
-TEST_F(ChordExtraction, ASuspensionFilledInInsideItsBarIsTheChordThroughout)
-{
-    // Bars of two beats over a bass a note a bar: A major, then E and B held through the bar with
-    // F sharp on the bar line (E suspended second), the comping striking E major seven on the
-    // second beat, then A again. Where the second beat holds F sharp as a ninth the bar is E
-    // major seven from its bar line; where it strikes F sharp minor instead, the bar changes chord.
-    struct Case {
-        const char* name;
-        std::vector<int> second; // the stroke on the second beat of the middle bar
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"E major seven with its ninth", {64, 68, 71, 75, 78}, "0:Amaj 288:Emaj7 576:Amaj "},
-        {"F sharp minor", {66, 69, 73}, "0:Amaj 288:Esus2 432:F#m 576:Amaj "},
-    };
-    const int32_t bar = 2 * kTpq;
-    m_bars.Reset(kTpq);
-    m_bars.AppendBars(0x0204, 4);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<Note> notes;
-        for (const int b : {0, 2})
-            for (const int beat : {0, 1})
-                for (const int pitch : {57, 61, 64})
-                    notes.push_back({b * bar + beat * kTpq, kTpq * 7 / 10, pitch});
-        for (const int pitch : {59, 64})
-            notes.push_back({bar, bar, pitch});
-        notes.push_back({bar, kTpq * 7 / 10, 78});
-        for (const int pitch : c.second)
-            notes.push_back({bar + kTpq, kTpq * 7 / 10, pitch});
-        const std::vector<Note> bass = {{0, bar * 2 / 5, 45}, {bar, bar * 2 / 5, 40}, {2 * bar, bar * 2 / 5, 45}};
-        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
-    }
-}
-
 TEST_F(ChordExtraction, ABassLineStrikingTheRootOverALowerNoteIsInRootPosition)
 {
     // C minor, then F minor, struck on every beat over a bass line in eighths. A line that
