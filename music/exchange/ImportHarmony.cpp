@@ -660,11 +660,16 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
     }
     // A beat where the upper voices are silent (a stab on the bar line, then the bass alone)
-    // still hears the chord last struck, fading.
+    // still hears the chord last struck, fading. Not a bar line where the bass line moves to a note
+    // that chord left out while the upper voices strike again, if only one note: the bar has
+    // begun its own chord there, though the comping fills it in on a later beat.
     for (size_t b = 1; b < beats.size(); ++b) {
         Beat& beat = beats[b];
         const Beat& before = beats[b - 1];
         if (beat.upperTotal * 4 >= before.upperTotal || beat.bassAlone)
+            continue;
+        if (guide != nullptr && beat.strength == 2 && beat.bassStruck && beat.upperStruck && beat.openingBass >= 0
+            && before.openingBass != beat.openingBass && before.upper[size_t(beat.openingBass)] == 0)
             continue;
         for (size_t n = 0; n < 12; ++n) {
             const double echo = tuning.echo * before.upper[n] - beat.upper[n];
@@ -863,6 +868,54 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 std::fill(chosen.begin() + long(line), chosen.begin() + long(last), merged);
             }
         }
+        line = close;
+    }
+    // An arpeggio with no line of its own under it that strikes one note a beat, none with
+    // another, and changes chord inside a bar, its notes together one chord's tones and tensions
+    // with at most the fifth left out, plays that chord a note at a time (A, C sharp, B, D sharp:
+    // B nine), not two chords of two notes each.
+    for (size_t line = 0; guide == nullptr && line < count;) {
+        size_t close = line + 1;
+        while (close < count && beats[close].strength != 2)
+            ++close;
+        bool changes = false;
+        for (size_t k = line + 1; k < close; ++k)
+            changes = changes || (chosen[k] != chosen[k - 1] && chosen[k] != kNone && chosen[k - 1] != kNone);
+        if (!changes) {
+            line = close;
+            continue;
+        }
+        uint16_t played = 0;
+        bool single = true;
+        int32_t lastStart = -1;
+        int struckNotes = 0;
+        for (auto it = std::lower_bound(upper.begin(), upper.end(), beats[line].start,
+                 [](const Note& note, int32_t tick) { return note.start < tick; });
+             it != upper.end() && it->start < beats[close - 1].end; ++it) {
+            single = single && it->start != lastStart;
+            lastStart = it->start;
+            played = uint16_t(played | (1u << (it->pitch % 12)));
+            ++struckNotes;
+        }
+        single = single && struckNotes == int(close - line);
+        int merged = -1;
+        double bestScore = -std::numeric_limits<double>::infinity();
+        for (int c = 0; single && std::popcount(played) >= 4 && c < kNone; ++c) {
+            const uint16_t tones = NotesOfState(c);
+            const uint16_t allowed = uint16_t(tones | Rotated(kTypes[c % kTypeCount].tensions, c / kTypeCount));
+            const uint16_t fifth = uint16_t(1u << ((c / kTypeCount + 7) % 12));
+            if ((played & ~allowed) != 0 || (tones & ~played & ~fifth) != 0)
+                continue;
+            double total = 0;
+            for (size_t k = line; k < close; ++k)
+                total += Score(beats[k], c, key, tuning);
+            if (total > bestScore) {
+                bestScore = total;
+                merged = c;
+            }
+        }
+        if (merged >= 0)
+            std::fill(chosen.begin() + long(line), chosen.begin() + long(close), merged);
         line = close;
     }
     // The notes alone often fit two chords nearly as well (E minor seven and G six; C major seven
@@ -1205,6 +1258,30 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 }
                 if (!struck && total > 0 && heard < tuning.faintSeventh * total)
                     std::fill(chosen.begin() + long(b), chosen.begin() + long(after), root * kTypeCount + triad);
+            }
+            b = after;
+        }
+        // A triad whose seventh the upper voices sound about as much as its third (a share of
+        // it, seventhAgainstThird) is that seventh chord, heard or struck: a groove that holds
+        // only the root and fifth and leaves the third and seventh to an arpeggio (G and D held,
+        // the arpeggio passing B flat and F) voices the chart's seventh as plainly as its third.
+        for (size_t b = 0; b < count;) {
+            const size_t after = RunEnd(chosen, b, count);
+            const int s = chosen[b];
+            const int t = s == kNone ? -1 : s % kTypeCount;
+            const int seventh = t == kMajorTriad || t == kMinorTriad ? seventhOf(b, after) : -1;
+            if (seventh >= 0) {
+                const int root = s / kTypeCount;
+                const size_t third = size_t((root + (t == kMinorTriad ? 3 : 4)) % 12);
+                const size_t note = size_t((root + (seventh % kTypeCount == kMajorSeventh ? 11 : 10)) % 12);
+                double thirdHeard = 0;
+                double seventhHeard = 0;
+                for (size_t k = b; k < after; ++k) {
+                    thirdHeard += beats[k].upper[third];
+                    seventhHeard += beats[k].upper[note];
+                }
+                if (seventhHeard >= tuning.seventhAgainstThird * thirdHeard)
+                    std::fill(chosen.begin() + long(b), chosen.begin() + long(after), seventh);
             }
             b = after;
         }

@@ -45,6 +45,7 @@ const std::pair<const char*, double ImportHarmonyTuning::*> kNumbers[] = {
     { "progressionLead", &ImportHarmonyTuning::progressionLead },
     { "seventhsPiece", &ImportHarmonyTuning::seventhsPiece },
     { "faintSeventh", &ImportHarmonyTuning::faintSeventh },
+    { "seventhAgainstThird", &ImportHarmonyTuning::seventhAgainstThird },
     { "faintRoot", &ImportHarmonyTuning::faintRoot },
 };
 

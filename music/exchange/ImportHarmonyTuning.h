@@ -63,6 +63,9 @@ struct ImportHarmonyTuning {
     // The least share of a chord's upper notes its seventh needs, in a piece of triads, where
     // no chord struck holds it.
     double faintSeventh = 0.03;
+    // The least a seventh's share of a triad's upper notes may be, against its third's, for the
+    // triad to be written as the seventh chord in a piece of triads.
+    double seventhAgainstThird = 0.3;
     // The most of a minor seventh's upper notes its root may make, over a bass line of its own,
     // for the chord to be the major triad on its third with the line passing its sixth.
     double faintRoot = 0.03;

@@ -38,7 +38,7 @@ DEFAULTS = collections.OrderedDict([
     ("bassForeignStrong", 0.343), ("bassForeignWeak", 0.35), ("unplayedTone", 0.17), ("unplayedStruck", 0.3),
     ("unplayedFifth", 0.10985), ("foreignUnplayed", 0.15), ("echo", 0.7), ("progression", 0.05),
     ("progressionInReading", 0.05), ("progressionLead", 1.0),
-    ("seventhsPiece", 0.7), ("faintSeventh", 0.03), ("faintRoot", 0.03),
+    ("seventhsPiece", 0.7), ("faintSeventh", 0.03), ("seventhAgainstThird", 0.3), ("faintRoot", 0.03),
 ] + [("rarity.%d" % n, r) for n, r in enumerate(
     [0.0, 0.0, 0.06, 0.0728, 0.25, 0.26, 0.014, 0.01547, 0.0338, 0.039, 0.04, 0.24, 0.102, 0.0588, 0.065, 0.08])
     if n >= 2])

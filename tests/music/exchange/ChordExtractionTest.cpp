@@ -958,7 +958,8 @@ TEST_F(ChordExtraction, AChordVoicedOverASlashBassUnderTheBassLineIsWrittenOverI
 TEST_F(ChordExtraction, TheReadingsNumbersCanBeSetAndABadLineChangesNothing)
 {
     // C, E, G and B flat held for a bar over C in the bass: C7 with the program's own numbers;
-    // C with a foreign note where a seventh chord is made far rarer than a triad.
+    // C with a foreign note where a seventh chord is made far rarer than a triad and a triad's
+    // seventh has to sound far more than its third to make it the seventh chord.
     std::vector<Note> notes;
     for (const int pitch : {48, 60, 64, 67, 70})
         notes.push_back({0, kBar, pitch});
@@ -967,7 +968,8 @@ TEST_F(ChordExtraction, TheReadingsNumbersCanBeSetAndABadLineChangesNothing)
     } defaults;
     EXPECT_EQ(ExtractWithBass(notes, {}), "0:C7 ");
     std::string error;
-    ASSERT_TRUE(SetImportHarmonyTuning("# sevenths are rare\nchangeBar 2\nrarity.6 100\n", &error));
+    ASSERT_TRUE(
+        SetImportHarmonyTuning("# sevenths are rare\nchangeBar 2\nrarity.6 100\nseventhAgainstThird 100\n", &error));
     EXPECT_EQ(CurrentImportHarmonyTuning().changeBar, 2);
     EXPECT_EQ(ExtractWithBass(notes, {}), "0:Cmaj ");
     for (const char* bad : {"changeBars 2", "changeBar", "changeBar 2 3", "rarity.16 1", "rarity.x 1"}) {
@@ -1518,6 +1520,42 @@ TEST_F(ChordExtraction, ANewChordOnABarLineIsWrittenOverItsBassAsItsMoveIsWritte
     }
 }
 
+TEST_F(ChordExtraction, ABarLineWhereTheBassTakesANewNoteBeginsTheBarsChord)
+{
+    // Two bars of A minor seven with its ninth, then two of D, in bars of two beats, the comping
+    // doubled an octave up: one note of the chord on the bar line, the whole chord on the second
+    // beat, and the bass a note a bar. Where the bass moves to D on the bar line, D begins there
+    // though the comping strikes there only A, a note of both chords; where the bass stays on A,
+    // D comes in on the beat the comping strikes it.
+    struct Case {
+        const char* name;
+        int newBass; // the bass on the third bar line
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the bass moves to D", 50, "0:Am7 576:Dmaj "},
+        {"the bass stays on A", 45, "0:Am7 720:Dmaj "},
+    };
+    const int32_t bar = 2 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0204, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        for (int32_t b = 0; b < 4; ++b) {
+            const bool minor = b < 2;
+            for (const int octave : {0, 12}) {
+                notes.push_back({b * bar, kTpq * 9 / 10, (minor ? 59 : 57) + octave});
+                for (const int pitch : minor ? std::vector<int> {57, 60, 64, 67, 71} : std::vector<int> {62, 66, 69})
+                    notes.push_back({b * bar + kTpq, kTpq * 9 / 10, pitch + octave});
+            }
+            bass.push_back({b * bar, kTpq * 14 / 10, minor ? 45 : b == 2 ? c.newBass : 50});
+        }
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
+}
+
 TEST_F(ChordExtraction, ABassLineStrikingTheRootOverALowerNoteIsInRootPosition)
 {
     // C minor, then F minor, struck on every beat over a bass line in eighths. A line that
@@ -1633,6 +1671,64 @@ TEST_F(ChordExtraction, AnArpeggioStartingOnItsFifthWithoutABassLineIsInRootPosi
         for (size_t beat = 0; beat < 4; ++beat)
             notes.push_back({int32_t(b * 4 + beat) * kTpq, kTpq, bars[b][beat]});
     EXPECT_EQ(ExtractWithBass(notes, {}, false), "0:Cmaj 576:Fmaj ");
+}
+
+TEST_F(ChordExtraction, AnArpeggioOfOneNoteABeatSpellingOneChordIsThatChordThroughItsBar)
+{
+    // No bass line: a quarter-note arpeggio through E, then a bar of four notes, then E again.
+    // A, C sharp, B and D sharp are B nine without its fifth, one chord however its halves pair
+    // up; A, C sharp, then C and E flat are no one chord: the bar changes chord.
+    struct Case {
+        const char* name;
+        std::vector<int> middle;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"B nine", {57, 61, 47, 51}, "0:Emaj 576:B7 1152:Emaj "},
+        {"A, then C and E flat", {57, 61, 60, 63}, "0:Emaj 576:Amaj 864:Cdim 1152:Emaj "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::vector<int>> bars = {{52, 56, 59, 64}, c.middle, {52, 56, 59, 64}};
+        std::vector<Note> notes;
+        for (size_t b = 0; b < bars.size(); ++b)
+            for (size_t beat = 0; beat < 4; ++beat)
+                notes.push_back({int32_t(b * 4 + beat) * kTpq, kTpq, bars[b][beat]});
+        EXPECT_EQ(ExtractWithBass(notes, {}, false), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, ASeventhAnArpeggioSoundsAsMuchAsTheThirdIsWritten)
+{
+    // G and D held for two bars over a bass on G, then D: an arpeggio in eighths passes B flat
+    // and F, each as often as the other (B flat, D, G, D, F, D, D, D, then F, D, D, D, B flat, D,
+    // G, D). The chord is G minor seven: the groove leaves its third and its seventh to the
+    // arpeggio alike. Where the arpeggio plays D for F it is G minor.
+    struct Case {
+        const char* name;
+        int seventh; // the arpeggio's note for F
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"F in the arpeggio", 65, "0:Gm7 "},
+        {"D in the arpeggio", 62, "0:Gm "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0404, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (const int pitch : {43, 62, 67})
+            notes.push_back({0, 2 * kBar, pitch});
+        const int f = c.seventh;
+        const std::vector<int> arpeggio = {70, 74, 67, 74, f, 62, 62, 62, f, 62, 62, 62, 70, 74, 67, 74};
+        for (size_t n = 0; n < arpeggio.size(); ++n)
+            notes.push_back({int32_t(n) * kTpq / 2, kTpq / 2, arpeggio[n]});
+        const std::vector<Note> bass = {{0, kTpq, 31}, {2 * kTpq, kTpq, 38}, {kBar, kTpq, 31}, {kBar + 2 * kTpq, kTpq, 38}};
+        EXPECT_EQ(ExtractWithBass(notes, bass), c.expected);
+    }
 }
 
 TEST_F(ChordExtraction, ASuspendedChordIsNotWrittenOverItsSuspendedNote)
