@@ -224,46 +224,44 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
     CConfigManager* store = GetConfigManager();
     if (printingSheet_ == nullptr || store == nullptr)
         return false;
-    if (id == 0xC002) {
-        if (const CKepPageSettings* page = printingSheet_->GetPageCopy())
-            store->SetPageSettings(printingSheet_->GetReportType(), *page);
-        // Another paper or orientation makes the report anew; margins and footers lay it out again.
-        PostAppCommand(printingSheet_->IsPrinterChanged() ? 0xD001 : 0xD002, false);
-        return true;
-    }
-    if (id == 0xC003) {
-        if (const CKepTitleSettings* title = printingSheet_->GetTitleCopy())
-            store->SetTitleSettings(printingSheet_->GetReportType(), *title);
-        return true;
-    }
-    if (id == 0xC001) {
+    const uint16_t type = printingSheet_->GetReportType();
+    // Every applied printing page lays an open preview out again at once (Apply, then Cancel,
+    // keeps what was applied); another paper or orientation makes the report anew.
+    int notice = 0xD002;
+    switch (id) {
+    case 0xC001:
         if (const CKepFormatSettings* format = printingSheet_->GetFormatCopy())
-            store->SetFormatSettings(printingSheet_->GetReportType(), *format);
-        return true;
-    }
-    if (id == 0xC107) {
-        if (const CRynStaffSettings* staff = printingSheet_->GetStaffCopy())
-            store->SetStaffSettings(*staff);
-        return true;
-    }
-    // An open preview lays the chord or lyric sheet out again at once: Apply, then Cancel, keeps
-    // what was applied.
-    if (id == 0xC105) {
-        if (const CRynFrameSettings* frame = printingSheet_->GetFrameCopy())
-            store->SetFrameSettings(*frame);
-        PostAppCommand(0xD002, false);
-        return true;
-    }
-    if (id == 0xC106) {
-        if (const CRynBriefSettings* brief = printingSheet_->GetBriefCopy())
-            store->SetBriefSettings(*brief);
-        PostAppCommand(0xD002, false);
-        return true;
-    }
-    if (id == 0xC004) {
+            store->SetFormatSettings(type, *format);
+        break;
+    case 0xC002:
+        if (const CKepPageSettings* page = printingSheet_->GetPageCopy())
+            store->SetPageSettings(type, *page);
+        if (printingSheet_->IsPrinterChanged())
+            notice = 0xD001;
+        break;
+    case 0xC003:
+        if (const CKepTitleSettings* title = printingSheet_->GetTitleCopy())
+            store->SetTitleSettings(type, *title);
+        break;
+    case 0xC004:
         if (const CKepTopicSettings* topics = printingSheet_->GetTopicCopy())
             store->SetTopicSettings(*topics);
-        return true;
+        break;
+    case 0xC105:
+        if (const CRynFrameSettings* frame = printingSheet_->GetFrameCopy())
+            store->SetFrameSettings(*frame);
+        break;
+    case 0xC106:
+        if (const CRynBriefSettings* brief = printingSheet_->GetBriefCopy())
+            store->SetBriefSettings(*brief);
+        break;
+    case 0xC107:
+        if (const CRynStaffSettings* staff = printingSheet_->GetStaffCopy())
+            store->SetStaffSettings(*staff);
+        break;
+    default:
+        return false;
     }
-    return false;
+    PostAppCommand(notice, false);
+    return true;
 }

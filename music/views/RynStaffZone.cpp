@@ -534,14 +534,17 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
 bool CRynStaffZone::OnCmdMsg(int id)
 {
     CVrxTraceScope trace(kFileId, 24);
-    if (id == rynsongcmd::kNoticeSongStructure) OnSettingsNotify(id);
+    if (id == rynsongcmd::kNoticeSongStructure || id == kRynNoticeStaffChanged || id == kRynNoticeStaffSame)
+        OnSettingsNotify(id);
     return CRynSongZone::OnCmdMsg(id);
 }
 
 int CRynStaffZone::OnSettingsNotify(int code)
 {
     CVrxTraceScope trace(kFileId, 25);
-    if (code != rynsongcmd::kNoticeSongStructure) return 0;
+    // The song's staff settings notices count too: an undo of "Fixed Bars" sends only those.
+    if (code != rynsongcmd::kNoticeSongStructure && code != kRynNoticeStaffChanged && code != kRynNoticeStaffSame)
+        return 0;
     const CRynStaffSettings* settings = Settings();
     if (settings == nullptr || menuFixedBars_ == (settings->m_fixedBars ? 1 : 0)) return 0;
     if (CKepApp* app = KepGetApp()) app->SyncFrameToZone();

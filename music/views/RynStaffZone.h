@@ -22,8 +22,9 @@ public:
     int AutoResolution() const;
     virtual bool OnStaffNotify(uint16_t code);
     virtual void AfterSelection() {}
-    // A song notice: after a change of the song's structure (53510) the zone menu is built
-    // again when "Fixed Bars" no longer matches it (an undo may have switched it). Answers 0.
+    // A song notice: after a change of the song's structure (53510) or of its staff settings
+    // (53523, 53524) the zone menu is built again when "Fixed Bars" no longer matches it (an undo
+    // may have switched it). Answers 0.
     int OnSettingsNotify(int code);
     int GetMenuFixedBars() const { return menuFixedBars_; }
     virtual void OnCurrentTrackChanged() {}

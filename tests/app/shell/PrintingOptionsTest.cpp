@@ -502,20 +502,30 @@ TEST_F(PrintingOptionsTest, LandscapeChosenFromThePreviewsOptionsTurnsItsPages)
     EXPECT_GE(pagesAfter, 1);
 }
 
-// Apply on the chord or lyric sheet page lays an open preview out at once; Cancel afterwards
-// keeps what was applied, and the preview shows it.
-TEST_F(PrintingOptionsTest, AppliedChordAndLyricSheetPagesLayAnOpenPreviewOutAgain)
+// Apply on any printing page lays an open preview out at once; Cancel afterwards keeps what
+// was applied, and the preview shows it.
+TEST_F(PrintingOptionsTest, AppliedPrintingPagesLayAnOpenPreviewOutAgain)
 {
-    for (const int command : {CRynPrintFramePage::kApplyCommand, CRynPrintBriefPage::kApplyCommand}) {
-        app_->whileOpen = [this, command](CPrintingSheet&) { app_->GetFrame()->OnCmdMsg(command); };
+    struct Case {
+        int command;
+        uint16_t report;
+    };
+    const Case cases[] = {
+        {CKepPrintFormatPage::kApplyCommand, 6}, {CKepPrintTitlePage::kApplyCommand, 1},
+        {0xC004, 1}, // the tutorials' topic page
+        {CRynPrintFramePage::kApplyCommand, 5}, {CRynPrintBriefPage::kApplyCommand, 6},
+        {CRynStaffPage::kApplyCommand, 7},
+    };
+    for (const Case& c : cases) {
+        app_->whileOpen = [this, c](CPrintingSheet&) { app_->GetFrame()->OnCmdMsg(c.command); };
         app_->sheetAnswer = IDCANCEL;
         std::vector<std::string> afterApply;
         ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow&) {
             app_->waits.clear();
-            EXPECT_FALSE(app_->RunPrintingSheet(6, nullptr));
+            EXPECT_FALSE(app_->RunPrintingSheet(c.report, nullptr));
             afterApply = app_->waits;
         }));
-        EXPECT_EQ(afterApply, (std::vector<std::string> {"begin", "end"})) << std::hex << command;
+        EXPECT_EQ(afterApply, (std::vector<std::string> {"begin", "end"})) << std::hex << c.command;
     }
 }
 

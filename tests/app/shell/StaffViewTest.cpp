@@ -86,6 +86,10 @@ TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
     EXPECT_EQ(InMenus(menus, 59842 + 7), fixed);
     EXPECT_TRUE(Command(kStaffUndo));
     EXPECT_EQ(Song().GetStaffSettings().m_fixedBars, fixed);
+    // Undo brings the menu back in step with the settings it restores.
+    const QList<QAction*> restored = app_->GetFrame()->menuBar()->actions();
+    EXPECT_EQ(InMenus(restored, 59889), fixed);
+    EXPECT_EQ(InMenus(restored, 59842 + 7), !fixed);
 
     // Clefs only for rhythm and melody tracks.
     const int melody = Section().FindTrack(0x0400);
