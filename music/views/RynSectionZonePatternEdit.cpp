@@ -64,10 +64,12 @@ void CRynSectionZone::EditPatternSegment()
     args.cell = segment;
     args.previous = cell.segment > 0 ? section->ResolveSegment(cell.track, cell.segment - 1) : nullptr;
     args.chordFirst = PanelSide() == kChordFirst;
-    // The other kind's harmony over the cell's span.
+    // The other kind's harmony over the cell's span, when the part links that track (the song's
+    // Chord Relations and Scale Relations), as the grid's and the track view's choosers show it.
     CRynLinkContext linked;
     const uint16_t otherId = scale ? args.chordTrackId : args.scaleTrackId;
-    if (otherId != 0 && section->LinkTrack(linked, otherId, section->GetSegmentRange(cell.track, cell.segment))
+    if (otherId != 0 && section->GetParts().GetLinkFlags(otherId, trackId) != 0
+        && section->LinkTrack(linked, otherId, section->GetSegmentRange(cell.track, cell.segment))
         && linked.GetItemCount() > 0)
         args.linked = &linked;
     CRynInverter inverter;

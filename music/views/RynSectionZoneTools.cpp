@@ -150,7 +150,10 @@ RynCell CRynSectionZone::MoveToChordTrack()
             chordTrack = track;
     if (chordTrack < 0)
         return kRynNoneCell;
-    cursor = section->CellAtBar(chordTrack, std::max(cursor.bar, 0), false);
+    // The chord under the start of the cursor cell, which may begin inside its bar.
+    const KepRange span = section->GetCellRange(cursor);
+    const RynCell under = span.IsNone() ? kRynNoneCell : section->CellAt(chordTrack, span.first);
+    cursor = under.IsNone() ? section->CellAtBar(chordTrack, std::max(cursor.bar, 0), false) : under;
     grid_->setFocus();
     grid_->SetSelection(cursor, kRynNoneCellRange, true);
     return cursor;

@@ -186,7 +186,8 @@ int CRynCaptureConverter::Convert(const std::vector<RynCapturedMessage>& items, 
         if (kind == 0xE0)
             kernel = event.SetPitchBend(int16_t((int(d2) << 7 | d1) - 8192));
         else if (kind == 0xB0 && d1 == 1)
-            kernel = event.SetModWheel(d2);
+            // Held as a 14-bit value, as a file's controllers and the input's start position are.
+            kernel = event.SetModWheel(uint16_t(d2 * 128));
         else if (kind == 0xB0 && d1 == 64)
             kernel = event.SetSustain(d2 >= 64);
         if (kernel == nullptr)

@@ -379,6 +379,36 @@ TEST_F(HarmonyToolsTest, NextChordWalksTheChordCellsAndWritesEachPickAsOneUndoSt
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+// From a cell that begins inside its bar, the chord tools take the chord cell under that start,
+// not the bar's first one.
+TEST_F(HarmonyToolsTest, FromACellStartingInsideABarTheToolsTakeTheChordUnderItsStart)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    const int melody = Section().FindTrack(0x0400);
+    const int32_t middle = Section().GetTimeline().GetBarStart(1) + 2 * Section().GetTicksPerQuarter();
+    Section().SplitAllAt(middle);
+    const RynCell start = Section().CellAt(melody, middle);
+    ASSERT_EQ(Section().GetCellRange(start).first, middle);
+    const int underStart = Section().CellAt(chords, middle).segment;
+    ASSERT_NE(underStart, ChordCell(1)) << "two chord cells in bar 2";
+    for (int command : {kNextChord, kGuitarChord}) {
+        Grid().SetSelection(start, kRynNoneCellRange, true);
+        KepDeliverPosted();
+        bool reached = false;
+        int current = KEP_NONE;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            current = Grid().GetCursor().segment;
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(command));
+        EXPECT_TRUE(reached) << command;
+        EXPECT_EQ(current, underStart) << command;
+        EXPECT_EQ(Grid().GetCursor().track, chords) << command;
+    }
+}
+
 TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNothing)
 {
     Start();

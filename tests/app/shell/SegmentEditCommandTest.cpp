@@ -263,6 +263,38 @@ TEST_F(SegmentEditCommandTest, ChordAndScaleCellsOpenThePatternSheetAndOkIsOneUn
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore);
 }
 
+// The sheet relates the cell to the other harmony track only while the part links that track
+// (the song's Chord Relations and Auto Select for a scale part).
+TEST_F(SegmentEditCommandTest, ThePatternSheetShowsTheOtherHarmonyOnlyWhileThePartLinksIt)
+{
+    Start();
+    OpenFixtureSong();
+    const int scales = Section().FindTrack(0x0300);
+    ASSERT_GE(scales, 0);
+    ASSERT_NE(Section().GetParts().GetLinkFlags(0x0100, 0x0300), 0) << "a new song's scales follow its chords";
+    const auto chordsShown = [this, scales] {
+        PutCursor(scales, 1);
+        int shown = -1;
+        bool reached = false;
+        WhenSheet([&shown](CRynPatternSheet& sheet) {
+            sheet.SetActivePage(1);
+            shown = sheet.GetRelationsPage()->GetChordPitches().GetCount();
+            sheet.PressButton(IDCANCEL);
+        }, reached);
+        EXPECT_TRUE(Command(kEditSegment));
+        EXPECT_TRUE(reached);
+        return shown;
+    };
+    EXPECT_GT(chordsShown(), 0) << "the chord of bar 2 beside the scale";
+
+    CRynSongSettings& settings = Song().GetSongSettings();
+    settings.GetParts().SetLink(0x0100, 0x0300, 0x8888, false);
+    Song().GetSections().RefreshSection(0, settings, KEP_NONE, nullptr);
+    KepDeliverPosted();
+    ASSERT_EQ(Section().GetParts().GetLinkFlags(0x0100, 0x0300), 0);
+    EXPECT_EQ(chordsShown(), 0) << "unlinked, the scale stands alone";
+}
+
 TEST_F(SegmentEditCommandTest, PlayChordOnThePatternPageSoundsTheVoicedCellOnTheChordPart)
 {
     Start();

@@ -2,6 +2,8 @@
 #include "music/events/RynMelodySegment.h"
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/events/SegmentEventValues.h"
 #include "music/recording/model/RynCapture.h"
 #include "music/recording/model/RynRecordTake.h"
 #include "music/recording/model/RynRecordTiming.h"
@@ -275,6 +277,30 @@ TEST_F(Capture, KeysOutsideTheMapAreDropped)
     const std::vector<Note> notes = Convert(input, MakeSetup(0, 0));
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].row, 24);
+}
+
+TEST_F(Capture, ModulationWheelGivesAVibratoOfItsDepth)
+{
+    // The wheel held at 100 under a note: the note becomes a vibrato note of depth 100.
+    LiveInput input(timing, 0, 0);
+    input.Deliver(0, 0xB0, 1, 100);
+    input.Play({480, 60, 960});
+    std::vector<RynCapturedMessage> items;
+    const std::vector<uint8_t> bytes = input.Bytes();
+    ASSERT_TRUE(RynReadCapture(bytes.data(), bytes.size(), input.Items(), items));
+    CKepEventState state;
+    auto track = std::make_unique<CRynMusicTrack>();
+    CRynCaptureConverter(timing, MakeSetup(0, 0)).Convert(items, state, *track, nullptr);
+    CRynMelodySegment cell;
+    cell.SetLength(4 * kBar, kResolution);
+    CRynRecordTake take;
+    take.AddCapture(std::move(track));
+    CRynSegmentEvent range;
+    range.MakeNoteRange(36, 96);
+    const auto recorded = take.BuildSegment(cell, false, range.GetKernel(), false);
+    ASSERT_EQ(recorded->GetCount(), 1);
+    EXPECT_EQ(recorded->GetEvent(0)->GetType(), RYN_SEG_VIBRATO_NOTE);
+    EXPECT_EQ(RynGetValue(*recorded->GetEvent(0), RYN_ATTR_DYN_DEPTH), 100);
 }
 
 TEST(CaptureData, CountsThatDoNotFitTheDataAreRefused)
