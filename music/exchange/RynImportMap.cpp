@@ -834,7 +834,11 @@ void CRynImportMap::Quantize(int32_t grid, int32_t minimumLength, bool snapToBea
         const int32_t onGrid = slice.start - slice.start % grid;
         if (snapToBeat && bars.GetBarCount() > 0) {
             const int32_t bar = bars.FindBar(slice.start);
-            const int32_t beatTicks = std::max(1, bars.GetBeatTicks(bar));
+            const int32_t written = std::max(1, bars.GetBeatTicks(bar));
+            const int32_t count = bars.GetBarSpan(bar).Length() / written;
+            // The beat a musician counts: a dotted quarter in compound meters (6/8, 12/8).
+            const bool compound = written < bars.GetResolution() && count % 3 == 0 && count > 3;
+            const int32_t beatTicks = compound ? 3 * written : written;
             const int32_t barStart = bars.GetBarStart(bar);
             const int32_t beatStart = barStart + (slice.start - barStart) / beatTicks * beatTicks;
             if (beatStart >= earliest) {

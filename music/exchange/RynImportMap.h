@@ -148,6 +148,11 @@ public:
     // them: that reading holds for all of them.
     void KeepBarReading(const CRynTimeSigArray& bars);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
+    // Where the notes as they sound (a map reduced to its subsets) hold a fragment of one or
+    // two notes with a note outside the chord read over it (a line moving on alone, a note
+    // between strokes), the fragment is cut out of that chord as a slice of its own, without a
+    // candidate; the chord goes on after it. Fragments of the chord's own notes stay in it.
+    void KeepSubtriadsApart(const CRynImportMap& notes);
     // The guide total is the guide's whole weight in the slice, light notes included (the
     // sum of the given weights when 0).
     void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights,

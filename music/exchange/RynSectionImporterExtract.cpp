@@ -17,6 +17,7 @@
 #include "music/exchange/ImportMapFill.h"
 #include "music/exchange/RynImportMap.h"
 #include "music/song/RynSection.h"
+#include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynPattern.h"
@@ -137,8 +138,20 @@ int CRynSectionImporter::ExtractFromMelody(const CRynMelodyArray& melody, const 
             everyType.SetActive(i, true);
     }
     options.chordTones = BuildChordMap(map, melody, options, fewer ? everyType : formulas, guide, bars, resolution);
-    if (fewer)
-        map.NameWithActiveTypes(formulas);
+    // No chord has more tones than Chord Tones: one read with more is named with the type
+    // of fewer a musician would write for it (G9 as G7 with four, as G with three).
+    CRynFormulaSettings named;
+    named.CopyFrom(formulas, true);
+    bool limited = false;
+    for (int i = 0; i < named.GetCount(); ++i) {
+        const CRynFormula* type = named.GetAt(i);
+        if (type != nullptr && type->IsActive() && type->GetNoteCount() > options.chordTones) {
+            named.SetActive(i, false);
+            limited = true;
+        }
+    }
+    if (fewer || limited)
+        map.NameWithActiveTypes(named);
     std::vector<ExtractedChord> extracted;
     BuildChordTrack(extracted, chordRange, map, options.chordTones, formulas);
     Step(80);
@@ -155,29 +168,36 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynMelodyArray
                                        const CRynSegmentArray* guide, const CRynTimeSigArray& bars, int32_t resolution)
 {
     CVrxTraceScope trace(kFileId, 5);
-    // The reading names chords with its own types; the user's set names them afterwards.
-    (void)formulas;
+    const int32_t grid = std::max(1, resolution / 6);
     const int32_t minimum = FractionTicks(resolution, options.minimumDuration);
     Step(15);
-    FillImportMap(melody, map);
+    CRynImportMap notes;
+    FillImportMap(melody, notes);
     // A chord still sounding where the next one is struck, for less than the shortest
     // chord, is the tail of the one before and no part of the next.
-    map.DropOverhangs(minimum);
+    notes.DropOverhangs(minimum);
     ImportMapStatistics statistics;
-    map.GetStatistics(statistics);
-    const int tones = options.chordTones != 0 ? options.chordTones : std::clamp(statistics.maximumPolyphony, 3, 8);
+    notes.GetStatistics(statistics);
+    // The harmony is read over the whole piece at once, beat by beat in the file's own meter;
+    // each chord becomes one slice holding the pitches that sound its tones, with the bass
+    // note it is written over.
+    const int32_t end = notes.GetEndTick();
+    const std::vector<ImportHarmonySpan> spans = ReadImportHarmony(melody, guide, bars, end);
+    // Left to choose, the chords need as many tones as the largest one read, however few
+    // notes sound at once (an arpeggio): the choice never takes a tone from what was read.
+    int largest = 0;
+    for (const ImportHarmonySpan& span : spans)
+        if (const CRynFormula* type = formulas.FindById(RynGetPatternMask(span.chord)))
+            largest = std::max(largest, type->GetNoteCount());
+    const int tones = options.chordTones != 0 ? options.chordTones
+                                              : std::clamp(std::max(statistics.maximumPolyphony, largest), 3, 8);
     Step(24);
-    if (map.LimitNotes(tones)) {
+    if (notes.LimitNotes(tones)) {
         char text[96];
         std::snprintf(text, sizeof text, "* More than %d chord tones needed in places.  Dropped notes expected.\r\n",
                       tones);
         Report(text);
     }
-    // The harmony is read over the whole piece at once, beat by beat in the file's own meter;
-    // each chord becomes one slice holding the pitches that sound its tones, with the bass
-    // note it is written over.
-    const int32_t end = map.GetEndTick();
-    const std::vector<ImportHarmonySpan> spans = ReadImportHarmony(melody, guide, bars, end);
     map.Clear(end);
     for (const ImportHarmonySpan& span : spans) {
         if (span.start >= end)
@@ -189,7 +209,57 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynMelodyArray
         // step reads it.
         map.SetReading(map.GetCount() - 1, span.chord, guide != nullptr ? span.bass : -1);
     }
+    if (options.mergeSubtriads == 0) {
+        // Left apart, a fragment of one or two notes that the chord around it does not hold
+        // is named by what it sounds alone.
+        notes.RemoveEmpty();
+        notes.MergeSubsets(false);
+        notes.MergeSubsets(true);
+        notes.DropHeldNotes(minimum);
+        notes.MergeSubsets(true);
+        map.KeepSubtriadsApart(notes);
+        CKepValueMap weights;
+        for (int i = 0; i < map.GetCount(); ++i) {
+            if (map.GetSlice(i).noteCount == 0 || map.GetFirstCandidate(i) != 0)
+                continue;
+            weights.RemoveAll();
+            if (guide != nullptr) {
+                const KepRange range = map.GetRange(i);
+                const int32_t velocity = CollectNoteWeights(*guide, weights, range.first, range.last, true);
+                int32_t threshold = range.Length() * 16 / 100;
+                if (velocity != 0)
+                    threshold = threshold * velocity / 100;
+                weights.RemoveBelow(threshold);
+                weights.KeepCount(4, true);
+            }
+            map.ChooseChord(i, formulas, weights);
+        }
+    }
     Step(75);
+    // Chords start on the grid and last the shortest chord at least; Snap To Beat moves them
+    // to the beat. The reading's chords start on beats: what moves or goes is a first chord
+    // struck late in its beat and the fragments kept apart.
+    map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
+    for (int i = 1; i < map.GetCount();) {
+        if (map.GetRange(i).Length() < minimum) {
+            Report("* Following item deleted, too short.  Dropped notes expected.\r\n");
+            Report(map.FormatSlice(i, &bars, &formulas));
+            map.RemoveSlice(i);
+        } else {
+            ++i;
+        }
+    }
+    map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
+    map.MoveOffGridStarts(grid, minimum);
+    for (int i = 1; i < map.GetCount();) {
+        if (map.GetSlice(i).start % grid != 0) {
+            Report("* Following item deleted, could not be quantized.  Dropped notes expected.\r\n");
+            Report(map.FormatSlice(i, &bars, &formulas));
+            map.RemoveSlice(i);
+        } else {
+            ++i;
+        }
+    }
     return tones;
 }
 

@@ -1990,3 +1990,145 @@ TEST_F(ChordExtraction, AChordTheNotesLeaveOpenIsTheOneTheProgressionLeadsTo)
     }
     EXPECT_EQ(ExtractWithBass(notes, bass), "0:B7 576:Em 1152:Am ");
 }
+
+TEST_F(ChordExtraction, ChordTonesBoundTheTonesOfEveryChord)
+{
+    // C seven with its ninth and F major seven with its ninth, struck a bar each; then the same
+    // sevenths one note at a time.
+    std::vector<Note> struck;
+    const std::vector<std::vector<int>> voicings = {{48, 64, 67, 70, 74}, {41, 57, 60, 64, 67}};
+    for (int32_t bar = 0; bar < 4; ++bar)
+        for (const int pitch : voicings[size_t(bar % 2)])
+            struck.push_back({bar * kBar, kBar, pitch});
+    std::vector<Note> arpeggio;
+    const std::vector<std::vector<int>> spelled = {{48, 52, 55, 58}, {41, 45, 48, 52}};
+    for (int32_t bar = 0; bar < 4; ++bar)
+        for (int32_t i = 0; i < 8; ++i)
+            arpeggio.push_back({bar * kBar + i * kTpq / 2, kTpq / 2, spelled[size_t(bar % 2)][size_t(i % 4)]});
+    struct Case {
+        const char* name;
+        const std::vector<Note>& notes;
+        int option;
+        const char* chords;
+        int resolved;
+    };
+    const Case cases[] = {
+        {"as many as sound at once", struck, 0, "0:C7 576:Fmaj7 1152:C7 1728:Fmaj7 ", 5},
+        {"three", struck, 3, "0:Cmaj 576:Fmaj 1152:Cmaj 1728:Fmaj ", 3},
+        {"four", struck, 4, "0:C7 576:Fmaj7 1152:C7 1728:Fmaj7 ", 4},
+        // One note at a time: the chords read need four.
+        {"an arpeggio's, chosen", arpeggio, 0, "0:C7 576:Fmaj7 1152:C7 1728:Fmaj7 ", 4},
+        {"an arpeggio's, three", arpeggio, 3, "0:Cmaj 576:Fmaj 1152:Cmaj 1728:Fmaj ", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChordExtractOptions options;
+        options.chordTones = c.option;
+        EXPECT_EQ(Extract(c.notes, {}, options), c.chords);
+        EXPECT_EQ(options.chordTones, c.resolved);
+    }
+}
+
+TEST_F(ChordExtraction, MergeSubtriadsAndMinimumDurationDecideANoteAloneBetweenStrokes)
+{
+    // C major struck for an eighth on every beat of two bars, then G major. After the first
+    // stroke one note sounds alone for an eighth: D, which C major does not hold, or E, which
+    // it does.
+    const auto notes = [](int alone) {
+        std::vector<Note> result;
+        for (int32_t beat = 0; beat < 8; ++beat)
+            for (const int pitch : {60, 64, 67})
+                result.push_back({beat * kTpq, kTpq / 2, pitch});
+        result.push_back({kTpq / 2, kTpq / 2, alone});
+        for (const int pitch : {55, 59, 62})
+            result.push_back({2 * kBar, 2 * kBar, pitch});
+        return result;
+    };
+    struct Case {
+        int alone;
+        int merge;
+        uint32_t minimum;
+        const char* chords;
+        bool tooShort;
+    };
+    constexpr uint32_t sixth = 1u << 16 | 6u;
+    constexpr uint32_t half = 1u << 16 | 2u;
+    constexpr uint32_t quarter = 1u << 16 | 1u;
+    const Case cases[] = {
+        {62, 1, half, "0:Cmaj 1152:Gmaj ", false},
+        {62, 0, half, "0:Cmaj 72:- 144:Cmaj 1152:Gmaj ", false},
+        {62, 0, sixth, "0:Cmaj 72:- 144:Cmaj 1152:Gmaj ", false},
+        // Shorter than the shortest chord: deleted, its time the chord's before it.
+        {62, 0, quarter, "0:Cmaj 1152:Gmaj ", true},
+        // A note of the chord is part of it, merged or not.
+        {64, 0, half, "0:Cmaj 1152:Gmaj ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.alone << " merge " << c.merge << " minimum " << std::hex << c.minimum);
+        CRynMelodyArray melody;
+        MakeMelody(melody, notes(c.alone));
+        CRynChordArray chords;
+        CKepEventKernel range;
+        CRynRhythmSegment rhythm;
+        CRynSectionImporter importer;
+        importer.SetLogging(true, 4256, false);
+        ChordExtractOptions options;
+        options.mergeSubtriads = c.merge;
+        options.minimumDuration = c.minimum;
+        importer.ExtractFromMelody(melody, nullptr, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        std::string text;
+        for (int i = 0; i < chords.GetCount(); ++i) {
+            const uint32_t pattern = chords.GetAt(i)->GetPattern();
+            text += std::to_string(chords.GetStart(i)) + ":"
+                    + (pattern != 0 ? m_chords.FormatChordSymbol(pattern, 4256, true) : std::string("-")) + " ";
+        }
+        EXPECT_EQ(text, c.chords);
+        ASSERT_NE(importer.GetLog(), nullptr);
+        const std::string& log = *importer.GetLog();
+        const size_t line = log.find("* Following item deleted, too short.  Dropped notes expected.\r\n");
+        EXPECT_EQ(line != std::string::npos, c.tooShort) << log;
+        // Then the deleted chord's line: where it began and what it sounded.
+        if (c.tooShort)
+            EXPECT_EQ(log.compare(line + 63, 29, "   1.1.072              D5   "), 0) << log;
+    }
+}
+
+TEST_F(ChordExtraction, SnapToBeatStartsChordsOnTheBeat)
+{
+    // C major held for half a bar, D alone from a little after the third beat, C major
+    // struck on the fourth, then G major: kept apart, the D starts on the grid or on its beat.
+    std::vector<Note> notes;
+    for (const int pitch : {60, 64, 67})
+        notes.push_back({0, 2 * kTpq, pitch});
+    notes.push_back({2 * kTpq + 36, kTpq, 62});
+    for (const int pitch : {60, 64, 67})
+        notes.push_back({3 * kTpq, kTpq, pitch});
+    for (const int pitch : {55, 59, 62})
+        notes.push_back({kBar, 3 * kBar, pitch});
+    for (const int snap : {0, 1}) {
+        SCOPED_TRACE(snap);
+        ChordExtractOptions options;
+        options.mergeSubtriads = 0;
+        options.snapToBeat = snap;
+        EXPECT_EQ(Extract(notes, {}, options),
+                  snap != 0 ? "0:Cmaj 288:- 432:Cmaj 576:Gmaj " : "0:Cmaj 312:- 432:Cmaj 576:Gmaj ");
+    }
+    // In six-eight the beat is the dotted quarter: a first chord struck on its last eighth
+    // snaps back to it.
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0608, 4);
+    constexpr int32_t bar = 3 * kTpq;
+    std::vector<Note> comping;
+    std::vector<Note> bass;
+    for (int32_t at = bar + kTpq; at < 4 * bar; at += bar / 2) {
+        for (const int pitch : {57, 60, 63, 65})
+            comping.push_back({at, kTpq, pitch});
+        bass.push_back({at, kTpq, 29});
+    }
+    for (const int snap : {0, 1}) {
+        SCOPED_TRACE(snap);
+        ChordExtractOptions options;
+        options.snapToBeat = snap;
+        EXPECT_EQ(Extract(comping, bass, options), snap != 0 ? "0:- 432:F7 " : "0:- 576:F7 ");
+    }
+}
