@@ -139,7 +139,8 @@ bool CKepFoldersDlg::OnInitDialog() {
         list->clearSelection();
         // Taking the focus makes the first row current without selecting it; Browse... waits
         // for a row the user selects, also that one.
-        connect(list, &QListWidget::itemSelectionChanged, this, [this] { EnableDlgItem(7176, SelectedRow() >= 0); });
+        connect(list, &QListWidget::itemSelectionChanged, this,
+                [this] { EnableDlgItem(7176, SelectedRow() >= 0); });
     }
     EnableDlgItem(7176, false);
     return true;

@@ -328,7 +328,8 @@ TEST_F(FileDialogTest, FoldersDialogBrowsesOnlyASelectedRow) {
     dlg.List()->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(dlg.List()->currentRow(), 0);
     EXPECT_FALSE(dlg.GetDlgItem(7176)->isEnabled());
-    QTest::mouseClick(dlg.List()->viewport(), Qt::LeftButton, {}, dlg.List()->visualItemRect(dlg.List()->item(0)).center());
+    const QPoint first = dlg.List()->visualItemRect(dlg.List()->item(0)).center();
+    QTest::mouseClick(dlg.List()->viewport(), Qt::LeftButton, {}, first);
     EXPECT_TRUE(dlg.GetDlgItem(7176)->isEnabled());
     dlg.List()->setCurrentRow(1);
     EXPECT_TRUE(dlg.GetDlgItem(7176)->isEnabled());
