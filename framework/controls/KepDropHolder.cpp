@@ -135,6 +135,9 @@ LRESULT CKepDropHolder::WindowProc(uint32_t message, WPARAM wParam, LPARAM) {
     CVrxTraceScope trace(kFileId, 9);
     if (message == KEP_DROP_CLICK_OUTSIDE) {
         auto* target = reinterpret_cast<QWidget*>(wParam);
+        // A press on the open list itself (its entries lie in a child of the list) is the list's own.
+        if (target != nullptr && (target == this || isAncestorOf(target)))
+            return 0;
         auto* owner = qobject_cast<QWidget*>(NotifyTarget());
         const bool onOwner = target != nullptr && owner != nullptr &&
                              (target == owner || (owner->isAncestorOf(target) && KepControlId(target) == ownerId_));

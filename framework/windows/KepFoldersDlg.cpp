@@ -137,6 +137,10 @@ bool CKepFoldersDlg::OnInitDialog() {
         }
         list->setCurrentRow(-1);
         list->clearSelection();
+        // Taking the focus makes the first row current without selecting it; Browse... waits
+        // for a row the user selects, also that one.
+        connect(list, &QListWidget::itemSelectionChanged, this,
+                [this] { EnableDlgItem(7176, SelectedRow() >= 0); });
     }
     EnableDlgItem(7176, false);
     return true;
@@ -145,7 +149,7 @@ bool CKepFoldersDlg::OnInitDialog() {
 bool CKepFoldersDlg::OnCommand(int id, uint16_t code, LPARAM lParam) {
     CVrxTraceScope trace(kFileId, 7);
     if (id == 7173 && code == LBN_SELCHANGE) {
-        EnableDlgItem(7176, List() != nullptr && List()->currentRow() >= 0);
+        EnableDlgItem(7176, SelectedRow() >= 0);
         return true;
     }
     if (id == 7176 && code == BN_CLICKED) {
@@ -155,10 +159,17 @@ bool CKepFoldersDlg::OnCommand(int id, uint16_t code, LPARAM lParam) {
     return CKepDialog::OnCommand(id, code, lParam);
 }
 
+int CKepFoldersDlg::SelectedRow() const {
+    CVrxTraceScope trace(kFileId, 10);
+    const QListWidget* list = List();
+    const QListWidgetItem* item = list != nullptr ? list->currentItem() : nullptr;
+    return item != nullptr && item->isSelected() ? list->row(item) : -1;
+}
+
 void CKepFoldersDlg::Browse() {
     CVrxTraceScope trace(kFileId, 3);
     QListWidget* list = List();
-    const int row = list != nullptr ? list->currentRow() : -1;
+    const int row = SelectedRow();
     if (row < 0 || static_cast<size_t>(row) >= paths.size())
         return;
     char title[512];

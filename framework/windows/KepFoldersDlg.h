@@ -25,6 +25,8 @@ protected:
 
 private:
     void Browse();
+    // The row the user selected, -1 while none is (the current row alone does not count).
+    int SelectedRow() const;
 
     std::vector<std::string> names_;
     std::string defaultFolder_;

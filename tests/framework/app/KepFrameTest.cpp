@@ -189,6 +189,49 @@ TEST(KepFrame, APressElsewhereClosesADropDownListOfTheMainWindow)
     EXPECT_FALSE(holder.IsOpen());
 }
 
+// A press on an entry of a drop-down list open in the main window is the list's own: it picks
+// the entry instead of closing the list as a press elsewhere does.
+TEST(KepFrame, APressOnAnOpenDropDownListPicksTheEntry)
+{
+    struct Recorder : QWidget, KepMessageTarget {
+        std::vector<uint16_t> codes;
+        LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM) override
+        {
+            if (message == WM_COMMAND)
+                codes.push_back(HiWord(wParam));
+            return 0;
+        }
+    };
+    CKepFrame frame;
+    ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), QRect(100, 100, 500, 400), 0));
+    auto* area = new Recorder;
+    frame.setCentralWidget(area);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    std::vector<int32_t> values{1, 2, 3};
+    std::vector<std::string> texts{"One", "Two", "Three"};
+    const KepDropListData data{&values, &texts, nullptr, 0, 0xFFFFFF};
+    CKepDropHolder holder;
+    KepDropOpen request;
+    request.rect = QRect(10, 32, 120, 100);
+    request.parent = area;
+    request.ownerId = 5;
+    request.makeList = &CKepDropList::Make;
+    request.listData = &data;
+    request.itemHeight = 16;
+    ASSERT_TRUE(holder.Open(request));
+    holder.FocusList();
+    ASSERT_TRUE(holder.GetList()->hasFocus());
+    auto* list = qobject_cast<QListWidget*>(holder.GetList());
+    ASSERT_NE(list, nullptr);
+    const QPoint second = list->viewport()->mapTo(&frame, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, second);
+    KepDeliverPosted();
+    EXPECT_EQ(area->codes, (std::vector<uint16_t>{KEP_DH_VALUE, KEP_DH_COMMITTED}));
+    EXPECT_FALSE(holder.IsOpen());
+}
+
 
 // A frame whose File menu has two items with the mnemonic S, one with V and a submenu under E.
 class MenuCharFrame : public CKepFrame {
