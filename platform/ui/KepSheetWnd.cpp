@@ -166,12 +166,27 @@ bool KepSheetWnd::SetActivePage(int index) {
     }
     if (!target->Build(this))
         return false;
+    PlaceButtonsLast();
     active_ = index;
     const QSignalBlocker block(tabs_);
     tabs_->setCurrentIndex(index);
     stack_->setCurrentWidget(target);
     target->OnSetActive();
     return true;
+}
+
+// A page builds its controls after the buttons exist; Tab goes from the tabs through the
+// page's controls and then to the buttons, as the sheet shows them.
+void KepSheetWnd::PlaceButtonsLast() {
+    QWidget* last = stack_;
+    for (QWidget* widget = stack_->nextInFocusChain(); widget != stack_; widget = widget->nextInFocusChain()) {
+        if (stack_->isAncestorOf(widget))
+            last = widget;
+    }
+    for (QPushButton* button : buttons_) {
+        QWidget::setTabOrder(last, button);
+        last = button;
+    }
 }
 
 void KepSheetWnd::SetWizardButtons(uint32_t flags) {

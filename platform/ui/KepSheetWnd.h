@@ -65,6 +65,7 @@ protected:
 
 private:
     bool Build();
+    void PlaceButtonsLast();
     void OnNext();
     void OnBack();
     void OnFinish();

@@ -15,6 +15,8 @@
 #include "common/VrxTrace.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
@@ -45,6 +47,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include <array>
@@ -609,6 +612,44 @@ TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
     ASSERT_TRUE(reached);
     EXPECT_EQ(moved, (std::vector<std::string>{" Dmaj", " Bm"}));
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+// The calculators close on Enter wherever it is pressed as they open: Close is their default
+// button, not the Add button whose chooser would open instead.
+TEST_F(ToolCommandsTest, EnterClosesTheCalculatorsFromTheControlThatHasTheFocus)
+{
+    Start();
+    OpenFixtureSong();
+    const struct {
+        int command;
+        const char* title;
+    } tools[] = {
+        {kChordsToScales, "Chords To Scales"},
+        {kTransposeChords, "Transpose Chords"},
+        {kScaleSynonyms, "Scale Synonyms"},
+    };
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.title);
+        bool reached = false;
+        int defaultId = 0;
+        bool closedByEnter = false;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle().toStdString(), tool.title);
+            for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->isDefault())
+                    defaultId = KepControlId(button);
+            QWidget* focus = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+            QTest::keyClick(focus, Qt::Key_Return);
+            KepDeliverPosted();
+            closedByEnter = !dialog.isVisible();
+            if (!closedByEnter)
+                dialog.EndDialog(IDCANCEL);
+        }, reached);
+        EXPECT_TRUE(Command(tool.command));
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(defaultId, IDCANCEL);
+        EXPECT_TRUE(closedByEnter);
+    }
 }
 
 // A chord auditioned in the Add chooser sounds; the two lists scroll together, each entry beside

@@ -109,6 +109,35 @@ TEST_F(DialogWnd, OkAndCancelPaths) {
     }
 }
 
+// A dialog of the main window opened from a window that holds the whole program, such as the
+// print preview, holds the program in its turn and takes the keys: Escape cancels it.
+TEST_F(DialogWnd, ADialogOpenedOverAProgramModalWindowTakesItsKeys) {
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QDialog over(&owner);
+    int result = 0;
+    bool stayed = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    QTimer::singleShot(0, &over, [&] {
+        KepDialogWnd dlg(9001, &owner);
+        QTimer::singleShot(0, &dlg, [&] {
+            modality = dlg.windowModality();
+            QTest::keyClick(dlg.windowHandle(), Qt::Key_Escape);
+            stayed = dlg.isVisible();
+            if (stayed)
+                dlg.QDialog::reject();
+        });
+        result = dlg.DoModal();
+        over.accept();
+    });
+    over.exec();
+    // Modal only to its owner, which already waits, the window system leaves it without the keyboard.
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    EXPECT_FALSE(stayed);
+    EXPECT_EQ(result, IDCANCEL);
+}
+
 TEST_F(DialogWnd, MissingFormFailsToOpen) {
     KepDialogWnd dlg(9999);
     EXPECT_EQ(dlg.DoModal(), -1);

@@ -178,6 +178,50 @@ TEST_F(SheetWnd, WizardStepsThroughItsPages) {
     EXPECT_EQ(g_log, expected);
 }
 
+// Tab goes from the tabs through the controls of the page shown, then to the buttons, on
+// every page however late it was built, in a sheet and in a wizard alike.
+TEST_F(SheetWnd, TabReachesThePagesControlsBeforeTheButtons) {
+    for (const bool wizardMode : {false, true}) {
+        SCOPED_TRACE(wizardMode ? "wizard" : "sheet");
+        g_log.clear();
+        LogPage first{9101, "A"}, second{9102, "B"};
+        KepSheetWnd sheet("Options");
+        sheet.SetWizardMode(wizardMode);
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        std::vector<std::vector<std::string>> orders;
+        WhenSheetModal([&] {
+            sheet.ShowHelpButton(true);
+            sheet.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            for (KepPageWnd* page : {static_cast<KepPageWnd*>(&first), static_cast<KepPageWnd*>(&second)}) {
+                if (page == &second && wizardMode)
+                    sheet.PressButton(ID_WIZNEXT);
+                else if (page == &second)
+                    sheet.SetActivePage(1);
+                QWidget* start = page->GetDlgItem(1200);
+                start->setFocus();
+                std::vector<std::string> order;
+                for (int i = 0; i < 3; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                    QWidget* focus = QApplication::focusWidget();
+                    if (auto* button = qobject_cast<QPushButton*>(focus))
+                        order.push_back(button->text().toStdString());
+                    else
+                        order.push_back(focus == start ? "page" : focus->metaObject()->className());
+                }
+                orders.push_back(order);
+            }
+            sheet.PressButton(IDCANCEL);
+        });
+        sheet.DoModal();
+        // Backwards from the page's only control: what comes before it, then the buttons from the end.
+        const std::vector<std::string> before = wizardMode ? std::vector<std::string>{"Help", "Cancel", "&Next >"}
+                                                           : std::vector<std::string>{"QTabBar", "Help", "Cancel"};
+        EXPECT_EQ(orders, (std::vector<std::vector<std::string>>{before, before}));
+    }
+}
+
 TEST_F(SheetWnd, CancelToCloseAndCaptions) {
     KepSheetWnd sheet("Options");
     sheet.AddPage(&a);
