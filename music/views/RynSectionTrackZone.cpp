@@ -9,6 +9,7 @@
 #include "framework/frame/KepViewLayout.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "music/app/RynApp.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/events/RynChordSegment.h"
@@ -1075,7 +1076,8 @@ bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
     const bool shown = editor != nullptr && editor->HasSegment();
     const bool idle = !IsPlaying();
     const RynSegmentView& view = shown ? editor->GetViewSettings() : DefaultSegmentView();
-    const bool vertical = CurrentKind() == 4 || CurrentKind() == 5;
+    // Only kinds that zoom vertically (melody and drum notes) offer the vertical zoom.
+    const bool vertical = KindHasVerticalZoom(GetKindTraits(CurrentKind())) != 0;
     if ((id == kCopy || id == kCut) && shown && editor->HasSelection()) {
         ui.Enable(idle);
         return true;
