@@ -1,17 +1,56 @@
 // Section clipboard text comes from any program: every input must be refused with the
 // format message and nothing kept, or read into tracks whose cells fill the area exactly.
+// A text that reads is then pasted as the song view pastes it, in every mode it allows,
+// into a small section; every track of the section must still span its bars.
 #include "music/events/RynSegment.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/song/RynPasteClipData.h"
 #include "music/theory/RynStandardFormulas.h"
+#include "tests/music/song/SectionFixture.h"
 
 #include <cstdlib>
 #include <string_view>
 
+namespace {
+
+void PasteInEveryMode(std::string_view text)
+{
+    using namespace sectiontest;
+    for (const uint16_t mode :
+         {CRynPasteData::kReplace, CRynPasteData::kMerge, CRynPasteData::kInsert, CRynPasteData::kAppend}) {
+        Fixture target(4, true);
+        CRynPasteClipData data;
+        data.Load(text, *target.section, false, {kBar, 0, 2 * kBar, 0});
+        if (!data.CheckFailure(false))
+            return;
+        if (!data.IsModeAllowed(mode))
+            continue;
+        data.SetPasteMode(mode, true);
+        if (data.NeedsMeterFit())
+            data.FitToTargetMeter();
+        if (data.HasRepeats() || data.HasAutostyles()) {
+            data.useRepeatRenderings = data.HasRepeats();
+            data.useAutostyleRenderings = data.HasAutostyles();
+            data.UseRenderings();
+        }
+        target.undo.BeginTransaction(103, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+        RynCellRange pasted;
+        target.section->Paste(data, pasted);
+        target.undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+        const int32_t length = target.section->GetBarArray().GetTotalLength();
+        for (int track = 0; track < target.section->GetTrackCount(); ++track) {
+            if (target.section->GetTrackArray(track)->GetTotalLength() != length)
+                std::abort();
+        }
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool registered = [] {
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
                                     g_rynStandardScales);
         return true;
@@ -33,5 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         }
     }
+    if (CRynPasteClipData().Parse(text, sectiontest::kTpq) == 0)
+        PasteInEveryMode(text);
     return 0;
 }

@@ -1,6 +1,6 @@
 // A MIDI file from anywhere goes through the whole import: read, split into one source
 // per channel, imported into parts, bars and a section, and its melodies' chords and rhythm
-// extracted. Nothing may crash, hang or run out of bounds.
+// extracted, over a bass line when there is one. Nothing may crash, hang or run out of bounds.
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/events/RynRhythmSegment.h"
@@ -20,6 +20,8 @@
 #include "platform/core/MulDiv.h"
 #include "platform/shell/MemoryFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -77,28 +79,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         importer.ImportIntoSection(section, text, copyright, again, error);
     }
 
-    // Every melody part's notes as one composed melody, in time order.
+    // Every melody part's notes as one composed melody, in time order; with two melody parts or
+    // more, the last one is the bass line that guides the reading, as the import page offers.
+    std::vector<size_t> melodyParts;
+    for (size_t p = 0; p < result.parts.size() && p < result.music.size(); ++p) {
+        if (RynTrackKind(result.parts[p].trackId) == 4)
+            melodyParts.push_back(p);
+    }
+    const size_t guidePart = melodyParts.size() >= 2 ? melodyParts.back() : SIZE_MAX;
     CRynMelodyArray melody;
+    CRynMelodyArray bassLine;
     melody.ResetSingle(result.length, result.resolution, 0);
-    CKepMidiTrack order;
+    bassLine.ResetSingle(result.length, result.resolution, 0);
     CRynSegmentEvent note;
     std::vector<std::pair<int32_t, CKepEventKernel>> notes;
-    for (size_t p = 0; p < result.parts.size() && p < result.music.size(); ++p) {
-        if (RynTrackKind(result.parts[p].trackId) != 4)
-            continue;
+    std::vector<std::pair<int32_t, CKepEventKernel>> bassNotes;
+    for (const size_t p : melodyParts) {
         const CRynMusicTrack& music = *result.music[p];
         for (int i = 0; i < music.GetCount(); ++i) {
             const int32_t tick = music.GetTime(i);
             if (music.GetTypeAt(i) != RYN_MUSIC_NOTE || tick < 0 || tick >= result.length)
                 continue;
             const CKepEventKernel* event = music.GetEvent(i);
-            notes.emplace_back(tick, *note.MakeNote(std::max(1, event->GetInt(0)), event->GetByte(1) & 0x7F,
-                                                    std::max(1, event->GetByte(2) & 0x7F)));
+            (p == guidePart ? bassNotes : notes)
+                .emplace_back(tick, *note.MakeNote(std::max(1, event->GetInt(0)), event->GetByte(1) & 0x7F,
+                                                   std::max(1, event->GetByte(2) & 0x7F)));
         }
     }
-    std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byTime = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(notes.begin(), notes.end(), byTime);
+    std::stable_sort(bassNotes.begin(), bassNotes.end(), byTime);
     for (const auto& [tick, kernel] : notes)
         melody.GetAt(0)->Insert(tick, &kernel, false);
+    for (const auto& [tick, kernel] : bassNotes)
+        bassLine.GetAt(0)->Insert(tick, &kernel, false);
 
     CRynSectionImporter extractor;
     extractor.SetLogging(true, 4256, false);
@@ -106,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRynChordArray chords;
     CKepEventKernel range;
     CRynRhythmSegment rhythm;
-    extractor.ExtractFromMelody(melody, nullptr, result.bars, result.resolution, extract, *formulas, chords, range,
-                                rhythm);
+    extractor.ExtractFromMelody(melody, guidePart != SIZE_MAX ? &bassLine : nullptr, result.bars, result.resolution,
+                                extract, *formulas, chords, range, rhythm);
     return 0;
 }

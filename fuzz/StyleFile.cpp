@@ -12,6 +12,7 @@
 #include "music/compiler/RynStyleFragArray.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynSectionRefex.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = Folder() + "/Fuzzed.vry";
     FuzzWriteFile(path, data, size);
 
-    CRynStyleManager manager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), Folder());
+    CRynStyleManager manager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass(),
+                             Folder());
     if (manager.FindStyleName("Fuzzed") < 0)
         std::abort();
     const auto style = manager.GetStyle("Fuzzed");
