@@ -212,16 +212,8 @@ void CKepReportModeDlg::OnSelectTemplate()
 void CKepReportModeDlg::OnOK()
 {
     CVrxTraceScope trace(kFileId, 16);
-    // A box the mode shows fixed (greyed) is not the user's choice: the stored one stays, so
-    // that Print Preview or Printing Options does not undo what Print was told.
-    const auto chosen = [this](int id) {
-        const QWidget* box = GetDlgItem(id);
-        return box != nullptr && box->isEnabled();
-    };
-    if (chosen(kPreviewFirst))
-        previewFirst_ = IsDlgButtonChecked(kPreviewFirst);
-    if (chosen(kShowOptions))
-        showOptions_ = IsDlgButtonChecked(kShowOptions);
+    previewFirst_ = IsDlgButtonChecked(kPreviewFirst);
+    showOptions_ = IsDlgButtonChecked(kShowOptions);
     CKepDialog::OnOK();
 }
 

@@ -199,7 +199,7 @@ TEST_F(KepReportModeDlgTest, PrintModeKeepsOptionsTiedToPreviewFirst)
     preview.Setup(kRows, CKepReportModeDlg::kPreview, 0, kBoth, false, false, nullptr);
     Run(preview, [](CKepReportModeDlg& d) { Click(d, 7298); });
     EXPECT_TRUE(preview.GetShowOptions());
-    EXPECT_FALSE(preview.GetPreviewFirst()) << "the fixed box is not a choice: the stored one stays";
+    EXPECT_TRUE(preview.GetPreviewFirst()) << "a preview is always shown first";
 }
 
 TEST_F(KepReportModeDlgTest, AZoneThatPrintsItselfHasNoTemplatesAndReadsItsChoicesBack)
@@ -336,7 +336,7 @@ TEST_F(KepReportModeDlgTest, ThePreviewAndOptionsSwitchesFollowTheCommandAndEach
                   EXPECT_TRUE(d.GetDlgItem(7297)->isEnabled());
               }),
               1);
-    EXPECT_FALSE(options.GetShowOptions()) << "the fixed box is not a choice: the stored one stays";
+    EXPECT_TRUE(options.GetShowOptions()) << "a fixed switch answers as it is shown";
 
     // A zone that prints by itself: the switches show the stored states the command allows,
     // and the dialog takes them as its choices even when cancelled.
