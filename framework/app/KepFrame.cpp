@@ -347,7 +347,8 @@ void CKepFrame::TellDropHolderOfPress(const QMouseEvent& press)
     if (target == nullptr)
         target = this;
     QWidget* focus = QApplication::focusWidget();
-    if (focus == nullptr || focus == target || focus->window() != this)
+    // A press inside the list itself (on its viewport) is the list's own: an entry picked.
+    if (focus == nullptr || focus == target || focus->isAncestorOf(target) || focus->window() != this)
         return;
     QWidget* holder = focus->parentWidget();
     if (holder != nullptr && holder->property(kKepDropHolderProperty).toBool())

@@ -89,10 +89,12 @@ bool CKepReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
     const bool chosenPreview = dialog->GetPreviewFirst();
     bool previewFirst = chosenPreview;
     bool showOptions = dialog->GetShowOptions();
+    // Print Preview shows its first switch and Printing Options its second fixed on: that is
+    // not the user's choice, and the one stored stays for Print.
     if (!printsItself && settings_ != nullptr) {
-        if (previewFirst != storedPreview)
+        if (previewFirst != storedPreview && mode != kModePreview)
             settings_->SetHiddenItem(kItemPreviewFirst, previewFirst ? 1 : 0);
-        if (showOptions != storedOptions)
+        if (showOptions != storedOptions && mode != kModeOptions)
             settings_->SetHiddenItem(kItemShowOptions, showOptions ? 1 : 0);
     }
     previewFirst = previewFirst && (table.flags & KepReportTypeTable::kAllowsPreview) != 0;

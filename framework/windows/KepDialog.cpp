@@ -245,7 +245,8 @@ bool CKepDialog::eventFilter(QObject* watched, QEvent* event) {
         if (target == nullptr)
             target = this;
         QWidget* focus = QApplication::focusWidget();
-        if (focus != nullptr && focus != target) {
+        // A press inside the list itself (on its viewport) is the list's own: an entry picked.
+        if (focus != nullptr && focus != target && !focus->isAncestorOf(target)) {
             QWidget* holder = focus->parentWidget();
             if (holder != nullptr && holder->property(kKepDropHolderProperty).toBool())
                 KepSendMessage(holder, KEP_DROP_CLICK_OUTSIDE, reinterpret_cast<WPARAM>(target), 0);

@@ -6,6 +6,7 @@
 #include "framework/controls/KepButton.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "framework/app/KepAppPrinter.h"
 #include "framework/app/KepFrame.h"
 #include "framework/printpages/KepPrintFormatPage.h"
@@ -603,5 +604,36 @@ TEST_F(PrintingOptionsTest, OnlyLockedCreditsLockTheSheetFooters)
         EXPECT_TRUE(app_->RunPrintingSheet(7, nullptr));
         EXPECT_EQ(pageLocked, c.locked);
         EXPECT_EQ(app_->MakeSheetSource().lockedFooters, c.locked);
+    }
+}
+
+// Print Preview fixes "Print Preview First" on and Printing Options fixes "Show Printing
+// Options" on; going through either does not undo the choice made in Print, also after a
+// restart.
+TEST_F(PrintingOptionsTest, ASwitchTheCommandFixesKeepsTheChoiceMadeBeforeAcrossARestart)
+{
+    const struct {
+        int mode;
+        uint16_t fixedItem;
+    } cases[] = {{CKepReportManager::kModePreview, 107}, {CKepReportManager::kModeOptions, 108}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        // As Print leaves them with both boxes cleared.
+        app_->GetConfigManager()->SetHiddenItem(107, 0);
+        app_->GetConfigManager()->SetHiddenItem(108, 0);
+        QTimer::singleShot(0, [] {
+            auto* mode = dynamic_cast<CKepReportModeDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(mode, nullptr);
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        });
+        CKepReportManager* reports = app_->GetReportManager();
+        ASSERT_TRUE(reports->RunModeDialog(c.mode, nullptr));
+        reports->EndReport();
+
+        app_.reset();
+        app_ = std::make_unique<PrintingApp>();
+        app_->ConfigureService(home_.QuietService());
+        ASSERT_TRUE(app_->InitInstance({home_.Path().string() + "/none.vrs"}));
+        EXPECT_EQ(app_->GetConfigManager()->GetHiddenSettings()->GetItem(c.fixedItem), 0);
     }
 }

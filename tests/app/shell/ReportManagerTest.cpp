@@ -240,6 +240,8 @@ TEST_F(ReportCycleTest, PrintingOptionsOpenTheSheetOrThePreviewFirst)
         {true, true, 1, true, true, false}, // the zone shows no options over its preview
         {false, true, 3, true, false, true},
     };
+    // Printing Options shows "Show Printing Options" fixed on: the stored switch is Print's.
+    const int storedOptions = Hidden(108);
     for (const Case& c : cases) {
         reports_.table.flags = c.flags;
         reports_.script.previewFirst = c.previewFirst;
@@ -248,7 +250,7 @@ TEST_F(ReportCycleTest, PrintingOptionsOpenTheSheetOrThePreviewFirst)
         EXPECT_EQ(reports_.PrepareOptions(), c.sheetNow) << c.previewFirst << c.showOptions << c.flags;
         EXPECT_EQ(reports_.posted.size(), c.preview ? 1u : 0u) << c.previewFirst << c.showOptions << c.flags;
         EXPECT_EQ(reports_.IsShowOptions(), c.optionsShown) << c.previewFirst << c.showOptions << c.flags;
-        EXPECT_EQ(Hidden(108), c.showOptions ? 1 : 0);
+        EXPECT_EQ(Hidden(108), storedOptions);
         reports_.EndReport();
     }
 }

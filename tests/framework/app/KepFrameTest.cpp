@@ -141,16 +141,34 @@ TEST(KepFrame, ASecondStatusBarIsACheckOfTheFrame)
     EXPECT_EQ(capture.Faults(), std::vector<std::string>{"A586@1034018"});
 }
 
+// The control that opens a list in the tests below: it records what its holder tells it.
+class RecordingOpener : public QWidget, public KepMessageTarget {
+public:
+    using QWidget::QWidget;
+    std::vector<uint16_t> codes;
+    std::vector<int32_t> values;
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND) {
+            codes.push_back(HiWord(wParam));
+            if (HiWord(wParam) == KEP_DH_VALUE)
+                values.push_back(reinterpret_cast<CKepDropHolder*>(lParam)->GetValue());
+        }
+        return 0;
+    }
+};
+
 // A drop-down list open in the main window closes when a press is about to reach another
 // window, also one that takes no focus (a bar's image button), as it does in a dialog; a
-// press on the control that opened it leaves it to that control.
+// press on the control that opened it leaves it to that control; a press on one of its
+// entries picks that entry.
 TEST(KepFrame, APressElsewhereClosesADropDownListOfTheMainWindow)
 {
     CKepFrame frame;
     ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), QRect(100, 100, 500, 400), 0));
     auto* area = new QWidget(&frame);
     frame.setCentralWidget(area);
-    auto* opener = new QWidget(area);
+    auto* opener = new RecordingOpener(area);
     KepSetControlId(opener, 5);
     opener->setGeometry(10, 10, 100, 20);
     auto* button = new QWidget(area);
@@ -172,6 +190,7 @@ TEST(KepFrame, APressElsewhereClosesADropDownListOfTheMainWindow)
         request.listData = &data;
         request.itemHeight = 16;
         ASSERT_TRUE(holder.Open(request));
+        holder.SetOwner(opener);
         holder.FocusList();
         ASSERT_TRUE(holder.GetList()->hasFocus());
     };
@@ -187,6 +206,18 @@ TEST(KepFrame, APressElsewhereClosesADropDownListOfTheMainWindow)
     open();
     pressOn(button);
     EXPECT_FALSE(holder.IsOpen());
+
+    // The press lands on the list's viewport, a child of the focused list.
+    open();
+    opener->codes.clear();
+    auto* list = static_cast<CKepDropList*>(holder.GetList());
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(&frame, second.center()));
+    KepDeliverPosted();
+    EXPECT_FALSE(holder.IsOpen());
+    EXPECT_EQ(opener->values, std::vector<int32_t>{2}); // the value of "Two"
+    ASSERT_FALSE(opener->codes.empty());
+    EXPECT_EQ(opener->codes.back(), KEP_DH_COMMITTED);
 }
 
 // A press on an entry of a drop-down list open in the main window is the list's own: it picks

@@ -217,6 +217,15 @@ TEST_F(KepDialogTest, AClickElsewhereClosesAnOpenDropListFirst) {
     QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, button->mapTo(&dlg, QPoint(5, 5)));
     ASSERT_EQ(holder->clicks.size(), 1u);
     EXPECT_EQ(holder->clicks[0], reinterpret_cast<WPARAM>(button));
+
+    // A press on the list's own viewport picks an entry: the list stays the list's business.
+    auto* viewport = new QWidget(list);
+    viewport->setGeometry(0, 0, 8, 8);
+    viewport->show();
+    list->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, viewport->mapTo(&dlg, QPoint(4, 4)));
+    EXPECT_EQ(holder->clicks.size(), 1u);
 }
 
 }  // namespace
