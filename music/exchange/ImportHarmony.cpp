@@ -413,6 +413,17 @@ double Score(const Beat& beat, int state, uint16_t key, const ImportHarmonyTunin
     return score - tuning.rarity[size_t(state % kTypeCount)] * scale;
 }
 
+// How well one chord explains a run of beats: the sum of its score on each.
+double SpanScore(const std::vector<Beat>& beats, size_t from, size_t to, int state, uint16_t key,
+                 const ImportHarmonyTuning& tuning)
+{
+    CVrxTraceScope trace(kFileId, 16);
+    double total = 0;
+    for (size_t k = from; k < to; ++k)
+        total += Score(beats[k], state, key, tuning);
+    return total;
+}
+
 // The family a chord belongs to for how it moves to the next.
 ImportChordFamily FamilyOf(int state)
 {
@@ -851,9 +862,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 const uint16_t allowed = Rotated(uint16_t(kTypes[t].tones | kTypes[t].tensions), root);
                 if ((both & tones) != tones || (both & ~allowed) != 0)
                     continue;
-                double total = 0;
-                for (size_t k = line; k < close; ++k)
-                    total += Score(beats[k], candidate, key, tuning);
+                const double total = SpanScore(beats, line, close, candidate, key, tuning);
                 if (total > bestScore) {
                     bestScore = total;
                     merged = candidate;
@@ -906,9 +915,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             const uint16_t fifth = uint16_t(1u << ((c / kTypeCount + 7) % 12));
             if ((played & ~allowed) != 0 || (tones & ~played & ~fifth) != 0)
                 continue;
-            double total = 0;
-            for (size_t k = line; k < close; ++k)
-                total += Score(beats[k], c, key, tuning);
+            const double total = SpanScore(beats, line, close, c, key, tuning);
             if (total > bestScore) {
                 bestScore = total;
                 merged = c;
@@ -930,12 +937,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const int s = chosen[b];
         const int following = after < count ? chosen[after] : kNone;
         if (s != kNone && FamilyOf(s) != ImportChordFamily::Diminished) {
-            const auto notes = [&](int c) {
-                double total = 0;
-                for (size_t k = b; k < after; ++k)
-                    total += Score(beats[k], c, key, tuning);
-                return total;
-            };
+            const auto notes = [&](int c) { return SpanScore(beats, b, after, c, key, tuning); };
             // Another chord is chosen only by how it moves: the chord read explains the
             // notes at least as well, and what the steps above decided stands otherwise.
             const int opening = beats[b].openingBass;
@@ -1205,9 +1207,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 sounded = sounded || beats[k].upper[note] > 0;
             if (!sounded)
                 continue;
-            double total = 0;
-            for (size_t k = b; k < after; ++k)
-                total += Score(beats[k], root * kTypeCount + c, key, tuning);
+            const double total = SpanScore(beats, b, after, root * kTypeCount + c, key, tuning);
             if (total > bestScore) {
                 bestScore = total;
                 seventh = root * kTypeCount + c;
