@@ -70,7 +70,10 @@ void CRynStyleFragIndex::Build(const CRynSectionArray& sections)
             const bool opens = (m != meter && m != 0) || (!label.empty() && candKind != 0);
             if (closes && open) {
                 Add(kind, first, second, meter, s, start, position - start);
+                // A bar without a meter closes its fragment; what follows starts afresh.
                 open = false;
+                kind = first = second = 0;
+                meter = 0;
             }
             if (opens) {
                 kind = candKind;

@@ -11,7 +11,9 @@
 #include "music/compiler/RynStyleFragArray.h"
 #include "music/compiler/RynStyleFragIndex.h"
 #include "music/events/SegmentEventValues.h"
+#include "music/song/RynSectionSetup.h"
 #include "music/song/RynStyleContext.h"
+#include "music/events/RynTimeSigArray.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynPattern.h"
@@ -156,6 +158,49 @@ TEST(Style, AStyleWithoutScalesTakesThemFromItsChords)
     // Over C major throughout: a scale on C.
     ASSERT_GT(section.GetSegmentCount(scales), 0);
     EXPECT_EQ(RynGetPatternRoot(section.GetSegment(scales, 0)->GetPattern()), 1u);
+}
+
+TEST(StyleFragIndex, AMeterChangeSplitsAFragmentUnderTheSameName)
+{
+    // Four bars of 4/4 then four of 3/4: Main A from bar 0, Fill In AB on the last bar.
+    auto song = NewStyleSong();
+    CRynSectionArray& sections = song->GetSections();
+    const CRynSongSettings& settings = song->GetSongSettings();
+    RynSectionSetup setup;
+    setup.parts = &settings.GetParts();
+    setup.descriptor = settings.GetSections().GetAt(0);
+    setup.resolution = 144;
+    setup.style = 1;
+    CRynTimeSigArray timeline;
+    timeline.Reset(144);
+    timeline.AppendBars(0x0404, 4);
+    timeline.AppendBars(0x0304, 4);
+    CRynSection& section = *sections.GetAt(0);
+    section.InitWithBars(setup, timeline);
+    CRynSegmentEvent e;
+    section.SetBarControl(0, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, "Main A"));
+    section.SetBarControl(7, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, "Fill In AB"));
+    ASSERT_EQ(section.GetBarCount(), 8);
+
+    CRynStyleFragIndex index;
+    index.Build(sections);
+    const struct {
+        const char* name;
+        uint16_t meter;
+        int32_t start;
+        int32_t length;
+    } cases[] = {{"Main A", 0x0404, 0, 4 * kStyleBar},
+                 {"Main A", 0x0304, 4 * kStyleBar, 3 * 432},
+                 {"Fill In AB", 0x0304, 4 * kStyleBar + 3 * 432, 432}};
+    ASSERT_EQ(index.GetCount(), 3);
+    for (const auto& c : cases) {
+        const RynStyleFragment* fragment = index.Lookup(CRynStyleFragIndex::MakeKey(Code(c.name), c.meter));
+        ASSERT_NE(fragment, nullptr) << c.name << " " << c.meter;
+        EXPECT_EQ(fragment->start, c.start) << c.name << " " << c.meter;
+        EXPECT_EQ(fragment->length, c.length) << c.name << " " << c.meter;
+    }
+    EXPECT_EQ(index.GetMeterCount(), 2);
+    EXPECT_EQ(index.GetMeterAt(0, true), 0x0304) << "sorted by the meter table, where 3/4 comes before 4/4";
 }
 
 TEST(StyleFragArray, TrimAndRepeat)
