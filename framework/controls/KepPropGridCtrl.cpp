@@ -1048,7 +1048,10 @@ void CKepPropGridCtrl::DrawListEntry(const KepDrawItemStruct& item) {
         KepDrawItemStruct copy = item;
         copy.ctlType = 1;
         copy.itemId = row.id;
+        // The parent draws in the font it is handed: the values' font, so its texts fit the entry.
+        const KepLogFont oldFont = dc.SelectFont(normalFont_);
         KepSendMessage(Parent(), WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&copy));
+        dc.SelectFont(oldFont);
         return;
     }
     std::string text;

@@ -221,17 +221,20 @@ TEST_F(GridEditTest, AClickedListRowKeepsItsNoValueTextAndItsListDrawsLikeTheCel
     EXPECT_TRUE(grid->DropControl()->hasFocus());
 }
 
-TEST_F(GridEditTest, TheParentDrawsTheFocusedEntryOfItsOwnList) {
+TEST_F(GridEditTest, TheParentDrawsTheFocusedEntryOfItsOwnListInTheGridsFont) {
     CKepPropRow drawn = grid->GetRow(4);
     drawn.id = 14;
     drawn.flags = KEP_ROWF_OWNERDRAW;
     grid->AddRow(drawn, 2, false);
     std::vector<uint32_t> entryStates;
+    std::vector<int32_t> entryFontHeights;
     const auto answer = sink.answer;
     sink.answer = [&](uint32_t message, WPARAM wParam, LPARAM lParam) -> LRESULT {
         const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam);
-        if (message == WM_DRAWITEM && item->ctlId == KEP_DROP_LIST_ID && item->itemId == 14)
+        if (message == WM_DRAWITEM && item->ctlId == KEP_DROP_LIST_ID && item->itemId == 14) {
             entryStates.push_back(item->itemState);
+            entryFontHeights.push_back(item->dc->GetFont().height);
+        }
         return answer(message, wParam, lParam);
     };
     const KepRect cell = grid->GetRowRect(false, 5);
@@ -243,6 +246,10 @@ TEST_F(GridEditTest, TheParentDrawsTheFocusedEntryOfItsOwnList) {
     EXPECT_TRUE(std::any_of(entryStates.begin(), entryStates.end(), [](uint32_t s) {
         return (s & (ODS_SELECTED | ODS_FOCUS)) == (ODS_SELECTED | ODS_FOCUS);
     }));
+    // The parent writes its entry texts in the font the row's value cell shows, so they fit the entry.
+    ASSERT_FALSE(entryFontHeights.empty());
+    for (int32_t height : entryFontHeights)
+        EXPECT_EQ(height, grid->GetValueFont().height);
     sink.answer = answer;
 }
 
