@@ -107,7 +107,9 @@ int CRynMusicTrack::ReadMidiTrack(const CKepMidiTrack& source, uint8_t channel, 
                 if (GetTypeAt(k) != RYN_MUSIC_NOTE || GetEvent(k)->GetByte(1) != pitch)
                     continue;
                 const int32_t start = GetTime(k);
-                if (int64_t(start) + GetEvent(k)->GetInt(0) > tick) {
+                const int64_t stop = int64_t(start) + GetEvent(k)->GetInt(0);
+                // A note still open at the end runs exactly to it: its note-off there closes it.
+                if (stop > tick || (tick == end && stop == end)) {
                     CKepEventKernel note = *GetEvent(k);
                     note.SetInt(0, tick - start);
                     RemoveAt(k);

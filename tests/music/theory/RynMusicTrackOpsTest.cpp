@@ -93,6 +93,22 @@ TEST(RynMusicTrackMidi, ReadingJoinsNoteOnAndOff) {
     EXPECT_EQ(track.GetEvent(volume)->GetWord(0), 12805);
 }
 
+TEST(RynMusicTrackMidi, NoteOffAtTheEndClosesTheOpenNote) {
+    CKepMidiTrack midi;
+    CKepMidiEvent e;
+    midi.Insert(0, e.SetNoteOn(0, 60, 90), false);
+    midi.Insert(96, e.SetNoteOn(0, 64, 90), false);
+    midi.Insert(192, e.SetNoteOff(0, 60, 0), false);
+    midi.Insert(192, e.SetNoteOn(0, 64, 0), false);
+    midi.Insert(192, e.SetNoteOff(0, 67, 0), false);
+    CRynMusicTrack track;
+    CRynMusicTrack leftovers;
+    // Only the note-off of a pitch that never sounded is left over.
+    EXPECT_EQ(track.ReadMidiTrack(midi, 0, 192, &leftovers), 1);
+    EXPECT_EQ(leftovers.GetCount(), 1);
+    EXPECT_EQ(Notes(track), (std::vector<std::pair<int32_t, int32_t>>{{0, 192}, {96, 96}}));
+}
+
 TEST(RynMusicTrackOps, CropModes) {
     struct Case {
         int mode;

@@ -208,6 +208,21 @@ TEST_F(RecordOptions, ResetRestoresOnlyTheKindsValues)
     EXPECT_EQ(dialog.GetOptions().mkm, 7);
 }
 
+// Enter on a list ends the dialog with OK and keeps what was chosen; it must not reset.
+TEST_F(RecordOptions, EnterIsOkAndKeepsTheChoices)
+{
+    settings.countOff = 2;
+    CRynRecordOptionsDlg dialog;
+    Open(dialog, 4);
+    dialog.show();
+    QComboBox* list = ComboOf(dialog, CRynRecordOptionsDlg::kMetronome);
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.GetResult(), IDOK);
+    EXPECT_EQ(dialog.GetOptions().countOff, 2);
+}
+
 TEST(QwertyKeys, ComputerKeysPlayTheNotesThePianoLabels)
 {
     CRynQwertyMap map;
