@@ -9,9 +9,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -152,6 +154,27 @@ LRESULT KepDialogWnd::OnMessage(uint32_t, WPARAM, LPARAM) { return 0; }
 void KepDialogWnd::reject() {
     // Escape and the close box arrive as the Cancel command, as from the dialog manager.
     WindowProc(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+}
+
+void KepDialogWnd::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != 0) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->isVisible() && (button->isDefault() || button->autoDefault())) {
+            QDialog::keyPressEvent(event);
+            return;
+        }
+    }
+    // A form without a default button: as in the dialog manager, Enter presses the button that
+    // has the focus, and anywhere else is the OK command, which the dialog may take as it likes.
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused != nullptr && focused->isEnabled())
+        focused->click();
+    else
+        WindowProc(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
 }
 
 void KepDialogWnd::timerEvent(QTimerEvent* event) {

@@ -8,7 +8,8 @@
 
 // A dialog built from the form of its resource id. Modal (DoModal) or modeless (Create);
 // OnInitDialog runs once the controls exist; OK and Cancel are controls 1 and 2, and
-// Escape or closing the window count as Cancel.
+// Escape or closing the window count as Cancel. Enter presses the focused button, else the
+// default button, else (a form that names none) arrives as the OK command.
 class KepDialogWnd : public QDialog, public KepMessageTarget {
 public:
     explicit KepDialogWnd(int formId, QWidget* parent = nullptr);
@@ -43,6 +44,7 @@ protected:
     virtual LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam);
 
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

@@ -32,6 +32,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 #include <utility>
@@ -159,6 +160,10 @@ bool CRynMetronomeDlg::OnInitDialog()
     QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyTempoText(); });
     QObject::connect(edit, &QLineEdit::textEdited, this, [this] { tempoEdited_ = true; });
     ryntools::SetupButtons(this, {kPlay, kStop}, {9568, 9569});
+    // The form has no default button: Enter is the OK command (it applies a typed tempo),
+    // never a press of Play.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     FillBeats();
     SetTempo(slider_->GetPos(), true);
     ShowValues();

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QWidget>
 
 #include <filesystem>
@@ -64,6 +65,28 @@ TEST_P(FormStacking, EveryControlOfAFormTakesThePressesOnIt)
         EXPECT_EQ(CoveredControls(id), std::vector<std::string>()) << "form " << id;
     }
     EXPECT_GT(forms, 0);
+}
+
+// Enter in a dialog with an OK button presses the button the form names as its default; a form
+// that names none leaves Enter to whichever button Qt finds first (a Reset, a Play).
+TEST_P(FormStacking, EveryFormWithAnOkButtonNamesItsDefaultButton)
+{
+    const fs::path folder = kSourceRoot / GetParam();
+    KepForms::SetFolders({folder.string()});
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".ui")
+            continue;
+        const int id = std::stoi(entry.path().stem().string());
+        auto host = std::make_unique<QWidget>();
+        QWidget* form = KepForms::Load(id, host.get());
+        ASSERT_NE(form, nullptr) << "form " << id;
+        if (form->findChild<QPushButton*>("1") == nullptr)
+            continue;
+        int defaults = 0;
+        for (const QPushButton* button : form->findChildren<QPushButton*>())
+            defaults += button->isDefault() ? 1 : 0;
+        EXPECT_EQ(defaults, 1) << "form " << id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramAndSetup, FormStacking,

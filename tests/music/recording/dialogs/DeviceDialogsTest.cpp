@@ -236,6 +236,22 @@ TEST_F(DeviceCaps, TabOffTheGridMovesToTheNeighbouringControl)
     EXPECT_EQ(QApplication::focusWidget(), dialog.GetDlgItem(CRynDeviceCapsDlg::kCaps));
 }
 
+// Enter outside the grid is OK, not the first button of the form (Reset).
+TEST_F(DeviceCaps, EnterOutsideTheGridIsOk)
+{
+    CRynDeviceCapsDlg dialog;
+    OpenOutput(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* caps = dialog.GetDlgItem(CRynDeviceCapsDlg::kCaps);
+    caps->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == caps; }, 5000));
+    QTest::keyClick(caps, Qt::Key_Return);
+    EXPECT_EQ(dialog.GetResult(), 1);
+    EXPECT_FALSE(dialog.IsModified()) << "Reset was not pressed";
+}
+
 TEST_F(DeviceCaps, CalibrationIsRefusedWhileChangesAreUnappliedAndKeepsTheSynthLatency)
 {
     CRynDeviceCapsDlg pending;
