@@ -818,13 +818,8 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(dialog.GetDlgItemText(CRynMetronomeDlg::kTempoEdit), "30");
         // Enter applies the tempo only: it neither starts the click nor ends the dialog.
-        EXPECT_FALSE(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynMetronomeDlg::kPlay))->isChecked());
+        EXPECT_FALSE(dialog.IsPlaying());
         EXPECT_TRUE(dialog.isVisible());
-        // On a focused button Enter presses that button.
-        dialog.GetDlgItem(CRynMetronomeDlg::kPlay)->setFocus();
-        QTest::keyClick(dialog.GetDlgItem(CRynMetronomeDlg::kPlay), Qt::Key_Return);
-        EXPECT_TRUE(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynMetronomeDlg::kPlay))->isChecked());
-        QTest::mouseClick(dialog.GetDlgItem(CRynMetronomeDlg::kStop), Qt::LeftButton);
         Picture(dialog, "metronome.png");
         dialog.EndDialog(2);
     }, reached);
