@@ -325,8 +325,9 @@ void CKepMidiGateway::CancelStream()
     if (Vrm_IsStreamActive(0))
         Vrm_CancelStream(0);
     // A stream still waiting for the end of the one before it has not started: Stop stops it
-    // too, and its window hears so as from a cancelled stream.
-    if (m_queued.stream && !m_playing.stream) {
+    // too, also while the one before is still stopping, and its window hears so as from a
+    // cancelled stream.
+    if (m_queued.stream) {
         StreamSlot slot = m_queued;
         m_queued = {};
         const uint32_t userValue = slot.userValue;

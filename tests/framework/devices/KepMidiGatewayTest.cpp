@@ -211,6 +211,33 @@ TEST_F(KepMidiGatewayTest, AWaitingStreamTakenBackByItsClosingCallerNeverStarts)
     EXPECT_FALSE(gateway.IsStreamActive(false)) << "the stream taken back started";
 }
 
+// Stop while a new stream waits for the one before it to finish stopping (an audition chosen
+// again, then its dialog closed at once): the waiting stream never starts, and its window hears
+// that it was cancelled.
+TEST_F(KepMidiGatewayTest, StopWhileAStreamWaitsForTheOneBeforeToStopStartsNothing)
+{
+    CKepMidiGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    ASSERT_TRUE(gateway.StartStream(Built(96000, 3), nullptr, 0x601, true, 1));
+    Pump(gateway, VRM_STREAM_STARTED);
+    ASSERT_TRUE(gateway.StartStream(Built(96000, 9), nullptr, 0x602, true, 2));
+    ASSERT_TRUE(gateway.HasQueuedStream());
+    ASSERT_TRUE(gateway.HasPlayingStream()) << "the one before has not reported its stop yet";
+    gateway.CancelStream();
+    EXPECT_FALSE(gateway.HasQueuedStream());
+    AssertCapture faults;
+    Pump(gateway, VRM_STREAM_ENDED);
+    EXPECT_TRUE(faults.Empty());
+    EXPECT_FALSE(gateway.HasPlayingStream());
+    EXPECT_FALSE(gateway.IsStreamActive(false)) << "the waiting stream started after Stop";
+    const auto& sent = gateway.SentMessages();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const KepGatewayMessage& m) { return m.message == kKepMsgStreamStarted; }), 1);
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const KepGatewayMessage& m) {
+        return m.message == kKepMsgStreamStopped && m.first == 9 && m.second == 1;
+    })) << "the waiting stream's window hears it was cancelled";
+}
+
 TEST_F(KepMidiGatewayTest, StreamsPlayQueueAndReportToTheirWindows)
 {
     CKepMidiGateway gateway;

@@ -164,7 +164,8 @@ TEST_F(PasteStyleCommandTest, ClosingChangeStyleStopsItsAudition)
         output_->Clear();
         PressTest(dialog, CRynStyleChangeDlg::kTest);
         ASSERT_TRUE(WaitFor([this] { return NoteOnReceived(Received()); }));
-        ASSERT_TRUE(GetRynApp()->IsStreamActive(true)) << "the audition still plays";
+        // The first note may still be the choice's own audition, stopping to make way for Test's.
+        ASSERT_TRUE(WaitFor([] { return GetRynApp()->IsStreamActive(true); })) << "the audition still plays";
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDCANCEL))->click();
     }));
     // The audition runs about two seconds from its first note; stopped, it ends well before
