@@ -59,7 +59,7 @@ CRynImportChordPage::CRynImportChordPage(int mode)
         if (m_grid == nullptr || m_pollTimer == 0)
             return;
         if (message == 0x140A)
-            m_grid->Refresh(false, true, 1, MarkerRows());
+            m_grid->Refresh(true, false, 1, MarkerRows());
         else if (message == 0x140B)
             m_player.MoveMarker(*m_grid, *m_result, second);
         else if (message == 0x140D)
@@ -103,6 +103,8 @@ bool CRynImportChordPage::OnInitDialog()
     CKepPropertyPage::OnInitDialog();
     m_grid = new CRynSectionCtrl(this);
     m_grid->CreateFromItem(0, this, kGrid);
+    // One line of bars without the song's title heading, as on the step before.
+    m_grid->Refresh(true, false, 0, 0);
     if (QWidget* status = GetDlgItem(kStatus)) {
         m_statusRect = status->geometry();
         delete status;
@@ -168,7 +170,7 @@ void CRynImportChordPage::StopPolling(bool cancelled)
         m_pollTimer = 0;
     }
     if (m_grid)
-        m_grid->Refresh(false, true, cancelled ? 2 : 0, 0);
+        m_grid->Refresh(true, false, cancelled ? 2 : 0, 0);
     UpdateControls();
 }
 

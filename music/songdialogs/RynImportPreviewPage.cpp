@@ -159,6 +159,8 @@ void CRynImportPreviewPage::Show()
             std::vector<uint16_t> colours;
             std::vector<uint16_t> shades;
             m_settings->ListPartDisplayIds(colours, shades);
+            // One line of bars without a title heading: the title is the page's own box.
+            m_grid->Refresh(true, false, 0, 0);
             m_grid->SetSection(m_section.get(), colours, shades, false, 9, 200, true);
         } else {
             m_grid->ClearSection();
@@ -228,7 +230,7 @@ void CRynImportPreviewPage::OnStreamMessage(uint32_t message, int64_t second)
         if (m_pollTimer == 0)
             return;
         m_playing = true;
-        m_grid->Refresh(false, true, 1, uint16_t(m_solo ? 0x100 | std::max(0, m_grid->GetCursor().track) : 0));
+        m_grid->Refresh(true, false, 1, uint16_t(m_solo ? 0x100 | std::max(0, m_grid->GetCursor().track) : 0));
         UpdateButtons();
         break;
     case 0x140B:
@@ -252,7 +254,7 @@ void CRynImportPreviewPage::EndPlay(bool cancelled)
         m_pollTimer = 0;
     }
     if (m_playing && m_grid != nullptr)
-        m_grid->Refresh(false, true, cancelled ? 2 : 0, 0);
+        m_grid->Refresh(true, false, cancelled ? 2 : 0, 0);
     m_playing = false;
     m_solo = false;
     UpdateButtons();

@@ -203,6 +203,14 @@ protected:
     CRynSongDialogSet m_dialogs;
 };
 
+// The wizards' grids lay their bars out on one line and keep no room for the song's title.
+bool OneLineWithoutHeading(const CRynSectionCtrl& grid)
+{
+    const CRynSectionDrawer& drawer = grid.GetDrawer();
+    return drawer.HasSection() && !drawer.IsMultiLine() && drawer.GetLineCount() == 1
+           && drawer.GetBannerRect().Height() <= 0;
+}
+
 TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
 {
     const std::string path = (m_folder / "Four Chords.mid").string();
@@ -235,6 +243,7 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
         CRynImportChordPage& chords = *sheet.GetChordPage();
         EXPECT_EQ(chords.OnWizardNext(), -1) << "busy until the extraction has run";
         chords.RunScheduled();
+        EXPECT_TRUE(OneLineWithoutHeading(*chords.GetGrid())) << "the extracted chords, as the step before shows its tracks";
         dropped = chords.GetDroppedNotes();
         ASSERT_NE(chords.GetResultSection(), nullptr);
         EXPECT_EQ(ChordNames(*chords.GetResultSection()), kChordNames);
@@ -252,6 +261,8 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
         PressSheetButton(sheet, ID_WIZNEXT);
         captions.push_back(sheet.windowTitle().toStdString());
         EXPECT_EQ(ChordNames(*sheet.GetSection()), kChordNames) << "the preview takes the extracted chords";
+        ASSERT_NE(sheet.GetPreviewPage().GetGrid(), nullptr);
+        EXPECT_TRUE(OneLineWithoutHeading(*sheet.GetPreviewPage().GetGrid()));
         PressSheetButton(sheet, ID_WIZFINISH);
     });
     m_song->ImportMidi();
