@@ -194,11 +194,12 @@ void CRynSongZone::PreviewCell(const RynCell& cell)
         songView_->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
 }
 
-bool CRynSongZone::PreventsEditing() const
+bool CRynSongZone::LocksStructure() const
 {
     CVrxTraceScope trace(kFileId, 25);
     const CRynSong* song = Song();
-    return song != nullptr && song->GetSongSettings().HasProtection(RYN_PROTECT_PREVENT_EDITING, true);
+    return song != nullptr
+        && song->GetSongSettings().HasProtection(RYN_PROTECT_LOCK_STRUCTURE | RYN_PROTECT_PREVENT_EDITING, true);
 }
 
 uint16_t CRynSongZone::RuleTrack() const

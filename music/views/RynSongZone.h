@@ -85,8 +85,9 @@ protected:
     bool IsPlaying() const;
     // The cell's sound after an edit: none while the song plays, which keeps the output.
     void PreviewCell(const RynCell& cell);
-    // The song forbids editing (Prevent Editing): style changes are refused.
-    bool PreventsEditing() const;
+    // The song's protection locks its structure (Lock Structure), or forbids every edit
+    // (Prevent Editing): the style commands are refused.
+    bool LocksStructure() const;
     // T of the command rules: the current track, none while playing unless the zone keeps it.
     uint16_t RuleTrack() const;
     // The pending level joined with the given one; the pending level becomes 0.

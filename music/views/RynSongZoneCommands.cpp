@@ -58,7 +58,7 @@ void CRynSongZone::UpdateStyleIndicator(CKepCmdUI& ui, uint16_t track, uint32_t 
     CVrxTraceScope trace(kFileId, 35);
     const CRynSong* song = Song();
     const CRynSongSettings& settings = song->GetSongSettings();
-    bool enabled = !IsPlaying() && !settings.isStyle && !PreventsEditing();
+    bool enabled = !IsPlaying() && !settings.isStyle && !LocksStructure();
     if ((settings.styleFlags & CRynSongSettings::kApplyToEachTrack) != 0) {
         // Styles per track: the list shows the current part's style, in the part's colour.
         enabled = enabled && KindHasAutostyle(traits) != 0;
@@ -195,7 +195,7 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
     case kChangeSongStyle:
     case kChangeTrackStyle: {
         const bool perTrack = id == kChangeTrackStyle;
-        return set(!playing && !settings.isStyle && !PreventsEditing()
+        return set(!playing && !settings.isStyle && !LocksStructure()
                    && (!perTrack || KindHasAutostyle(traits) != 0) && HasDialog(id));
     }
     case kDeleteBars: {

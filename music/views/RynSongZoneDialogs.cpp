@@ -315,7 +315,7 @@ void CRynSongZone::ChangeStyleCommand(int id, const std::string* styleName)
     const CRynSongSettings& settings = song->GetSongSettings();
     const uint16_t track = GetCurrentTrack();
     const bool perTrack = (settings.styleFlags & CRynSongSettings::kApplyToEachTrack) != 0;
-    if (IsPlaying() || PreventsEditing() || settings.isStyle
+    if (IsPlaying() || LocksStructure() || settings.isStyle
         || (perTrack && KindHasAutostyle(GetKindTraits(track >> 8)) == 0))
         return;
     const RynPartRecord* part = settings.GetParts().Lookup(track);
@@ -370,7 +370,7 @@ void CRynSongZone::PasteStyleCommand()
     CRynSong* song = Song();
     CRynSection* section = Section();
     const RynCellRange area = SelectedArea();
-    if (IsPlaying() || PreventsEditing() || IsNoneRange(area))
+    if (IsPlaying() || LocksStructure() || IsNoneRange(area))
         return;
     RynPasteStyleRequest request;
     const CRynSongParts& parts = section->GetParts();

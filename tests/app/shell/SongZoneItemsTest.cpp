@@ -306,9 +306,10 @@ TEST_F(SongZoneItemsTest, ChangeStyleForATrackGivesTheDialogTheTrackTextElement)
     EXPECT_EQ(dialogs_.asked[0].trackTextElement, element);
 }
 
-// Only Prevent Editing keeps the style from changing: a song protected in other ways (against
-// printing, copying, export) still offers Change Style and the transport bar's style list.
-TEST_F(SongZoneItemsTest, OnlyPreventEditingTurnsOffChangeStyle)
+// A locked structure or Prevent Editing keeps the style from changing: a song protected in other
+// ways (against printing, copying, export) still offers Change Style and the transport bar's
+// style list.
+TEST_F(SongZoneItemsTest, OnlyALockedStructureOrPreventEditingTurnsOffChangeStyle)
 {
     constexpr int kChangeSongStyle = 59920;
     constexpr int kStyleIndicator = 59169;
@@ -322,7 +323,7 @@ TEST_F(SongZoneItemsTest, OnlyPreventEditingTurnsOffChangeStyle)
         bool offered;
     };
     for (const Case& c : { Case { 0x0400, true }, Case { 0x0100, true }, Case { 0x0200, true },
-             Case { 0x0004, false }, Case { 0x0404, false } }) {
+             Case { 0x0002, false }, Case { 0x0004, false }, Case { 0x0404, false } }) {
         SCOPED_TRACE(c.flags);
         Song().GetSongSettings().protectionFlags = c.flags;
         EXPECT_EQ(Enabled(kChangeSongStyle), c.offered);

@@ -212,6 +212,21 @@ TEST_F(PasteStyleCommandTest, ItIsOfferedOnlyOverTracksThatTakeAStyle)
     EXPECT_TRUE(Enabled(kPasteStyle));
 }
 
+// A song whose structure is locked offers neither Paste Style's dialog nor Change Style, and
+// changes nothing.
+TEST_F(PasteStyleCommandTest, ALockedStructureOffersNoStyleDialog)
+{
+    SelectTracks(0x0200, 0x0200, 0, 1);
+    Song().GetSongSettings().protectionFlags = RYN_PROTECT_LOCK_STRUCTURE;
+    app_->shown.clear();
+    EXPECT_TRUE(Enabled(kPasteStyle)) << "the rule of the command leaves it to the action";
+    EXPECT_FALSE(Run([](CRynPasteStyleDlg&) {})) << "no Paste Style dialog";
+    EXPECT_TRUE(app_->shown.empty()) << "Lock Structure is not an editing refusal";
+    EXPECT_FALSE(Enabled(59920));
+    EXPECT_FALSE(Enabled(59948));
+    EXPECT_EQ(songview::SectionText(Section()), m_before);
+}
+
 TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
 {
     SelectTracks(0x0200, 0x0200, 0, 1); // the rhythm, which follows the song's style until then
