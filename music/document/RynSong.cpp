@@ -306,6 +306,8 @@ bool CRynSong::OnNewDocument()
     if (!CKepDoc::OnNewDocument())
         return false;
     m_credits->SetCopyrightYear();
+    // The views showed the emptied song already: they take the new copyright line now.
+    SendNotice(kRynNoticeCredits);
     return true;
 }
 

@@ -34,8 +34,10 @@
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -505,6 +507,21 @@ TEST_F(ViewNoticesTest, BannersAndSheetsShowTheSongsCreditLines)
         EXPECT_EQ(source.creditLine, c.footer);
         EXPECT_EQ(source.copyright, rights);
     }
+}
+
+// A new song carries this year's copyright line, and both banners show it from the start.
+TEST_F(ViewNoticesTest, ANewSongsBannersShowItsCopyrightYear)
+{
+    Start();
+    KepDeliverPosted();
+    const std::string year = std::to_string(QDate::currentDate().year());
+    const std::string rights = Song().GetCredits().GetCreditSummary(true, false);
+    ASSERT_NE(rights.find(year), std::string::npos) << rights;
+    const auto shows = [&rights](const std::vector<std::string>& lines) {
+        return std::find(lines.begin(), lines.end(), rights) != lines.end();
+    };
+    EXPECT_TRUE(shows(View().GetGrid()->GetCredits()));
+    EXPECT_TRUE(shows(View().GetStaffCtrl()->GetCredits()));
 }
 
 // An editor of the Track view keeps nothing of a song that File > New or Open replaced while
