@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,8 +69,9 @@ TEST_P(FormStacking, EveryControlOfAFormTakesThePressesOnIt)
 }
 
 // Enter in a dialog with an OK button presses the button the form names as its default; a form
-// that names none leaves Enter to whichever button Qt finds first (a Reset, a Play).
-TEST_P(FormStacking, EveryFormWithAnOkButtonNamesItsDefaultButton)
+// that names none leaves Enter to whichever button Qt finds first (a Reset, a Play). Escape
+// belongs to the program's dialog, never to the form inside it.
+TEST_P(FormStacking, EveryFormIsAPlainWidgetAndNamesItsDefaultButtonWhenItHasOk)
 {
     const fs::path folder = kSourceRoot / GetParam();
     KepForms::SetFolders({folder.string()});
@@ -80,6 +82,9 @@ TEST_P(FormStacking, EveryFormWithAnOkButtonNamesItsDefaultButton)
         auto host = std::make_unique<QWidget>();
         QWidget* form = KepForms::Load(id, host.get());
         ASSERT_NE(form, nullptr) << "form " << id;
+        // A form built as a dialog of its own would take Escape itself and hide inside the
+        // program's dialog, leaving an empty window.
+        EXPECT_EQ(qobject_cast<QDialog*>(form), nullptr) << "form " << id;
         if (form->findChild<QPushButton*>("1") == nullptr)
             continue;
         int defaults = 0;
