@@ -9,11 +9,16 @@
 #include "framework/drawing/KepThemeXP.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 constexpr uint16_t kFileId = 2138;
@@ -71,6 +76,10 @@ bool CRynWelcomeDlg::OnInitDialog()
         }
     }
     AddToolTips(ids);
+    for (CKepButton* button : buttons_) {
+        if (button != nullptr)
+            button->installEventFilter(this);
+    }
     Compact();
     for (int r = 0; r < kRowCount; ++r) {
         if (shown_[static_cast<size_t>(r)]) {
@@ -124,6 +133,9 @@ void CRynWelcomeDlg::ChooseRow(int buttonId)
             continue;
         const bool chosen = kRows[r].button == buttonId;
         CheckDlgButton(kRows[r].button, chosen);
+        // Tab reaches the group at its chosen way only; a click still gives any way the focus.
+        if (QWidget* button = GetDlgItem(kRows[r].button))
+            button->setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
         if (chosen)
             command_ = kRows[r].command;
     }
@@ -182,6 +194,56 @@ void CRynWelcomeDlg::mousePressEvent(QMouseEvent* event)
             }
         }
     }
+}
+
+bool CRynWelcomeDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 10);
+    auto* button = qobject_cast<QWidget*>(watched);
+    const bool row = button != nullptr && std::find(buttons_.begin(), buttons_.end(), button) != buttons_.end();
+    if (!row || event->type() != QEvent::KeyPress)
+        return CKepDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return CKepDialog::eventFilter(watched, event);
+    const int id = KepControlId(button);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        WindowProc(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_Right: {
+        const bool back = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+        const int next = StepRow(id, back ? -1 : 1);
+        if (next >= 0) {
+            ChooseRow(kRows[next].button);
+            GetDlgItem(kRows[next].button)->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+    default:
+        return CKepDialog::eventFilter(watched, event);
+    }
+}
+
+int CRynWelcomeDlg::StepRow(int buttonId, int step) const
+{
+    CVrxTraceScope trace(kFileId, 11);
+    int from = -1;
+    for (int r = 0; r < kRowCount; ++r) {
+        if (kRows[r].button == buttonId)
+            from = r;
+    }
+    if (from < 0)
+        return -1;
+    for (int r = (from + step + kRowCount) % kRowCount; r != from; r = (r + step + kRowCount) % kRowCount) {
+        if (shown_[static_cast<size_t>(r)])
+            return r;
+    }
+    return from;
 }
 
 void CRynWelcomeDlg::paintEvent(QPaintEvent* event)

@@ -32,10 +32,15 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The ways to begin are one group of radio buttons: the arrow keys move through the shown
+    // rows and choose them, and Enter on a way is the dialog's OK.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Compact();
     void UpdateTitleFonts();
+    // The shown row step rows away from the row of that button, wrapping round.
+    int StepRow(int buttonId, int step) const;
 
     std::vector<CKepButton*> buttons_;  // the rows' buttons, owned by the dialog as its children
     std::array<bool, kRowCount> shown_{};

@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,36 @@ TEST(HelpPages, EveryTopicInUseHasAPageWithATitle)
         }
         EXPECT_NE(page->second.find("<title>"), std::string::npos) << file;
         EXPECT_EQ(page->second.find("<title></title>"), std::string::npos) << file;
+    }
+}
+
+// A dialog's Help opens a page about that dialog, in the mode it was opened in: titled after it
+// and naming its controls.
+TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
+{
+    struct Case {
+        uint32_t dialog;
+        uint16_t context;
+        const char* title;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {8454, 0, "Metronome", {"Play Beats", "Play Accents", "Silent", "Time Signature", "Stop"}},
+        {8487, 0, "Guitar chord", {"Play Chordshape", "Matching Chords", "Inversion", "Update"}},
+        {8514, 0, "Network options", {"Login Email", "Remember Password", "Multiple Users"}},
+        {8514, 1, "Network login", {"Login Email", "Remember Password", "Login</b>"}},
+        {8501, 0, "Next chord", {"Prior Chord", "Highlight", "Same Sizes", "Play Change", "Update Move"}},
+        {8496, 1, "Record a chord", {"Capture On", "Clear Capture", "Enforce Required Degrees", "Inversion"}},
+        {8496, 0, "Record a scale", {"Capture On", "Clear Capture", "Update"}},
+    };
+    CHelpManager help("kestrova");
+    for (const Case& c : cases) {
+        const std::string file = "topic" + std::to_string(help.GetDialogTopic(c.dialog, c.context)) + ".html";
+        const std::string html = ReadText(kHelp / file);
+        EXPECT_NE(html.find(std::string("<title>") + c.title + "</title>"), std::string::npos)
+            << c.dialog << "/" << c.context << " opens " << file;
+        for (const std::string& word : c.words)
+            EXPECT_NE(html.find(word), std::string::npos) << file << " does not mention " << word;
     }
 }
 

@@ -17,6 +17,8 @@
 
 namespace {
 constexpr uint16_t kFileId = 2222;
+// Posted to the control itself behind each change notification: the owner has read that change.
+constexpr uint32_t kMsgChangeTold = WM_USER + 0x5B8;
 } // namespace
 
 CRynFretShapeCtrl::CRynFretShapeCtrl(QWidget* parent)
@@ -120,7 +122,25 @@ void CRynFretShapeCtrl::Changed(int string)
     CVrxTraceScope trace(kFileId, 15);
     lastChanged_ = string;
     update();
+    untold_.push_back(string);
     KepPostNotify(this, RYN_FSN_CHANGED);
+    KepPostMessage(this, kMsgChangeTold, 0, 0);
+}
+
+int CRynFretShapeCtrl::GetCurrentString() const
+{
+    CVrxTraceScope trace(kFileId, 21);
+    return untold_.empty() ? lastChanged_ : untold_.front();
+}
+
+LRESULT CRynFretShapeCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 22);
+    if (message != kMsgChangeTold)
+        return CKepCtrl::WindowProc(message, wParam, lParam);
+    if (!untold_.empty())
+        untold_.pop_front();
+    return 0;
 }
 
 void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 #include "framework/controls/KepCtrl.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // Notifications to the parent (WM_COMMAND, the code in the high word).
@@ -37,7 +38,9 @@ public:
     uint8_t GetStringFret(int string) const;
     void SetStringFret(int string, uint8_t fret);
     int GetStringCount() const { return int(entries_.size()); }
-    int GetCurrentString() const { return lastChanged_; }
+    // The string of the change notification being handled: every change is told with its own
+    // string, even when further keys arrived before the owner read the first.
+    int GetCurrentString() const;
     int GetCaret() const { return caret_; }
     bool IsAllUndecided() const;
     bool HasFret() const;
@@ -49,6 +52,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void Changed(int string);
@@ -65,6 +69,7 @@ private:
     KepColor background_;
     int caret_ = -1; // none while the control has no focus
     int lastChanged_ = 0;
+    std::deque<int> untold_; // changed strings whose notification is still on its way, oldest first
     int cellWidth_ = 1;
     int charHeight_ = 1;
     int margin_ = 0;

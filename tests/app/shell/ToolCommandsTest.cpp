@@ -1747,3 +1747,35 @@ TEST_F(ToolCommandsTest, TheGuitarChordFinderFramesItsShapeAndPlaysFromTheChordS
     EXPECT_TRUE(framed);
     EXPECT_EQ(lowest, app_->GetAuditionPitch(1, false));
 }
+
+// Frets typed faster than the window answers still sound each string's own note, in order.
+TEST_F(ToolCommandsTest, TheGuitarChordFinderSoundsEachStringTypedInABurst)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CRynSoundSettings* sound = app_->GetMusicConfig()->GetSoundSettings();
+    ASSERT_NE(sound, nullptr);
+    sound->action = true;
+    bool reached = false;
+    std::vector<int> notes;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        CRynFretShapeCtrl* frets = dialog.GetShapeCtrl();
+        frets->setFocus();
+        output_->Clear();
+        // Open low E and the A string at the second fret, both keys before either is answered.
+        QTest::keyClicks(frets, "02");
+        KepDeliverPosted();
+        WaitFor([&] {
+            notes.clear();
+            for (const auto& message : Received())
+                if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                    notes.push_back(message.bytes[1]);
+            return notes.size() >= 2;
+        });
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(app_->RunTool(kGuitarChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(notes, (std::vector<int>{40, 47}));
+}

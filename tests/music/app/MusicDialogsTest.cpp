@@ -295,4 +295,39 @@ TEST_F(MusicDialogsTest, WelcomeWithoutNewAndImportMovesTheRestUp)
     EXPECT_EQ(full.height() - dialog.height(), 2 * pitch);
 }
 
+// The ways to begin are one group of radio buttons: the arrow keys move through the shown ways,
+// round past the hidden ones, and choose them; Enter on a way is the dialog's OK, not another
+// press of that way.
+TEST_F(MusicDialogsTest, WelcomeArrowsChooseAWayAndEnterIsOk)
+{
+    CRynWelcomeDlg dialog(true);
+    ASSERT_TRUE(dialog.Create());
+    ASSERT_EQ(dialog.GetCommand(), 57601);
+    QTest::keyClick(dialog.GetDlgItem(11634), Qt::Key_Down);
+    EXPECT_EQ(dialog.GetCommand(), 60081);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(11928));
+    EXPECT_FALSE(dialog.IsDlgButtonChecked(11634));
+    EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(11928));
+    // Tab leaves the group from its chosen way, and Shift+Tab back comes to that way.
+    QTest::keyClick(dialog.GetDlgItem(11928), Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(11633));
+    QTest::keyClick(dialog.GetDlgItem(11633), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(11928));
+    QTest::keyClick(dialog.GetDlgItem(11928), Qt::Key_Right);
+    EXPECT_EQ(dialog.GetCommand(), 57601);
+    QTest::keyClick(dialog.GetDlgItem(11634), Qt::Key_Up);
+    EXPECT_EQ(dialog.GetCommand(), 60081);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.GetDlgItem(11928), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetResult(), IDOK);
+    EXPECT_EQ(dialog.GetCommand(), 60081);
+
+    CRynWelcomeDlg opened(false);
+    ASSERT_TRUE(opened.Create());
+    QTest::keyClick(opened.GetDlgItem(11636), Qt::Key_Enter);
+    EXPECT_EQ(opened.GetResult(), IDOK);
+    EXPECT_EQ(opened.GetCommand(), 57600);
+}
+
 } // namespace

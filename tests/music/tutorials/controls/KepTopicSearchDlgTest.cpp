@@ -95,3 +95,13 @@ TEST_F(Search, EnterPressesTheFocusedButtonAndGoToIsTheDefault)
     QTest::keyClick(goTo, Qt::Key_Return);
     EXPECT_EQ(dialog.GetResult(), IDOK);
 }
+
+// Escape cancels the whole dialog, as its close box does, whichever control has the focus.
+TEST_F(Search, EscapeCancelsTheWholeDialog)
+{
+    edit->setText("chord");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+    EXPECT_TRUE(edit->isVisibleTo(&dialog));
+}
