@@ -394,6 +394,15 @@ std::string CRynStaffCtrl::GetTipText(const QPoint& at) const
 bool CRynStaffCtrl::event(QEvent* e)
 {
     CVrxTraceScope trace(kFileId, 19);
+    // Tab steps the cursor through the selection instead of moving the focus on.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     return CKepScrollCtrl::event(e);
 }
 

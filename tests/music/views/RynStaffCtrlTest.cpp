@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -543,6 +544,31 @@ TEST(RynStaffCtrl, PageKeysMoveOnlyToABarRightBelowOrAbove)
     QTest::keyClick(h.staff, Qt::Key_PageDown);
     EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 3})) << "no bar lies below the fourth";
     EXPECT_TRUE(h.Sent().empty());
+}
+
+// Tab and Shift+Tab step the cursor through the selection, or the whole section without one,
+// and leave the focus on the staff even with another control beside it.
+TEST(RynStaffCtrl, TabStepsTheCursorThroughTheSelection)
+{
+    StaffHarness h;
+    QPushButton beside("Other", &h.sink);
+    h.sink.show();
+    h.staff->setFocus();
+    QTest::keyClick(h.staff, Qt::Key_Tab);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {0, 1}));
+    EXPECT_EQ(h.Sent(), (std::vector<uint16_t> {CRynStaffCtrl::kNotifyCursor}));
+    QTest::keyClick(h.staff, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(h.staff, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {2, 5})) << "back from the first cell to the last";
+    // A one-track selection: the cursor cycles through its bars and keeps the selection.
+    h.staff->SetCurrentCell({1, 2}, false, false);
+    h.staff->SetSelection({2, 1, 4, 1});
+    for (int bar : {3, 4, 2}) {
+        QTest::keyClick(h.staff, Qt::Key_Tab);
+        EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, bar}));
+    }
+    EXPECT_EQ(h.staff->GetSelection(), (StaffRange {2, 1, 4, 1}));
+    EXPECT_FALSE(beside.hasFocus());
 }
 
 } // namespace
