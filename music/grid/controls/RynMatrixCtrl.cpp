@@ -536,8 +536,9 @@ LRESULT CRynMatrixCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPara
 bool CRynMatrixCtrl::event(QEvent* e)
 {
     CVrxTraceScope trace(kFileId, 37);
-    // In a drop-down the list keeps Tab for itself.
-    if (dropMode_ && e->type() == QEvent::KeyPress) {
+    // Tab is the chooser's own key, to report to its host, except on a dialog, where it goes on
+    // to the next control.
+    if (!DialogTakesKeys() && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             keyPressEvent(key);

@@ -114,6 +114,37 @@ TEST(MatrixCtrl, InADialogEnterAndEscapeReachTheDialogAndSpaceChooses)
     }
 }
 
+// Beside the song grid the chooser reports Tab to its host and keeps the focus; on a dialog
+// Tab goes on to the dialog's next control, as it does from any control there.
+TEST(MatrixCtrl, TabIsReportedOutsideADialogAndMovesOnInside)
+{
+    GridHarness h;
+    for (const bool inDialog : {false, true}) {
+        SCOPED_TRACE(inDialog ? "in a dialog" : "in a window");
+        QDialog dialog;
+        NotifySink window;
+        QWidget* top = inDialog ? static_cast<QWidget*>(&dialog) : &window;
+        auto* owner = inDialog ? new NotifySink : &window;
+        if (inDialog)
+            owner->setParent(&dialog);
+        owner->setGeometry(0, 0, 400, 300);
+        auto* next = new QPushButton(QStringLiteral("Next"), top);
+        auto* matrix = new CRynMatrixCtrl(owner);
+        KepSetControlId(matrix, 77);
+        matrix->setGeometry(0, 0, 400, 260);
+        matrix->SetData(false, false, false, &h.song.chordTypes);
+        top->show();
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+        matrix->setFocus();
+        QTest::keyClick(matrix, Qt::Key_Tab);
+        KepDeliverPosted();
+        std::erase_if(owner->commands, [](const auto& command) { return command.second == RYN_MXN_KILLFOCUS; });
+        EXPECT_EQ(owner->commands, inDialog ? Commands {} : (Commands {{77, RYN_MXN_TAB}}));
+        EXPECT_EQ(top->focusWidget(), inDialog ? static_cast<QWidget*>(next) : matrix);
+    }
+}
+
 TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
 {
     GridHarness h;
