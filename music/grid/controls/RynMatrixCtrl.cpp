@@ -69,6 +69,11 @@ CRynMatrixCtrl::CRynMatrixCtrl(QWidget* parent) : CKepCtrl(parent)
     bar_->hide();
     // A page of the bar moves two rows less than it shows, so a row of the last page stays.
     connect(bar_, &QScrollBar::actionTriggered, this, [this](int action) {
+        // Read-only, the bar stays where the chooser is.
+        if (readOnly_) {
+            bar_->setSliderPosition(top_);
+            return;
+        }
         const int page = std::max(0, VisibleRows() - 2);
         if (action == QAbstractSlider::SliderPageStepSub)
             bar_->setSliderPosition(top_ - std::min(page, top_ - 1));

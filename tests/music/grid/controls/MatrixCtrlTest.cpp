@@ -446,7 +446,7 @@ TEST(MatrixCtrl, ADropDownTakesHeadingsAndToneCountFromTheFillFlags)
 }
 
 // A page of the scroll bar or of the keys moves two rows less than the chooser shows, so the
-// row at the edge stays in view.
+// row at the edge stays in view; a read-only chooser's bar moves nothing.
 TEST(MatrixCtrl, APageMovesTwoRowsLessThanItShows)
 {
     GridHarness h;
@@ -479,6 +479,15 @@ TEST(MatrixCtrl, APageMovesTwoRowsLessThanItShows)
     QTest::keyClick(matrix, Qt::Key_PageDown);
     EXPECT_EQ(matrix->GetFocusCell().row, 2 + visible - 2);
     EXPECT_EQ(matrix->GetFirstVisibleRow(), top + visible - 2);
+    // Read-only (a song that plays or is protected), the bar's arrows, pages and thumb move nothing.
+    matrix->SetCellStyle(true, true, true);
+    const int shown = matrix->GetFirstVisibleRow();
+    for (const auto action : {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepSub,
+                              QAbstractSlider::SliderToMaximum}) {
+        bar->triggerAction(action);
+        EXPECT_EQ(matrix->GetFirstVisibleRow(), shown) << action;
+        EXPECT_EQ(bar->value(), shown) << action;
+    }
 }
 
 // A hot cell shades its headings, the heading of the chosen row more strongly; once the pointer
