@@ -516,6 +516,29 @@ TEST(RynStaffCtrl, ADragHoldsThePointerAndEndsWithItsOwnButton)
     EXPECT_EQ(h.staff->GetSelection(), (StaffRange {1, 0, 2, 1})) << "the drag ended with the left button";
 }
 
+// A drag held at an edge of the staff scrolls toward that edge, and back at the other one.
+TEST(RynStaffCtrl, ADragAtAnEdgeScrollsTowardIt)
+{
+    StaffHarness h(300);
+    h.sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.sink));
+    const KepRect page = h.staff->GetAvailableClientRect();
+    const auto holdAt = [&](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, h.staff->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(h.staff, &move);
+        QTest::qWait(250);
+    };
+    const QPoint start = h.CellPoint(1, 0);
+    QTest::mousePress(h.staff, Qt::LeftButton, {}, start);
+    const int32_t before = h.staff->GetScrollX();
+    holdAt(QPoint(page.right - 1, start.y()));
+    const int32_t scrolled = h.staff->GetScrollX();
+    EXPECT_GT(scrolled, before) << "toward the right edge";
+    holdAt(QPoint(page.left, start.y()));
+    EXPECT_LT(h.staff->GetScrollX(), scrolled) << "back toward the left edge";
+    QTest::mouseRelease(h.staff, Qt::LeftButton, {}, QPoint(page.left, start.y()));
+}
+
 } // namespace
 
 namespace {
