@@ -1142,8 +1142,9 @@ bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
     }
     CRynSong* song = Song();
     if ((id == kCopy || id == kCut) && shown && editor->HasSelection()) {
+        // The refusal has been said; the grid's copy would only say it again.
         if (song != nullptr && !song->CheckEditAllowed(id == kCopy ? 256 : 260, true))
-            return CRynSectionZone::ExecuteCommand(id, true);
+            return true;
         CKepApp* app = KepGetApp();
         // The warning's text comes with its option item (10601).
         if (app != nullptr && app->ConfirmOption(kCopyWarningItem, MB_YESNO | MB_ICONEXCLAMATION, IDYES) != IDYES)

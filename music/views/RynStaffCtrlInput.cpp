@@ -358,15 +358,17 @@ void CRynStaffCtrl::timerEvent(QTimerEvent* event)
     const int32_t u = std::max<int32_t>(1, drawer_.GetStaffSpace());
     const KepSize size = drawer_.GetLayoutSize();
     const QPoint p = lastPointer_;
+    // A positive step shows what lies above or left of the view, a negative one what lies below
+    // or right of it, no further than the laid-out page reaches.
     int32_t dx = 0, dy = 0;
     if (p.y() < inner.top)
-        dy = -std::min((inner.top - p.y()) * u, GetScrollY());
+        dy = std::min((inner.top - p.y()) * u, GetScrollY());
     else if (p.y() >= inner.bottom)
-        dy = std::min((p.y() - inner.bottom) * u, std::max<int32_t>(0, size.cy - client.Height() - GetScrollY()));
+        dy = -std::min((p.y() - inner.bottom) * u, std::max<int32_t>(0, size.cy - client.Height() - GetScrollY()));
     if (p.x() < inner.left)
-        dx = -std::min((inner.left - p.x()) * u, GetScrollX());
+        dx = std::min((inner.left - p.x()) * u, GetScrollX());
     else if (p.x() >= inner.right)
-        dx = std::min((p.x() - inner.right) * u, std::max<int32_t>(0, size.cx - client.Width() - GetScrollX()));
+        dx = -std::min((p.x() - inner.right) * u, std::max<int32_t>(0, size.cx - client.Width() - GetScrollX()));
     if (dx == 0 && dy == 0) return;
     ScrollBy(dx, dy, true);
     QMouseEvent move(QEvent::MouseMove, QPointF(p), mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
@@ -394,6 +396,15 @@ std::string CRynStaffCtrl::GetTipText(const QPoint& at) const
 bool CRynStaffCtrl::event(QEvent* e)
 {
     CVrxTraceScope trace(kFileId, 19);
+    // Tab steps the cursor through the selection instead of moving the focus on.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     return CKepScrollCtrl::event(e);
 }
 

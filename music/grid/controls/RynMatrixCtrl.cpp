@@ -69,6 +69,11 @@ CRynMatrixCtrl::CRynMatrixCtrl(QWidget* parent) : CKepCtrl(parent)
     bar_->hide();
     // A page of the bar moves two rows less than it shows, so a row of the last page stays.
     connect(bar_, &QScrollBar::actionTriggered, this, [this](int action) {
+        // Read-only, the bar stays where the chooser is.
+        if (readOnly_) {
+            bar_->setSliderPosition(top_);
+            return;
+        }
         const int page = std::max(0, VisibleRows() - 2);
         if (action == QAbstractSlider::SliderPageStepSub)
             bar_->setSliderPosition(top_ - std::min(page, top_ - 1));
@@ -536,8 +541,9 @@ LRESULT CRynMatrixCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPara
 bool CRynMatrixCtrl::event(QEvent* e)
 {
     CVrxTraceScope trace(kFileId, 37);
-    // In a drop-down the list keeps Tab for itself.
-    if (dropMode_ && e->type() == QEvent::KeyPress) {
+    // Tab is the chooser's own key, to report to its host, except on a dialog, where it goes on
+    // to the next control.
+    if (!DialogTakesKeys() && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             keyPressEvent(key);

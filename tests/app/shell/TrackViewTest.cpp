@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QTimer>
@@ -126,6 +127,37 @@ TEST_F(SongViewTest, TrackViewEditsTheMelodyCellAndUndoGivesTheSongBack)
     EXPECT_EQ(shown, cellBefore);
     EXPECT_TRUE(Command(kRedo));
     EXPECT_EQ(CellText(section, melody, 0), cellAfter);
+}
+
+// Copy and Cut of notes chosen in the editor of a song protected against them say so once,
+// and change neither the clipboard nor the cell.
+TEST_F(SongViewTest, CopyOfChosenNotesInAProtectedSongIsRefusedWithOneMessage)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    QTest::mouseClick(editor.GetGrid(), Qt::LeftButton, Qt::NoModifier,
+                      At(editor, 2 * section.GetTicksPerQuarter() + 10, 62));
+    KepDeliverPosted();
+    ASSERT_EQ(editor.GetSelection(), (std::vector<int32_t>{2}));
+    const std::string cellBefore = CellText(section, melody, 0);
+    QApplication::clipboard()->setText("untouched");
+    for (const auto& [command, protection] : {std::pair{57634, 256u}, std::pair{57635, 4u}}) {
+        Song().GetSongSettings().protectionFlags = protection;
+        app_->shown.clear();
+        app_->answers = {kKepIdNo, kKepIdNo};
+        Command(command);
+        KepDeliverPosted();
+        EXPECT_EQ(app_->shown.size(), 1u) << command;
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
+    EXPECT_EQ(CellText(section, melody, 0), cellBefore);
 }
 
 TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)

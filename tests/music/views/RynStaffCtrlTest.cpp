@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -515,6 +516,29 @@ TEST(RynStaffCtrl, ADragHoldsThePointerAndEndsWithItsOwnButton)
     EXPECT_EQ(h.staff->GetSelection(), (StaffRange {1, 0, 2, 1})) << "the drag ended with the left button";
 }
 
+// A drag held at an edge of the staff scrolls toward that edge, and back at the other one.
+TEST(RynStaffCtrl, ADragAtAnEdgeScrollsTowardIt)
+{
+    StaffHarness h(300);
+    h.sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.sink));
+    const KepRect page = h.staff->GetAvailableClientRect();
+    const auto holdAt = [&](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, h.staff->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(h.staff, &move);
+        QTest::qWait(250);
+    };
+    const QPoint start = h.CellPoint(1, 0);
+    QTest::mousePress(h.staff, Qt::LeftButton, {}, start);
+    const int32_t before = h.staff->GetScrollX();
+    holdAt(QPoint(page.right - 1, start.y()));
+    const int32_t scrolled = h.staff->GetScrollX();
+    EXPECT_GT(scrolled, before) << "toward the right edge";
+    holdAt(QPoint(page.left, start.y()));
+    EXPECT_LT(h.staff->GetScrollX(), scrolled) << "back toward the left edge";
+    QTest::mouseRelease(h.staff, Qt::LeftButton, {}, QPoint(page.left, start.y()));
+}
+
 } // namespace
 
 namespace {
@@ -543,6 +567,31 @@ TEST(RynStaffCtrl, PageKeysMoveOnlyToABarRightBelowOrAbove)
     QTest::keyClick(h.staff, Qt::Key_PageDown);
     EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 3})) << "no bar lies below the fourth";
     EXPECT_TRUE(h.Sent().empty());
+}
+
+// Tab and Shift+Tab step the cursor through the selection, or the whole section without one,
+// and leave the focus on the staff even with another control beside it.
+TEST(RynStaffCtrl, TabStepsTheCursorThroughTheSelection)
+{
+    StaffHarness h;
+    QPushButton beside("Other", &h.sink);
+    h.sink.show();
+    h.staff->setFocus();
+    QTest::keyClick(h.staff, Qt::Key_Tab);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {0, 1}));
+    EXPECT_EQ(h.Sent(), (std::vector<uint16_t> {CRynStaffCtrl::kNotifyCursor}));
+    QTest::keyClick(h.staff, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(h.staff, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {2, 5})) << "back from the first cell to the last";
+    // A one-track selection: the cursor cycles through its bars and keeps the selection.
+    h.staff->SetCurrentCell({1, 2}, false, false);
+    h.staff->SetSelection({2, 1, 4, 1});
+    for (int bar : {3, 4, 2}) {
+        QTest::keyClick(h.staff, Qt::Key_Tab);
+        EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, bar}));
+    }
+    EXPECT_EQ(h.staff->GetSelection(), (StaffRange {2, 1, 4, 1}));
+    EXPECT_FALSE(beside.hasFocus());
 }
 
 } // namespace

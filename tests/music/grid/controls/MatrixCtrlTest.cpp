@@ -114,6 +114,37 @@ TEST(MatrixCtrl, InADialogEnterAndEscapeReachTheDialogAndSpaceChooses)
     }
 }
 
+// Beside the song grid the chooser reports Tab to its host and keeps the focus; on a dialog
+// Tab goes on to the dialog's next control, as it does from any control there.
+TEST(MatrixCtrl, TabIsReportedOutsideADialogAndMovesOnInside)
+{
+    GridHarness h;
+    for (const bool inDialog : {false, true}) {
+        SCOPED_TRACE(inDialog ? "in a dialog" : "in a window");
+        QDialog dialog;
+        NotifySink window;
+        QWidget* top = inDialog ? static_cast<QWidget*>(&dialog) : &window;
+        auto* owner = inDialog ? new NotifySink : &window;
+        if (inDialog)
+            owner->setParent(&dialog);
+        owner->setGeometry(0, 0, 400, 300);
+        auto* next = new QPushButton(QStringLiteral("Next"), top);
+        auto* matrix = new CRynMatrixCtrl(owner);
+        KepSetControlId(matrix, 77);
+        matrix->setGeometry(0, 0, 400, 260);
+        matrix->SetData(false, false, false, &h.song.chordTypes);
+        top->show();
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+        matrix->setFocus();
+        QTest::keyClick(matrix, Qt::Key_Tab);
+        KepDeliverPosted();
+        std::erase_if(owner->commands, [](const auto& command) { return command.second == RYN_MXN_KILLFOCUS; });
+        EXPECT_EQ(owner->commands, inDialog ? Commands {} : (Commands {{77, RYN_MXN_TAB}}));
+        EXPECT_EQ(top->focusWidget(), inDialog ? static_cast<QWidget*>(next) : matrix);
+    }
+}
+
 TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
 {
     GridHarness h;
@@ -415,7 +446,7 @@ TEST(MatrixCtrl, ADropDownTakesHeadingsAndToneCountFromTheFillFlags)
 }
 
 // A page of the scroll bar or of the keys moves two rows less than the chooser shows, so the
-// row at the edge stays in view.
+// row at the edge stays in view; a read-only chooser's bar moves nothing.
 TEST(MatrixCtrl, APageMovesTwoRowsLessThanItShows)
 {
     GridHarness h;
@@ -448,6 +479,15 @@ TEST(MatrixCtrl, APageMovesTwoRowsLessThanItShows)
     QTest::keyClick(matrix, Qt::Key_PageDown);
     EXPECT_EQ(matrix->GetFocusCell().row, 2 + visible - 2);
     EXPECT_EQ(matrix->GetFirstVisibleRow(), top + visible - 2);
+    // Read-only (a song that plays or is protected), the bar's arrows, pages and thumb move nothing.
+    matrix->SetCellStyle(true, true, true);
+    const int shown = matrix->GetFirstVisibleRow();
+    for (const auto action : {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepSub,
+                              QAbstractSlider::SliderToMaximum}) {
+        bar->triggerAction(action);
+        EXPECT_EQ(matrix->GetFirstVisibleRow(), shown) << action;
+        EXPECT_EQ(bar->value(), shown) << action;
+    }
 }
 
 // A hot cell shades its headings, the heading of the chosen row more strongly; once the pointer

@@ -5,11 +5,14 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "music/tools/dialogs/RynCustomInversionDlg.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "TestData.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 
 namespace {
 
@@ -192,6 +195,29 @@ TEST(CustomInversionDialog, PlainInversionNeedsEveryVoiceRisingOnACompletePatter
         EXPECT_EQ(CRynCustomInversionDlg::IsPlainInversion(pitches, c.patternValid), c.plain)
             << testing::PrintToString(c.pitches);
     }
+}
+
+// Tab past the last tone goes on to OK, Shift+Tab before the first to the last check box:
+// the keyboard never stays caught in the tones.
+TEST(CustomInversionDialog, TabLeavesTheTonesForTheDialogsOtherControls)
+{
+    InversionFixture f(InversionChord(kC7));
+    f.dialog.show();
+    f.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        KepDeliverPosted();
+    };
+    f.dialog.GetGrid()->setFocus(Qt::TabFocusReason);
+    for (int row = 0; row < 3; ++row)
+        press(Qt::Key_Tab);
+    EXPECT_TRUE(f.dialog.GetGrid()->isAncestorOf(QApplication::focusWidget())) << "still on the last tone";
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.dialog.GetDlgItem(1));
+    f.dialog.GetGrid()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), f.dialog.GetCheck(0));
 }
 
 TEST(CustomInversionDialog, CancelLeavesNoResult)
