@@ -34,6 +34,7 @@ constexpr uint16_t kFileId = 2225;
 constexpr int kMsgDropped = 10373;
 constexpr uint16_t kStatusColour = 101;
 constexpr int kMsgLogCaption = 10469;
+constexpr uint16_t kLogHelp = 4;  // the log window's help topic: the chord extraction log's
 // The log names notes as the options say, in the log colours of the display settings.
 constexpr int kItemNoteNames = 202;
 constexpr int kItemOctave = 212;
@@ -346,7 +347,7 @@ void CRynImportChordPage::ShowLog()
     if (host)
         host->EndWaitCursor();
     const auto* heading = reinterpret_cast<const std::string*>(SendToSheet(kRynAskSourceName, 0));
-    CKepTextLogDlg dialog(this);
+    CKepTextLogDlg dialog(this, kLogHelp);
     dialog.SetContent(KepLoadString(kMsgLogCaption).c_str(), " " + (heading ? *heading : std::string()), log,
                       QFontDatabase::systemFont(QFontDatabase::FixedFont), RynElementKepColor(kLogText, Qt::black),
                       RynElementKepColor(kLogBack, Qt::white), 92, 35);

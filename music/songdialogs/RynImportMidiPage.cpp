@@ -60,6 +60,9 @@ constexpr int kPositionFormat = 10344;
 constexpr int kOpenCaption = 10346;
 constexpr int kEventsCaption = 10348;
 constexpr int kMapCaption = 10349;
+// The log window's help topics: the event listing's and the file map's.
+constexpr uint16_t kEventsLogHelp = 1;
+constexpr uint16_t kMapLogHelp = 2;
 constexpr int kMsgNothingChosen = 10351;
 constexpr int kMsgBadData = 10352;
 constexpr int kMsgOpenFailed = 6235;
@@ -646,7 +649,8 @@ void CRynImportMidiPage::ShowLog(int captionId, const std::string& heading, cons
                                  int rows)
 {
     CVrxTraceScope trace(kFileId, 49);
-    CKepTextLogDlg dialog(GetSheet() != nullptr ? static_cast<QWidget*>(GetSheet()) : this);
+    CKepTextLogDlg dialog(GetSheet() != nullptr ? static_cast<QWidget*>(GetSheet()) : this,
+                          captionId == kEventsCaption ? kEventsLogHelp : kMapLogHelp);
     dialog.SetContent(KepLoadString(captionId).c_str(), heading, text, QFontDatabase::systemFont(QFontDatabase::FixedFont),
                       RynElementKepColor(kLogText, Qt::black), RynElementKepColor(kLogBack, Qt::white), columns, rows);
     dialog.DoModal();

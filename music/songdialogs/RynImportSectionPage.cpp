@@ -59,6 +59,7 @@ namespace {
 constexpr int32_t kRhythmKind = 2;
 constexpr int32_t kMelodyKind = 4;
 constexpr int kMsgLogCaption = 10362;
+constexpr uint16_t kLogHelp = 3;  // the log window's help topic: the import log's
 constexpr int kMsgDestinations = 10366;
 constexpr int kNoneText = 6144;
 constexpr uint32_t kMsgStarted = 0x140A;
@@ -781,7 +782,7 @@ void CRynImportSectionPage::ShowLog()
     if (host != nullptr)
         host->EndWaitCursor();
     const auto* heading = reinterpret_cast<const std::string*>(SendToSheet(kRynAskSourceName, 0));
-    CKepTextLogDlg dialog(GetSheet() != nullptr ? static_cast<QWidget*>(GetSheet()) : this);
+    CKepTextLogDlg dialog(GetSheet() != nullptr ? static_cast<QWidget*>(GetSheet()) : this, kLogHelp);
     dialog.SetContent(KepLoadString(kMsgLogCaption).c_str(), " " + (heading != nullptr ? *heading : std::string()), log,
                       QFontDatabase::systemFont(QFontDatabase::FixedFont), RynElementKepColor(kLogText, Qt::black),
                       RynElementKepColor(kLogBack, Qt::white), 92, 35);

@@ -1,8 +1,9 @@
 // Writes the music-symbol glyph resources, one <id>.glyph file each, into a folder.
 //
 // Each outline comes from an installed font (Noto Music for the music symbols, DejaVu for
-// the digits), or is drawn here (the tie arcs), and is scaled so that its bounds fill the
-// glyph's design box exactly; the design origin is then the symbol's anchor.
+// the digits), or is drawn here (the tie arcs, the blocks of the half and whole rests), and
+// is scaled so that its bounds fill the glyph's design box exactly; the design origin is
+// then the symbol's anchor.
 //
 // File format, little-endian signed 16-bit words: the design box (left, top, right,
 // bottom), then shape records: kind (0 move, 1 lines, 2 cubic curves), point count, points.
@@ -23,7 +24,7 @@ enum class Source { Music, Digits, ItalicDigits, LightDigits, Drawn };
 struct GlyphRecipe {
     int id;
     Source source;
-    char32_t character;  // or the drawn shape: 1 arc above, 2 arc below
+    char32_t character;  // or the drawn shape: 1 arc above, 2 arc below, 3 block
     bool flip;           // mirrored top to bottom
     int left, top, right, bottom;
 };
@@ -55,8 +56,8 @@ const GlyphRecipe kGlyphs[] = {
     {8983, Source::Music, 0x1D13F, false, -922, -1704, 923, 1704},     // sixteenth rest
     {8984, Source::Music, 0x1D140, false, -1139, -2330, 1139, 2331},   // thirty-second rest
     {8985, Source::Music, 0x1D141, false, -1357, -2994, 1358, 2994},   // sixty-fourth rest
-    {8986, Source::Music, 0x1D13C, false, -706, -622, 707, -19},       // half rest
-    {8987, Source::Music, 0x1D13B, false, -706, -2, 707, 601},         // whole rest
+    {8986, Source::Drawn, 3, false, -706, -622, 707, -19},             // half rest
+    {8987, Source::Drawn, 3, false, -706, -2, 707, 601},               // whole rest
     {8988, Source::Drawn, 1, false, -777, -572, 777, -68},             // arc bowed upward
     {8989, Source::Drawn, 2, false, -777, 70, 777, 571},               // arc bowed downward
     {8990, Source::ItalicDigits, U'3', false, -1007, -1256, 1008, 1255},
@@ -72,6 +73,14 @@ QRawFont LoadFont(const QString& family, int weight, bool italic) {
     font.setWeight(QFont::Weight(weight));
     font.setItalic(italic);
     return QRawFont::fromFont(font);
+}
+
+QPainterPath DrawnBlock() {
+    // The half and whole rests are plain blocks that fill their design box; the font's rests
+    // carry a stretch of staff line, which would narrow the block and widen the line.
+    QPainterPath path;
+    path.addRect(0, 0, 100, 40);
+    return path;
 }
 
 QPainterPath DrawnArc(bool above) {
@@ -149,7 +158,7 @@ int main(int argc, char** argv) {
     for (const GlyphRecipe& recipe : kGlyphs) {
         QPainterPath path;
         if (recipe.source == Source::Drawn) {
-            path = DrawnArc(recipe.character == 1);
+            path = recipe.character == 3 ? DrawnBlock() : DrawnArc(recipe.character == 1);
         } else {
             const QRawFont& font = recipe.source == Source::Music          ? music
                                    : recipe.source == Source::ItalicDigits ? italicDigits

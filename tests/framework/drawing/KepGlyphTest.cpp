@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/drawing/KepGlyph.h"
 #include "platform/gdi/KepRecordingDC.h"
 
@@ -50,6 +52,30 @@ TEST(KepGlyphTest, ProgramGlyphsLoadWithTheirDesignBoxes) {
     EXPECT_GT(head.GetShapeCount(), 1);
     CKepGlyph missing;
     EXPECT_FALSE(missing.Load(1));
+}
+
+TEST(KepGlyphTest, HalfAndWholeRestsAreBlocksFillingTheirDesignBoxes) {
+    // A half rest sits on a staff line and a whole rest hangs from one: both are blocks as
+    // wide as their box at the top and at the bottom, with no stretch of line of their own.
+    for (uint32_t id : {8986u, 8987u}) {
+        CKepGlyph rest;
+        ASSERT_TRUE(rest.Load(id)) << id;
+        const KepRect box = rest.GetDesignBox();
+        for (int32_t edge : {box.top, box.bottom}) {
+            int32_t left = box.right;
+            int32_t right = box.left;
+            for (int i = 0; i < rest.GetShapeCount(); ++i) {
+                for (const KepPoint& p : rest.GetShape(i)->points) {
+                    if (p.y == edge) {
+                        left = std::min(left, p.x);
+                        right = std::max(right, p.x);
+                    }
+                }
+            }
+            EXPECT_EQ(left, box.left) << id << " at y " << edge;
+            EXPECT_EQ(right, box.right) << id << " at y " << edge;
+        }
+    }
 }
 
 }  // namespace

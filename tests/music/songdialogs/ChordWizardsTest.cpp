@@ -3,6 +3,8 @@
 // chords and rhythm.
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepTextLogDlg.h"
+#include "framework/windows/KepWindowServices.h"
+#include "app/shell/HelpManager.h"
 #include "music/songdialogs/RynExchangeSheet.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
 #include "music/grid/controls/RynSectionCtrl.h"
@@ -38,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <QTimer>
@@ -463,6 +466,58 @@ TEST_F(ChordWizardsTest, TheExtractionLogNamesNotesByTheOptions)
     m_song->ImportMidi();
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_NE(logs[0], logs[1]) << "the octave numbering reaches the log:\n" << logs[0];
+}
+
+// Each log window of the wizard opens the help page of its own log, not the page's under it:
+// the event listing, the file map, the import log and the chord extraction log.
+TEST_F(ChordWizardsTest, EachLogsHelpOpensThatLogsPage)
+{
+    KepSetDocHost(&m_host);
+    const std::string path = (m_folder / "Four Chords.mid").string();
+    {
+        std::ofstream(path, std::ios::binary) << PartsFile({{0, {48, 60, 64, 67}}});
+    }
+    m_host.chosenPath = path;
+    CHelpManager help("Kestrova");
+    KepWindowServices& services = KepGetWindowServices();
+    const KepWindowServices saved = services;
+    services.getHelpTopic = [&help](uint32_t id, uint16_t sub) { return help.GetDialogTopic(id, sub); };
+    std::vector<uint32_t> topics;
+    services.showHelpTopic = [&topics](uint32_t topic) { topics.push_back(topic); };
+    const auto pressHelpInTheLog = [] {
+        QTimer::singleShot(0, [] {
+            auto* log = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(log, nullptr);
+            KepSendMessage(log, WM_COMMANDHELP);
+            KepSendCommand(log, IDCANCEL);
+        });
+    };
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& source = sheet.GetSourcePage();
+        source.RunScheduled();
+        auto* rows = qobject_cast<QTreeWidget*>(source.GetDlgItem(CRynImportMidiPage::kSources));
+        ASSERT_NE(rows, nullptr);
+        ASSERT_GT(rows->topLevelItemCount(), 0);
+        rows->topLevelItem(0)->setSelected(true);
+        pressHelpInTheLog();
+        KepSendCommand(&source, CRynImportMidiPage::kViewEvents);
+        pressHelpInTheLog();
+        KepSendCommand(&source, CRynImportMidiPage::kMap);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        CRynImportSectionPage& destinations = sheet.GetDestinationPage();
+        destinations.RunScheduled();
+        pressHelpInTheLog();
+        KepSendCommand(&destinations, CRynImportSectionPage::kLog);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        ASSERT_NE(sheet.GetChordPage(), nullptr);
+        sheet.GetChordPage()->RunScheduled();
+        pressHelpInTheLog();
+        KepSendCommand(sheet.GetChordPage(), CRynImportChordPage::kLog);
+        PressSheetButton(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    services = saved;
+    EXPECT_EQ(topics, (std::vector<uint32_t>{1011, 1012, 1013, 1014}));
 }
 
 // The form a wizard page was built from, which the page's layout sizes to the window.
