@@ -5,6 +5,7 @@
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepSampleDrawing.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 
@@ -55,6 +56,34 @@ KepColor Element(const CKepDisplaySettings& display, uint16_t id)
     CVrxTraceScope trace(kFileId, 6);
     const KepColor color = display.GetColor(id);
     return color == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : color;
+}
+
+// An area in a background element as the zone shows it: tiled with the element's image when it
+// has one (it then keeps no colour), else filled with its colour; outlined in black.
+void ElementBox(KepDC& dc, const KepRect& rect, const CKepDisplaySettings& display, uint16_t id)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    const CKepDisplayElement* element = display.GetElement(id);
+    if (element == nullptr || element->GetImage() == 0) {
+        Box(dc, rect, Element(display, id));
+        return;
+    }
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    KepPaintElementBackground(dc, rect, element);
+    const KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, kBlack});
+    const KepBrush oldBrush = dc.SelectBrush(KepBrush::Null());
+    dc.Rectangle(rect);
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
+}
+
+// The same without the outline.
+void ElementFill(KepDC& dc, const KepRect& rect, const CKepDisplaySettings& display, uint16_t id)
+{
+    CVrxTraceScope trace(kFileId, 22);
+    if (rect.right > rect.left && rect.bottom > rect.top)
+        KepPaintElementBackground(dc, rect, display.GetElement(id));
 }
 
 KepRect Inset(const KepRect& r, int by)
@@ -143,7 +172,7 @@ void SongArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display
 void LayoutStaffLines(KepDC& dc, const KepRect& block, const CKepDisplaySettings& display, int bars)
 {
     CVrxTraceScope trace(kFileId, 11);
-    Fill(dc, block, Element(display, 213));
+    ElementFill(dc, block, display, 213);
     const KepColor lines = Element(display, 212);
     for (int i = 0; i < 5; ++i) {
         Line(dc, lines, block.left, block.top + 2 * i, block.right, block.top + 2 * i);
@@ -159,7 +188,7 @@ void LayoutStaffLines(KepDC& dc, const KepRect& block, const CKepDisplaySettings
 void LayoutMixerPanel(KepDC& dc, const KepRect& panel, const CKepDisplaySettings& display, bool columnsAbove)
 {
     CVrxTraceScope trace(kFileId, 18);
-    Box(dc, panel, Element(display, 109));
+    ElementBox(dc, panel, display, 109);
     const KepRect inner = Inset(panel, 3);
     const int band = inner.Height() * 2 / 5;
     const KepRect bandRect = columnsAbove ? KepRect{inner.left, inner.bottom - band, inner.right, inner.bottom}
@@ -186,7 +215,7 @@ void LayoutGridLines(KepDC& dc, const KepRect& grid, const CKepDisplaySettings& 
 void LayoutStaffArea(KepDC& dc, const KepRect& area, const CKepDisplaySettings& display)
 {
     CVrxTraceScope trace(kFileId, 20);
-    Box(dc, area, Element(display, 213));
+    ElementBox(dc, area, display, 213);
     const KepRect inside = Inset(area, area.Height() / 10);
     const int header = inside.Height() * 2 / 10;
     Fill(dc, {inside.left, inside.top, inside.right, inside.top + header}, Element(display, 228));
@@ -210,7 +239,7 @@ void MixerPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
         song.right = panel.left + 1;
     }
     LayoutMixerPanel(dc, panel, display, s.GetItem(20103) == kKepPlaceTop);
-    Box(dc, song, Element(display, 210));
+    ElementBox(dc, song, display, 210);
     const KepRect inside = Inset(song, song.Height() / 10);
     SongArea(dc, inside, display, 2, 4, scheme, inside.right, inside.left);
 }
@@ -230,7 +259,7 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
         song.top = area.bottom - height;
         rest.bottom = song.top + 1;
     }
-    Box(dc, song, Element(display, 210));
+    ElementBox(dc, song, display, 210);
     const KepRect inside = Inset(song, song.Height() / 4);
     SongArea(dc, inside, display, 2, 2, scheme, inside.left + inside.Width() / 2, inside.left + inside.Width() / 8);
     if (markedItem == 20204 || markedItem == 20205) {
@@ -240,7 +269,7 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
             panel.right = rest.left + width;
         else
             panel.left = rest.right - width;
-        Box(dc, panel, Element(display, 109));
+        ElementBox(dc, panel, display, 109);
         const KepRect inner = Inset(panel, 3);
         Box(dc, {inner.left, inner.top, inner.right, inner.top + inner.Height() / 5}, KepGetSysColor(COLOR_BTNFACE));
         LayoutStaffLines(dc, {inner.left, inner.top + inner.Height() / 4, inner.right, inner.top + inner.Height() / 4 + 21},

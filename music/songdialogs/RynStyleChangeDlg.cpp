@@ -110,11 +110,14 @@ bool CRynStyleChangeDlg::OnInitDialog()
     CheckDlgButton(kTrackSetup, m_trackSetup);
     CheckDlgButton(kTrackOnly, !m_all);
     CheckDlgButton(kAllTracks, m_all);
+    // The notes stand in the dark shadow colour while they apply; disabled, they are greyed as
+    // any disabled text is.
     for (const int id : { kSongSettingsNote, kTrackSetupNote, kTrackScopeNote }) {
         QPalette colours = GetDlgItem(id)->palette();
         const KepColor shadow = KepGetSysColor(COLOR_3DDKSHADOW);
-        colours.setColor(QPalette::WindowText,
-                         QColor(int(shadow & 0xFF), int((shadow >> 8) & 0xFF), int((shadow >> 16) & 0xFF)));
+        const QColor dark(int(shadow & 0xFF), int((shadow >> 8) & 0xFF), int((shadow >> 16) & 0xFF));
+        colours.setColor(QPalette::Active, QPalette::WindowText, dark);
+        colours.setColor(QPalette::Inactive, QPalette::WindowText, dark);
         GetDlgItem(id)->setPalette(colours);
     }
     UpdateControls();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "framework/settings/KepSettingsHooks.h"
 #include "music/settings/RynDisplaySettings.h"
 #include "music/settings/RynLayoutSettings.h"
 #include "platform/gdi/KepRecordingDC.h"
+#include "platform/vrimage/Vrimage.h"
 
 #include <iterator>
 
@@ -97,6 +99,37 @@ TEST_F(RynLayoutSamplesTest, EveryMusicZoneHasAPictureAndOtherGroupsNone)
     KepRecordingDC dc;
     EXPECT_FALSE(layout.DrawSample(dc, {0, 0, 300, 150}, 205, 0, 0, 0, display));
     EXPECT_TRUE(dc.Calls().empty());
+}
+
+TEST_F(RynLayoutSamplesTest, AreasShownByAnImageAreTiledWithItNotFilledBlack)
+{
+    // As in the program: the panel, song and staff backgrounds take their context's image
+    // and then keep no colour of their own.
+    KepSettingsHooks hooks;
+    hooks.contextImage = [](uint16_t context) { return Vri_GetContextImageID(1, context); };
+    hooks.imageExists = [](uint16_t image) { return Vri_IsExistImageID(image) != 0; };
+    KepSetSettingsHooks(hooks);
+    display.Init(0, 0);
+    KepSetSettingsHooks({});
+    for (uint16_t id : {109, 210, 213})
+        ASSERT_NE(display.GetElement(id)->GetImage(), 0) << id;
+    for (uint16_t bar : {20100, 20200, 20300, 20301})
+        layout.SetItem(bar, kKepPlaceHide);
+
+    const struct {
+        uint16_t group;
+        uint16_t marked;
+    } kCases[] = {{201, 0}, {202, 20204}, {203, 0}};
+    for (const auto& c : kCases) {
+        KepRecordingDC dc;
+        ASSERT_TRUE(layout.DrawSample(dc, {0, 0, 300, 150}, c.group, 0, c.marked, 0, display));
+        EXPECT_FALSE(dc.CallsOf("StretchBlt").empty()) << c.group << ": the images are tiled";
+        for (const KepDrawCall& call : dc.Calls()) {
+            const bool blackFill = (call.op == "FillSolidRect" && call.color == 0) ||
+                                   (call.op == "Rectangle" && call.brush == KepBrush::Solid(0));
+            EXPECT_FALSE(blackFill) << c.group << ": " << call.ToString();
+        }
+    }
 }
 
 } // namespace

@@ -1199,6 +1199,41 @@ TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
     EXPECT_EQ(empty.DoModal(), IDCANCEL);
 }
 
+// The drum definitions the program ships offer preset kits of drums they name.
+TEST_F(PartSetupSheetTest, TheShippedDrumDefinitionsOfferPresetKits)
+{
+    CRynDefineManager manager(std::string(KES_TEST_DATA) + "/../../app/resources/defines");
+    for (const char* name : {"General MIDI Drums", "Roland GS Drums"}) {
+        SCOPED_TRACE(name);
+        const int index = manager.FindName(name);
+        ASSERT_NE(index, INT32_MIN);
+        CRynMidiTextMap names;
+        CRynMidiTextMap kits;
+        manager.GetDefinition(index).GetNoteNames(names, 0, 0);
+        manager.GetDefinition(index).GetKitNames(kits, 0, 0);
+        ASSERT_GT(kits.GetCount(), 0) << "the Preset Kits button is offered";
+        CRynDrumPresetsDlg dialog;
+        dialog.Setup(&names, &kits, 0, 0xFFFFFF);
+        const QObject context;
+        QTimer::singleShot(0, &context, [&dialog, &kits] {
+            auto* list = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kKits));
+            auto* drums = qobject_cast<QListWidget*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kDrums));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->count(), kits.GetCount()) << "every kit is usable";
+            EXPECT_TRUE(KepGetDlgItem(&dialog, IDOK)->isEnabled());
+            for (int row = 0; row < list->count(); ++row) {
+                ChooseItem(list, row);
+                EXPECT_GT(drums->count(), 0) << row;
+                for (int i = 0; i < drums->count(); ++i)
+                    EXPECT_FALSE(drums->item(i)->text().startsWith(QStringLiteral(" Drum #")))
+                        << list->itemText(row).toStdString() << ": " << drums->item(i)->text().toStdString();
+            }
+            dialog.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+}
+
 TEST_F(PartSetupSheetTest, CancelAndEscapeChangeNothing)
 {
     const RynPartRecord before = Part(0x0400);

@@ -11,6 +11,7 @@
 #include "music/services/RynStyleManager.h"
 #include "music/songdialogs/RynPasteStyleDlg.h"
 #include "music/songdialogs/RynStyleChangeDlg.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 
@@ -312,6 +313,36 @@ TEST_F(PasteStyleCommandTest, StyleDetailsEndWithTheStylesSwing)
     EXPECT_EQ(details.substr(0, 14), "Style:  Beat\nB");
     EXPECT_EQ(details.substr(details.rfind('\n') + 1), "Swing:  50%");
     EXPECT_TRUE(CRynStyleChangeDlg::StyleDetails("No Such Style").empty());
+}
+
+// The notes beside the Update switches are drawn in the dark shadow colour while they apply and
+// greyed, as disabled text is, while they do not.
+TEST_F(PasteStyleCommandTest, ChangeStylesNotesGreyOutWithTheirSwitches)
+{
+    ASSERT_TRUE(RunDialog<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& dialog) {
+        CKepDropValueCtrl* styles = StyleList(dialog, CRynStyleChangeDlg::kStyle);
+        const KepColor shadow = KepGetSysColor(COLOR_3DDKSHADOW);
+        const QColor dark(int(shadow & 0xFF), int((shadow >> 8) & 0xFF), int((shadow >> 16) & 0xFF));
+        const QColor greyed = dialog.palette().color(QPalette::Disabled, QPalette::WindowText);
+        ASSERT_NE(greyed, dark);
+        const auto shown = [&](int id) {
+            const QWidget* note = KepGetDlgItem(&dialog, id);
+            return note->palette().color(note->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                         QPalette::WindowText);
+        };
+        const int notes[] = {CRynStyleChangeDlg::kSongSettingsNote, CRynStyleChangeDlg::kTrackSetupNote,
+                             CRynStyleChangeDlg::kTrackScopeNote};
+        ChooseRow(styles, RowOf(styles, " Beat"));
+        for (int id : notes) {
+            EXPECT_TRUE(ItemEnabled(dialog, id)) << id;
+            EXPECT_EQ(shown(id), dark) << id;
+        }
+        ChooseRow(styles, 0);
+        for (int id : notes) {
+            EXPECT_FALSE(ItemEnabled(dialog, id)) << id;
+            EXPECT_EQ(shown(id), greyed) << id;
+        }
+    }));
 }
 
 } // namespace
