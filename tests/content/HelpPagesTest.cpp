@@ -168,6 +168,8 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
         {8448, 2, "Scales used in the song", {"Scales Used", "Play Scale", "Reset"}},
         {8449, 1, "Reset chord types", {"Apply Standard Activations", "For Playing Level", "Apply Standard Required Degrees", "Remove Custom Types"}},
         {8449, 0, "Reset scale types", {"Apply Standard Order", "Apply Standard Degree Names"}},
+        {8450, 0, "New chord type", {"Name", "Active", "Add to End", "Play Chord Type", "required"}},
+        {8451, 1, "Edit scale type", {"Name", "Play Scale Type", "standard type"}},
         {24832, 0, "Song settings: tracks", {"Mute", "Channel", "Setup Melody", "Test Melody Style", "Drums"}},
         {24833, 0, "Song settings: links", {"Show Melody", "Snap to Notes", "Auto Select", "Reharmonize"}},
         {8472, 0, "Song settings: controls", {"Volume", "Tempo", "Properties", "Count Off"}},
