@@ -192,6 +192,7 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
         {8540, 0, "Printing: chord sheet", {"Frame Around", "Bar Markers", "Fit Lyrics", "Slash Bass", "Divide With"}},
         {8491, 0, "Printing: lyric sheet", {"Layout Sizing", "Section Gaps", "Prevent Break Across Pages", "Beat Markers", "Rejoin Broken Words"}},
         {8452, 0, "Sounds", {"Elements", "Test Element", "Timing", "Octave", "Interactive Sounds", "Reverb", "Reset All"}},
+        {4361, 0, "Folders", {"Folder", "Location", "Browse..."}},
         {4352, 0, "Display options", {"Elements", "Graphic Image", "Custom...", "3-D Effect", "Reset All"}},
         {8473, 0, "Import MIDI: source tracks", {"Open Midi File", "Autoselect", "Play Selected", "View Events...", "Map..."}},
         {8480, 0, "Import MIDI: destination tracks", {"Move Track Up", "Import Midi Options", "Log...", "Comments", "Copyright"}},
