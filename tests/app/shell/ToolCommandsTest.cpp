@@ -614,6 +614,44 @@ TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+// Removing a chord only takes it out of the lists: the one selected after it is not played, as
+// choosing it would play it with the Action sound on.
+TEST_F(ToolCommandsTest, RemovingATransposedChordPlaysNothing)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CRynSoundSettings* sound = app_->GetMusicConfig()->GetSoundSettings();
+    ASSERT_NE(sound, nullptr);
+    sound->action = true;
+    bool reached = false;
+    int heard = -1;
+    std::vector<std::string> left;
+    WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& dialog) {
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, 0x89000001); // C
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, 0x9100000A); // Am
+        auto* source = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynTransposePatternsDlg::kSourceList));
+        source->setCurrentRow(0);
+        KepDeliverPosted();
+        // What the choices played has sounded before the removal is listened to.
+        QTest::qWait(300);
+        output_->Clear();
+        QTest::mouseClick(dialog.GetDlgItem(CRynTransposePatternsDlg::kRemove), Qt::LeftButton);
+        KepDeliverPosted();
+        QTest::qWait(300);
+        heard = 0;
+        for (const auto& message : Received())
+            heard += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+        left = Lines(dialog.GetDlgItem(CRynTransposePatternsDlg::kTargetList));
+        EXPECT_EQ(source->currentRow(), 0);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kTransposeChords));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(left, std::vector<std::string>{" Am"});
+    EXPECT_EQ(heard, 0);
+}
+
 // The calculators close on Enter wherever it is pressed as they open: Close is their default
 // button, not the Add button whose chooser would open instead.
 TEST_F(ToolCommandsTest, EnterClosesTheCalculatorsFromTheControlThatHasTheFocus)
