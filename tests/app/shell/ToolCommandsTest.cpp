@@ -590,6 +590,33 @@ TEST_F(ToolCommandsTest, ASynonymCopiedInAKeyPastesWithItsRootInThatKey)
     EXPECT_EQ(PatternAtBar(Section(), scaleTrack, 3), 0xB5A0000Cu); // B Aeolian
 }
 
+// Tabbing into the list of types only shows where the keyboard is: no type is chosen until the
+// user picks one.
+TEST_F(ToolCommandsTest, TabbingIntoTheSynonymTypesChoosesNone)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        auto* bases = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynSynoPatternsDlg::kBases));
+        ASSERT_GT(bases->count(), 0);
+        bases->setFocus(Qt::TabFocusReason);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetBase(), 0u);
+        EXPECT_FALSE(dialog.GetDlgItem(CRynSynoPatternsDlg::kKey)->isEnabled());
+        EXPECT_EQ(dialog.GetDlgItemText(CRynSynoPatternsDlg::kBaseName), "");
+        // A click on the entry under the keyboard's focus chooses it.
+        const QRect first = bases->visualItemRect(bases->item(0));
+        QTest::mouseClick(bases->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetBase(), uint32_t(bases->item(0)->data(Qt::UserRole).toLongLong()));
+        EXPECT_TRUE(dialog.GetDlgItem(CRynSynoPatternsDlg::kKey)->isEnabled());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+}
+
 TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
 {
     Start();
