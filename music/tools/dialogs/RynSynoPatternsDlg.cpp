@@ -111,6 +111,9 @@ bool CRynSynoPatternsDlg::OnInitDialog()
             }
         }
     }
+    // A list given the focus by the keyboard makes its first entry current without selecting
+    // it; the base is chosen when an entry is selected, also that one.
+    connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnBaseChanged(); });
     FillSynonyms();
     UpdateSynonym();
     if (base_ != 0) {
@@ -156,11 +159,28 @@ void CRynSynoPatternsDlg::LayoutTable()
         lines_[n] = top + MulDiv(bottom - top, 4 + 2 * n, 14);
 }
 
+uint32_t CRynSynoPatternsDlg::SelectedBase() const
+{
+    CVrxTraceScope trace(kFileId, 16);
+    const QListWidgetItem* item = List(kBases)->currentItem();
+    return item != nullptr && item->isSelected() ? uint32_t(item->data(Qt::UserRole).toLongLong()) : 0;
+}
+
+void CRynSynoPatternsDlg::OnBaseChanged()
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (SelectedBase() == base_)
+        return;
+    FillSynonyms();
+    UpdateSynonym();
+    UpdateRoots();
+}
+
 void CRynSynoPatternsDlg::FillSynonyms()
 {
     CVrxTraceScope trace(kFileId, 8);
     const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
-    base_ = ryntools::CurrentData(List(kBases));
+    base_ = SelectedBase();
     const CRynFormula* formula = types != nullptr ? types->FindById(RynGetPatternMask(base_)) : nullptr;
     SetDlgItemText(kBaseName, formula != nullptr ? " " + formula->GetName() : std::string());
     EnableDlgItem(kPlayBase, base_ != 0);
@@ -259,11 +279,8 @@ bool CRynSynoPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 2);
     switch (id) {
     case kBases:
-        if (code == LBN_SELCHANGE) {
-            FillSynonyms();
-            UpdateSynonym();
-            UpdateRoots();
-        }
+        if (code == LBN_SELCHANGE)
+            OnBaseChanged();
         return true;
     case kSynonyms:
         if (code == LBN_SELCHANGE) {

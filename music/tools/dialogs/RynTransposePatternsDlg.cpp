@@ -132,12 +132,13 @@ void CRynTransposePatternsDlg::OnRemove()
     CVrxTraceScope trace(kFileId, 9);
     QListWidget* list = List(kSourceList);
     int row = list->currentRow();
-    if (row >= 0)
-        delete list->takeItem(row);
-    if (row >= list->count())
-        --row;
     {
+        // Taking an entry out moves the list's selection, which the user did not choose.
         const QSignalBlocker quiet(list);
+        if (row >= 0)
+            delete list->takeItem(row);
+        if (row >= list->count())
+            --row;
         if (row < 0)
             GetDlgItem(kAdd)->setFocus();
         else

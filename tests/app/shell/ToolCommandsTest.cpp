@@ -590,6 +590,33 @@ TEST_F(ToolCommandsTest, ASynonymCopiedInAKeyPastesWithItsRootInThatKey)
     EXPECT_EQ(PatternAtBar(Section(), scaleTrack, 3), 0xB5A0000Cu); // B Aeolian
 }
 
+// Tabbing into the list of types only shows where the keyboard is: no type is chosen until the
+// user picks one.
+TEST_F(ToolCommandsTest, TabbingIntoTheSynonymTypesChoosesNone)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        auto* bases = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynSynoPatternsDlg::kBases));
+        ASSERT_GT(bases->count(), 0);
+        bases->setFocus(Qt::TabFocusReason);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetBase(), 0u);
+        EXPECT_FALSE(dialog.GetDlgItem(CRynSynoPatternsDlg::kKey)->isEnabled());
+        EXPECT_EQ(dialog.GetDlgItemText(CRynSynoPatternsDlg::kBaseName), "");
+        // A click on the entry under the keyboard's focus chooses it.
+        const QRect first = bases->visualItemRect(bases->item(0));
+        QTest::mouseClick(bases->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetBase(), uint32_t(bases->item(0)->data(Qt::UserRole).toLongLong()));
+        EXPECT_TRUE(dialog.GetDlgItem(CRynSynoPatternsDlg::kKey)->isEnabled());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+}
+
 TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
 {
     Start();
@@ -612,6 +639,44 @@ TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
     ASSERT_TRUE(reached);
     EXPECT_EQ(moved, (std::vector<std::string>{" Dmaj", " Bm"}));
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+// Removing a chord only takes it out of the lists: the one selected after it is not played, as
+// choosing it would play it with the Action sound on.
+TEST_F(ToolCommandsTest, RemovingATransposedChordPlaysNothing)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CRynSoundSettings* sound = app_->GetMusicConfig()->GetSoundSettings();
+    ASSERT_NE(sound, nullptr);
+    sound->action = true;
+    bool reached = false;
+    int heard = -1;
+    std::vector<std::string> left;
+    WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& dialog) {
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, 0x89000001); // C
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, 0x9100000A); // Am
+        auto* source = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynTransposePatternsDlg::kSourceList));
+        source->setCurrentRow(0);
+        KepDeliverPosted();
+        // What the choices played has sounded before the removal is listened to.
+        QTest::qWait(300);
+        output_->Clear();
+        QTest::mouseClick(dialog.GetDlgItem(CRynTransposePatternsDlg::kRemove), Qt::LeftButton);
+        KepDeliverPosted();
+        QTest::qWait(300);
+        heard = 0;
+        for (const auto& message : Received())
+            heard += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+        left = Lines(dialog.GetDlgItem(CRynTransposePatternsDlg::kTargetList));
+        EXPECT_EQ(source->currentRow(), 0);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kTransposeChords));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(left, std::vector<std::string>{" Am"});
+    EXPECT_EQ(heard, 0);
 }
 
 // The calculators close on Enter wherever it is pressed as they open: Close is their default
