@@ -231,6 +231,11 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
         {4363, 204, "Network zone options", {"Network Bar", "Elements"}},
         {8522, 0, "Song settings: staff", {"Active", "Clef", "Legers", "Volume Changes", "Wrap Staves", "Use Track Colors"}},
         {8522, 1, "Printing: staff sheet", {"Use Song Options", "Clef", "Slash", "Marker Labels", "Track Titles"}},
+        {8468, 0, "Transport bar", {"Style", "Go To Start", "Play Special", "Play Solo", "Pause", "Record", "Prior Cell", "Next Cell", "Time Location", "Metronome"}},
+        {8464, 0, "Segment bar", {"H-Zoom", "Zoom To Width", "V-Zoom", "Zoom To Height", "Snap To Grid", "Grid Lines", "More Grid Lines", "Part Setup", "Part Mute", "Properties", "Select All Events", "Toolbox"}},
+        {8524, 0, "Staff bar", {"Stave Size", "Kerning", "Auto Resolution", "Resolution", "Wrap Staves", "Fixed Bars", "Part Setup", "Part Mute", "Auto Clef", "Track Clef"}},
+        {8477, 1, "Pattern bar: chord", {"Set Root Name", "Root Name", "Set Bass Pitch", "Set Inversion", "Custom Inversion"}},
+        {8477, 0, "Pattern bar: scale", {"Set Root Name", "Root Name"}},
     };
     CHelpManager help("kestrova");
     for (const Case& c : cases) {
