@@ -248,6 +248,32 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
     }
 }
 
+// A view's Help opens a page about that view that names the controls it has and promises none it
+// lacks.
+TEST(HelpPages, AViewsHelpPageIsAboutThatView)
+{
+    struct Case {
+        uint16_t zone;
+        const char* title;
+        std::vector<std::string> words;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {201, "The Mixer zone", {"Setup", "Pan Position", "Track Level", "Mute", "Volume", "Tempo", "Chords", "Song", "Meters"},
+         {"reverb", "chorus", "Solo"}},
+    };
+    CHelpManager help("kestrova");
+    for (const Case& c : cases) {
+        const std::string file = "topic" + std::to_string(help.GetZoneTopic(c.zone)) + ".html";
+        const std::string html = ReadText(kHelp / file);
+        EXPECT_NE(html.find(std::string("<title>") + c.title + "</title>"), std::string::npos) << file;
+        for (const std::string& word : c.words)
+            EXPECT_NE(html.find(word), std::string::npos) << file << " does not mention " << word;
+        for (const std::string& word : c.absent)
+            EXPECT_EQ(html.find(word), std::string::npos) << file << " promises " << word;
+    }
+}
+
 TEST(HelpPages, EveryLinkAndPictureResolves)
 {
     const std::map<std::string, std::string> pages = Pages();
