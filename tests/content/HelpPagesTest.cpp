@@ -231,6 +231,11 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
         {4363, 204, "Network zone options", {"Network Bar", "Elements"}},
         {8522, 0, "Song settings: staff", {"Active", "Clef", "Legers", "Volume Changes", "Wrap Staves", "Use Track Colors"}},
         {8522, 1, "Printing: staff sheet", {"Use Song Options", "Clef", "Slash", "Marker Labels", "Track Titles"}},
+        {8468, 0, "Transport bar", {"Style", "Go To Start", "Play Special", "Play Solo", "Pause", "Record", "Prior Cell", "Next Cell", "Time Location", "Metronome"}},
+        {8464, 0, "Segment bar", {"H-Zoom", "Zoom To Width", "V-Zoom", "Zoom To Height", "Snap To Grid", "Grid Lines", "More Grid Lines", "Part Setup", "Part Mute", "Properties", "Select All Events", "Toolbox"}},
+        {8524, 0, "Staff bar", {"Stave Size", "Kerning", "Auto Resolution", "Resolution", "Wrap Staves", "Fixed Bars", "Part Setup", "Part Mute", "Auto Clef", "Track Clef"}},
+        {8477, 1, "Pattern bar: chord", {"Set Root Name", "Root Name", "Set Bass Pitch", "Set Inversion", "Custom Inversion"}},
+        {8477, 0, "Pattern bar: scale", {"Set Root Name", "Root Name"}},
     };
     CHelpManager help("kestrova");
     for (const Case& c : cases) {
@@ -240,6 +245,32 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
             << c.dialog << "/" << c.context << " opens " << file;
         for (const std::string& word : c.words)
             EXPECT_NE(html.find(word), std::string::npos) << file << " does not mention " << word;
+    }
+}
+
+// A view's Help opens a page about that view that names the controls it has and promises none it
+// lacks.
+TEST(HelpPages, AViewsHelpPageIsAboutThatView)
+{
+    struct Case {
+        uint16_t zone;
+        const char* title;
+        std::vector<std::string> words;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {201, "The Mixer zone", {"Setup", "Pan Position", "Track Level", "Mute", "Volume", "Tempo", "Chords", "Song", "Meters"},
+         {"reverb", "chorus", "Solo"}},
+    };
+    CHelpManager help("kestrova");
+    for (const Case& c : cases) {
+        const std::string file = "topic" + std::to_string(help.GetZoneTopic(c.zone)) + ".html";
+        const std::string html = ReadText(kHelp / file);
+        EXPECT_NE(html.find(std::string("<title>") + c.title + "</title>"), std::string::npos) << file;
+        for (const std::string& word : c.words)
+            EXPECT_NE(html.find(word), std::string::npos) << file << " does not mention " << word;
+        for (const std::string& word : c.absent)
+            EXPECT_EQ(html.find(word), std::string::npos) << file << " promises " << word;
     }
 }
 
