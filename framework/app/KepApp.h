@@ -253,6 +253,10 @@ public:
     // states of the main window, its bars and the view's children up to date. Answers
     // whether more idle passes are wanted (never).
     virtual bool OnIdle(int count);
+    // A box shown now with exactly the buttons and icon bits of its type: unlike DoMessageBox it
+    // adds no icon to a type without one (About's build stamp is a plain OK box), and it is not
+    // collected while the program starts (the fault report shows through it).
+    virtual int ShowPlainMessage(const std::string& text, unsigned type);
 
 protected:
     virtual std::unique_ptr<CKepDoc> CreateDocument() = 0;
@@ -260,9 +264,6 @@ protected:
     // The question box with its check box; answers the button pressed and leaves the box's
     // state in keep. Tests answer it themselves.
     virtual int ShowCheckedMessage(const std::string& text, unsigned type, bool& keep);
-    // A box shown with exactly the buttons and icon bits of its type: unlike DoMessageBox it
-    // adds no icon to a type without one (About's build stamp is a plain OK box).
-    virtual int ShowPlainMessage(const std::string& text, unsigned type);
     // The silent sound check; false when the sound set-up cannot be read.
     virtual bool RunSoundCheck(KepSoundCheck& check);
     // Sends a web request; its answer comes to OnWebAnswer. False when it was not sent.

@@ -4,12 +4,14 @@
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepHelpKeyFilter.h"
 #include "framework/app/KepView.h"
+#include "framework/app/KepVrmSink.h"
 #include "framework/help/KepHelpManager.h"
 #include "framework/help/KepHelpViewer.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepPreviewName.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/vrmulti/VrmMessages.h"
 
 #include <QApplication>
 
@@ -30,6 +32,11 @@ void CKepApp::SetHelpManager(std::unique_ptr<CKepHelpManager> help)
     }
     helpViewer_ = std::make_unique<CKepHelpViewer>([this]() -> QWidget* { return GetFrame(); });
     helpViewer_->Install();
+    // A request link of a help page reaches the main window as the help window's request.
+    helpViewer_->SetRequestHandler([this](uint32_t request) {
+        if (sink_)
+            sink_->Post(VrmMessage{GetMainWindowHandle(), VRM_HELP_REQUEST, request, 0, {}});
+    });
     helpManager_->SetSoundFixer([this] { ShowSoundFixer(); });
     services.getHelpTopic = [this](uint32_t dialogId, uint16_t helpId) {
         return helpManager_ ? helpManager_->GetDialogTopic(dialogId, helpId) : 0;

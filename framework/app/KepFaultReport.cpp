@@ -244,7 +244,8 @@ void ReportFaultAt(const char* errorText, int depth)
         ? Fill(g_templateSaved, {appName, g_error, installation, build, g_recoveryPath})
         : Fill(g_templateNotSaved, {appName, g_error, installation, build});
     message += "\n\n" + LoadText(kMsgOpenForm);
-    const int answer = app != nullptr ? app->DoMessageBox(message, kKepMbYesNo | kStopIcon | kSecondDefault, kMsgSaved) : kKepIdNo;
+    // Shown now, also while the start-up collects its other boxes for later: there is no later.
+    const int answer = app != nullptr ? app->ShowPlainMessage(message, kKepMbYesNo | kStopIcon | kSecondDefault) : kKepIdNo;
     if (answer == kKepIdYes)
         VrxShellOpen(KepFaultReportUrl(VrxGetErrorReportBase(), g_error, installation, build, product, g_trace), false);
     // Nothing else of the program runs: no settings are saved on this path.

@@ -45,6 +45,14 @@ void CKepHelpViewer::Install()
     installed_ = true;
 }
 
+void CKepHelpViewer::SetRequestHandler(std::function<void(uint32_t)> handler)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    requestHandler_ = std::move(handler);
+    if (window_)
+        window_->SetRequestHandler(requestHandler_);
+}
+
 bool CKepHelpViewer::ShowHelp(const std::string& helpFile, const std::string& windowName, uint32_t command,
     uint64_t data, uint64_t, uint32_t tile)
 {
@@ -55,6 +63,7 @@ bool CKepHelpViewer::ShowHelp(const std::string& helpFile, const std::string& wi
         window_ = std::make_unique<CKepHelpWindow>();
         // The program ends when its main window closes, even with the help still open.
         window_->setAttribute(Qt::WA_QuitOnClose, false);
+        window_->SetRequestHandler(requestHandler_);
         const CVrxApp* app = VrxGetVrxApp();
         window_->setWindowTitle(QString::fromStdString(Cp1252ToUtf8(app != nullptr ? app->GetAppName() : std::string()))
             + QStringLiteral(" Help"));

@@ -21,6 +21,8 @@ public:
     void Install();
     bool ShowHelp(const std::string& helpFile, const std::string& windowName, uint32_t command, uint64_t data,
         uint64_t mainWindow, uint32_t tile) override;
+    // Who hears the requests of the help pages' request links (see CKepHelpWindow).
+    void SetRequestHandler(std::function<void(uint32_t)> handler);
     // The window, null before the first request.
     CKepHelpWindow* GetWindow() const { return window_.get(); }
 
@@ -28,6 +30,7 @@ private:
     void PlaceBesideMainWindow();
 
     std::function<QWidget*()> mainWindow_;
+    std::function<void(uint32_t)> requestHandler_;
     std::unique_ptr<CKepHelpWindow> window_;
     bool placed_ = false;
     bool installed_ = false;

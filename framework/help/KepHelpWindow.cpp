@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QResizeEvent>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr uint16_t kFileId = 9261;
 constexpr int kFileRole = Qt::UserRole + 1;
+const QString kRequestScheme = QStringLiteral("request");
 
 QString FromUtf8(const std::string& text)
 {
@@ -47,8 +49,9 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
 {
     CVrxTraceScope trace(kFileId, 1);
     resize(900, 640);
-    browser_->setOpenExternalLinks(true);
-    browser_->setOpenLinks(true);
+    // Links are followed here: request links go to the program, not to the desktop.
+    browser_->setOpenLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { FollowLink(url); });
 
     auto* back = new QToolButton;
     back->setText(tr("Back"));
@@ -270,6 +273,23 @@ void CKepHelpWindow::ShowTopic(uint32_t topic)
                          "Use the Contents, Index or Search tab to find what you need.</p>")
                           .arg(topic));
     missingTopic_ = true;
+}
+
+void CKepHelpWindow::FollowLink(const QUrl& url)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    if (url.scheme() == kRequestScheme) {
+        bool number = false;
+        const uint32_t request = url.path().toUInt(&number, 10);
+        if (number && requestHandler_)
+            requestHandler_(request);
+        return;
+    }
+    if (url.isRelative() || url.isLocalFile() || url.scheme() == QLatin1String("qrc")) {
+        browser_->setSource(url);
+        return;
+    }
+    QDesktopServices::openUrl(url);
 }
 
 std::string CKepHelpWindow::GetCurrentFile() const

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QLineEdit;
@@ -12,10 +13,13 @@ class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 class QTreeWidget;
+class QUrl;
 
 // The help window: the installed help pages in a browser, beside the table of contents, the
 // index of titles and keywords, and a search over the pages' text. Links to web addresses
-// open in the desktop's browser; links between pages stay in the window.
+// open in the desktop's browser; links between pages stay in the window. A link
+// "request:<number>" asks the program for that help request (65535: stop opening the help
+// at start-up; other numbers: show that tutorials topic).
 class CKepHelpWindow : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +41,11 @@ public:
     void ShowPage(const std::string& file);
     // Runs the search pane's query and lists the pages found.
     void RunSearch(const QString& query);
+
+    // Who hears the requests of the pages' request links; none ignores them.
+    void SetRequestHandler(std::function<void(uint32_t)> handler) { requestHandler_ = std::move(handler); }
+    // Follows a link of a page as a click on it does.
+    void FollowLink(const QUrl& url);
 
     // The file name of the page shown, empty for the page of a missing topic.
     std::string GetCurrentFile() const;
@@ -64,6 +73,7 @@ private:
     QListWidget* searchList_;
     QTextBrowser* browser_;
     QSplitter* splitter_ = nullptr;
+    std::function<void(uint32_t)> requestHandler_;
     bool missingTopic_ = false;
     // Set once the user drags the divider: resizing the window keeps the pane's width then.
     bool paneWidthChosen_ = false;

@@ -274,9 +274,25 @@ TEST(HelpPages, AViewsHelpPageIsAboutThatView)
     }
 }
 
+// The numbers of the topics the tutorials library holds ("#topic <number> | ..." lines).
+std::set<std::string> TutorialTopics()
+{
+    std::set<std::string> topics;
+    for (const auto& entry : fs::directory_iterator(kSourceRoot / "content/tutorials/topics")) {
+        std::istringstream lines(ReadText(entry.path()));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("#topic ", 0) == 0)
+                topics.insert(line.substr(7, line.find(' ', 7) - 7));
+        }
+    }
+    return topics;
+}
+
 TEST(HelpPages, EveryLinkAndPictureResolves)
 {
     const std::map<std::string, std::string> pages = Pages();
+    const std::set<std::string> tutorials = TutorialTopics();
     for (const auto& [file, html] : pages) {
         std::vector<std::string> targets = Attributes(html, "href");
         for (const std::string& source : Attributes(html, "src"))
@@ -284,6 +300,13 @@ TEST(HelpPages, EveryLinkAndPictureResolves)
         for (const std::string& target : targets) {
             if (target.rfind("https://", 0) == 0 || target.rfind("http://", 0) == 0 || target.rfind("mailto:", 0) == 0)
                 continue;
+            // A request to the program: help at start-up off, or a tutorials topic it has.
+            if (target.rfind("request:", 0) == 0) {
+                const std::string request = target.substr(8);
+                EXPECT_TRUE(request == "65535" || tutorials.count(request) == 1)
+                    << file << " asks for " << target << ", which the program does not have";
+                continue;
+            }
             const size_t hash = target.find('#');
             const std::string path = target.substr(0, hash);
             const std::string anchor = hash == std::string::npos ? std::string() : target.substr(hash + 1);

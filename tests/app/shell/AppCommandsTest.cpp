@@ -17,6 +17,8 @@
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
 #include "app/shell/KestrovaView.h"
+#include "music/tutorials/controls/KepTopicTreeCtrl.h"
+#include "music/views/KepTutorialsZone.h"
 #include "framework/foundation/KepPathUtility.h"
 #include "music/network/KepBrowserCtrl.h"
 #include "music/network/RynNetworkZone.h"
@@ -51,6 +53,10 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include "music/settings/RynSegmentSettings.h"
 #include "music/document/RynCreditSettings.h"
 
@@ -507,6 +513,53 @@ TEST_F(AppCommandsTest, HelpWindowRequestsSwitchHelpOffOrOpenTheTutorialsZone)
     EXPECT_TRUE(app.ShowHelpTopicRequest(0xFFFF));
     EXPECT_EQ(General(105), 0);
     EXPECT_EQ(app.boxes, std::vector<uint32_t>{6317});
+}
+
+// The welcome page of the installed help carries the two requests: Help no longer opens at
+// start-up, and the tour of the tutorials opens in the Tutorials zone.
+TEST_F(AppCommandsTest, TheWelcomePagesLinksSwitchHelpOffAndOpenTheTour)
+{
+    CommandsApp& app = Start();
+    const std::string helpPath = app.GetHelpManager()->GetHelpFilePath();
+    const fs::path pages = fs::path(KES_TEST_DATA) / ".." / ".." / "app" / "resources" / "help";
+    fs::create_directories(fs::path(helpPath).parent_path());
+    fs::copy(pages, fs::path(helpPath).parent_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file(pages / "kestrova.html", helpPath, fs::copy_options::overwrite_existing);
+    SetGeneral(105, 1);
+    app.boxes.clear();
+    // Help > Welcome, the page that opens at start-up.
+    ASSERT_TRUE(app.OnCmdMsg(58548));
+    CKepHelpWindow* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* help = dynamic_cast<CKepHelpWindow*>(top); help != nullptr && help->isVisible())
+            window = help;
+    }
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetCurrentFile(), "topic101.html");
+    const auto follow = [window](const QString& text) {
+        QTextBrowser* browser = window->GetBrowser();
+        const QTextCursor found = browser->document()->find(text);
+        ASSERT_FALSE(found.isNull()) << text.toStdString();
+        QTextCursor inside(browser->document());
+        inside.setPosition(found.selectionStart() + 1);
+        ASSERT_TRUE(inside.charFormat().isAnchor()) << text.toStdString();
+        window->FollowLink(QUrl(inside.charFormat().anchorHref()));
+    };
+
+    follow("Do not open the help at start-up");
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return !app.boxes.empty(); }, 30000));
+    EXPECT_EQ(General(105), 0);
+    EXPECT_EQ(app.boxes, std::vector<uint32_t>{6317});
+
+    CKepView& view = *app.GetFrame()->GetView();
+    ASSERT_NE(view.GetCurrentZone(), 101);
+    follow("A Tour of the Program");
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.GetCurrentZone() == 101; }, 30000));
+    auto* product = dynamic_cast<CKestrovaView*>(&view);
+    ASSERT_NE(product, nullptr);
+    ASSERT_NE(product->GetTutorialsZone(), nullptr);
+    EXPECT_EQ(product->GetTutorialsZone()->GetTree()->GetSelectedTopic(), 100);
+    window->close();
 }
 
 TEST_F(AppCommandsTest, LeavingStoresTheRecentFilesAndThePreviewPageCountAsTheyStand)

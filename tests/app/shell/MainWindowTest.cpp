@@ -66,6 +66,8 @@ public:
         answers.pop_front();
         return answer;
     }
+    // The fault report's box, answered No: the report form is not opened.
+    int ShowPlainMessage(const std::string&, unsigned) override { return kKepIdNo; }
     bool PromptFileName(const KepFileDialogRequest& request, KepFileDialogResult& result) override
     {
         prompts.push_back(request.open);
@@ -614,8 +616,8 @@ TEST_F(MainWindowTest, TheWindowMenuShowsThisWindowFirstWithTheMark)
 }
 
 // The process ends with code 3 after writing the changed song as a recovery copy into the songs
-// folder beside, not over, an earlier one; the question about the report form is not seen and
-// answers No.
+// folder beside, not over, an earlier one; the question about the report form, shown although
+// the start-up still collects its boxes, is answered No.
 constexpr const char* kRecoveryFolderVariable = "KES_SHELL_RECOVERY_FOLDER";
 
 TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)

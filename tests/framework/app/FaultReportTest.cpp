@@ -70,7 +70,8 @@ public:
     {
     }
     std::string GetInstallationNumber() const override { return "KT-2026-0042-7781-93550"; }
-    int DoMessageBox(const std::string& prompt, uint32_t, uint32_t) override
+    // The report's own box, shown even while start-up collects the other boxes.
+    int ShowPlainMessage(const std::string& prompt, unsigned) override
     {
         std::ofstream(messages_, std::ios::app) << prompt << "\n--\n";
         return kKepIdNo;
@@ -121,6 +122,28 @@ TEST(FaultReportTest, MessageCarriesTheInstallationNumberAndTheFirstFaultOfTwo)
         EXPECT_EQ(shown.find("--", shown.find("--") + 2), std::string::npos) << "one report: " << shown;
         fs::remove(messages);
     }
+}
+
+// A fault while the program starts, when its other boxes are collected for later, still
+// shows the report before the program ends.
+TEST(FaultReportTest, AFaultDuringStartUpIsReportedAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const fs::path messages = KesTestHome() / ("kes-fault-start-" + std::to_string(::getpid()) + ".txt");
+    fs::remove(messages);
+    EXPECT_EXIT(
+        {
+            FaultApp app(messages.string(), false);
+            EnableFaultReport();
+            app.DeferMessageBoxes(true);
+            AssertFail(78);
+        },
+        ::testing::ExitedWithCode(3), "");
+    std::ifstream in(messages);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Error Code :  A78@"), std::string::npos) << text.str();
+    fs::remove(messages);
 }
 
 // The error code names the function the fault happened in, not the report's own handlers.

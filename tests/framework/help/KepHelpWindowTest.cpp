@@ -8,6 +8,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -29,7 +32,9 @@ protected:
                                                 "<h2>Start</h2><a href=\"topic101.html\">Welcome</a>"
                                                 "<a href=\"topic202.html\">Mixer</a></body></html>";
         std::ofstream(folder_ / "topic101.html") << "<html><head><title>Welcome</title></head><body>"
-                                                    "<p>See the <a href=\"topic202.html\">mixer</a>.</p></body></html>";
+                                                    "<p>See the <a href=\"topic202.html\">mixer</a>.</p>"
+                                                    "<p><a href=\"request:65535\">Stop opening</a></p>"
+                                                    "<p><a href=\"request:100\">Take the tour</a></p></body></html>";
         std::ofstream(folder_ / "topic202.html") << "<html><head><title>Mixer</title></head><body>"
                                                     "<p>Volume and pan of each track.</p></body></html>";
         helpFile_ = (folder_ / "prog.html").string();
@@ -119,6 +124,40 @@ TEST_F(KepHelpWindowTest, LinksBetweenPagesStayInTheWindow)
     EXPECT_EQ(window.GetContentsTree()->currentItem()->text(0), "Mixer");
     window.GetBrowser()->backward();
     EXPECT_EQ(window.GetCurrentFile(), "topic101.html");
+}
+
+// Clicks the link whose text starts with text.
+void ClickLink(QTextBrowser* browser, const QString& text)
+{
+    const QTextCursor found = browser->document()->find(text);
+    ASSERT_FALSE(found.isNull()) << text.toStdString();
+    QTextCursor inside(browser->document());
+    inside.setPosition(found.selectionStart() + 1);
+    browser->setTextCursor(inside);
+    browser->ensureCursorVisible();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(inside).center());
+}
+
+TEST_F(KepHelpWindowTest, ClickedLinksOpenPagesInTheWindowAndRequestLinksReachTheProgram)
+{
+    std::vector<uint32_t> requests;
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    viewer.SetRequestHandler([&requests](uint32_t request) { requests.push_back(request); });
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 101, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTextBrowser* browser = window->GetBrowser();
+
+    ClickLink(browser, "Stop opening");
+    ClickLink(browser, "Take the tour");
+    EXPECT_EQ(requests, (std::vector<uint32_t>{65535, 100}));
+    EXPECT_EQ(window->GetCurrentFile(), "topic101.html") << "a request leaves the page as it is";
+
+    ClickLink(browser, "mixer");
+    EXPECT_EQ(window->GetCurrentFile(), "topic202.html");
+    browser->backward();
+    EXPECT_EQ(window->GetCurrentFile(), "topic101.html");
 }
 
 TEST(KepHelpViewerTest, WithoutAViewerHelpRequestsFail)
