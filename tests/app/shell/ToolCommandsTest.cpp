@@ -886,7 +886,13 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
         EXPECT_FALSE(dialog.IsPlaying());
         EXPECT_TRUE(dialog.isVisible());
         Picture(dialog, "metronome.png");
-        dialog.EndDialog(2);
+        // Enter on a focused button presses that button: here Close.
+        QWidget* close = dialog.GetDlgItem(IDCANCEL);
+        close->setFocus();
+        QTest::keyClick(close, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible()) << "Enter on Close closes";
+        if (dialog.isVisible())
+            dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kMetronome));
     ASSERT_TRUE(reached);
