@@ -16,7 +16,6 @@
 
 #include <QAbstractButton>
 #include <algorithm>
-#include <QApplication>
 
 namespace {
 constexpr uint16_t kFileId = 1059;
@@ -206,19 +205,8 @@ void CKepGeneralPage::OnGridChanged() {
 
 void CKepGeneralPage::OnGridTab(uint16_t code) {
     CVrxTraceScope trace(kFileId, 11);
-    bool backward = code == KEP_GN_UPOUT;
-    if (code == KEP_GN_TABOUT)
-        backward = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-    grid_->BeginEdit(KEP_NONE);
-    // The previous or next tab stop of the page, counted from the grid.
-    QWidget* next = backward ? grid_->previousInFocusChain() : grid_->nextInFocusChain();
     // The chain runs on through the sheet's own buttons; the page's controls wrap around.
-    while (next != nullptr && next != grid_ && (!next->isVisible() || !next->isEnabled() ||
-                                                !(next->focusPolicy() & Qt::TabFocus) || grid_->isAncestorOf(next) ||
-                                                !isAncestorOf(next)))
-        next = backward ? next->previousInFocusChain() : next->nextInFocusChain();
-    if (next != nullptr && next != grid_)
-        next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    grid_->FocusNeighbour(code, this);
 }
 
 void CKepGeneralPage::OnDefaults() {

@@ -747,6 +747,21 @@ void CKepPropGridCtrl::PlaceEditor() {
     }
 }
 
+void CKepPropGridCtrl::FocusNeighbour(uint16_t code, const QWidget* within) {
+    CVrxTraceScope trace(kFileId, 76);
+    bool backward = code == KEP_GN_UPOUT;
+    if (code == KEP_GN_TABOUT)
+        backward = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+    BeginEdit(KEP_NONE);
+    QWidget* next = backward ? previousInFocusChain() : nextInFocusChain();
+    while (next != nullptr && next != this
+           && (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus) || isAncestorOf(next)
+               || (within != nullptr && !within->isAncestorOf(next))))
+        next = backward ? next->previousInFocusChain() : next->nextInFocusChain();
+    if (next != nullptr && next != this)
+        next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
 void CKepPropGridCtrl::BeginEdit(int newRow) {
     CVrxTraceScope trace(kFileId, 4);
     if (rows_.empty())

@@ -80,6 +80,10 @@ public:
 
     // Editing in place.
     void BeginEdit(int row);
+    // For a host told the grid was left past its first or last row (tab-out, up-out, down-out):
+    // ends the edit and gives the focus to the tab stop after the grid, or before it for up-out
+    // and Shift+Tab. With within, only that window's own controls count.
+    void FocusNeighbour(uint16_t code, const QWidget* within = nullptr);
     void SelectRow(int row);
     int GetCurrentRow() const { return current_; }
     bool IsFocusInside(QWidget* window = nullptr) const;

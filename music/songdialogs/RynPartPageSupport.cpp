@@ -15,7 +15,6 @@
 #include "common/VrxTraceScope.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 
 namespace {
@@ -107,17 +106,7 @@ void ColourGrid(CKepPropGridCtrl& grid, KepColor text, KepColor back, int nameSh
 void TabOutOfGrid(CKepPropGridCtrl& grid, uint16_t code)
 {
     CVrxTraceScope trace(kFileId, 9);
-    bool backward = code == KEP_GN_UPOUT;
-    if (code == KEP_GN_TABOUT)
-        backward = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-    grid.BeginEdit(KEP_NONE);
-    QWidget* next = backward ? grid.previousInFocusChain() : grid.nextInFocusChain();
-    while (next != nullptr && next != &grid
-           && (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)
-               || grid.isAncestorOf(next)))
-        next = backward ? next->previousInFocusChain() : next->nextInFocusChain();
-    if (next != nullptr && next != &grid)
-        next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    grid.FocusNeighbour(code);
 }
 
 void SetupButtons(QWidget* page, std::vector<CKepButton*>& buttons, const std::vector<int>& ids,

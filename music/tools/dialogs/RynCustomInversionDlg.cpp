@@ -16,7 +16,6 @@
 #include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
 
-#include <QApplication>
 #include <QCheckBox>
 
 #include <algorithm>
@@ -216,27 +215,13 @@ bool CRynCustomInversionDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     }
     if (grid_ != nullptr && id == kGridPlace
         && (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT)) {
-        LeaveGrid(code);
+        // Past the first or last tone the keys go on to the dialog's other controls.
+        grid_->FocusNeighbour(code, this);
         return true;
     }
     return CKepDialog::OnCommand(id, code, lParam);
 }
 
-void CRynCustomInversionDlg::LeaveGrid(uint16_t code)
-{
-    CVrxTraceScope trace(kFileId, 13);
-    // Past the first or last tone the keys go on to the dialog's other controls.
-    const bool back = code == KEP_GN_UPOUT
-                      || (code == KEP_GN_TABOUT && (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
-    grid_->BeginEdit(KEP_NONE);
-    QWidget* next = back ? grid_->previousInFocusChain() : grid_->nextInFocusChain();
-    while (next != nullptr && next != grid_
-           && (!next->isVisible() || !next->isEnabled() || (next->focusPolicy() & Qt::TabFocus) == 0
-               || grid_->isAncestorOf(next) || !isAncestorOf(next)))
-        next = back ? next->previousInFocusChain() : next->nextInFocusChain();
-    if (next != nullptr && next != grid_)
-        next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-}
 
 void CRynCustomInversionDlg::OnOK()
 {

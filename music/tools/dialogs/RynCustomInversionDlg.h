@@ -52,7 +52,6 @@ protected:
 private:
     void SetVoice(int voice, int32_t pitch);
     void OnCheck(int voice);
-    void LeaveGrid(uint16_t code);
     int RowOf(int voice) const { return voiceCount_ - 1 - voice; }
 
     const CKepEventKernel* event_ = nullptr;
