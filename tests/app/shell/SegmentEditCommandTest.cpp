@@ -316,10 +316,16 @@ TEST_F(SegmentEditCommandTest, PlayChordOnThePatternPageSoundsTheVoicedCellOnThe
         output_->Clear();
         QTest::mouseClick(sheet.GetPatternPage()->GetDlgItem(CRynPatternPage::kPlay), Qt::LeftButton);
         KepDeliverPosted();
-        WaitFor([this, &shown] { return Received().size() >= shown.size(); }, 30000);
-        for (const songview::Timed& event : Received())
-            if (event.bytes.size() >= 3 && (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0)
-                heard.push_back(event.bytes[1]);
+        // The set-up messages come first: wait for the notes themselves.
+        const auto notesOn = [this] {
+            std::vector<int> notes;
+            for (const songview::Timed& event : Received())
+                if (event.bytes.size() >= 3 && (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0)
+                    notes.push_back(event.bytes[1]);
+            return notes;
+        };
+        WaitFor([&notesOn, &shown] { return notesOn().size() >= shown.size(); }, 30000);
+        heard = notesOn();
         sheet.PressButton(IDCANCEL);
     }, reached);
     EXPECT_TRUE(Command(kEditSegment));
