@@ -307,7 +307,10 @@ bool CKepMidiGateway::StartStream(CKepMidiStream* stream, CKepMidiStream* second
     if (m_queued.stream)
         return false;
     m_queued = slot;
-    Vrm_CancelStream(GetMainWindowHandle());
+    // Another window of the program plays: its stream is stopped for this one, and the service
+    // then tells this window, which stopped it, that the output is free.
+    const bool own = m_playing.stream || m_endAwaited;
+    Vrm_CancelStream(own ? GetMainWindowHandle() : 0);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventArray.h"
-#include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiRecord.h"
 #include "framework/foundation/KepMidiTrack.h"
@@ -11,11 +10,15 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace {
 constexpr uint16_t kFileId = 1151;
 constexpr int kNoCursor = -1;
 constexpr int kOtherState = 16;  // the state of events without a channel
+// Controllers from here up are channel mode messages (all sound off, reset all controllers,
+// local control, all notes off, omni and mono/poly): commands, not values to restore.
+constexpr uint8_t kFirstModeController = 120;
 } // namespace
 
 CKepMidiStream::CKepMidiStream()
@@ -195,9 +198,10 @@ void CKepMidiStream::BuildFromTracks(int trackCount, const CKepMidiTrack* tracks
 void CKepMidiStream::Chase(int trackCount, const CKepEventArray* const* tracks, const std::vector<int>& cursors)
 {
     CVrxTraceScope trace(kFileId, 20);
-    // One state per channel and one for the rest: each keeps, for every kind, the last
-    // such event before the start (so only a channel's last controller message of all).
-    std::array<CKepEventState, 17> states;
+    // One state per channel and one for the rest: each keeps the last event before the start
+    // of every kind, and of every controller number, where that one first appeared.
+    std::array<std::vector<const CKepEventKernel*>, 17> states;
+    std::unordered_map<uint64_t, size_t> positions;
     for (int i = 0; i < trackCount; ++i) {
         const CKepEventArray* track = tracks[i];
         if (track == nullptr)
@@ -208,6 +212,9 @@ void CKepMidiStream::Chase(int trackCount, const CKepEventArray* const* tracks, 
             const uint32_t type = record->GetType();
             if (!KepIsStreamKind(type) || type == KEP_MIDI_NOTE_ON || type == KEP_MIDI_NOTE_OFF)
                 continue;
+            const uint8_t controller = type == KEP_MIDI_CONTROLLER ? record->GetByte(1) : 0;
+            if (controller >= kFirstModeController)
+                continue;
             int state = kOtherState;
             if (KepIsChannelKind(type)) {
                 state = record->GetByte(0);
@@ -216,12 +223,18 @@ void CKepMidiStream::Chase(int trackCount, const CKepEventArray* const* tracks, 
                     continue;
                 }
             }
-            states[size_t(state)].SetEvent(record);
+            std::vector<const CKepEventKernel*>& records = states[size_t(state)];
+            const uint64_t key = uint64_t(type) << 16 | uint64_t(state) << 8 | controller;
+            const auto [at, added] = positions.emplace(key, records.size());
+            if (added)
+                records.push_back(record);
+            else
+                records[at->second] = record;
         }
     }
-    auto emit = [this](const CKepEventState& state) {
-        for (int r = 0; r < state.GetCount(); ++r)
-            AddEvent(0, state.GetAt(r));
+    auto emit = [this](const std::vector<const CKepEventKernel*>& records) {
+        for (const CKepEventKernel* record : records)
+            AddEvent(0, record);
     };
     emit(states[kOtherState]);
     for (int channel = 0; channel < kOtherState; ++channel)

@@ -275,6 +275,36 @@ TEST_F(KepMidiGatewayTest, StreamsPlayQueueAndReportToTheirWindows)
     delete queued;
 }
 
+// Another window of the program plays (a second instance's song): this window's Play stops
+// it and then plays, as one output can only play one stream.
+TEST_F(KepMidiGatewayTest, AStreamAskedWhileAnotherInstancePlaysStopsThatOneAndPlays)
+{
+    CKepMidiGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    CKepMidiStream other;
+    Built(96000, 44, &other);
+    VrmStreamJob job;
+    job.ticksPerQuarter = other.GetTicksPerQuarter();
+    job.tempo = other.GetTempo();
+    job.first.assign(other.GetBuffer(), other.GetBuffer() + other.GetBufferSize() / 4);
+    VrmDevices& devices = Vrm_Session().HostedServer()->Engine().Devices();
+    ASSERT_EQ(devices.StartStream(999, 0x777, std::move(job)), 0);
+    ASSERT_TRUE(Vrm_IsStreamActive(0));
+
+    CKepMidiStream* mine = Built(10, 55);
+    ASSERT_TRUE(gateway.StartStream(mine, nullptr, 0x601, false, 5));
+    EXPECT_TRUE(gateway.HasQueuedStream());
+    Pump(gateway, VRM_STREAM_STARTED);
+    Pump(gateway, VRM_STREAM_ENDED);
+    const auto& sent = gateway.SentMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].message, kKepMsgStreamStarted);
+    EXPECT_EQ(sent[1].message, kKepMsgStreamStopped);
+    EXPECT_EQ(sent[1].second, 0);
+    delete mine;
+}
+
 TEST_F(KepMidiGatewayTest, NotificationsWithoutAPlayingStreamAreIgnored)
 {
     CKepMidiGateway gateway;

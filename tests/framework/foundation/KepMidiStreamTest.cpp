@@ -167,7 +167,7 @@ TEST(KepMidiStreamTest, EventsThatCannotBeStreamedAreSkipped)
     EXPECT_EQ(StreamWords(stream), (Words{50, 0x00010190, 150, 0x00000180}));
 }
 
-TEST(KepMidiStreamTest, ChaseRestoresTheLastStateOfEachKindAndChannel)
+TEST(KepMidiStreamTest, ChaseRestoresTheLastStateOfEachKindControllerAndChannel)
 {
     CKepMidiEvent e;
     CKepMidiTrack track;
@@ -176,6 +176,7 @@ TEST(KepMidiStreamTest, ChaseRestoresTheLastStateOfEachKindAndChannel)
     track.Insert(0, e.SetTempo(1000), false);
     track.Insert(100, e.SetNoteOn(0, 50, 90), false);
     track.Insert(200, e.SetNoteOff(0, 50, 0), false);
+    track.Insert(250, e.SetController(0, 123, 0), false);
     track.Insert(300, e.SetProgram(1, 9), false);
     track.Insert(400, e.SetTempo(1200), false);
     track.Insert(480, e.SetController(0, 7, 90), false);
@@ -184,9 +185,11 @@ TEST(KepMidiStreamTest, ChaseRestoresTheLastStateOfEachKindAndChannel)
 
     CKepMidiStream stream;
     Build(stream, {&track}, 960, KEP_NONE, true);
-    // The channel-less state first, then channel 0, then channel 1; the control 7 record
-    // replaced the control 10 one in place, so the pan is not restored.
-    EXPECT_EQ(StreamWords(stream), (Words{0, 0x0107A120, 0, 0x005A07B0, 0, 0x000005C0, 0, 0x000009C1, 0, 0x00643C90}));
+    // The channel-less state first, then channel 0, then channel 1. Each controller keeps its
+    // own last value where it first appeared (volume 90, then pan 20); all notes off is a
+    // command, not a state, and is not sent again.
+    EXPECT_EQ(StreamWords(stream), (Words{0, 0x0107A120, 0, 0x005A07B0, 0, 0x00140AB0, 0, 0x000005C0, 0, 0x000009C1,
+                                          0, 0x00643C90}));
 
     Build(stream, {&track}, 960, KEP_NONE, false);
     EXPECT_EQ(StreamWords(stream), (Words{0, 0x00643C90}));
