@@ -146,7 +146,8 @@ bool CRynRecordSettings::ReadFromMap(const KepStringMap& map)
     reader.Long("TempoAdj", tempoAdj, -10, 10);
     reader.Word("Rtm", rtm, 7);
     reader.Flag("JoinTones", joinTones);
-    return reader.ok && keyLeft + 12 < keyRight && rKey <= 128 && dKey <= 128;
+    // An octave is the narrowest keyboard the Record Options dialog leaves.
+    return reader.ok && keyLeft + 12 <= keyRight && rKey <= 128 && dKey <= 128;
 }
 
 void CRynRecordSettings::CopyFrom(const CKepSettings& other, bool copyVariant)

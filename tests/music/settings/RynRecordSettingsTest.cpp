@@ -40,7 +40,11 @@ TEST(RynRecordSettings, TextFormAndChecks)
         bool ok;
     };
     const Case cases[] = {
-        { { { "KeyLeft", "24" }, { "KeyRight", "30" } }, false },
+        // The Record Options dialog keeps the keyboard at least an octave wide: an octave
+        // exactly reads back, a narrower range does not.
+        { { { "KeyLeft", "24" }, { "KeyRight", "30" } }, true },
+        { { { "KeyLeft", "73" }, { "KeyRight", "7F" } }, true },
+        { { { "KeyLeft", "24" }, { "KeyRight", "2F" } }, false },
         { { { "RKey", "81" } }, false },
         { { { "RKey", "80" } }, true },
         { { { "TempoAdj", "-10" } }, true },
