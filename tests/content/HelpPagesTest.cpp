@@ -125,8 +125,12 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
         uint16_t context;
         const char* title;
         std::vector<std::string> words;
+        std::vector<std::string> absent = {};
     };
     const Case cases[] = {
+        {8453, 0, "Note names", {"Black Keys", "Note Order", "Middle C", "C4 or C5", "Degree Note Names"}, {"C3"}},
+        {8461, 0, "Playing level", {"Beginner", "Intermediate", "Advanced"}},
+        {8532, 0, "Default style", {"style"}},
         {8454, 0, "Metronome", {"Play Beats", "Play Accents", "Silent", "Time Signature", "Stop"}},
         {8487, 0, "Guitar chord", {"Play Chordshape", "Matching Chords", "Inversion", "Update"}},
         {8514, 0, "Network options", {"Login Email", "Remember Password", "Multiple Users"}},
@@ -245,6 +249,8 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
             << c.dialog << "/" << c.context << " opens " << file;
         for (const std::string& word : c.words)
             EXPECT_NE(html.find(word), std::string::npos) << file << " does not mention " << word;
+        for (const std::string& word : c.absent)
+            EXPECT_EQ(html.find(word), std::string::npos) << file << " promises " << word;
     }
 }
 
