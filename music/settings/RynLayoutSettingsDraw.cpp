@@ -14,6 +14,7 @@
 namespace {
 constexpr uint16_t kFileId = 2202;
 constexpr KepColor kBlack = 0x000000;
+constexpr KepColor kBlank = KepRgb(255, 255, 255);
 constexpr KepColor kTrackColumns[] = {KepRgb(255, 255, 224), KepRgb(224, 224, 255), KepRgb(245, 220, 245),
                                       KepRgb(224, 255, 224)};
 constexpr KepColor kSegmentArea = KepRgb(255, 255, 224);
@@ -265,6 +266,8 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
     if (markedItem == 20204 || markedItem == 20205) {
         const int width = MulDiv(rest.Width(), static_cast<int>(s.GetItem(20205)), 100);
         KepRect panel = rest;
+        // Beside the panel the page stays blank: the segment area is not pictured then.
+        Fill(dc, rest, kBlank);
         if (s.GetItem(20204) == kKepPlaceLeft)
             panel.right = rest.left + width;
         else
