@@ -260,14 +260,17 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
         song.top = area.bottom - height;
         rest.bottom = song.top + 1;
     }
+    const bool panelShown = markedItem == 20204 || markedItem == 20205;
+    // Beside the panel the page stays blank: the segment area is not pictured then. The song
+    // area, drawn next, keeps the row it shares with it.
+    if (panelShown)
+        Fill(dc, rest, kBlank);
     ElementBox(dc, song, display, 210);
     const KepRect inside = Inset(song, song.Height() / 4);
     SongArea(dc, inside, display, 2, 2, scheme, inside.left + inside.Width() / 2, inside.left + inside.Width() / 8);
-    if (markedItem == 20204 || markedItem == 20205) {
+    if (panelShown) {
         const int width = MulDiv(rest.Width(), static_cast<int>(s.GetItem(20205)), 100);
         KepRect panel = rest;
-        // Beside the panel the page stays blank: the segment area is not pictured then.
-        Fill(dc, rest, kBlank);
         if (s.GetItem(20204) == kKepPlaceLeft)
             panel.right = rest.left + width;
         else

@@ -166,4 +166,22 @@ TEST_F(RynLayoutSamplesTest, EveryPictureCoversItsWholeSample)
     }
 }
 
+TEST_F(RynLayoutSamplesTest, TheTrackViewsSongAreaIsTheSameWithItsSidePanelShown)
+{
+    const auto paint = [&](uint16_t marked) {
+        QImage image(300, 150, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        KepPainterDC dc(image);
+        layout.DrawSample(dc, {0, 0, 300, 150}, 202, 0, marked, 0, display);
+        return image;
+    };
+    // The transport strip is 150 / 15 = 10 rows high and the song area below it, 35 % of the
+    // remaining 141 rows, ends at row 58: its outline ends on row 57.
+    const QImage plain = paint(0);
+    const QImage panel = paint(20204);
+    for (int y = 0; y <= 57; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(plain.pixel(x, y), panel.pixel(x, y)) << "at " << x << "," << y;
+}
+
 } // namespace
