@@ -10,8 +10,10 @@
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -59,8 +61,25 @@ CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
     // Options need a handler.
     Button(kCmdOptions)->setEnabled(false);
     setObjectName(QLatin1String(kKepPrintPreviewName));
-    resize(900, 1000);
+    PlaceOverMainWindow(parent);
     UpdateButtons();
+}
+
+void CKepPreviewWindow::PlaceOverMainWindow(QWidget* parent)
+{
+    CVrxTraceScope trace(kFileId, 12);
+    // The preview takes the main window's place, as large as it is: its bar, its pages and its
+    // status line stay on the screen as the window's own did.
+    const QWidget* main = parent != nullptr ? parent->window() : nullptr;
+    if (main != nullptr && main->isVisible()) {
+        setGeometry(main->geometry());
+        return;
+    }
+    QSize size(900, 1000);
+    const QScreen* screen = main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 }
 
 CKepButton* CKepPreviewWindow::Button(int id) const

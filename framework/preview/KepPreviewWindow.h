@@ -56,6 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void PlaceOverMainWindow(QWidget* parent);
     void OnPreviewPrint();
     void UpdateButtons();
 

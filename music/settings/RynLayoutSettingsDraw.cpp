@@ -14,6 +14,7 @@
 namespace {
 constexpr uint16_t kFileId = 2202;
 constexpr KepColor kBlack = 0x000000;
+constexpr KepColor kBlank = KepRgb(255, 255, 255);
 constexpr KepColor kTrackColumns[] = {KepRgb(255, 255, 224), KepRgb(224, 224, 255), KepRgb(245, 220, 245),
                                       KepRgb(224, 255, 224)};
 constexpr KepColor kSegmentArea = KepRgb(255, 255, 224);
@@ -259,10 +260,15 @@ void TrackPicture(const CRynLayoutSettings& s, KepDC& dc, KepRect area, const CK
         song.top = area.bottom - height;
         rest.bottom = song.top + 1;
     }
+    const bool panelShown = markedItem == 20204 || markedItem == 20205;
+    // Beside the panel the page stays blank: the segment area is not pictured then. The song
+    // area, drawn next, keeps the row it shares with it.
+    if (panelShown)
+        Fill(dc, rest, kBlank);
     ElementBox(dc, song, display, 210);
     const KepRect inside = Inset(song, song.Height() / 4);
     SongArea(dc, inside, display, 2, 2, scheme, inside.left + inside.Width() / 2, inside.left + inside.Width() / 8);
-    if (markedItem == 20204 || markedItem == 20205) {
+    if (panelShown) {
         const int width = MulDiv(rest.Width(), static_cast<int>(s.GetItem(20205)), 100);
         KepRect panel = rest;
         if (s.GetItem(20204) == kKepPlaceLeft)

@@ -267,6 +267,10 @@ TEST(HelpPages, AViewsHelpPageIsAboutThatView)
     const Case cases[] = {
         {201, "The Mixer zone", {"Setup", "Pan Position", "Track Level", "Mute", "Volume", "Tempo", "Chords", "Song", "Meters"},
          {"reverb", "chorus", "Solo"}},
+        // No zone: the print preview stands in the main window's place.
+        {0, "The main window", {"Print Preview", "Print...", "Options...", "Next Page", "Prev Page", "Two Page",
+                                "One Page", "Zoom In", "Zoom Out", "Close", "ignored events"},
+         {}},
     };
     CHelpManager help("kestrova");
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "platform/ui/VrxApp.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -254,4 +255,21 @@ TEST(KepPreviewWindowTest, APageLiesOnTheWorkspaceWithAFrameAndAButtonShadow)
     }
     EXPECT_TRUE(frame);
     EXPECT_TRUE(shadow);
+}
+
+TEST(KepPreviewWindowTest, ThePreviewTakesTheMainWindowsPlaceAndFitsTheScreenWithoutOne)
+{
+    QWidget main;
+    main.setGeometry(40, 30, 520, 380);
+    main.show();
+    QApplication::processEvents();
+    CKepPreviewWindow over(&main);
+    EXPECT_EQ(over.geometry(), main.geometry());
+
+    // Without a main window it keeps its own size, within the screen: its status line, which
+    // carries the report's note, stays in view.
+    CKepPreviewWindow alone;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(alone.height(), room.height());
+    EXPECT_LE(alone.width(), room.width());
 }

@@ -3,8 +3,11 @@
 #include "framework/settings/KepSettingsHooks.h"
 #include "music/settings/RynDisplaySettings.h"
 #include "music/settings/RynLayoutSettings.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/vrimage/Vrimage.h"
+
+#include <QImage>
 
 #include <iterator>
 
@@ -130,6 +133,55 @@ TEST_F(RynLayoutSamplesTest, AreasShownByAnImageAreTiledWithItNotFilledBlack)
             EXPECT_FALSE(blackFill) << c.group << ": " << call.ToString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RynLayoutSamplesTest, EveryPictureCoversItsWholeSample)
+{
+    // The layout page paints the sample into a fresh image: a part of it a picture leaves
+    // unpainted shows whatever that memory held.
+    constexpr QRgb kUnpainted = 0xFFFF00FF;
+    const struct {
+        uint16_t group;
+        uint16_t marked;
+    } kCases[] = {{201, 0}, {202, 0}, {202, 20204}, {202, 20205}, {203, 0}, {204, 0}};
+    for (const uint32_t side : {kKepPlaceLeft, kKepPlaceRight}) {
+        layout.SetItem(20204, side);
+        for (const auto& c : kCases) {
+            QImage image(300, 150, QImage::Format_RGB32);
+            image.fill(kUnpainted);
+            {
+                KepPainterDC dc(image);
+                ASSERT_TRUE(layout.DrawSample(dc, {0, 0, 300, 150}, c.group, 0, c.marked, 0, display));
+            }
+            int unpainted = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    unpainted += image.pixel(x, y) == kUnpainted ? 1 : 0;
+            EXPECT_EQ(unpainted, 0) << c.group << " with item " << c.marked << " marked, panel at " << side;
+        }
+    }
+}
+
+TEST_F(RynLayoutSamplesTest, TheTrackViewsSongAreaIsTheSameWithItsSidePanelShown)
+{
+    const auto paint = [&](uint16_t marked) {
+        QImage image(300, 150, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        KepPainterDC dc(image);
+        layout.DrawSample(dc, {0, 0, 300, 150}, 202, 0, marked, 0, display);
+        return image;
+    };
+    // The transport strip is 150 / 15 = 10 rows high and the song area below it, 35 % of the
+    // remaining 141 rows, ends at row 58: its outline ends on row 57.
+    const QImage plain = paint(0);
+    const QImage panel = paint(20204);
+    for (int y = 0; y <= 57; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(plain.pixel(x, y), panel.pixel(x, y)) << "at " << x << "," << y;
 }
 
 } // namespace
