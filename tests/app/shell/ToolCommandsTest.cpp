@@ -215,6 +215,64 @@ TEST_F(ToolCommandsTest, OnAChordCellNotesToChordsWritesTheChosenChordWithUpdate
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 
+// Enter in the note finders: Update where the finder can write into the cursor cell, else Close;
+// the song changes only through Update.
+TEST_F(ToolCommandsTest, EnterInTheNoteFindersUpdatesTheCellOrCloses)
+{
+    Start();
+    OpenFixtureSong();
+    constexpr int kNotesToScales = 60033;
+    const struct {
+        int command;
+        uint16_t track;
+        bool apply;
+    } cases[] = {
+        {kNotesToChords, 0x0400, false},
+        {kNotesToScales, 0x0100, false},
+        {kNotesToScales, 0x0300, true},
+        {kNotesToChords, 0x0100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " on track kind " + std::to_string(c.track));
+        const int track = Section().FindTrack(c.track);
+        PutCursor(track, 3);
+        const std::string before = songview::SectionText(Section());
+        bool reached = false;
+        bool openWithoutMatch = false;
+        bool closed = false;
+        uint32_t result = 0;
+        WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
+            QWidget* list = dialog.GetDlgItem(CRynNotesToPatternsDlg::kMatches);
+            list->setFocus();
+            if (c.apply) {
+                // With nothing chosen Update cannot write: Enter leaves the finder open.
+                QTest::keyClick(list, Qt::Key_Return);
+                KepDeliverPosted();
+                openWithoutMatch = dialog.isVisible();
+            }
+            for (int position : {1, 5, 8}) // C, E and G
+                QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
+            result = dialog.GetResult();
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            KepDeliverPosted();
+            closed = !dialog.isVisible();
+            if (!closed)
+                dialog.EndDialog(IDCANCEL);
+        }, reached);
+        EXPECT_TRUE(Command(c.command));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        EXPECT_EQ(openWithoutMatch, c.apply);
+        EXPECT_TRUE(closed);
+        ASSERT_NE(result, 0u);
+        if (c.apply)
+            EXPECT_EQ(PatternAtBar(Section(), track, 3), result);
+        else
+            EXPECT_EQ(songview::SectionText(Section()), before);
+    }
+}
+
 TEST_F(ToolCommandsTest, PastedTextThatIsNoTypeSaysSoAndChangesNothing)
 {
     Start();
