@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <array>
@@ -884,6 +885,62 @@ TEST_F(ToolCommandsTest, ChordsToScalesAuditionsTheChooser)
     EXPECT_TRUE(Command(kChordsToScales));
     ASSERT_TRUE(reached);
     EXPECT_GE(heard, 3);
+}
+
+// The scale finders list each scale with its share after a tab stop; the whole share shows
+// inside the list, without scrolling it sideways.
+TEST_F(ToolCommandsTest, TheScaleFindersShowEachShareWithinTheirLists)
+{
+    Start();
+    OpenFixtureSong();
+    constexpr int kNotesToScales = 60033;
+    // The list's tab stop in quarters of its font's average character width.
+    const auto widestEnd = [](const QListWidget* list, int tabStop) {
+        const QFontMetrics metrics(list->font());
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const QString text = list->item(i)->text();
+            const QString share = text.mid(text.indexOf(QLatin1Char('\t')) + 1);
+            widest = std::max(widest, metrics.averageCharWidth() * tabStop / 4 + metrics.horizontalAdvance(share));
+        }
+        return widest;
+    };
+    const struct {
+        int command;
+        int list;
+        int tabStop;
+    } finders[] = {
+        {kChordsToScales, CRynChordsToScalesDlg::kScales, 85},
+        {kNotesToScales, CRynNotesToPatternsDlg::kMatches, 88},
+    };
+    for (const auto& finder : finders) {
+        SCOPED_TRACE(finder.command);
+        bool reached = false;
+        int needed = 0;
+        int shown = 0;
+        bool sideways = true;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            if (auto* chords = dynamic_cast<CRynChordsToScalesDlg*>(&dialog)) {
+                ChooseInPopup(dialog, chords->GetPopup(), CRynChordsToScalesDlg::kAdd, 0x89000001); // C
+            } else {
+                for (int position : {1, 5, 8}) // C, E and G
+                    QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]),
+                                      Qt::LeftButton);
+            }
+            auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(finder.list));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(list->count(), 0);
+            QApplication::processEvents();
+            needed = widestEnd(list, finder.tabStop);
+            shown = list->viewport()->width();
+            sideways = list->horizontalScrollBar()->isVisible();
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(finder.command));
+        ASSERT_TRUE(reached);
+        EXPECT_LT(needed, shown);
+        EXPECT_FALSE(sideways);
+    }
 }
 
 TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
