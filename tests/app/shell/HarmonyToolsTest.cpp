@@ -446,6 +446,38 @@ TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNo
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+// Enter in Next Chord on a chord track writes the picked chord as Update does; with nothing
+// picked it closes as Cancel does.
+TEST_F(HarmonyToolsTest, EnterInNextChordUpdatesAPickAndElseCloses)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    const int undoBefore = Undos();
+    for (const uint32_t pick : {0u, kAm}) {
+        SCOPED_TRACE(pick);
+        PutCursor(chords, 1);
+        bool reached = false;
+        bool closed = false;
+        WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+            if (pick != 0)
+                ChooseInMatrix(*dialog.GetMatrix(), pick);
+            QWidget* focus = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+            QTest::keyClick(focus, Qt::Key_Return);
+            KepDeliverPosted();
+            closed = !dialog.isVisible();
+            if (!closed)
+                dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(kNextChord));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(ChordAt(1), pick != 0 ? pick : kF);
+        EXPECT_EQ(Undos(), undoBefore + (pick != 0 ? 1 : 0));
+    }
+}
+
 TEST_F(HarmonyToolsTest, TheCellRequestWritesWhereTheSongAllowsItAndMovesEitherWay)
 {
     Start();
