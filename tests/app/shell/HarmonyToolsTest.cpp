@@ -478,6 +478,48 @@ TEST_F(HarmonyToolsTest, EnterInNextChordUpdatesAPickAndElseCloses)
     }
 }
 
+// Enter in the guitar chord finder's shape: on a chord cell it writes the chord as Update does;
+// from the Staff view, where it has nothing to write, it closes as Close does.
+TEST_F(HarmonyToolsTest, EnterInTheGuitarChordFinderUpdatesTheCellOrCloses)
+{
+    Start();
+    OpenFixtureSong();
+    constexpr uint32_t kEm = 0x91000005;
+    for (const bool staffView : {false, true}) {
+        SCOPED_TRACE(staffView ? "Staff view" : "chord cell");
+        if (staffView) {
+            ASSERT_TRUE(Command(kStaffView));
+            KepDeliverPosted();
+        } else {
+            PutCursor(ChordTrack(), 1);
+        }
+        const std::string before = songview::SectionText(Section());
+        bool reached = false;
+        bool closed = false;
+        WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+            CRynFretShapeCtrl* shape = dialog.GetShapeCtrl();
+            shape->setFocus();
+            QTest::keyClick(shape, Qt::Key_Home);
+            QTest::keyClicks(shape, "022000");
+            KepDeliverPosted();
+            EXPECT_EQ(dialog.GetSelectedChord(), kEm);
+            QTest::keyClick(shape, Qt::Key_Return);
+            KepDeliverPosted();
+            closed = !dialog.isVisible();
+            if (!closed)
+                dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(kGuitarChord));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        EXPECT_TRUE(closed);
+        if (staffView)
+            EXPECT_EQ(songview::SectionText(Section()), before);
+        else
+            EXPECT_EQ(ChordAt(1), kEm);
+    }
+}
+
 TEST_F(HarmonyToolsTest, TheCellRequestWritesWhereTheSongAllowsItAndMovesEitherWay)
 {
     Start();
