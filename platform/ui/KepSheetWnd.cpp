@@ -215,6 +215,7 @@ void KepSheetWnd::CancelToClose() {
     if (QPushButton* ok = GetButton(IDOK))
         ok->setText(QStringLiteral("Close"));
     GetButton(IDCANCEL)->setEnabled(false);
+    closeOnly_ = true;
 }
 
 void KepSheetWnd::SetTitle(const std::string& caption) { setWindowTitle(FromCp(caption)); }
@@ -329,8 +330,10 @@ void KepSheetWnd::OnCancelButton() {
 }
 
 void KepSheetWnd::reject() {
+    // Once the changes are final, Escape and the close box still close the sheet as Cancel
+    // would: what was applied stays.
     QPushButton* cancel = GetButton(IDCANCEL);
-    if (cancel == nullptr || cancel->isEnabled())
+    if (cancel == nullptr || cancel->isEnabled() || closeOnly_)
         OnCancelButton();
 }
 

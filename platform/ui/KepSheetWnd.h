@@ -80,6 +80,8 @@ private:
     bool built_ = false;
     uint32_t wizardButtons_ = 0;
     int result_ = 0;
+    // Set by CancelToClose: Cancel is greyed, yet the sheet can still be closed.
+    bool closeOnly_ = false;
     QTabBar* tabs_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::vector<QPushButton*> buttons_;

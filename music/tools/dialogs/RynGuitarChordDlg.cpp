@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -128,6 +129,9 @@ bool CRynGuitarChordDlg::OnInitDialog()
     if (voices_ <= 0) {
         GetDlgItem(1)->hide();
         SetDlgItemText(2, ryntools::Text(kStringClose, "Close"));
+        // Without Update, Enter closes the finder as Close does.
+        if (auto* close = qobject_cast<QPushButton*>(GetDlgItem(2)))
+            close->setDefault(true);
     }
     // The chord of the cell starts the shape as its easiest fingering.
     if (startChord_ != 0) {

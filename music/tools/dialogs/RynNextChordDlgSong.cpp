@@ -31,6 +31,7 @@
 
 #include <QComboBox>
 #include <QPainter>
+#include <QPushButton>
 
 namespace {
 using ryntools::DisplayColour;
@@ -143,6 +144,9 @@ void CRynNextChordDlg::UpdateSongControls()
     matrix_->SetCellStyle(true, !repeating, false);
     EnableDlgItem(kUpdateMove, pending_ != nullptr);
     EnableDlgItem(kUpdate, pending_ != nullptr);
+    // Enter writes a picked chord as Update does; with nothing picked it closes as Cancel does.
+    if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(pending_ != nullptr ? kUpdate : 2)))
+        button->setDefault(true);
     EnableDlgItem(kPriorCell, cells && current_ > 0);
     EnableDlgItem(kNextCell, cells && current_ + 1 < chordTrack_->GetCount());
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/VrxApp.h"
 
 #include <QListWidget>
+#include <QPushButton>
 
 namespace {
 constexpr uint16_t kFileId = 2356;
@@ -104,6 +105,9 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
         SetDlgItemText(2, ryntools::Text(kStringCancel, "Cancel"));
     } else {
         GetDlgItem(1)->hide();
+        // Without Update, Enter closes the finder as Close does.
+        if (auto* close = qobject_cast<QPushButton*>(GetDlgItem(2)))
+            close->setDefault(true);
     }
     // The note row: the program's own push-like buttons, the note name under the picture.
     for (int i = 0; i < 12; ++i) {

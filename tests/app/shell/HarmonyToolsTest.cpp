@@ -446,6 +446,80 @@ TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNo
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+// Enter in Next Chord on a chord track writes the picked chord as Update does; with nothing
+// picked it closes as Cancel does.
+TEST_F(HarmonyToolsTest, EnterInNextChordUpdatesAPickAndElseCloses)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    const int undoBefore = Undos();
+    for (const uint32_t pick : {0u, kAm}) {
+        SCOPED_TRACE(pick);
+        PutCursor(chords, 1);
+        bool reached = false;
+        bool closed = false;
+        WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+            if (pick != 0)
+                ChooseInMatrix(*dialog.GetMatrix(), pick);
+            QWidget* focus = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+            QTest::keyClick(focus, Qt::Key_Return);
+            KepDeliverPosted();
+            closed = !dialog.isVisible();
+            if (!closed)
+                dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(kNextChord));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(ChordAt(1), pick != 0 ? pick : kF);
+        EXPECT_EQ(Undos(), undoBefore + (pick != 0 ? 1 : 0));
+    }
+}
+
+// Enter in the guitar chord finder's shape: on a chord cell it writes the chord as Update does;
+// from the Staff view, where it has nothing to write, it closes as Close does.
+TEST_F(HarmonyToolsTest, EnterInTheGuitarChordFinderUpdatesTheCellOrCloses)
+{
+    Start();
+    OpenFixtureSong();
+    constexpr uint32_t kEm = 0x91000005;
+    for (const bool staffView : {false, true}) {
+        SCOPED_TRACE(staffView ? "Staff view" : "chord cell");
+        if (staffView) {
+            ASSERT_TRUE(Command(kStaffView));
+            KepDeliverPosted();
+        } else {
+            PutCursor(ChordTrack(), 1);
+        }
+        const std::string before = songview::SectionText(Section());
+        bool reached = false;
+        bool closed = false;
+        WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+            CRynFretShapeCtrl* shape = dialog.GetShapeCtrl();
+            shape->setFocus();
+            QTest::keyClick(shape, Qt::Key_Home);
+            QTest::keyClicks(shape, "022000");
+            KepDeliverPosted();
+            EXPECT_EQ(dialog.GetSelectedChord(), kEm);
+            QTest::keyClick(shape, Qt::Key_Return);
+            KepDeliverPosted();
+            closed = !dialog.isVisible();
+            if (!closed)
+                dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(kGuitarChord));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        EXPECT_TRUE(closed);
+        if (staffView)
+            EXPECT_EQ(songview::SectionText(Section()), before);
+        else
+            EXPECT_EQ(ChordAt(1), kEm);
+    }
+}
+
 TEST_F(HarmonyToolsTest, TheCellRequestWritesWhereTheSongAllowsItAndMovesEitherWay)
 {
     Start();

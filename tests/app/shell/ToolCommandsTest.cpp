@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <array>
@@ -213,6 +214,64 @@ TEST_F(ToolCommandsTest, OnAChordCellNotesToChordsWritesTheChosenChordWithUpdate
     KepDeliverPosted();
     EXPECT_EQ(PatternAtBar(Section(), chords, 6), 0x89000001u);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+}
+
+// Enter in the note finders: Update where the finder can write into the cursor cell, else Close;
+// the song changes only through Update.
+TEST_F(ToolCommandsTest, EnterInTheNoteFindersUpdatesTheCellOrCloses)
+{
+    Start();
+    OpenFixtureSong();
+    constexpr int kNotesToScales = 60033;
+    const struct {
+        int command;
+        uint16_t track;
+        bool apply;
+    } cases[] = {
+        {kNotesToChords, 0x0400, false},
+        {kNotesToScales, 0x0100, false},
+        {kNotesToScales, 0x0300, true},
+        {kNotesToChords, 0x0100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " on track kind " + std::to_string(c.track));
+        const int track = Section().FindTrack(c.track);
+        PutCursor(track, 3);
+        const std::string before = songview::SectionText(Section());
+        bool reached = false;
+        bool openWithoutMatch = false;
+        bool closed = false;
+        uint32_t result = 0;
+        WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
+            QWidget* list = dialog.GetDlgItem(CRynNotesToPatternsDlg::kMatches);
+            list->setFocus();
+            if (c.apply) {
+                // With nothing chosen Update cannot write: Enter leaves the finder open.
+                QTest::keyClick(list, Qt::Key_Return);
+                KepDeliverPosted();
+                openWithoutMatch = dialog.isVisible();
+            }
+            for (int position : {1, 5, 8}) // C, E and G
+                QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
+            result = dialog.GetResult();
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            KepDeliverPosted();
+            closed = !dialog.isVisible();
+            if (!closed)
+                dialog.EndDialog(IDCANCEL);
+        }, reached);
+        EXPECT_TRUE(Command(c.command));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        EXPECT_EQ(openWithoutMatch, c.apply);
+        EXPECT_TRUE(closed);
+        ASSERT_NE(result, 0u);
+        if (c.apply)
+            EXPECT_EQ(PatternAtBar(Section(), track, 3), result);
+        else
+            EXPECT_EQ(songview::SectionText(Section()), before);
+    }
 }
 
 TEST_F(ToolCommandsTest, PastedTextThatIsNoTypeSaysSoAndChangesNothing)
@@ -826,6 +885,62 @@ TEST_F(ToolCommandsTest, ChordsToScalesAuditionsTheChooser)
     EXPECT_TRUE(Command(kChordsToScales));
     ASSERT_TRUE(reached);
     EXPECT_GE(heard, 3);
+}
+
+// The scale finders list each scale with its share after a tab stop; the whole share shows
+// inside the list, without scrolling it sideways.
+TEST_F(ToolCommandsTest, TheScaleFindersShowEachShareWithinTheirLists)
+{
+    Start();
+    OpenFixtureSong();
+    constexpr int kNotesToScales = 60033;
+    // The list's tab stop in quarters of its font's average character width.
+    const auto widestEnd = [](const QListWidget* list, int tabStop) {
+        const QFontMetrics metrics(list->font());
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const QString text = list->item(i)->text();
+            const QString share = text.mid(text.indexOf(QLatin1Char('\t')) + 1);
+            widest = std::max(widest, metrics.averageCharWidth() * tabStop / 4 + metrics.horizontalAdvance(share));
+        }
+        return widest;
+    };
+    const struct {
+        int command;
+        int list;
+        int tabStop;
+    } finders[] = {
+        {kChordsToScales, CRynChordsToScalesDlg::kScales, 85},
+        {kNotesToScales, CRynNotesToPatternsDlg::kMatches, 88},
+    };
+    for (const auto& finder : finders) {
+        SCOPED_TRACE(finder.command);
+        bool reached = false;
+        int needed = 0;
+        int shown = 0;
+        bool sideways = true;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            if (auto* chords = dynamic_cast<CRynChordsToScalesDlg*>(&dialog)) {
+                ChooseInPopup(dialog, chords->GetPopup(), CRynChordsToScalesDlg::kAdd, 0x89000001); // C
+            } else {
+                for (int position : {1, 5, 8}) // C, E and G
+                    QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]),
+                                      Qt::LeftButton);
+            }
+            auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(finder.list));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(list->count(), 0);
+            QApplication::processEvents();
+            needed = widestEnd(list, finder.tabStop);
+            shown = list->viewport()->width();
+            sideways = list->horizontalScrollBar()->isVisible();
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(finder.command));
+        ASSERT_TRUE(reached);
+        EXPECT_LT(needed, shown);
+        EXPECT_FALSE(sideways);
+    }
 }
 
 TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)

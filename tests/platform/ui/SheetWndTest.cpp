@@ -235,6 +235,32 @@ TEST_F(SheetWnd, CancelToCloseAndCaptions) {
     EXPECT_EQ(b.GetCaption(), "Second");
 }
 
+// After Apply has made the changes final, Cancel is greyed and OK reads Close; Escape and the
+// window's close box still close the sheet as Cancel does.
+TEST_F(SheetWnd, AfterCancelToCloseEscapeAndTheCloseBoxStillClose) {
+    const std::vector<std::pair<const char*, std::function<void(KepSheetWnd&)>>> ways{
+        {"Escape", [](KepSheetWnd& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); }},
+        {"close box", [](KepSheetWnd& sheet) { sheet.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto& act = way.second;
+        LogPage page{9101, "A"};
+        KepSheetWnd sheet("Options");
+        sheet.AddPage(&page);
+        bool closed = false;
+        WhenSheetModal([&] {
+            sheet.CancelToClose();
+            act(sheet);
+            closed = !sheet.isVisible();
+            if (!closed)
+                sheet.EndDialog(-2);
+        });
+        EXPECT_EQ(sheet.DoModal(), closed ? IDCANCEL : -2);
+        EXPECT_TRUE(closed);
+    }
+}
+
 }  // namespace
 
 TEST_F(SheetWnd, PagesGetAtLeastTheRoomTheirFormsWereDrawnIn) {
