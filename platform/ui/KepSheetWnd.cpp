@@ -215,6 +215,7 @@ void KepSheetWnd::CancelToClose() {
     if (QPushButton* ok = GetButton(IDOK))
         ok->setText(QStringLiteral("Close"));
     GetButton(IDCANCEL)->setEnabled(false);
+    closeOnly_ = true;
 }
 
 void KepSheetWnd::SetTitle(const std::string& caption) { setWindowTitle(FromCp(caption)); }
@@ -329,8 +330,10 @@ void KepSheetWnd::OnCancelButton() {
 }
 
 void KepSheetWnd::reject() {
+    // Escape and the close box cancel; once Apply has made the sheet's OK a Close they still
+    // close it, while a Cancel that is only disabled (a wizard at work) keeps it open.
     QPushButton* cancel = GetButton(IDCANCEL);
-    if (cancel == nullptr || cancel->isEnabled())
+    if (cancel == nullptr || cancel->isEnabled() || closeOnly_)
         OnCancelButton();
 }
 

@@ -78,6 +78,7 @@ private:
     int active_ = -1;
     bool wizard_ = false;
     bool built_ = false;
+    bool closeOnly_ = false;  // Cancel became Close
     uint32_t wizardButtons_ = 0;
     int result_ = 0;
     QTabBar* tabs_ = nullptr;
