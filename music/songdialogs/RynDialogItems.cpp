@@ -11,6 +11,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepPageWnd.h"
 #include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,12 @@ void RynFocusPast(QWidget* control, bool previous)
     if (control == nullptr)
         return;
     const auto inside = [control](const QWidget* widget) { return widget == control || control->isAncestorOf(widget); };
+    // On a page the stops go round the page itself, not on into its sheet's tabs and buttons.
+    const QWidget* scope = nullptr;
+    for (QWidget* parent = control->parentWidget(); parent != nullptr && scope == nullptr; parent = parent->parentWidget())
+        if (dynamic_cast<KepPageWnd*>(parent) != nullptr)
+            scope = parent;
+    const auto inScope = [scope](const QWidget* widget) { return scope == nullptr || scope->isAncestorOf(widget); };
     const auto takes = [](const QWidget* widget) {
         return widget->isVisibleTo(widget->window()) && widget->isEnabled()
             && (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr;
@@ -51,7 +58,7 @@ void RynFocusPast(QWidget* control, bool previous)
         widget = previous ? widget->previousInFocusChain() : widget->nextInFocusChain();
         if (widget == nullptr || widget == control)
             return;
-        if (!inside(widget) && takes(widget)) {
+        if (!inside(widget) && inScope(widget) && takes(widget)) {
             widget->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return;
         }

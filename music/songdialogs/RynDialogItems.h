@@ -16,7 +16,7 @@ class QWidget;
 // rectangle, id, stacking and tab order. False when the form has no such item.
 bool RynReplaceItem(QWidget* replacement, QWidget* parent, int itemId);
 // Moves the focus to the tab stop before or after a control, as a control that gives up the
-// keyboard focus asks its owner.
+// keyboard focus asks its owner. On a page the stops go round that page.
 void RynFocusPast(QWidget* control, bool previous);
 // The colour of a display element of the screen settings; the fallback without them.
 QColor RynElementColor(uint16_t element, const QColor& fallback);

@@ -2,10 +2,11 @@
 // dialog, property page and wizard step that the menus and bars open: the focus goes to the
 // next (previous) control of the form's order that takes it, passing over disabled and hidden
 // ones and wrapping inside a dialog; from a page's last (first) control it leaves the page for
-// the rest of its sheet. Pressed as real keys, so that controls keeping Tab for themselves
+// the rest of its sheet, except from a span control, which goes round its page. Pressed as real keys, so that controls keeping Tab for themselves
 // (a grid walking its cells) are left the way a user leaves them.
 #include "tests/app/shell/CommandSweepHarness.h"
 
+#include "music/songdialogs/RynRangeCtrl.h"
 #include "platform/ui/KepDialogWnd.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepPageWnd.h"
@@ -215,9 +216,16 @@ private:
                     break;
                 forms_.insert(formId);
                 controls_ += backward ? 0 : 1;
-                CheckTab(window, holder, formId, order, i, backward, outsideStops);
+                CheckTab(window, holder, formId, order, i, backward, outsideStops && !GoesRoundItsPage(*order[i], holder));
             }
         }
+    }
+
+    // A span control gives up the focus by asking its page for the next stop, and a page's
+    // stops go round the page: Tab from its last stop comes back to the page's first.
+    static bool GoesRoundItsPage(QWidget& control, QWidget& holder)
+    {
+        return dynamic_cast<KepPageWnd*>(&holder) != nullptr && dynamic_cast<CRynRangeCtrl*>(&control) != nullptr;
     }
 
     // The control Tab (Shift+Tab) from order[from] must reach; null where it leaves the form.
