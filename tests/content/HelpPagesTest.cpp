@@ -165,7 +165,7 @@ TEST(HelpPages, ADialogsHelpPageIsAboutThatDialog)
         {8463, 0, "Edit scale", {"Set Root Name", "Root Name", "Repeat", "Play Scale"}},
         {8462, 1, "Edit chord: relations", {"Play Chord", "Play Scale", "(multiple)"}},
         {8462, 0, "Edit scale: relations", {"Play Chord", "Play Scale", "(multiple)"}},
-        {8456, 0, "Relations", {"Multiple Selection", "Show Sizes", "Copy Scale", "Copy Chord"}},
+        {8456, 0, "Relations", {"Multiple Selection", "Show Sizes", "Copy Scale", "Copy Chord", "Interactive Sounds"}},
         {8459, 0, "Chords to scales", {"Add &gt;&gt;", "Remove", "Clear Chords", "Added", "Play Chord", "Relations of Chord",
             "Found", "Hide Synonym Scales", "Play Scale", "Copy Scale", "Relations of Scale", "Interactive Sounds",
             "middle mouse button", "Esc"}, {"most common"}},
