@@ -251,6 +251,38 @@ TEST_F(ContextHelpTest, F1InAModalDialogShowsItsTopicAndTheHelpWindowStillTakesI
     EXPECT_EQ(clicks, 2) << "the help window is not blocked by the dialog";
 }
 
+// Transpose Chords from the Tools menu: F1 and its Help button show its own topic.
+TEST_F(ContextHelpTest, TransposeChordsHelpShowsItsTopic)
+{
+    CKepFrame& frame = *app_->GetFrame();
+    Activate(frame);
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CKepDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        // The start's welcome box goes first.
+        if (dialog->GetDialogId32() != 8534) {
+            dialog->EndDialog(IDCANCEL);
+            return;
+        }
+        poll.stop();
+        ran = true;
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
+        if (QWidget* help = dialog->GetDlgItem(57670); help != nullptr)
+            QTest::mouseClick(help, Qt::LeftButton);
+        else
+            ADD_FAILURE() << "no Help button";
+        dialog->EndDialog(IDCANCEL);
+    });
+    poll.start(10);
+    EXPECT_TRUE(frame.OnCmdMsg(60041));
+    poll.stop();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 2106}, {15, 2106}}));
+}
+
 // The print preview stands for the main window's preview: F1 and its Help button show its topic.
 TEST_F(ContextHelpTest, PrintPreviewShowsThePreviewTopic)
 {
