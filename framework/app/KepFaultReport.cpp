@@ -42,6 +42,8 @@ constexpr int kMsgSaved = 18461;
 constexpr int kMsgNotSaved = 18462;
 constexpr int kMsgOpenForm = 18470;
 constexpr unsigned kStopIcon = 0x10;
+// Shown over any other box that is open when the fault happens.
+constexpr unsigned kSystemModal = 0x1000;
 // No is the default: an unseen question never opens the browser.
 constexpr unsigned kSecondDefault = 0x100;
 
@@ -245,7 +247,7 @@ void ReportFaultAt(const char* errorText, int depth)
         : Fill(g_templateNotSaved, {appName, g_error, installation, build});
     message += "\n\n" + LoadText(kMsgOpenForm);
     // Shown now, also while the start-up collects its other boxes for later: there is no later.
-    const int answer = app != nullptr ? app->ShowPlainMessage(message, kKepMbYesNo | kStopIcon | kSecondDefault) : kKepIdNo;
+    const int answer = app != nullptr ? app->ShowPlainMessage(message, kKepMbYesNo | kStopIcon | kSecondDefault | kSystemModal) : kKepIdNo;
     if (answer == kKepIdYes)
         VrxShellOpen(KepFaultReportUrl(VrxGetErrorReportBase(), g_error, installation, build, product, g_trace), false);
     // Nothing else of the program runs: no settings are saved on this path.

@@ -195,20 +195,9 @@ void CKepDisplayPage::ShowElement(uint16_t id)
             shown = element;
         else if (def->fontSource != kNoLink && def->fontSource != kUiFontLink && def->fontSource != kFixedFontLink)
             shown = settings_->GetElement(def->fontSource);
-        if (QComboBox* faces = Combo(kFace)) {
-            int index = -1;
-            if (shown != nullptr && !shown->GetFace().empty()) {
-                const QString face = ToQt(" " + shown->GetFace());
-                index = faces->findText(face, Qt::MatchExactly);
-                // The program's own element faces stand in for fonts the system lacks; listing the
-                // face keeps it from being stored empty when another property changes.
-                if (index < 0) {
-                    faces->addItem(face);
-                    index = faces->count() - 1;
-                }
-            }
-            faces->setCurrentIndex(index);
-        }
+        // The program's own element faces stand in for fonts the system lacks; listing the face
+        // keeps it from being stored empty when another property changes.
+        SelectFontComboFace(Combo(kFace), shown != nullptr ? ToQt(shown->GetFace()) : QString());
         SetChecked(kBold, shown != nullptr && shown->IsBold());
         SetChecked(kItalic, shown != nullptr && shown->IsItalic());
         Enable(kFace, ownFace);

@@ -5,6 +5,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepFormWiring.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -106,6 +107,7 @@ CKepIconListBox::CKepIconListBox(KepIconSource icons, QWidget* parent)
         AssertFail(46);
     setItemDelegate(new IconDelegate(this));
     ApplyColors(this, text_, back_);
+    KepKeepListUnchosenOnFocus(this);
 }
 
 CKepIconListBox::CKepIconListBox(KepIconProvider* provider, QWidget* parent)
@@ -118,6 +120,7 @@ CKepIconListBox::CKepIconListBox(KepIconProvider* provider, QWidget* parent)
         AssertFail(46);
     setItemDelegate(new IconDelegate(this));
     ApplyColors(this, text_, back_);
+    KepKeepListUnchosenOnFocus(this);
 }
 
 int CKepIconListBox::AddItem(const std::string& caption, uint32_t iconId) {

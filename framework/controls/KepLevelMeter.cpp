@@ -58,11 +58,12 @@ void CKepLevelMeter::SetBackgroundGradient(const KepColor* colors, int count, in
 
 int CKepLevelMeter::GetLitCount() const {
     CVrxTraceScope trace(kFileId, 10);
-    // Every LED is lit at the maximum (a maximum + 1 divisor would leave the top one dark).
+    // The levels 0 to the maximum share the LEDs: at the maximum a fine scale lights them all,
+    // a scale of 1 half of them.
     if (maximum_ <= 0)
         return 0;
     EnsureLayout();
-    return MulDiv(ledCount_, level_, maximum_);
+    return MulDiv(ledCount_, level_, maximum_ + 1);
 }
 
 void CKepLevelMeter::OnSize() {

@@ -5,6 +5,7 @@
 #include "platform/gdi/KepScreens.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepFormWiring.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ private:
 CKepListBox::CKepListBox(QWidget* parent) : QListWidget(parent) {
     CVrxTraceScope trace(kFileId, 3);
     ApplyColors(this, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW));
+    KepKeepListUnchosenOnFocus(this);
 }
 
 bool CKepListBox::CreateFromItem(QWidget* parent, int itemId) {

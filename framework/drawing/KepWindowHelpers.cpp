@@ -96,6 +96,26 @@ void FillFontCombo(QComboBox* combo, bool clear, int charset) {
         combo->addItem(FromAnsi(item));
 }
 
+void SelectFontComboFace(QComboBox* combo, const QString& face) {
+    CVrxTraceScope trace(kFileId, 12);
+    if (combo == nullptr)
+        return;
+    if (face.isEmpty()) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    const QString entry = QLatin1Char(' ') + face;
+    int index = combo->findText(entry, Qt::MatchExactly);
+    if (index < 0) {
+        // In its place in the sorted list.
+        index = 0;
+        while (index < combo->count() && combo->itemText(index).compare(entry, Qt::CaseInsensitive) < 0)
+            ++index;
+        combo->insertItem(index, entry);
+    }
+    combo->setCurrentIndex(index);
+}
+
 void FillChoiceCombo(QComboBox* combo, int last, int select) {
     CVrxTraceScope trace(kFileId, 9);
     if (combo == nullptr)

@@ -4,6 +4,7 @@
 #include "platform/gdi/KepGdiTypes.h"
 
 class QComboBox;
+class QString;
 class QListWidget;
 class QWidget;
 
@@ -21,6 +22,9 @@ intptr_t ComboBoxGetSelData(const QComboBox* combo, intptr_t fallback);
 // Appends the outline faces of the ANSI (0) or symbol (2) character set, each a blank and
 // the name; with clear, empties the box first.
 void FillFontCombo(QComboBox* combo, bool clear, int charset);
+// Selects the font box entry of a face (a blank and the name), appending the entry when the
+// system lacks the face so that it shows and stays stored; an empty face selects nothing.
+void SelectFontComboFace(QComboBox* combo, const QString& face);
 // Empties the box, adds items 0 to last of "(none)|Next Page|Odd Page" and selects one
 // (-1 for none).
 void FillChoiceCombo(QComboBox* combo, int last, int select);

@@ -213,8 +213,9 @@ void CKepPrintFormatPage::ShowElement(uint16_t id)
         if (source != nullptr)
             sizeFallback = source->GetSizeStep() + 2;
     }
-    if (font != nullptr)
-        font->setCurrentIndex(source != nullptr ? font->findText(Text(" " + source->GetFace())) : -1);
+    // A face the system lacks (the stock element faces on most systems) is listed so that it
+    // shows and is not stored empty when another property changes.
+    SelectFontComboFace(font, source != nullptr ? Text(source->GetFace()) : QString());
     Check(GetDlgItem(kBold), source != nullptr && source->IsBold());
     Check(GetDlgItem(kItalic), source != nullptr && source->IsItalic());
     Enable(font, (bits & kOwnFace) != 0);

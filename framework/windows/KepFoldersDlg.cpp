@@ -137,8 +137,9 @@ bool CKepFoldersDlg::OnInitDialog() {
         }
         list->setCurrentRow(-1);
         list->clearSelection();
-        // Taking the focus makes the first row current without selecting it; Browse... waits
-        // for a row the user selects, also that one.
+        // Browse... waits for a row the user selects. A click makes its row current (the list's
+        // notice) before it selects it, and Ctrl and a click can unselect the current row: the
+        // button follows the selection itself.
         connect(list, &QListWidget::itemSelectionChanged, this,
                 [this] { EnableDlgItem(7176, SelectedRow() >= 0); });
     }

@@ -37,7 +37,8 @@ void PlayPitches(const std::vector<int>& pitches, int32_t length, int velocity, 
 void ColourGrid(CKepPropGridCtrl& grid, KepColor text, KepColor back, int nameShare, int valueShare);
 // A control's text and ground in the given colours, greyed in the system's colours when disabled.
 void ColourControl(QWidget* control, KepColor text, KepColor back);
-// The grid's Tab, back and forward notifications move the focus to the page's neighbouring control.
+// The grid's Tab, back and forward notifications move the focus to the page's neighbouring control,
+// round the page's own controls.
 void TabOutOfGrid(CKepPropGridCtrl& grid, uint16_t code);
 // Framework buttons with their images left of their texts in place of the page's items.
 void SetupButtons(QWidget* page, std::vector<CKepButton*>& buttons, const std::vector<int>& ids,

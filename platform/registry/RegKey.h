@@ -49,6 +49,7 @@ public:
     // Deletes every value of the key and writes the texts, committed to the file once.
     bool ReplaceStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
+    RegRoot Root() const { return m_root; }
     const std::string& Path() const { return m_path; }
 
 private:

@@ -48,6 +48,24 @@ KepMailbox* Mailbox() {
     return mailbox;
 }
 
+// Puts second right after first in the tab order. Qt takes second as already in place when only
+// widgets that take no focus (group boxes, statics still to be replaced) stand between the two,
+// and leaves it there; a control later put in one of those statics would then come before it.
+// Those widgets take the focus for the move only.
+void PlaceInTabOrderAfter(QWidget* first, QWidget* second) {
+    std::vector<QWidget*> lifted;
+    for (QWidget* widget = first->nextInFocusChain(); widget != nullptr && widget != second && widget != first;
+         widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            widget->setFocusPolicy(Qt::TabFocus);
+            lifted.push_back(widget);
+        }
+    }
+    QWidget::setTabOrder(first, second);
+    for (QWidget* widget : lifted)
+        widget->setFocusPolicy(Qt::NoFocus);
+}
+
 }  // namespace
 
 LRESULT KepSendMessage(QObject* target, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -120,11 +138,11 @@ bool KepReplaceDlgItem(const QWidget* parent, int id, QWidget* replacement) {
     }
     QWidget* last = item;
     if (replacement->focusPolicy() != Qt::NoFocus) {
-        QWidget::setTabOrder(item, replacement);
+        PlaceInTabOrderAfter(item, replacement);
         last = replacement;
     }
     for (QWidget* child : inner) {
-        QWidget::setTabOrder(last, child);
+        PlaceInTabOrderAfter(last, child);
         last = child;
     }
     delete item;

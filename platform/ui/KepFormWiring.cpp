@@ -3,6 +3,7 @@
 #include "platform/ui/KepDispatch.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,34 @@ void HoldGroupTabStop(QRadioButton* checked) {
 }
 
 } // namespace
+
+namespace {
+constexpr const char* kFocusGuardName = "kepListFocusGuard";
+
+// The toolkit makes a list's first entry current when the focus comes in by a key, which its
+// owner reads as a choice. Setting "no current entry" before that tells the view the current
+// entry is already decided, so it leaves it unset.
+class ListFocusGuard : public QObject {
+public:
+    explicit ListFocusGuard(QObject* parent) : QObject(parent) { setObjectName(kFocusGuardName); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            auto* list = qobject_cast<QAbstractItemView*>(watched);
+            if (list != nullptr && !list->currentIndex().isValid() && list->selectionModel() != nullptr &&
+                !list->selectionModel()->hasSelection())
+                list->setCurrentIndex(QModelIndex());
+        }
+        return false;
+    }
+};
+}  // namespace
+
+void KepKeepListUnchosenOnFocus(QAbstractItemView* list) {
+    if (list == nullptr || list->findChild<QObject*>(kFocusGuardName, Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    list->installEventFilter(new ListFocusGuard(list));
+}
 
 void KepWireFormNotifications(QWidget* root) {
     if (root == nullptr)
@@ -58,6 +87,7 @@ void KepWireFormNotifications(QWidget* root) {
             QObject::connect(text, &QPlainTextEdit::textChanged, text,
                              [text] { KepNotifyParent(text, EN_CHANGE); });
         } else if (auto* list = qobject_cast<QListWidget*>(child)) {
+            KepKeepListUnchosenOnFocus(list);
             QObject::connect(list, &QListWidget::currentRowChanged, list,
                              [list] { KepNotifyParent(list, LBN_SELCHANGE); });
         }

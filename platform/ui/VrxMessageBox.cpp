@@ -299,18 +299,23 @@ int VrxUnshownAnswer(uint32_t style) {
 bool VrxIsMessageBoxOpen() { return g_busy; }
 
 int VrxMessageBoxEx(const VrxMessageBoxRequest& request) {
-    if (g_busy || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+    const bool systemModal = (request.style & MB_SYSTEMMODAL) != 0;
+    if ((g_busy && !systemModal) || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return 0;
+    const bool wasBusy = g_busy;
     g_busy = true;
     const VrxMessageParts parts = VrxSplitMessage(request.text);
     const bool mnemonic = (request.style & MB_HEADINGMNEMONIC) != 0 && HasMnemonic(parts.heading);
-    MessageBoxDlg box(request, parts, mnemonic);
+    VrxMessageBoxRequest shown = request;
+    if (systemModal)
+        shown.owner = nullptr;
+    MessageBoxDlg box(shown, parts, mnemonic);
     if (box.focus_ != nullptr)
         box.focus_->setFocus();
     const int result = KepExecModal(box);
     if (box.check() != nullptr && request.checkState != nullptr)
         *request.checkState = box.check()->isChecked();
-    g_busy = false;
+    g_busy = wasBusy;
     return result;
 }
 

@@ -27,6 +27,9 @@ inline constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
 inline constexpr uint32_t MB_ICONASTERISK = 0x40;
 inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;
 inline constexpr uint32_t MB_DEFBUTTON3 = 0x200;
+// Without owner, modal to the whole program, and shown also while another box is open (the
+// fault report, which must reach the user before the program ends).
+inline constexpr uint32_t MB_SYSTEMMODAL = 0x1000;
 inline constexpr uint32_t MB_HEADINGMNEMONIC = 0x1000000;
 inline constexpr int IDMERGE = 16;
 inline constexpr int IDREPLACE = 17;
@@ -43,7 +46,8 @@ struct VrxMessageBoxRequest {
 };
 
 // Shows the box and answers the result code of the button pressed; 0 while another box
-// is open, or for Escape where the second position holds no button.
+// is open (unless this one is MB_SYSTEMMODAL), or for Escape where the second position holds
+// no button.
 int VrxMessageBoxEx(const VrxMessageBoxRequest& request);
 // The same with the icon named by the style's icon bits, which are then cleared.
 int VrxMessageBox(VrxMessageBoxRequest request);

@@ -32,7 +32,8 @@ bool VrxDeleteRegKeyTree(CRegKey& parent, std::string_view name)
 {
     std::string path = parent.Path();
     path.append("\\").append(name);
-    const auto key = CRegKey::Open(RegRoot::LocalMachine, path, kRegKeyAllAccess);
+    // The sub-key lives in the parent's tree, the user's or the machine-wide one.
+    const auto key = CRegKey::Open(parent.Root(), path, kRegKeyAllAccess);
     if (!key)
         return false;
     // A sub-key or value that will not go is given up, so the routine always ends.

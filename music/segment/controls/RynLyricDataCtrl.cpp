@@ -516,7 +516,7 @@ bool CRynLyricDataCtrl::OnEditKey(int key, Qt::KeyboardModifiers modifiers, cons
         }
         return false;
     case Qt::Key_Escape:
-        CloseEdit(false);
+        // Kept by the edit and moving nothing: the syllable being typed stays open.
         return true;
     case Qt::Key_Space:
         // A space ends the syllable without being typed.

@@ -111,9 +111,6 @@ bool CRynSynoPatternsDlg::OnInitDialog()
             }
         }
     }
-    // A list given the focus by the keyboard makes its first entry current without selecting
-    // it; the base is chosen when an entry is selected, also that one.
-    connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnBaseChanged(); });
     FillSynonyms();
     UpdateSynonym();
     if (base_ != 0) {
@@ -130,12 +127,8 @@ bool CRynSynoPatternsDlg::OnInitDialog()
                 kKepMbOk | kKepMbIconInformation);
         QTimer::singleShot(0, this, [this] { EndDialog(2); });
     }
-    // A list that takes the focus makes its first entry current, which would choose a base
-    // the user has not chosen.
-    if (base_ != 0)
-        List(kBases)->setFocus();
-    else
-        GetDlgItem(2)->setFocus();
+    // The keyboard starts in the list of types; taking the focus chooses none of them.
+    List(kBases)->setFocus();
     return false;
 }
 
@@ -162,8 +155,7 @@ void CRynSynoPatternsDlg::LayoutTable()
 uint32_t CRynSynoPatternsDlg::SelectedBase() const
 {
     CVrxTraceScope trace(kFileId, 16);
-    const QListWidgetItem* item = List(kBases)->currentItem();
-    return item != nullptr && item->isSelected() ? uint32_t(item->data(Qt::UserRole).toLongLong()) : 0;
+    return ryntools::CurrentData(List(kBases));
 }
 
 void CRynSynoPatternsDlg::OnBaseChanged()

@@ -45,7 +45,7 @@ private:
     // The degree table: from the key box's left to the Play button's right and from the middle
     // of one title to the middle of the other, widened by 12 pixels; four lines across it.
     void LayoutTable();
-    // The selected base type: the entry under the keyboard's focus only once it is selected.
+    // The selected base type; 0 until the user chooses one.
     uint32_t SelectedBase() const;
     void OnBaseChanged();
     void FillSynonyms();

@@ -12,8 +12,10 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -145,6 +147,27 @@ TEST_F(LayoutOptionsTest, OpensOnThePageOfTheActiveZoneWithPaddedTitlesAndOneRow
         EXPECT_EQ(bar.Type(), KEP_ROW_LIST);
         ASSERT_NE(bar.texts, nullptr);
         EXPECT_EQ(*bar.texts, (std::vector<std::string>{"Hide", "Top", "Bottom"}));
+    });
+}
+
+TEST_F(LayoutOptionsTest, TheGridWritesAsLargeAsTheOptionsGridsAndTheEditedValueShowsWhole)
+{
+    // The general options grid: the same columns in the same measure.
+    std::unique_ptr<QWidget> general(KepForms::Load(4371, nullptr));
+    ASSERT_NE(general, nullptr);
+    const QWidget* generalGrid = general->findChild<QWidget*>(QStringLiteral("7278"));
+    ASSERT_NE(generalGrid, nullptr);
+    const double generalPerUnit = (generalGrid->width() - 2) / 42.0;
+    const int dialogText = QFontMetrics(VrxGetAppFont(false, false)).ascent();
+    Open([&](CKepLayoutSheet& sheet) {
+        for (int i = 0; i < sheet.GetPageCount(); ++i) {
+            sheet.SetActivePage(i);
+            CKepPropGridCtrl* grid = sheet.GetLayoutPage(i)->Grid();
+            const double perUnit = (grid->width() - 2) / 32.0;
+            EXPECT_GE(perUnit, generalPerUnit - 0.5) << "page " << i << ": rows as tall as the general options";
+            // The value font is 88 percent of the row; its capitals clear the focus frame.
+            EXPECT_GE(grid->GetRowHeight() * 88 / 100, dialogText) << "page " << i;
+        }
     });
 }
 

@@ -664,7 +664,7 @@ TEST_F(ToolCommandsTest, TabbingIntoTheSynonymTypesChoosesNone)
         EXPECT_EQ(dialog.GetBase(), 0u);
         EXPECT_FALSE(dialog.GetDlgItem(CRynSynoPatternsDlg::kKey)->isEnabled());
         EXPECT_EQ(dialog.GetDlgItemText(CRynSynoPatternsDlg::kBaseName), "");
-        // A click on the entry under the keyboard's focus chooses it.
+        // A click on the first entry chooses it.
         const QRect first = bases->visualItemRect(bases->item(0));
         QTest::mouseClick(bases->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
         KepDeliverPosted();

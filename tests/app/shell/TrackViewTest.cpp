@@ -534,7 +534,8 @@ TEST_F(SongViewTest, TrackViewTypesLyricsOntoTheMelodysNotes)
     KepDeliverPosted();
     ASSERT_TRUE(grid->IsEditing());
     QTest::keyClicks(grid->GetEdit(), "Hap-py birth-day");
-    QTest::keyClick(grid->GetEdit(), Qt::Key_Escape);
+    // Enter ends the last syllable and moves on.
+    QTest::keyClick(grid->GetEdit(), Qt::Key_Return);
     KepDeliverPosted();
     // The melody's notes start every quarter: one syllable on each.
     const RynCell cell = section.CellAtBar(lyrics, 0, true);
@@ -588,7 +589,6 @@ TEST_F(SongViewTest, LyricsTypedInALaterBarLandOnThatBarsNotes)
     KepDeliverPosted();
     ASSERT_TRUE(grid->IsEditing());
     QTest::keyClicks(grid->GetEdit(), "Twinkle twinkle little star ");
-    QTest::keyClick(grid->GetEdit(), Qt::Key_Escape);
     KepDeliverPosted();
     const CRynSegment& typed = *section.GetSegment(lyrics, section.CellAtBar(lyrics, 1, true).segment);
     std::vector<int32_t> ticks;

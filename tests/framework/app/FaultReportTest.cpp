@@ -3,9 +3,14 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/document/KepDoc.h"
+#include "platform/ui/VrxMessageBox.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
@@ -65,16 +70,16 @@ TEST(FaultReportTest, RecoveryCopiesTakeTheNextFreeNumberAndNeverReplaceEarlierO
 // whose recovery save can itself crash.
 class FaultApp : public CKepApp {
 public:
-    FaultApp(std::string messages, bool crashInSave)
-        : CKepApp("Kestrova Test"), messages_(std::move(messages)), crashInSave_(crashInSave)
+    FaultApp(std::string messages, bool crashInSave, bool realBox = false)
+        : CKepApp("Kestrova Test"), messages_(std::move(messages)), crashInSave_(crashInSave), realBox_(realBox)
     {
     }
     std::string GetInstallationNumber() const override { return "KT-2026-0042-7781-93550"; }
     // The report's own box, shown even while start-up collects the other boxes.
-    int ShowPlainMessage(const std::string& prompt, unsigned) override
+    int ShowPlainMessage(const std::string& prompt, unsigned type) override
     {
         std::ofstream(messages_, std::ios::app) << prompt << "\n--\n";
-        return kKepIdNo;
+        return realBox_ ? CKepApp::ShowPlainMessage(prompt, type) : kKepIdNo;
     }
     bool SaveRecoveryCopy(std::string& path) override
     {
@@ -90,6 +95,7 @@ protected:
 private:
     std::string messages_;
     bool crashInSave_;
+    bool realBox_;
 };
 
 // The report's message names the installation by its number (cut at 19 characters), and a
@@ -122,6 +128,42 @@ TEST(FaultReportTest, MessageCarriesTheInstallationNumberAndTheFirstFaultOfTwo)
         EXPECT_EQ(shown.find("--", shown.find("--") + 2), std::string::npos) << "one report: " << shown;
         fs::remove(messages);
     }
+}
+
+// A fault while a message box is open still shows the report's box, over the open one, and
+// its text does not claim the web form is open before the user chose to open it.
+TEST(FaultReportTest, AFaultWhileAMessageBoxIsOpenShowsTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const fs::path messages = KesTestHome() / ("kes-fault-box-" + std::to_string(::getpid()) + ".txt");
+    fs::remove(messages);
+    EXPECT_EXIT(
+        {
+            FaultApp app(messages.string(), false, true);
+            EnableFaultReport();
+            // The report's box answers Yes and No; the open box only OK. No is chosen.
+            auto* watch = new QTimer;
+            QObject::connect(watch, &QTimer::timeout, [&messages] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (auto* no = box != nullptr ? box->findChild<QPushButton*>("2") : nullptr) {
+                    std::ofstream(messages, std::ios::app) << "report box shown\n";
+                    no->click();
+                }
+            });
+            watch->start(10);
+            QTimer::singleShot(50, [] { AssertFail(79); });
+            VrxMessageBoxRequest open;
+            open.text = "A box that is open when the fault happens.";
+            VrxMessageBoxEx(open);
+        },
+        ::testing::ExitedWithCode(3), "");
+    std::ifstream in(messages);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Error Code :  A79@"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("report box shown"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("just opened"), std::string::npos) << text.str();
+    fs::remove(messages);
 }
 
 // A fault while the program starts, when its other boxes are collected for later, still

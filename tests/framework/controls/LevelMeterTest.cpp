@@ -32,20 +32,21 @@ TEST(LevelMeter, LayoutFollowsTheWidthAndHeight) {
     }
 }
 
-TEST(LevelMeter, LitLedsFollowTheLevelAndAllLightAtTheMaximum) {
+TEST(LevelMeter, LitLedsShareTheLevelsFromZeroToTheMaximum) {
     CKepLevelMeter meter;
     meter.resize(40, 200);
     const int n = meter.GetLedCount();
+    ASSERT_EQ(n, 32);
     struct Case {
         int32_t maximum, level, lit;
     };
     const Case cases[] = {
-        {100, 100, n},      // at the maximum every LED is lit
-        {1, 1, n},          // even for a maximum of 1
-        {100, 150, n},      // clamped to the maximum
+        {100, 100, 32},     // 32 x 100 / 101 rounds to every LED
+        {1, 1, 16},         // a scale of 1: its top level lights half of them
+        {100, 80, 25},      // 25.3 (over the maximum alone it would be 25.6, so 26)
+        {100, 150, 32},     // clamped to the maximum
         {100, -5, 0},       // clamped to 0
         {0, 10, 0},         // no scale, nothing lit
-        {100, 50, (n * 50 + 50) / 100},
     };
     for (const Case& c : cases) {
         meter.SetScale(c.maximum, 0);

@@ -6,12 +6,14 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/KepFormWiring.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -176,6 +178,59 @@ TEST(ListBox, ReadOnlyIgnoresClicksButNotKeys) {
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Down);
     EXPECT_FALSE(list.selectedItems().isEmpty());
+}
+
+// Tabbing into a list with nothing chosen only brings the keyboard there: no entry becomes
+// current and the owner hears of no choice. A click on the first entry then chooses it.
+TEST(ListFocus, TabbingInChoosesNoEntryUntilOneIsClicked) {
+    enum class Kind { FormList, ListBox, IconList };
+    for (const Kind kind : {Kind::FormList, Kind::ListBox, Kind::IconList}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        NotifySink sink;
+        sink.resize(240, 220);
+        auto* before = new QLineEdit(&sink);
+        before->setGeometry(0, 0, 100, 20);
+        QListWidget* list = nullptr;
+        if (kind == Kind::IconList) {
+            auto* icons = new CKepIconListBox([](uint32_t) { return QIcon(); }, &sink);
+            for (const char* name : {"One", "Two", "Three"})
+                icons->AddItem(name, 1);
+            // Its holders report its choices as the report mode dialog does.
+            QObject::connect(icons, &QListWidget::currentRowChanged, icons,
+                             [icons] { KepNotifyParent(icons, LBN_SELCHANGE); });
+            list = icons;
+        } else {
+            list = new QListWidget(&sink);
+            for (const char* name : {"One", "Two", "Three"})
+                list->addItem(name);
+        }
+        KepSetControlId(list, 7400);
+        list->setGeometry(0, 30, 200, 180);
+        if (kind == Kind::FormList)
+            KepWireFormNotifications(&sink);
+        if (kind == Kind::ListBox) {
+            auto* own = new CKepListBox;
+            ASSERT_TRUE(own->CreateFromItem(&sink, 7400));
+            for (const char* name : {"One", "Two", "Three"})
+                own->addItem(name);
+            list = own;
+        }
+        sink.show();
+        sink.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sink));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(list->hasFocus());
+        KepDeliverPosted();
+        EXPECT_EQ(list->currentRow(), -1);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_TRUE(sink.commands.empty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        KepDeliverPosted();
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_TRUE(list->item(0)->isSelected());
+        EXPECT_EQ(sink.commands, (Commands{{7400, LBN_SELCHANGE}}));
+    }
 }
 
 TEST(ListView, CheckAllAndSelectionByRow) {

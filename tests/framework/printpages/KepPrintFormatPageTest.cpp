@@ -152,6 +152,23 @@ TEST(KepPrintFormatPageTest, TheFontListIsOneSortedListOfEveryFace)
 {
     FormatPage p;
     QComboBox* faces = p.Combo(CKepPrintFormatPage::kFont);
+    // Every element shows its face, or its source element's, even where the system lacks it
+    // (the stock faces on most systems); showing each element lists such a face once.
+    p.settings.GetElement(106)->SetFace("No Such Face Here");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = 0; row < p.List()->count(); ++row) {
+            p.List()->setCurrentRow(row);
+            const std::string name = p.List()->item(row)->text().toStdString();
+            if (name.ends_with("Lines")) {
+                EXPECT_EQ(faces->currentIndex(), -1) << name << " has no font";
+                continue;
+            }
+            EXPECT_GE(faces->currentIndex(), 0) << name;
+            EXPECT_FALSE(faces->currentText().trimmed().isEmpty()) << name;
+        }
+    }
+    p.ShowElement(" Banner Text");
+    EXPECT_EQ(faces->currentText().toStdString(), " No Such Face Here");
     ASSERT_GT(faces->count(), 0);
     for (int i = 1; i < faces->count(); ++i) {
         const QString before = faces->itemText(i - 1);

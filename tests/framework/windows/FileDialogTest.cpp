@@ -320,13 +320,13 @@ TEST_F(FileDialogTest, FoldersDialogBrowsesOnlyASelectedRow) {
         EXPECT_EQ(dlg.GetDlgItem(id)->palette().color(QPalette::WindowText),
                   QColor(int(KepRed(heading)), int(KepGreen(heading)), int(KepBlue(heading))))
             << "heading " << id;
-    // Tabbing into the list makes its first row current, not selected: Browse... still waits,
-    // and a click on that same row selects it.
+    // Tabbing into the list chooses no row: Browse... still waits, and a click on the first
+    // row selects it.
     dlg.show();
     dlg.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     dlg.List()->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(dlg.List()->currentRow(), 0);
+    ASSERT_EQ(dlg.List()->currentRow(), -1);
     EXPECT_FALSE(dlg.GetDlgItem(7176)->isEnabled());
     const QPoint first = dlg.List()->visualItemRect(dlg.List()->item(0)).center();
     QTest::mouseClick(dlg.List()->viewport(), Qt::LeftButton, {}, first);

@@ -627,6 +627,37 @@ TEST_F(PartSetupSheetTest, TabAndShiftTabLeaveTheGridForTheNeighbouringControls)
     }));
 }
 
+// On the Layout page of a lyric part, Tab and Shift+Tab past the grid's ends go round the page's
+// own controls: Reset is the only other one, either way.
+TEST_F(PartSetupSheetTest, TabOutOfTheLyricLayoutGridStaysOnThePage)
+{
+    ASSERT_TRUE(Run(0x0600, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynLyricRangePage>(sheet, 8490);
+        ASSERT_NE(page, nullptr);
+        CKepPropGridCtrl& grid = *page->GetGrid();
+        QWidget* reset = page->GetDlgItem(CRynLyricRangePage::kReset);
+        const struct {
+            const char* name;
+            int row;
+            bool back;
+        } cases[] = {
+            {"Tab from the last row", grid.GetRowCount() - 1, false},
+            {"Shift+Tab from the first row", 1, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            grid.setFocus();
+            grid.SelectRow(c.row);
+            KepDeliverPosted();
+            QWidget* editor = grid.DropControl()->isVisible() ? static_cast<QWidget*>(grid.DropControl())
+                                                              : static_cast<QWidget*>(grid.Editor());
+            QTest::keyClick(editor, c.back ? Qt::Key_Backtab : Qt::Key_Tab, c.back ? Qt::ShiftModifier : Qt::NoModifier);
+            KepDeliverPosted();
+            EXPECT_EQ(sheet.focusWidget(), reset) << "focus on " << KepControlId(sheet.focusWidget());
+        }
+    }));
+}
+
 // The level text stands at (12, 84) to (48, 95) dialog units: inside the Level frame, below the
 // slider, painted on the part's background.
 TEST_F(PartSetupSheetTest, TheLevelTextStandsBelowTheSliderInsideTheLevelFrame)

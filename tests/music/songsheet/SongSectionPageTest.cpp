@@ -239,3 +239,13 @@ TEST_F(SongSectionPageTest, ProtectionLocksPickupAndApplyToOnly)
 }
 
 } // namespace
+
+TEST_F(SongSectionPageTest, TabFromTheTempoBoxGoesIntoTheGrid)
+{
+    Open();
+    Box().setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&Box(), Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == &Grid() || Grid().isAncestorOf(focus));
+}

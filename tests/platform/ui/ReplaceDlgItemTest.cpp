@@ -74,6 +74,21 @@ TEST_P(ReplaceDlgItemTabOrder, TheControlAndItsPartsTakeTheItemsPlace)
     EXPECT_EQ(TabStops(*window), expected);
 }
 
+// A page makes its edit on the form and puts it in place; only statics (a group box, a placeholder)
+// stand between that item and the end of the form, where the new edit was made. A control put in
+// the last placeholder afterwards still comes after the edit, as the form has it.
+TEST(ReplaceDlgItem, AnEditMadeOnTheFormKeepsItsPlaceBeforeLaterControls)
+{
+    auto window = std::make_unique<QWidget>();
+    Item(*window, "edit", 10);
+    Item(*window, "edit", 11);
+    Item(*window, "label", 12);
+    Item(*window, "label", 13);
+    ASSERT_TRUE(KepReplaceDlgItem(window.get(), 11, new QLineEdit(window.get())));
+    ASSERT_TRUE(KepReplaceDlgItem(window.get(), 13, Composite("a", "b")));
+    EXPECT_EQ(TabStops(*window), (std::vector<std::string>{"10", "11", "13", "a", "b"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Items, ReplaceDlgItemTabOrder,
     ::testing::Values(Case{"StaticBySimple", "label", false}, Case{"EditBySimple", "edit", false},
                       Case{"StaticByComposite", "label", true}, Case{"EditByComposite", "edit", true}),

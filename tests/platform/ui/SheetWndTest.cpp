@@ -235,29 +235,40 @@ TEST_F(SheetWnd, CancelToCloseAndCaptions) {
     EXPECT_EQ(b.GetCaption(), "Second");
 }
 
-// After Apply has made the changes final, Cancel is greyed and OK reads Close; Escape and the
-// window's close box still close the sheet as Cancel does.
-TEST_F(SheetWnd, AfterCancelToCloseEscapeAndTheCloseBoxStillClose) {
-    const std::vector<std::pair<const char*, std::function<void(KepSheetWnd&)>>> ways{
-        {"Escape", [](KepSheetWnd& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); }},
-        {"close box", [](KepSheetWnd& sheet) { sheet.close(); }},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.first);
-        const auto& act = way.second;
-        LogPage page{9101, "A"};
+// After Apply has turned Cancel into Close, Escape and the window's close box still close the
+// sheet as Cancel does (later changes dropped); with Cancel merely disabled, as during a
+// wizard's step, they leave it open.
+TEST_F(SheetWnd, EscapeAndTheCloseBoxCloseASheetWhoseCancelBecameClose) {
+    struct Case {
+        bool cancelToClose;
+        bool byCloseBox;
+        int expected;
+    } cases[] = {{true, false, IDCANCEL}, {true, true, IDCANCEL}, {false, false, 0}, {false, true, 0}};
+    for (const Case& c : cases) {
+        g_log.clear();
         KepSheetWnd sheet("Options");
+        LogPage page{9101, "A"};
         sheet.AddPage(&page);
-        bool closed = false;
         WhenSheetModal([&] {
-            sheet.CancelToClose();
-            act(sheet);
-            closed = !sheet.isVisible();
-            if (!closed)
-                sheet.EndDialog(-2);
+            if (c.cancelToClose)
+                sheet.CancelToClose();
+            else
+                sheet.GetButton(IDCANCEL)->setEnabled(false);
+            if (c.byCloseBox)
+                sheet.close();
+            else
+                QTest::keyClick(&sheet, Qt::Key_Escape);
+            QApplication::processEvents();
+            const bool open = sheet.isVisible();
+            if (open)
+                sheet.PressButton(IDOK);
+            EXPECT_EQ(open, c.expected == 0) << c.cancelToClose << c.byCloseBox;
         });
-        EXPECT_EQ(sheet.DoModal(), closed ? IDCANCEL : -2);
-        EXPECT_TRUE(closed);
+        const int result = sheet.DoModal();
+        EXPECT_EQ(result, c.expected == 0 ? IDOK : c.expected) << c.cancelToClose << c.byCloseBox;
+        if (c.expected == IDCANCEL) {
+            EXPECT_EQ(g_log.back(), "A:cancel") << c.byCloseBox;
+        }
     }
 }
 

@@ -268,17 +268,33 @@ TEST(SetupUtility, TimeStampsAndLinkPaths)
     EXPECT_EQ(VrxJoinPathExt("/apps/", "Kestrova", "desktop"), "/apps/Kestrova.desktop");
 }
 
-TEST(SetupUtility, DeletingAKeyTreeTakesEveryLevel)
+// The tree goes from the parent's own root; the same path in the other root stays.
+TEST(SetupUtility, DeletingAKeyTreeTakesEveryLevelOfTheParentsRootOnly)
 {
     const std::string folder = SetupTestFiles::MakeTempFolder();
-    RegSetStoreFile(RegRoot::LocalMachine, folder + "/store.ini");
-    const auto deep = CRegKey::Create(RegRoot::LocalMachine, "Software\\Maker\\Product\\A\\B", kRegKeyAllAccess);
-    ASSERT_TRUE(deep && deep->SetString("x", "1"));
-    const auto product = CRegKey::Open(RegRoot::LocalMachine, "Software\\Maker\\Product", kRegKeyAllAccess);
-    ASSERT_TRUE(product && product->SetString("AppFolder", "/opt"));
-    auto maker = CRegKey::Open(RegRoot::LocalMachine, "Software\\Maker", kRegKeyAllAccess);
-    EXPECT_TRUE(VrxDeleteRegKeyTree(*maker, "Product"));
-    EXPECT_FALSE(CRegKey::Open(RegRoot::LocalMachine, "Software\\Maker\\Product", kRegKeyRead));
-    EXPECT_FALSE(VrxDeleteRegKeyTree(*maker, "Product"));
+    const std::string userStore = RegGetStoreFile(RegRoot::CurrentUser);
+    RegSetStoreFile(RegRoot::LocalMachine, folder + "/machine.ini");
+    RegSetStoreFile(RegRoot::CurrentUser, folder + "/user.ini");
+    for (const RegRoot root : {RegRoot::LocalMachine, RegRoot::CurrentUser}) {
+        const RegRoot other = root == RegRoot::LocalMachine ? RegRoot::CurrentUser : RegRoot::LocalMachine;
+        for (const RegRoot each : {root, other}) {
+            const auto deep = CRegKey::Create(each, "Software\\Maker\\Product\\A\\B", kRegKeyAllAccess);
+            ASSERT_TRUE(deep && deep->SetString("x", "1"));
+            const auto product = CRegKey::Open(each, "Software\\Maker\\Product", kRegKeyAllAccess);
+            ASSERT_TRUE(product && product->SetString("AppFolder", "/opt"));
+        }
+        auto maker = CRegKey::Open(root, "Software\\Maker", kRegKeyAllAccess);
+        EXPECT_TRUE(VrxDeleteRegKeyTree(*maker, "Product"));
+        EXPECT_FALSE(CRegKey::Open(root, "Software\\Maker\\Product", kRegKeyRead));
+        EXPECT_FALSE(VrxDeleteRegKeyTree(*maker, "Product"));
+        std::string kept;
+        const auto untouched = CRegKey::Open(other, "Software\\Maker\\Product\\A\\B", kRegKeyRead);
+        EXPECT_TRUE(untouched && untouched->QueryString("x", kept) && kept == "1") << "the other root's tree stays";
+        const auto otherProduct = CRegKey::Open(other, "Software\\Maker\\Product", kRegKeyAllAccess);
+        EXPECT_TRUE(otherProduct && otherProduct->QueryString("AppFolder", kept) && kept == "/opt");
+        auto otherMaker = CRegKey::Open(other, "Software\\Maker", kRegKeyAllAccess);
+        ASSERT_TRUE(otherMaker && VrxDeleteRegKeyTree(*otherMaker, "Product"));
+    }
     RegSetStoreFile(RegRoot::LocalMachine, {});
+    RegSetStoreFile(RegRoot::CurrentUser, userStore);
 }

@@ -204,6 +204,26 @@ TEST(LyricGrid, BackspaceAtTheStartGoesBackWithoutDeletingAndTabStepsForward)
     EXPECT_EQ(h.grid->GetEditedEvent(), 1);
 }
 
+// Escape, Up and Down are not among the syllable edit's moves: the syllable being typed stays
+// open with its text, the Text tool stays chosen and nothing in the segment moves.
+TEST(LyricGrid, EscapeUpAndDownLeaveTheSyllableBeingTypedOpen)
+{
+    LyricHarness h;
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Type("la");
+    const std::string typed = h.Text();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Up, Qt::Key_Down}) {
+        h.Key(key);
+        EXPECT_TRUE(h.grid->IsEditing()) << key;
+        EXPECT_EQ(h.grid->GetEditedEvent(), 0) << key;
+        EXPECT_TRUE(h.grid->GetEdit()->isVisible()) << key;
+        EXPECT_EQ(h.grid->GetEdit()->text(), "la") << key;
+        EXPECT_EQ(h.editor->GetCurrentTool(), RYN_SEG_TEXT) << key;
+        EXPECT_EQ(h.Text(), typed) << key;
+    }
+}
+
 TEST(LyricGrid, WithoutLinkedNotesTabMovesOneGridStepAndEnterOnAnEmptyPlaceMakesNothing)
 {
     LyricHarness h(false);
