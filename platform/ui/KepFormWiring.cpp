@@ -8,6 +8,25 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace {
+
+// Tab enters a group of radio buttons at its checked button, wherever the check was set from.
+void HoldGroupTabStop(QRadioButton* checked) {
+    QWidget* parent = checked->parentWidget();
+    if (parent == nullptr || !checked->autoExclusive())
+        return;
+    for (auto* sibling : parent->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!sibling->autoExclusive())
+            continue;
+        const Qt::FocusPolicy policy = sibling->focusPolicy();
+        sibling->setFocusPolicy(sibling == checked ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                   : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+}
+
+} // namespace
 
 namespace {
 constexpr const char* kFocusGuardName = "kepListFocusGuard";
@@ -45,6 +64,14 @@ void KepWireFormNotifications(QWidget* root) {
         if (KepControlId(child) == 0)
             continue;
         if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+            if (auto* radio = qobject_cast<QRadioButton*>(button)) {
+                QObject::connect(radio, &QAbstractButton::toggled, radio, [radio](bool on) {
+                    if (on)
+                        HoldGroupTabStop(radio);
+                });
+                if (radio->isChecked())
+                    HoldGroupTabStop(radio);
+            }
             QObject::connect(button, &QAbstractButton::clicked, button,
                              [button] { KepNotifyParent(button, BN_CLICKED); });
         } else if (auto* combo = qobject_cast<QComboBox*>(child)) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr uint16_t kFileId = 2329;
 }  // namespace
@@ -38,4 +40,29 @@ void CRynTabbedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (tab >= 0)
         painter->drawText(area.adjusted(column, 0, 0, 0), flags, text.mid(tab + 1));
     painter->restore();
+}
+
+QSize CRynTabbedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    CVrxTraceScope trace(kFileId, 2);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const qsizetype tab = item.text.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return QStyledItemDelegate::sizeHint(option, index);
+    const QString text = item.text;
+    // The height is the style's; the width is the entry's frame without its text plus the
+    // text's margins and the wider of its two parts.
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    item.text.clear();
+    item.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = item.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const int frame = style->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), widget).width();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+    const int column = item.fontMetrics.averageCharWidth() * tabStop_ / 4;
+    const int lead = item.fontMetrics.horizontalAdvance(text.left(tab));
+    const int name = column + item.fontMetrics.horizontalAdvance(text.mid(tab + 1));
+    size.setWidth(frame + margins + std::max(lead, name));
+    return size;
 }

@@ -9,6 +9,8 @@ public:
     CRynTabbedItemDelegate(int tabStop, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // As wide as the entry is drawn: the name from the tab stop on, not from a plain tab.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     int TabStop() const { return tabStop_; }
 
 private:

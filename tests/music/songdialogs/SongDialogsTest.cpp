@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -433,6 +434,27 @@ TEST_F(SongDialogsTest, MeterChoicesRatiosAndTempi)
         EXPECT_EQ(dialog.IsBarsDoubled(), c.doubled);
         EXPECT_EQ(dialog.GetNewTempo(), c.newTempo);
     }
+}
+
+// Tab walks from the new meter to OK, Cancel and Help as they stand left to right, and back.
+TEST_F(SongDialogsTest, TabInConvertMeterGoesFromTheListToOkCancelAndHelp)
+{
+    std::vector<int> visited;
+    WhenShown<CRynConvertMeterDlg>([&visited](CRynConvertMeterDlg& dialog) {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (int step = 0; step < 4; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            visited.push_back(KepControlId(focus));
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        visited.push_back(KepControlId(QApplication::focusWidget()));
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(m_song->ConvertMeter());
+    EXPECT_EQ(visited, (std::vector<int>{CRynConvertMeterDlg::kNewMeter, IDOK, IDCANCEL, 57670,
+                           CRynConvertMeterDlg::kNewMeter}));
 }
 
 TEST_F(SongDialogsTest, ConvertMeterAsksBeforeAnOutOfRangeTempoAndConvertsTheSong)

@@ -13,6 +13,8 @@
 #include "music/songdialogs/RynSectionGotoDlg.h"
 #include "music/songdialogs/RynSectionMarkerDlg.h"
 #include "music/songdialogs/RynSectionRangeDlg.h"
+#include "music/songdialogs/RynStyleChangeDlg.h"
+#include "music/events/RynPartRecord.h"
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 
 #include "AssertCapture.h"
@@ -431,6 +433,40 @@ TEST_F(SongEditDialogsTest, TabLeavesTheRangeControlFromItsLastBoxOnly)
         QTest::keyClick(range->GetBarBox(true)->GetEdit(), Qt::Key_Tab);
         KepDeliverPosted();
         EXPECT_TRUE(range->isAncestorOf(QApplication::focusWidget())) << "from the from box Tab stays inside";
+    });
+}
+
+// Tab and Shift+Tab enter a group of option buttons at the checked one, however it was checked,
+// and leave the group at once: Go To opened on a bar, Change Style opened for all tracks.
+TEST_F(SongEditDialogsTest, TabEntersARadioGroupAtItsCheckedButton)
+{
+    const auto walk = [](QWidget& dialog, int from, Qt::KeyboardModifiers keys) {
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        KepGetDlgItem(&dialog, from)->setFocus(Qt::OtherFocusReason);
+        std::vector<int> visited;
+        for (int step = 0; step < 2; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, keys);
+            visited.push_back(KepControlId(QApplication::focusWidget()));
+        }
+        return visited;
+    };
+    CRynSectionGotoDlg go;
+    go.Setup(0, 8, "", 2, true, false);
+    RunModal<CRynSectionGotoDlg>(go, [&](CRynSectionGotoDlg& d) {
+        ASSERT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kBar)->isChecked());
+        EXPECT_EQ(walk(d, CRynSectionGotoDlg::kBarList, Qt::NoModifier), (std::vector<int>{ IDOK, IDCANCEL }));
+        EXPECT_EQ(walk(d, CRynSectionGotoDlg::kBarList, Qt::ShiftModifier),
+            (std::vector<int>{ CRynSectionGotoDlg::kBar, 57670 }));
+    });
+    RynPartRecord part;
+    part.name = "Bass";
+    RynStyleChangeRequest request;
+    request.part = &part;
+    CRynStyleChangeDlg change(request);
+    RunModal<CRynStyleChangeDlg>(change, [&](CRynStyleChangeDlg& d) {
+        ASSERT_TRUE(Item<QRadioButton>(d, CRynStyleChangeDlg::kAllTracks)->isChecked());
+        EXPECT_EQ(walk(d, CRynStyleChangeDlg::kStyle, Qt::NoModifier)[0], CRynStyleChangeDlg::kAllTracks);
     });
 }
 
