@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,19 +52,27 @@ KepMailbox* Mailbox() {
 // Puts second right after first in the tab order. Qt takes second as already in place when only
 // widgets that take no focus (group boxes, statics still to be replaced) stand between the two,
 // and leaves it there; a control later put in one of those statics would then come before it.
-// Those widgets take the focus for the move only.
+// Those widgets take the focus for the move only. A widget that passes its focus on (the inside
+// of a text box of several lines) sets its proxy's policy along with its own: the proxies get
+// back the policy they had before.
 void PlaceInTabOrderAfter(QWidget* first, QWidget* second) {
     std::vector<QWidget*> lifted;
     for (QWidget* widget = first->nextInFocusChain(); widget != nullptr && widget != second && widget != first;
          widget = widget->nextInFocusChain()) {
-        if (widget->focusPolicy() == Qt::NoFocus) {
-            widget->setFocusPolicy(Qt::TabFocus);
+        if (widget->focusPolicy() == Qt::NoFocus)
             lifted.push_back(widget);
-        }
     }
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> proxies;
+    for (QWidget* widget : lifted)
+        if (QWidget* proxy = widget->focusProxy())
+            proxies.emplace_back(proxy, proxy->focusPolicy());
+    for (QWidget* widget : lifted)
+        widget->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(first, second);
     for (QWidget* widget : lifted)
         widget->setFocusPolicy(Qt::NoFocus);
+    for (const auto& [proxy, policy] : proxies)
+        proxy->setFocusPolicy(policy);
 }
 
 }  // namespace

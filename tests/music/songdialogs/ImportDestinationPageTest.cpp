@@ -502,3 +502,38 @@ TEST_F(ImportDestinationPageTest, PlayShowsTheCompileProgressInTheStatusBar)
         KepDeliverPosted();
     });
 }
+
+// Tab goes round the whole page and on to the wizard's buttons: out of the destinations it
+// goes on to Autoselect (Shift+Tab back to Move Track Down), and from there on to the comments,
+// the copyright and Next, never round the two grids alone.
+TEST_F(ImportDestinationPageTest, TabReachesEveryPartOfThePageAndTheWizardButtons)
+{
+    OnDestinations([](CRynImportSheet& sheet, CRynImportSectionPage& page) {
+        sheet.activateWindow();
+        QApplication::processEvents();
+        CKepPropGridCtrl* table = page.GetDestinationGrid();
+        ASSERT_NE(table, nullptr);
+        const auto tabFrom = [](QWidget* from, bool back) {
+            QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            KepDeliverPosted();
+            return QApplication::focusWidget();
+        };
+        const int last = table->GetRowCount() - 1;
+        table->SelectRow(last);
+        EXPECT_EQ(tabFrom(QApplication::focusWidget(), false), page.GetDlgItem(CRynImportSectionPage::kAutoselect));
+        table->SelectRow(0);
+        EXPECT_EQ(tabFrom(QApplication::focusWidget(), true), page.GetDlgItem(CRynImportSectionPage::kMoveDown));
+
+        std::vector<QWidget*> reached;
+        page.GetDlgItem(CRynImportSectionPage::kAutoselect)->setFocus();
+        for (int i = 0; i < 40; ++i)
+            reached.push_back(tabFrom(QApplication::focusWidget(), false));
+        const auto reaches = [&reached](const QWidget* control) {
+            return std::find(reached.begin(), reached.end(), control) != reached.end();
+        };
+        EXPECT_TRUE(reaches(page.GetDlgItem(CRynImportSectionPage::kComments)));
+        EXPECT_TRUE(reaches(page.GetDlgItem(CRynImportSectionPage::kCopyright)));
+        EXPECT_TRUE(reaches(page.GetDlgItem(CRynImportSectionPage::kOptions)));
+        EXPECT_TRUE(reaches(sheet.GetButton(ID_WIZNEXT)));
+    });
+}

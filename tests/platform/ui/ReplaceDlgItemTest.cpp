@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -87,6 +88,21 @@ TEST(ReplaceDlgItem, AnEditMadeOnTheFormKeepsItsPlaceBeforeLaterControls)
     ASSERT_TRUE(KepReplaceDlgItem(window.get(), 11, new QLineEdit(window.get())));
     ASSERT_TRUE(KepReplaceDlgItem(window.get(), 13, Composite("a", "b")));
     EXPECT_EQ(TabStops(*window), (std::vector<std::string>{"10", "11", "13", "a", "b"}));
+}
+
+// A text box of several lines that follows the item keeps taking the focus: its inner parts,
+// which pass the focus on to the box, take none for the move and give the box none either.
+TEST(ReplaceDlgItem, AMultiLineBoxAfterTheItemStaysATabStop)
+{
+    auto window = std::make_unique<QWidget>();
+    Item(*window, "edit", 10);
+    Item(*window, "label", 11);
+    auto* box = new QPlainTextEdit(window.get());
+    KepSetControlId(box, 12);
+    Item(*window, "edit", 13);
+    ASSERT_TRUE(KepReplaceDlgItem(window.get(), 11, Composite("a", "b")));
+    EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(TabStops(*window), (std::vector<std::string>{"10", "11", "a", "b", "12", "13"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ReplaceDlgItemTabOrder,
