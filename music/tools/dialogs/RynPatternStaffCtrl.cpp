@@ -172,7 +172,7 @@ void CRynPatternStaffCtrl::OnDraw(KepDC& dc)
             origin -= shift / 2;
         }
         DrawNotes(staff, row, origin, unit, lines);
-        DrawToneLabels(staff, row, origin + shift, unit, background);
+        DrawToneLabels(staff, row, origin + shift, unit, background, element);
     }
     staff.EndMagnify();
 }
@@ -260,7 +260,7 @@ void CRynPatternStaffCtrl::DrawNotes(CRynStaffDC& dc, const Layout::Row& row, in
 }
 
 void CRynPatternStaffCtrl::DrawToneLabels(CRynStaffDC& dc, const Layout::Row& row, int origin, int unit,
-    KepColor background)
+    KepColor background, const CKepDisplayElement* element)
 {
     CVrxTraceScope trace(kFileId, 14);
     const bool lower = ryntools::LowerOctaves();
@@ -280,7 +280,12 @@ void CRynPatternStaffCtrl::DrawToneLabels(CRynStaffDC& dc, const Layout::Row& ro
         if (s % 2 != 0)
             y = s > 0 ? middleC_ + Half(spacing_, s) : middleC_ - Half(spacing_, -s) + (spacing_ % 2);
         KepRect box {x - width / 2, y - spacing_ * 2 / 3, x - width / 2 + width, y - spacing_ * 2 / 3 + spacing_ * 7 / 6};
-        dc.FillSolidRect(box, background);
+        // The box blanks the staff behind the label with the background as drawn: its picture
+        // where it has one, not that picture's stored colour.
+        if (element != nullptr && element->GetImage() != 0 && dc.GetTarget() != nullptr)
+            KepGetApp()->DrawElementBackground(*dc.GetTarget(), 0, 0, box, *element, false);
+        else
+            dc.FillSolidRect(box, background);
         dc.SetTextColor(label.unsounded ? row.mismatchColour : row.colour);
         dc.DrawLabel(text, box, 100);
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class CKepDisplayElement;
 class CRynStaffDC;
 
 // Up to three chord or scale patterns drawn as notes on a grand staff joined at middle C, with
@@ -47,7 +48,7 @@ private:
     void DrawStaff(CRynStaffDC& dc, KepColor lines);
     void DrawNotes(CRynStaffDC& dc, const CRynPatternStaffLayout::Row& row, int origin, int unit, KepColor lines);
     void DrawToneLabels(CRynStaffDC& dc, const CRynPatternStaffLayout::Row& row, int origin, int unit,
-        KepColor background);
+        KepColor background, const CKepDisplayElement* element);
     int StepY(int step) const;
     KepColor ElementColor(uint16_t element, KepColor fallback) const;
     const CKepGlyph& Glyph(int index) const { return glyphs_[size_t(index)]; }

@@ -18,6 +18,10 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "music/segment/controls/RynPatrelPanel.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/model/RynPatternStaffLayout.h"
 #include "music/segment/model/RynEventGridModel.h"
 #include "music/services/RynDefineManager.h"
 #include "music/settings/RynMidiSettings.h"
@@ -218,6 +222,41 @@ TEST_F(ViewNoticesTest, TheStaffViewShowsAPictureChosenForItsBackground)
     EXPECT_GT(plainShare(), 50) << "a plain colour";
     ApplyDisplay([](CKepDisplaySettings& display) { display.GetElement(213)->SetImage(1001); });
     EXPECT_LT(plainShare(), 5) << "the picture";
+}
+
+// A picture behind the relation panel's staff shows behind its tone labels too, not the colour
+// stored with the picture (black here).
+TEST_F(ViewNoticesTest, TheRelationStaffsToneLabelsStandOnItsPicture)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    ASSERT_TRUE(panel.isVisible());
+    ApplyDisplay([](CKepDisplaySettings& display) {
+        display.GetElement(213)->SetImage(1001);
+        display.GetElement(213)->SetColor(0);
+    });
+    const auto blackPixels = [&panel] {
+        const QImage face = panel.GetStaff()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                count += (face.pixel(x, y) & 0xFFFFFF) == 0;
+        return count;
+    };
+    auto* store = app_->GetSettingsStore();
+    store->SetGeneralItem(207, 0);
+    Command(0xD004);
+    const int without = blackPixels();
+    store->SetGeneralItem(207, 2);
+    Command(0xD004);
+    ASSERT_FALSE(panel.GetStaff()->GetLayout().GetRow(0).labels.empty());
+    EXPECT_LT(blackPixels() - without, 20) << "the labels' boxes were filled black";
 }
 
 TEST_F(ViewNoticesTest, AColourSchemeReachesEveryBarAndPanelAndFollowsTheDesktop)
