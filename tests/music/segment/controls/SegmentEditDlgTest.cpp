@@ -12,6 +12,7 @@
 #include "framework/icons/KepIconManager.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
@@ -55,7 +56,8 @@ struct DialogFixture {
     SegmentPlacement placement;
     TestDialog dialog;
 
-    explicit DialogFixture(int32_t lastBar = 2, const SegmentViewSettings& view = DefaultSegmentView())
+    explicit DialogFixture(int32_t lastBar = 2, const SegmentViewSettings& view = DefaultSegmentView(),
+                           const RynPartContext* context = nullptr)
     {
         KepForms::AddFolder(std::string(KES_TEST_DATA) + "/../../app/resources/dialogs");
         sigs.Reset(kRes);
@@ -75,6 +77,8 @@ struct DialogFixture {
         placement.lastBar = lastBar;
         placement.timeSigs = &sigs;
         dialog.SetSegment(&segment, part, nullptr, placement, nullptr, 0, 0, 1, view, nullptr, true);
+        if (context != nullptr)
+            dialog.SetPartContext(*context, nullptr);
         EXPECT_TRUE(dialog.Create());
         KepDeliverPosted();
     }
@@ -201,6 +205,24 @@ public:
         return out;
     }
 };
+
+// The part's colour element brings its font as well: the editor writes the part's texts in it,
+// as the song's Track view does.
+TEST(SegmentEditDialog, TextsTakeTheFontOfThePartsColourElement)
+{
+    DisplayApp app;
+    constexpr uint16_t kChordColour = 207; // a colour element with a face of its own
+    KepLogFont own;
+    ASSERT_TRUE(SegmentElementOwnFont(kChordColour, own));
+    RynPartContext context;
+    context.values[0] = kChordColour;
+    context.values[1] = 206;
+    DialogFixture f(2, DefaultSegmentView(), &context);
+    ASSERT_NE(f.dialog.GetEditor(), nullptr);
+    const KepLogFont& label = f.dialog.GetEditor()->GetLayout().GetLabelFont();
+    EXPECT_EQ(label.faceName, own.faceName);
+    EXPECT_EQ(label.weight, own.weight);
+}
 
 TEST(SegmentEditDialog, PlayBarButtonsNameTheBarAsTheSettingsDo)
 {
