@@ -181,7 +181,7 @@ void CRynSegmentRecordDlg::ShowSegment(bool reset)
     control_->SetSegment(shown.get(), request_.part, request_.partSetting, request_.placement, currentBar_,
                          request_.harmony, true, kMarkFlags);
     control_->ApplyViewSettings(view_, SegmentElementColour(request_.colourElement, 0x404040),
-                                SegmentElementColour(request_.backgroundElement, 0xFFFFFF));
+                                SegmentElementColour(request_.backgroundElement, 0xFFFFFF), request_.colourElement);
     control_->RecalcLayout();
     control_->ScrollBarIntoView(currentBar_);
 }

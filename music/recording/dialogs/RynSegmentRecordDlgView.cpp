@@ -169,7 +169,7 @@ void CRynSegmentRecordDlg::ViewEdited()
     viewChanged_ = true;
     if (control_ != nullptr && control_->HasSegment()) {
         control_->ApplyViewSettings(view_, SegmentElementColour(request_.colourElement, 0x404040),
-                                    SegmentElementColour(request_.backgroundElement, 0xFFFFFF));
+                                    SegmentElementColour(request_.backgroundElement, 0xFFFFFF), request_.colourElement);
         control_->RecalcLayout();
     }
     ShowView();

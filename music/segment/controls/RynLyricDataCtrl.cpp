@@ -516,8 +516,9 @@ bool CRynLyricDataCtrl::OnEditKey(int key, Qt::KeyboardModifiers modifiers, cons
         }
         return false;
     case Qt::Key_Escape:
-        // Kept by the edit and moving nothing: the syllable being typed stays open.
-        return true;
+        // Not a move of the edit: the syllable being typed stays open, and the key goes on to
+        // the window around the grid (the segment editor picks the selection tool with it).
+        return false;
     case Qt::Key_Space:
         // A space ends the syllable without being typed.
         if (atEnd)

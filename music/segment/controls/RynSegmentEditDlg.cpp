@@ -329,13 +329,13 @@ void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)
 void CRynSegmentEditDlg::ApplyView()
 {
     CVrxTraceScope trace(kFileId, 11);
-    // The part's colour and background elements from its context: the editor shows the part as
-    // the song grid and the Track view do.
+    // The part's colour and background elements from its context, and the colour element's font:
+    // the editor shows the part as the song grid and the Track view do.
     const uint16_t colour = hasContext_ ? contextValues_[0] : 0;
     const uint16_t background = hasContext_ ? contextValues_[1] : 0;
     if (editor_ != nullptr)
         editor_->ApplyViewSettings(view_, SegmentElementColour(colour, 0x404040),
-                                   SegmentElementColour(background, 0xFFFFFF));
+                                   SegmentElementColour(background, 0xFFFFFF), colour);
 }
 
 void CRynSegmentEditDlg::ShowView()

@@ -25,7 +25,9 @@
 #include "music/segment/model/RynEventGridModel.h"
 #include "framework/devices/KepRecordGateway.h"
 
+#include "DisplayApp.h"
 #include "RecordingDialogSupport.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "ResourceIcons.h"
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepIcon.h"
@@ -808,6 +810,20 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     EXPECT_TRUE(dialog.GetDlgItem(CRynSegmentRecordDlg::kGridList)->isEnabled());
     ASSERT_EQ(dialog.GetSegment()->GetCount(), 1);
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), step);
+}
+
+// The part's colour element brings its font as well, as in the segment editor.
+TEST_F(SegmentRecord, TextsTakeTheFontOfThePartsColourElement)
+{
+    DisplayApp app;
+    KepLogFont own;
+    ASSERT_TRUE(SegmentElementOwnFont(207, own));
+    request.colourElement = 207;
+    request.backgroundElement = 206;
+    TestRecordDlg dialog;
+    Open(dialog);
+    ASSERT_NE(dialog.GetControl(), nullptr);
+    EXPECT_EQ(dialog.GetControl()->GetLayout().GetLabelFont().faceName, own.faceName);
 }
 
 TEST_F(SegmentRecord, RhythmCellsHaveNoVerticalZoom)

@@ -10,8 +10,11 @@
 #include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/icons/KepIconManager.h"
+#include "music/events/RynLyricSegment.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
@@ -55,7 +58,8 @@ struct DialogFixture {
     SegmentPlacement placement;
     TestDialog dialog;
 
-    explicit DialogFixture(int32_t lastBar = 2, const SegmentViewSettings& view = DefaultSegmentView())
+    explicit DialogFixture(int32_t lastBar = 2, const SegmentViewSettings& view = DefaultSegmentView(),
+                           const RynPartContext* context = nullptr)
     {
         KepForms::AddFolder(std::string(KES_TEST_DATA) + "/../../app/resources/dialogs");
         sigs.Reset(kRes);
@@ -75,6 +79,8 @@ struct DialogFixture {
         placement.lastBar = lastBar;
         placement.timeSigs = &sigs;
         dialog.SetSegment(&segment, part, nullptr, placement, nullptr, 0, 0, 1, view, nullptr, true);
+        if (context != nullptr)
+            dialog.SetPartContext(*context, nullptr);
         EXPECT_TRUE(dialog.Create());
         KepDeliverPosted();
     }
@@ -201,6 +207,76 @@ public:
         return out;
     }
 };
+
+// The part's colour element brings its font as well: the editor writes the part's texts in it,
+// as the song's Track view does.
+TEST(SegmentEditDialog, TextsTakeTheFontOfThePartsColourElement)
+{
+    DisplayApp app;
+    constexpr uint16_t kChordColour = 207; // a colour element with a face of its own
+    KepLogFont own;
+    ASSERT_TRUE(SegmentElementOwnFont(kChordColour, own));
+    RynPartContext context;
+    context.values[0] = kChordColour;
+    context.values[1] = 206;
+    DialogFixture f(2, DefaultSegmentView(), &context);
+    ASSERT_NE(f.dialog.GetEditor(), nullptr);
+    const KepLogFont& label = f.dialog.GetEditor()->GetLayout().GetLabelFont();
+    EXPECT_EQ(label.faceName, own.faceName);
+    EXPECT_EQ(label.weight, own.weight);
+}
+
+// Escape in the editor picks the selection tool wherever the focus is, also while a syllable is
+// being typed: the syllable keeps what was typed and ends up selected.
+TEST(SegmentEditDialog, EscapeWhileTypingASyllablePicksTheSelectionToolWithTheSyllableSelected)
+{
+    KepForms::AddFolder(std::string(KES_TEST_DATA) + "/../../app/resources/dialogs");
+    CRynTimeSigArray sigs;
+    sigs.Reset(kRes);
+    sigs.AppendBars(0x0404, 4);
+    CRynSegmentEvent maker;
+    CKepEventKernel layoutSetting;
+    layoutSetting.Copy(*maker.MakeLyricLayout(4, 0x00010004, 0, 15));
+    RynPartRecord part;
+    part.trackId = 0x0600;
+    part.name = "Lyrics";
+    part.rangeSetting.Copy(layoutSetting);
+    CRynLyricSegment segment;
+    segment.SetLength(sigs.GetBarsLength(1, 2), kRes);
+    SegmentPlacement placement;
+    placement.resolution = kRes;
+    placement.segmentKind = 6;
+    placement.firstBar = 1;
+    placement.lastBar = 2;
+    placement.timeSigs = &sigs;
+    TestDialog dialog;
+    dialog.SetSegment(&segment, part, nullptr, placement, nullptr, 0, 0, 1, DefaultSegmentView(), nullptr, true);
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    KepDeliverPosted();
+    CRynSegmentCtrl* editor = dialog.GetEditor();
+    ASSERT_NE(editor, nullptr);
+    auto* grid = dynamic_cast<CRynLyricDataCtrl*>(editor->GetGrid());
+    ASSERT_NE(grid, nullptr);
+    const uint32_t text = RYN_SEG_TEXT;
+    editor->SetToolState(&text, nullptr);
+    const CRynSegmentLayout& layout = editor->GetLayout();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(layout.TickToViewX(0, grid->GetScrollX()) + 1,
+                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
+    KepDeliverPosted();
+    ASSERT_TRUE(grid->IsEditing());
+    QTest::keyClicks(grid->GetEdit(), "la");
+    KepDeliverPosted();
+    ASSERT_EQ(grid->GetEditedEvent(), 0);
+    QTest::keyClick(grid->GetEdit(), Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(editor->GetCurrentTool(), 0u);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(editor->GetSelection(), (std::vector<int32_t>{0}));
+    EXPECT_EQ(TextOf(*dialog.GetSegment()), "480,0|0,36900001,48,6C61");
+}
 
 TEST(SegmentEditDialog, PlayBarButtonsNameTheBarAsTheSettingsDo)
 {

@@ -2,6 +2,8 @@
 
 #include "SegmentEditorHarness.h"
 
+#include "DisplayApp.h"
+
 #include "music/events/SegmentEventKinds.h"
 #include "framework/controls/VrxEditCtrl.h"
 #include "music/segment/controls/RynSelectEventsDlg.h"
@@ -10,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -147,6 +151,39 @@ protected:
         return true;
     }
 };
+
+// The "%" after a velocity box, or the brackets around it, stand in free room: never over the
+// "to" between the two boxes, and the boxes themselves, moved right for the brackets, never
+// cover it either.
+TEST(SelectEventsDialog, VelocityMarksAndBoxesLeaveTheirToReadable)
+{
+    // Velocities shown as percents (general item 208) or as MIDI values.
+    struct VelocityApp : DisplayApp {
+        int32_t percent = 0;
+        int32_t GetGeneralItem(int itemId, int32_t fallback) override
+        {
+            return itemId == 208 ? percent : DisplayApp::GetGeneralItem(itemId, fallback);
+        }
+    };
+    for (const int percent : {1, 0}) {
+        VelocityApp app;
+        app.percent = percent;
+        SelectFixture f;
+        const QWidget* to = f.dialog.GetDlgItem(11841);
+        ASSERT_NE(to, nullptr);
+        const QLineEdit* lowest = f.Edit(11834);
+        const QLineEdit* highest = f.Edit(11835);
+        const QFontMetrics metrics(f.dialog.font());
+        const int toText = to->x() + (to->width() - metrics.horizontalAdvance("to")) *
+                                         (qobject_cast<const QLabel*>(to)->alignment() & Qt::AlignHCenter ? 1 : 0) / 2;
+        // The mark after the first box is drawn 3 pixels right of it.
+        const int markEnd = lowest->geometry().right() + 3 + metrics.horizontalAdvance(percent != 0 ? "%" : "]");
+        EXPECT_LT(markEnd, toText) << "percent " << percent;
+        EXPECT_LE(lowest->geometry().right(), to->x()) << "percent " << percent;
+        if (percent == 0) // the bracket before the second box
+            EXPECT_GE(highest->x() - 14, to->x() + metrics.horizontalAdvance("to")) << "percent " << percent;
+    }
+}
 
 TEST(SelectEventsDialog, SelectEventsCommandSelectsWhatTheCriteriaFind)
 {
