@@ -138,6 +138,35 @@ TEST_F(DialogWnd, ADialogOpenedOverAProgramModalWindowTakesItsKeys) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
+// Tab and Shift+Tab into a group of option buttons land on the chosen one, so Space or an
+// arrow starts from the choice the group shows, and from there Tab leaves the group.
+TEST_F(DialogWnd, TabIntoOptionButtonsLandsOnTheChosenOne) {
+    KepDialogWnd dlg(9002);
+    ASSERT_TRUE(dlg.Create());
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    // As a page opens: the focus passes the group's first button before the choice is made.
+    dlg.GetDlgItem(1011)->setFocus();
+    dlg.CheckDlgButton(1012, true);
+    const auto focusId = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string(); };
+    dlg.GetDlgItem(1001)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusId(), "1012") << "Tab from the edit";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusId(), "1") << "Tab out of the group";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusId(), "1012") << "Shift+Tab back into the group";
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(1012));
+    // Arrows still move the choice within the group, and a click still chooses.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focusId(), "1013");
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(1013));
+    QTest::mouseClick(dlg.GetDlgItem(1011), Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(1011));
+    EXPECT_EQ(focusId(), "1011");
+}
+
 TEST_F(DialogWnd, MissingFormFailsToOpen) {
     KepDialogWnd dlg(9999);
     EXPECT_EQ(dlg.DoModal(), -1);
