@@ -219,6 +219,11 @@ void CKepDropCtrl::keyPressEvent(QKeyEvent* event) {
             return;
         }
         break;
+    case Qt::Key_Escape:
+        // A field that asks for all keys keeps Escape: it does not cancel the dialog around it.
+        if (!dialogKeys_)
+            return;
+        break;
     case Qt::Key_Delete: Report(KEP_DC_DELETE, true); return;
     case Qt::Key_Up: Report(KEP_DC_UP, true); return;
     case Qt::Key_Down: Report(KEP_DC_DOWN, true); return;

@@ -31,6 +31,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepDropValueCtrl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -306,7 +307,21 @@ bool CRynSegmentEditDlg::OnInitDialog()
     ShowView();
     UpdateControls();
     editor_->setFocus();
+    qApp->installEventFilter(this);
     return false;
+}
+
+bool CRynSegmentEditDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 42);
+    // Escape is the dialog's also on a drop button that keeps every other key for itself (the
+    // tool box, a list row of the property lane).
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        dynamic_cast<CKepDropCtrl*>(watched) != nullptr && isAncestorOf(static_cast<QWidget*>(watched))) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return CKepDialog::eventFilter(watched, event);
 }
 
 void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)

@@ -55,6 +55,7 @@ class KeyWalker {
 public:
     static constexpr int kTabStops = 10;
     static constexpr int kWizardSteps = 8;
+    static constexpr int kEscapeRounds = 3;
 
     void Walk(const QPointer<QWidget>& window)
     {
@@ -161,8 +162,9 @@ private:
         }
     }
 
-    // Escape, pressed up to three times, must reach the window; Enter is tried where Escape
-    // does not end it (a sheet whose Cancel became Close).
+    // Escape, pressed up to three times, must reach the window. Where a field keeps Escape for
+    // itself (a grid's list row), a keyboard user Tabs out of it and presses Escape again.
+    // Enter is tried where Escape does not end it (a sheet whose Cancel became Close).
     void Leave(const QPointer<QWidget>& window)
     {
         if (!Open(window))
@@ -170,11 +172,17 @@ private:
         reached_ = false;
         const QString title = window->windowTitle();
         std::string keeper;
+        QPointer<QWidget> kept;
         window->installEventFilter(&watch_);
-        for (int i = 0; i < 3 && Open(window) && !reached_; ++i) {
-            const QWidget* focus = Focus(*window);
-            keeper = std::string(focus->metaObject()->className()) + " " + std::to_string(KepControlId(focus));
-            Press(window, Qt::Key_Escape);
+        for (int round = 0; round < kEscapeRounds && Open(window) && !reached_; ++round) {
+            if (round > 0)
+                TabAway(window, kept);
+            for (int i = 0; i < 3 && Open(window) && !reached_; ++i) {
+                QWidget* focus = Focus(*window);
+                kept = focus;
+                keeper = std::string(focus->metaObject()->className()) + " " + std::to_string(KepControlId(focus));
+                Press(window, Qt::Key_Escape);
+            }
         }
         if (window != nullptr)
             window->removeEventFilter(&watch_);
@@ -183,6 +191,21 @@ private:
                           << " keeps it";
         if (Open(window))
             Press(window, Qt::Key_Return);
+    }
+
+    // Tabs until the focus has left the field that kept Escape and the control it edits for
+    // (a grid's in-place row fields are its children).
+    static void TabAway(const QPointer<QWidget>& window, const QPointer<QWidget>& kept)
+    {
+        QWidget* control = kept != nullptr ? kept->parentWidget() : nullptr;
+        if (control == window.data())
+            control = nullptr;
+        for (int tab = 0; tab < kTabStops * 4 && Open(window); ++tab) {
+            Press(window, Qt::Key_Tab);
+            QWidget* focus = Focus(*window);
+            if (focus != kept.data() && (control == nullptr || !control->isAncestorOf(focus)))
+                return;
+        }
     }
 
     // Notes an Escape that reached the window itself.

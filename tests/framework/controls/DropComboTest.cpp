@@ -81,6 +81,24 @@ TEST_F(DropCtrlTest, DialogKeysLeaveTabToTheDialog) {
     EXPECT_EQ(posted.back(), std::make_pair(7101, KEP_DC_KILLFOCUS));  // the focus moved on
 }
 
+// A field that takes all keys keeps Escape from its dialog, so a user on such a field does not
+// cancel the whole dialog; one that leaves the dialog its keys leaves it Escape too.
+TEST(DropCtrlEscape, OnlyAFieldThatLeavesTheDialogItsKeysLetsEscapeCancel) {
+    for (const bool dialogKeys : {false, true}) {
+        QDialog dialog;
+        auto* field = new CKepDropCtrl(false, dialogKeys, true, &dialog);
+        field->setGeometry(10, 10, 120, 20);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.isVisible(), !dialogKeys) << dialogKeys;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
 TEST_F(DropCtrlTest, Pictures) {
     ctrl->SetText("Major 7th");
     ctrl->clearFocus();

@@ -359,6 +359,23 @@ TEST(SegmentEditDialog, AToolClickedInTheToolBoxBecomesTheEditorsTool)
     EXPECT_EQ(box->GetCurrentIndex(), 0);
 }
 
+// Escape picks the selection tool wherever the focus is in the dialog, also on the tool box's
+// drop button, which keeps every other key for itself; the dialog stays open.
+TEST(SegmentEditDialog, EscapeOnTheToolBoxPicksTheSelectionTool)
+{
+    DialogFixture f;
+    CKepToolComboCtrl* box = f.dialog.GetToolBox();
+    ASSERT_NE(box, nullptr);
+    f.dialog.GetEditor()->ExecuteCommand(60016 + 2);
+    KepDeliverPosted();
+    ASSERT_NE(f.dialog.GetEditor()->GetCurrentTool(), 0u);
+    box->DropButton()->setFocus();
+    QTest::keyClick(box->DropButton(), Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_EQ(f.dialog.GetEditor()->GetCurrentTool(), 0u);
+    EXPECT_TRUE(f.dialog.isVisible());
+}
+
 // The editor and the three lists sit in edit frames of the workspace colours (Office Blue
 // when no settings say otherwise), and Part Setup's tip names the part.
 TEST(SegmentEditDialog, TheEditorAndItsListsAreFramedAndPartSetupNamesThePart)
