@@ -20,6 +20,7 @@
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
+#include "music/views/RynSectionTrackZone.h"
 #include "music/tracks/RynControlArray.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "platform/midi/RecordingMidiOutput.h"
@@ -233,6 +234,16 @@ protected:
     CRynSection& Section() const { return *Song().GetSections().GetAt(0); }
     std::string Path(const char* name) const { return (folder_.Path() / name).string(); }
     CRynMidiSettings& Midi() const { return *app_->GetMusicConfig()->GetMidiSettings(); }
+
+    // The Track view with the cursor on the first chord cell, and the relation panel showing it.
+    CRynPatrelPanel& ShowFirstChordCellsRelations()
+    {
+        View().SelectEntryByKey(202, true);
+        CRynSection& section = Section();
+        Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+        KepDeliverPosted();
+        return *View().GetTrackZone()->GetRelationPanel();
+    }
 
     // Builds the song in the open document, saves it, starts a new song and opens it again.
     void OpenFixtureSong()

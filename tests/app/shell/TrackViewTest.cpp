@@ -416,12 +416,7 @@ TEST_F(SongViewTest, TheRelationPanelTakesChangedSettingsAtOnce)
 {
     Start();
     OpenFixtureSong();
-    CKestrovaView& view = View();
-    CRynSection& section = Section();
-    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
-    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
-    KepDeliverPosted();
-    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    CRynPatrelPanel& panel = ShowFirstChordCellsRelations();
     ASSERT_TRUE(panel.isVisible());
     const CRynPatternStaffLayout& staff = panel.GetStaff()->GetLayout();
     auto* store = app_->GetSettingsStore();

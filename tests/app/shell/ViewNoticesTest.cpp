@@ -230,12 +230,7 @@ TEST_F(ViewNoticesTest, TheRelationStaffsToneLabelsStandOnItsPicture)
 {
     Start();
     OpenFixtureSong();
-    CKestrovaView& view = View();
-    CRynSection& section = Section();
-    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
-    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
-    KepDeliverPosted();
-    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    CRynPatrelPanel& panel = ShowFirstChordCellsRelations();
     ASSERT_TRUE(panel.isVisible());
     ApplyDisplay([](CKepDisplaySettings& display) {
         display.GetElement(213)->SetImage(1001);
