@@ -39,12 +39,8 @@ void RynFocusPast(QWidget* control, bool previous)
     if (control == nullptr)
         return;
     const auto inside = [control](const QWidget* widget) { return widget == control || control->isAncestorOf(widget); };
-    // On a page the stops go round the page itself, not on into its sheet's tabs and buttons.
-    const QWidget* scope = nullptr;
-    for (QWidget* parent = control->parentWidget(); parent != nullptr && scope == nullptr; parent = parent->parentWidget())
-        if (dynamic_cast<KepPageWnd*>(parent) != nullptr)
-            scope = parent;
-    const auto inScope = [scope](const QWidget* widget) { return scope == nullptr || scope->isAncestorOf(widget); };
+    const QWidget* scope = RynTabScope(control);
+    const auto inScope = [scope](const QWidget* widget) { return scope->isAncestorOf(widget); };
     const auto takes = [](const QWidget* widget) {
         return widget->isVisibleTo(widget->window()) && widget->isEnabled()
             && (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr;
@@ -63,6 +59,16 @@ void RynFocusPast(QWidget* control, bool previous)
             return;
         }
     }
+}
+
+QWidget* RynTabScope(QWidget* control)
+{
+    CVrxTraceScope trace(kFileId, 19);
+    // On a page the stops go round the page itself, not on into its sheet's tabs and buttons.
+    for (QWidget* parent = control->parentWidget(); parent != nullptr; parent = parent->parentWidget())
+        if (dynamic_cast<KepPageWnd*>(parent) != nullptr)
+            return parent;
+    return control->window();
 }
 
 QColor RynElementColor(uint16_t element, const QColor& fallback)

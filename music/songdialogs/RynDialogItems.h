@@ -18,6 +18,8 @@ bool RynReplaceItem(QWidget* replacement, QWidget* parent, int itemId);
 // Moves the focus to the tab stop before or after a control, as a control that gives up the
 // keyboard focus asks its owner. On a page the stops go round that page.
 void RynFocusPast(QWidget* control, bool previous);
+// Where a control's own Tab goes round: the page it stands on, else its window.
+QWidget* RynTabScope(QWidget* control);
 // The colour of a display element of the screen settings; the fallback without them.
 QColor RynElementColor(uint16_t element, const QColor& fallback);
 // The same colour as the drawing code takes it.

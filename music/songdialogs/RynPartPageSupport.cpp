@@ -5,11 +5,11 @@
 #include "framework/document/KepDocHost.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/settings/KepDisplaySettings.h"
-#include "framework/windows/KepPropertyPage.h"
 #include "music/app/RynApp.h"
 #include "music/compiler/RynSampleCompiler.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/theory/RynMusicTrack.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
@@ -107,14 +107,7 @@ void ColourGrid(CKepPropGridCtrl& grid, KepColor text, KepColor back, int nameSh
 void TabOutOfGrid(CKepPropGridCtrl& grid, uint16_t code)
 {
     CVrxTraceScope trace(kFileId, 9);
-    // A page's tab stops go round the page itself, not on into its sheet's tabs and buttons.
-    QWidget* scope = grid.window();
-    for (QWidget* parent = grid.parentWidget(); parent != nullptr; parent = parent->parentWidget())
-        if (dynamic_cast<CKepPropertyPage*>(parent) != nullptr) {
-            scope = parent;
-            break;
-        }
-    grid.FocusNeighbour(code, scope);
+    grid.FocusNeighbour(code, RynTabScope(&grid));
 }
 
 void SetupButtons(QWidget* page, std::vector<CKepButton*>& buttons, const std::vector<int>& ids,

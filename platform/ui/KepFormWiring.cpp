@@ -26,9 +26,6 @@ void HoldGroupTabStop(QRadioButton* checked) {
     }
 }
 
-} // namespace
-
-namespace {
 constexpr const char* kFocusGuardName = "kepListFocusGuard";
 
 // The toolkit makes a list's first entry current when the focus comes in by a key, which its
