@@ -28,6 +28,7 @@ TEST(FretShapeCtrl, ShiftedDigitsAddTenOnAnyLayout)
         {Qt::Key_Equal, Qt::ShiftModifier, 19, "=", 10},       // Shift+0 where "=" sits over the 0
         {Qt::Key_Percent, Qt::ShiftModifier, 14, "%", 15},
         {Qt::Key_7, Qt::ControlModifier, 16, "7", CRynFretShapeCtrl::kMuted},  // Ctrl+digit is refused
+        {Qt::Key_7, Qt::AltModifier, 16, "7", CRynFretShapeCtrl::kMuted},      // Alt+digit is the window's
     };
     for (const Case& c : cases) {
         NotifySink sink;
