@@ -239,7 +239,9 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
             KepPostNotify(this, RYN_FSN_DOWN);
             break;
         case Qt::Key_Delete:
-            if (onString) {
+            // The keypad's "." held with Shift while Num Lock is on arrives as Delete: not the
+            // Delete key itself, so it clears nothing.
+            if (onString && !(keypad && shift && key == event->key())) {
                 entries_[size_t(caret_)] = emptyValue_;
                 changed = caret_;
             }
