@@ -146,6 +146,11 @@ LRESULT CRynFretShapeCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lP
 void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
 {
     CVrxTraceScope trace(kFileId, 2);
+    // A key held with Alt belongs to the window (its mnemonics), never to the shape.
+    if ((event->modifiers() & Qt::AltModifier) != 0) {
+        event->ignore();
+        return;
+    }
     const int count = GetStringCount();
     // Keys reach only the focused control: its caret starts on the first string.
     if (caret_ < 0)
@@ -234,7 +239,9 @@ void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
             KepPostNotify(this, RYN_FSN_DOWN);
             break;
         case Qt::Key_Delete:
-            if (onString) {
+            // The keypad's "." held with Shift while Num Lock is on arrives as Delete: not the
+            // Delete key itself, so it clears nothing.
+            if (onString && !(keypad && shift && key == event->key())) {
                 entries_[size_t(caret_)] = emptyValue_;
                 changed = caret_;
             }

@@ -425,7 +425,6 @@ void CRynPatternRecordDlg::UpdateControls()
     CheckDlgButton(kCaptureOn, capture_.IsCaptureOn());
     EnableDlgItem(kPlayCapture, captured);
     EnableDlgItem(kPlayPattern, selected_ != 0);
-    EnableDlgItem(kClearCapture, captured);
     for (int id : {kInversionLabel, kInversion})
         if (QWidget* item = GetDlgItem(id))
             item->setVisible(chords_);

@@ -28,6 +28,7 @@ TEST(FretShapeCtrl, ShiftedDigitsAddTenOnAnyLayout)
         {Qt::Key_Equal, Qt::ShiftModifier, 19, "=", 10},       // Shift+0 where "=" sits over the 0
         {Qt::Key_Percent, Qt::ShiftModifier, 14, "%", 15},
         {Qt::Key_7, Qt::ControlModifier, 16, "7", CRynFretShapeCtrl::kMuted},  // Ctrl+digit is refused
+        {Qt::Key_7, Qt::AltModifier, 16, "7", CRynFretShapeCtrl::kMuted},      // Alt+digit is the window's
     };
     for (const Case& c : cases) {
         NotifySink sink;
@@ -110,6 +111,8 @@ TEST(FretShapeCtrl, KeypadTypesWithNumLockOnAndNavigatesWithItOff)
         {"Num Lock off, Shift+pad 1", {{Qt::Key_1, shiftPad}}, {q, q, q}, 6},
         {"Num Lock off, Shift+pad Del", {{Qt::Key_4, Qt::NoModifier}, {Qt::Key_4, shiftPad}, {Qt::Key_Period, shiftPad}},
             {q, q, q}, 0},
+        {"Num Lock on, Shift+pad .", {{Qt::Key_4, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier}, {Qt::Key_Delete, shiftPad}},
+            {4, q, q}, 0},
         {"keypad divide", {{Qt::Key_5, Qt::NoModifier}, {Qt::Key_Slash, pad}}, {5, q, q}, 1},
         {"the ? key", {{Qt::Key_5, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier}, {Qt::Key_Slash, Qt::NoModifier}},
             {q, q, q}, 0},

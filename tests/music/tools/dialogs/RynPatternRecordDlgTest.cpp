@@ -59,6 +59,10 @@ TEST_F(RynPatternRecordDlgTest, AHeldChordIsCapturedRecognisedAndHandedBackWithI
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Record Chord");
     EXPECT_FALSE(dialog.GetDlgItem(1)->isEnabled());
+    // With nothing captured only what needs notes or a choice is greyed: Clear Capture stays.
+    EXPECT_TRUE(dialog.GetDlgItem(CRynPatternRecordDlg::kClearCapture)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CRynPatternRecordDlg::kPlayCapture)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CRynPatternRecordDlg::kPlayPattern)->isEnabled());
     Keys(dialog, {60, 64, 67}, true, 0);
     EXPECT_TRUE(dialog.GetPiano()->IsKeyDown(64));
     dialog.OnCaptureTimer(499);
@@ -164,7 +168,6 @@ TEST_F(RynPatternRecordDlgTest, AScaleIsBuiltNoteByNoteWithTheMouseAndNeedsAChoi
     dialog.OnCaptureTimer(2000);
     EXPECT_EQ(dialog.GetCapture().GetCaptured().size(), 7u);
     // Clear Capture empties the notes and the candidates; Update is off again.
-    dialog.GetDlgItem(CRynPatternRecordDlg::kClearCapture)->setEnabled(true);
     QTest::mouseClick(dialog.GetDlgItem(CRynPatternRecordDlg::kClearCapture), Qt::LeftButton);
     EXPECT_TRUE(dialog.GetCapture().GetCaptured().empty());
     EXPECT_EQ(List(dialog)->count(), 0);
