@@ -26,6 +26,22 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
 }
+// A text shown inside the page's markup, so that it reads as text and never as markup.
+std::string AsHtmlText(std::string_view text)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    std::string html;
+    for (const char c : text) {
+        switch (c) {
+        case '&': html += "&amp;"; break;
+        case '<': html += "&lt;"; break;
+        case '>': html += "&gt;"; break;
+        case '"': html += "&quot;"; break;
+        default: html += c; break;
+        }
+    }
+    return html;
+}
 } // namespace
 
 void RynSetHtmlResourceLoader(std::function<std::string(uint32_t)> loader)
@@ -112,7 +128,7 @@ std::string CRynNetworkSettings::BuildLoginPage() const
     CVrxTraceScope trace(kFileId, 5);
     std::string page = HtmlLoader()(multiUser || !loginEmail.empty() ? 9984 : 9985);
     const std::string none = KepLoadString(kNoneString);
-    ReplaceAll(page, "%lem%", !multiUser && !loginEmail.empty() ? loginEmail : none);
+    ReplaceAll(page, "%lem%", !multiUser && !loginEmail.empty() ? AsHtmlText(loginEmail) : none);
     ReplaceAll(page, "%pwd%", ShouldKeepPassword() && !password.empty() ? std::string(password.size(), '*') : none);
     ReplaceAll(page, "%mod%", VrxModuleFileName());
     ReplaceAll(page, "%url%", "about:login");

@@ -9,6 +9,8 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/MulDiv.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint16_t kFileId = 2111;
 
@@ -173,7 +175,9 @@ int CRynMusicEvent::WriteMidi(const RynMidiOut& out) const
         return 1;
     case RYN_MUSIC_MASTER_VOLUME:
         if (out.mode == RYN_MIDI_MODE_FILE)
-            midi.SetMasterVolume(record->GetWord(0)); // held at 0x3FFF there, never wrapped to silence
+            // Held at full: a volume change above it (a song written elsewhere) is not wrapped
+            // to silence, and the 14-bit message never receives more than it holds.
+            midi.SetMasterVolume(std::min<uint16_t>(record->GetWord(0), 0x3FFF));
         else
             midi.SetStreamVolume(record->GetWord(0), record->GetWord(1));
         return 1;

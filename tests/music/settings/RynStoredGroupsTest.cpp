@@ -226,6 +226,9 @@ TEST(RynNetworkSettings, PasswordStaysOutOfTheSettingsText)
     EXPECT_EQ(read.BuildLoginPage(), "L (none) (none) about:login");
     read.multiUser = false;
     EXPECT_EQ(read.BuildLoginPage(), "L al@example.org *** about:login");
+    // The address is shown as text: markup in it is not run by the page.
+    read.loginEmail = "<img src=x onerror=go()>&al@example.org";
+    EXPECT_EQ(read.BuildLoginPage(), "L &lt;img src=x onerror=go()&gt;&amp;al@example.org *** about:login");
     RynSetHtmlResourceLoader(nullptr);
     SecretSetBackend({});
 }

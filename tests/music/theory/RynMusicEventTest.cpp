@@ -161,9 +161,9 @@ TEST(RynMusicEventTest, EveryKindInEveryOutputModeAndBack)
 
 TEST(RynMusicEventTest, MasterVolumeAboveFourteenBitsIsHeldAtFullForFiles)
 {
-    // 16384 kept to 14 bits would be volume 0: silence. It is held at 16383 instead.
+    // 16384 kept to 14 bits would be volume 0: silence. It is held at 16383 instead, and a
+    // volume change above full (a song file written elsewhere) exports without a failed check.
     for (const uint16_t volume : {uint16_t(0x4000), uint16_t(0x7FFF), uint16_t(0xFFFF)}) {
-        AssertCapture capture;
         CRynMusicEvent event;
         event.SetMasterVolume(volume, 0x3000);
         EXPECT_EQ(Written(event, RYN_MIDI_MODE_FILE), "F0 7F 7F 04 01 7F 7F F7") << volume;
