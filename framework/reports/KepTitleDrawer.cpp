@@ -266,10 +266,10 @@ void CKepTitleDrawer::DrawLeaders(KepDC& dc, const CKepTitleSettings& title, int
     const int32_t step = std::max<int32_t>(1, rowHeight_ / 3);
     switch (title.leaders) {
     case 1:
-        // A stroke of one unit: a stroke of no length leaves no mark on every device.
-        for (int32_t x = from; x + 1 <= to; x += step) {
+        // A stroke of no length: the wide pen's round end makes the dot, the same on every device.
+        for (int32_t x = from; x <= to; x += step) {
             dc.MoveTo(x, y);
-            dc.LineTo(x + 1, y);
+            dc.LineTo(x, y);
         }
         break;
     case 2:

@@ -267,7 +267,21 @@ void KepPainterDC::DoPolyline(const KepPoint* points, int count) {
     for (int i = 0; i + 1 < count; ++i) {
         QPoint a = DevicePoint(points[i]);
         QPoint b = DevicePoint(points[i + 1]);
-        if (a == b) continue;
+        if (a == b) {
+            // A wide pen's round end leaves a dot even where the stroke has no length on the
+            // device; a thin pen draws nothing there.
+            if (kepPen.width > 1 && kepPen.style == PS_SOLID) {
+                if (pen.width() <= 1) {
+                    FillDevice(QRect(a, QSize(1, 1)), color);
+                } else {
+                    painter_->setPen(Qt::NoPen);
+                    painter_->setBrush(color);
+                    const qreal radius = pen.width() / 2.0;
+                    painter_->drawEllipse(QPointF(a) + QPointF(0.5, 0.5), radius, radius);
+                }
+            }
+            continue;
+        }
         if (exactSolid && (a.x() == b.x() || a.y() == b.y())) {
             // Straight lines by fills: every pixel from the start up to, not including, the end.
             if (a.y() == b.y()) {

@@ -174,8 +174,8 @@ TEST(KepTitleDrawerTest, ContentsRowsCarryPrintedPageNumbersAndLeaders)
             EXPECT_EQ(lines.size(), 3u);
         }
         if (leaders == 1) {
-            EXPECT_EQ(lines.front().args[2] - lines.front().args[0], 1);
-        } // a dot is a stroke of one unit
+            EXPECT_EQ(lines.front().args[2], lines.front().args[0]);
+        } // a dot is a stroke of no length
         EXPECT_EQ(f.dc.CallsOf("FillRect").size(), 1u); // the line between the two columns
     }
 }

@@ -56,6 +56,25 @@ TEST_F(PainterDCTest, LinesExcludeTheirEndPointInEveryDirection) {
     EXPECT_EQ(dc_->GetCurrentPosition(), (KepPoint{1, 8}));
 }
 
+// A wide pen leaves its dot where a stroke has no length on the device: the dot leaders of a
+// printed table of contents, seen at the print preview's scale, keep every dot.
+TEST_F(PainterDCTest, AWidePenMarksAStrokeShorterThanAPixel) {
+    dc_->SelectPen({PS_SOLID, 6, kRed});
+    dc_->SetMapMode(MM_ANISOTROPIC);
+    dc_->SetWindowExt(240, 180);
+    dc_->SetViewportExt(40, 30);
+    for (int x = 0; x < 240; x += 36) {
+        dc_->MoveTo(x, 60);
+        dc_->LineTo(x + 1, 60);
+    }
+    EXPECT_EQ(Row(10, kRed).substr(0, 38), "#.....#.....#.....#.....#.....#.....#.");
+    dc_->SetMapMode(MM_TEXT);
+    dc_->SelectPen({PS_SOLID, 1, kBlue});
+    dc_->MoveTo(5, 20);
+    dc_->LineTo(5, 20);
+    EXPECT_EQ(Row(20, kBlue).substr(0, 8), "........") << "a thin pen draws nothing for no length";
+}
+
 TEST_F(PainterDCTest, RectangleOutlinesWithThePenAndFillsInsideWithTheBrush) {
     dc_->SelectPen({PS_SOLID, 1, kRed});
     dc_->SelectBrush(KepBrush::Solid(kBlue));
