@@ -131,8 +131,13 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
         insertItems("&Network", CKestrovaMenus::NetworkItems());
     if (zone == kZoneTutorials) {
         insertItems("T&utorials", CKestrovaMenus::TutorialsItems());
-        // Esc cancels the sound a topic plays.
+        // Up and Down step through the topics wherever the focus is in the view; Esc cancels
+        // the sound a topic plays.
         for (QAction* action : zoneMenus_.back()->menu()->actions()) {
+            if (KepMenuCommandId(action) == 58464)
+                action->setShortcut(QKeySequence(Qt::Key_Up));
+            if (KepMenuCommandId(action) == 58465)
+                action->setShortcut(QKeySequence(Qt::Key_Down));
             if (KepMenuCommandId(action) == 58470)
                 action->setShortcut(QKeySequence(Qt::Key_Escape));
             if (KepMenuCommandId(action) == 58471)

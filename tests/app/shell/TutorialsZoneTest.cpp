@@ -556,6 +556,35 @@ TEST_F(TutorialsZoneTest, TheTutorialsMenuShowsItsItemsWithTheirKeys)
                                   "C&ancel Sound\tEsc", "&Bookmark Topic", "&Search Topics..."}));
 }
 
+// Up and Down step through the topics wherever the focus is in the view, as the menu shows: also
+// after a click on the page, and also into a tutorial the reader has closed.
+TEST_F(TutorialsZoneTest, UpAndDownStepThroughTheTopicsFromThePageAndTheContents)
+{
+    CKepFrame& frame = Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    ASSERT_TRUE(BringToFront(frame));
+    const auto shown = [this] { return Zone().GetTopicDrawer()->GetTopicNumber(); };
+    const auto press = [](QWidget* widget, Qt::Key key) {
+        widget->setFocus();
+        QTest::keyClick(widget, key);
+        KepDeliverPosted();
+    };
+    press(Zone().GetPage(), Qt::Key_Down);
+    EXPECT_EQ(shown(), 1);
+    press(Zone().GetPage(), Qt::Key_Up);
+    EXPECT_EQ(shown(), 0);
+    // On a tutorial's heading that the reader closed, Next Topic opens it at its first topic.
+    press(Zone().GetTree(), Qt::Key_Down);
+    press(Zone().GetTree(), Qt::Key_Down);
+    const int32_t heading = shown();
+    ASSERT_TRUE(Zone().GetTopicDrawer()->IsTutorialHeading());
+    ASSERT_TRUE(Command(58466)); // Collapse Tutorial
+    press(Zone().GetTree(), Qt::Key_Down);
+    const CKepTopicManager& topics = *CKepTutorialsZone::GetTopicManager();
+    EXPECT_EQ(topics.FindTopic(shown()), topics.FindTopic(heading) + 1);
+}
+
 // The print job is named before the report is laid out: all tutorials by the title pages'
 // title.
 TEST_F(TutorialsZoneTest, TheTutorialsReportIsTitledBeforeItsLayout)
