@@ -98,13 +98,9 @@ void CKestrovaSongCommands::Uninstall()
 bool CKestrovaSongCommands::Run(int id, CRynSong& song)
 {
     CVrxTraceScope trace(kFileId, 5);
+    // Song Protection and Convert Meter go on to the song view, which makes each one undoable
+    // step of the song and checks the song's protection first.
     switch (id) {
-    case kKesCmdSongProtection:
-        song.ShowProtection();
-        return true;
-    case kKesCmdConvertMeter:
-        song.ConvertMeter();
-        return true;
     case kKesCmdDevTools: {
         CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass(),
                                QApplication::activeWindow());

@@ -1,0 +1,99 @@
+// Song > Convert Meter and Song > Protection, chosen from the main window's menus, go through
+// the song view as its other edits do: the conversion is one step that Edit > Undo takes back,
+// and a song that may not be edited refuses it before its dialog opens.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "music/basics/MusicTime.h"
+#include "music/song/RynSongSettings.h"
+#include "music/song/RynUndoManager.h"
+#include "music/songdialogs/RynConvertMeterDlg.h"
+#include "music/views/RynSongCommands.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kMsgProtectedDetails = 10591;
+
+class SongMenuStepsTest : public SongViewTest {
+protected:
+    // Answers each Convert Meter dialog that opens with the meter and OK; counts them.
+    void AnswerConvertMeter(uint16_t meter)
+    {
+        watch_ = std::make_unique<QTimer>();
+        QObject::connect(watch_.get(), &QTimer::timeout, [this, meter] {
+            QPointer<CRynConvertMeterDlg> dialog = dynamic_cast<CRynConvertMeterDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || answered_.contains(dialog.data()))
+                return;
+            answered_.insert(dialog.data());
+            ++dialogs_;
+            dialog->SelectMeter(meter);
+            if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("1")))
+                ok->click();
+        });
+        watch_->start(10);
+    }
+    std::vector<uint16_t> Meters() const
+    {
+        std::vector<uint16_t> meters;
+        for (int bar = 0; bar < Section().GetBarCount(); ++bar)
+            meters.push_back(Section().GetBarArray().GetTimeSig(bar));
+        return meters;
+    }
+
+    std::unique_ptr<QTimer> watch_;
+    QSet<QObject*> answered_;
+    int dialogs_ = 0;
+};
+
+TEST_F(SongMenuStepsTest, ConvertMeterIsOneStepThatUndoTakesBack)
+{
+    CKepFrame& frame = Start();
+    ASSERT_TRUE(BringToFront(frame));
+    const std::vector<uint16_t> before = Meters();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.front(), MakeTimeSigWord(4, 4));
+    const std::string text = songview::SectionText(Section());
+    Song().GetUndoManager().Clear();
+
+    AnswerConvertMeter(MakeTimeSigWord(2, 4));
+    ASSERT_TRUE(Enabled(rynsongcmd::kConvertMeter));
+    Command(rynsongcmd::kConvertMeter);
+    KepDeliverPosted();
+    ASSERT_EQ(dialogs_, 1);
+    ASSERT_EQ(Meters(), std::vector<uint16_t>(before.size() * 2, MakeTimeSigWord(2, 4)));
+
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), 1);
+    ASSERT_TRUE(Enabled(rynsongcmd::kUndo)) << "Edit > Undo takes the conversion back";
+    Command(rynsongcmd::kUndo);
+    KepDeliverPosted();
+    EXPECT_EQ(Meters(), before);
+    EXPECT_EQ(songview::SectionText(Section()), text);
+}
+
+TEST_F(SongMenuStepsTest, ASongThatMayNotBeEditedRefusesConvertMeter)
+{
+    CKepFrame& frame = Start();
+    ASSERT_TRUE(BringToFront(frame));
+    const std::vector<uint16_t> before = Meters();
+    Song().GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_EDITING;
+    AnswerConvertMeter(MakeTimeSigWord(2, 4));
+    app_->shown.clear();
+    // No: the details of the protection are not wanted.
+    app_->answers = {kKepIdNo};
+
+    Command(rynsongcmd::kConvertMeter);
+    KepDeliverPosted();
+    EXPECT_EQ(app_->shown, std::vector<int>{kMsgProtectedDetails});
+    EXPECT_EQ(dialogs_, 0) << "the dialog does not open";
+    EXPECT_EQ(Meters(), before);
+}
+
+} // namespace
