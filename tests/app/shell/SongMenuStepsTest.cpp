@@ -1,6 +1,7 @@
 // Song > Convert Meter and Song > Protection, chosen from the main window's menus, go through
-// the song view as its other edits do: the conversion is one step that Edit > Undo takes back,
-// and a song that may not be edited refuses it before its dialog opens.
+// the song view as its other edits do: the conversion and the removal of the protection are
+// each one step that Edit > Undo takes back, and a song that may not be edited refuses Convert
+// Meter before its dialog opens.
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "music/basics/MusicTime.h"
@@ -94,6 +95,33 @@ TEST_F(SongMenuStepsTest, ASongThatMayNotBeEditedRefusesConvertMeter)
     EXPECT_EQ(app_->shown, std::vector<int>{kMsgProtectedDetails});
     EXPECT_EQ(dialogs_, 0) << "the dialog does not open";
     EXPECT_EQ(Meters(), before);
+}
+
+TEST_F(SongMenuStepsTest, RemovingTheProtectionIsOneStepThatUndoTakesBack)
+{
+    CKepFrame& frame = Start();
+    ASSERT_TRUE(BringToFront(frame));
+    // Credits locked, and the author lets the protection go without a password.
+    const uint32_t flags = 0x10000 | 0x0001;
+    Song().GetSongSettings().protectionFlags = flags;
+    Song().GetUndoManager().Clear();
+    // OK in the protection dialog removes the protection.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("1")))
+                ok->click();
+    });
+    watch.start(10);
+    Command(rynsongcmd::kProtection);
+    KepDeliverPosted();
+    watch.stop();
+    ASSERT_EQ(Song().GetSongSettings().protectionFlags, 0u);
+
+    ASSERT_TRUE(Enabled(rynsongcmd::kUndo));
+    Command(rynsongcmd::kUndo);
+    KepDeliverPosted();
+    EXPECT_EQ(Song().GetSongSettings().protectionFlags, flags);
 }
 
 } // namespace
