@@ -22,6 +22,8 @@ namespace {
 using songview::SongViewTest;
 
 constexpr int kMsgProtectedDetails = 10591;
+constexpr uint16_t kTutorialsZone = 101;
+constexpr uint16_t kMixerZone = 201;
 
 class SongMenuStepsTest : public SongViewTest {
 protected:
@@ -119,6 +121,43 @@ TEST_F(SongMenuStepsTest, RemovingTheProtectionIsOneStepThatUndoTakesBack)
     ASSERT_EQ(Song().GetSongSettings().protectionFlags, 0u);
 
     ASSERT_TRUE(Enabled(rynsongcmd::kUndo));
+    Command(rynsongcmd::kUndo);
+    KepDeliverPosted();
+    EXPECT_EQ(Song().GetSongSettings().protectionFlags, flags);
+}
+
+// Outside the song's own zones the protection is shown all the same when a refused command
+// asks for its details, and removing it is still one undoable step.
+TEST_F(SongMenuStepsTest, ProtectionDetailsAskedForFromTheTutorialsZoneOpenAndUndo)
+{
+    CKepFrame& frame = Start();
+    ASSERT_TRUE(BringToFront(frame));
+    View().SelectEntryByKey(kTutorialsZone, true);
+    KepDeliverPosted();
+    ASSERT_EQ(View().GetCurrentKey(), kTutorialsZone);
+    const uint32_t flags = 0x10000 | 0x0001;
+    Song().GetSongSettings().protectionFlags = flags;
+    Song().GetUndoManager().Clear();
+    int shown = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("1"))) {
+                ++shown;
+                ok->click();
+            }
+    });
+    watch.start(10);
+    // As a refused command posts it when the user wants the details.
+    app_->PostAppCommand(rynsongcmd::kProtection, true);
+    WaitFor([&shown] { return shown > 0; }, 5000);
+    KepDeliverPosted();
+    watch.stop();
+    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(Song().GetSongSettings().protectionFlags, 0u);
+    ASSERT_EQ(Song().GetUndoManager().GetCount(true), 1);
+    View().SelectEntryByKey(kMixerZone, true);
+    KepDeliverPosted();
     Command(rynsongcmd::kUndo);
     KepDeliverPosted();
     EXPECT_EQ(Song().GetSongSettings().protectionFlags, flags);
