@@ -263,6 +263,15 @@ bool CKestrovaApp::OnCmdMsg(int id)
         return true;
     if (auto* song = dynamic_cast<CRynSong*>(GetDocument()); song != nullptr && CKestrovaSongCommands::Run(id, *song))
         return true;
+    // Song Protection and Convert Meter are the song view's edits; from a view or zone that has
+    // none (the details of a protection asked for elsewhere) the song runs them itself.
+    if (id == kKesCmdSongProtection || id == kKesCmdConvertMeter) {
+        CKepView* view = GetFrame() != nullptr ? GetFrame()->GetView() : nullptr;
+        if (view != nullptr && view->OnCmdMsg(id))
+            return true;
+        if (auto* song = dynamic_cast<CRynSong*>(GetDocument()))
+            return CKestrovaSongCommands::RunAsSongStep(id, *song);
+    }
     if (const uint16_t key = GetZoneKeyOfCommand(id); key != 0) {
         if (CKepView* view = GetFrame() != nullptr ? GetFrame()->GetView() : nullptr)
             view->SelectZone(key);

@@ -10,6 +10,8 @@
 #include "music/document/RynSong.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSectionRefex.h"
+#include "music/song/RynSongSettings.h"
+#include "music/song/RynUndoManager.h"
 #include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/songexport/RynSongExport.h"
@@ -29,6 +31,9 @@ constexpr uint16_t kFileId = 9219;
 
 namespace {
 constexpr uint16_t kFolderExport = 204;
+// The undo list's names of the two steps.
+constexpr uint16_t kUndoUnprotect = 139;
+constexpr uint16_t kUndoMeter = 141;
 
 bool ChoosePlaySpecial(QWidget* window, const RynPlaySpecialRequest& request, RynPlaySpecialChoice& choice)
 {
@@ -98,13 +103,9 @@ void CKestrovaSongCommands::Uninstall()
 bool CKestrovaSongCommands::Run(int id, CRynSong& song)
 {
     CVrxTraceScope trace(kFileId, 5);
+    // Song Protection and Convert Meter go on to the song view, which makes each one undoable
+    // step of the song and checks the song's protection first.
     switch (id) {
-    case kKesCmdSongProtection:
-        song.ShowProtection();
-        return true;
-    case kKesCmdConvertMeter:
-        song.ConvertMeter();
-        return true;
     case kKesCmdDevTools: {
         CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), CRynSectionRefex::ThisClass(),
                                QApplication::activeWindow());
@@ -121,6 +122,24 @@ bool CKestrovaSongCommands::Run(int id, CRynSong& song)
     default:
         return false;
     }
+}
+
+bool CKestrovaSongCommands::RunAsSongStep(int id, CRynSong& song)
+{
+    CVrxTraceScope trace(kFileId, 7);
+    if (id != kKesCmdSongProtection && id != kKesCmdConvertMeter)
+        return false;
+    if (id == kKesCmdConvertMeter && !song.CheckEditAllowed(RYN_PROTECT_PREVENT_EDITING, true))
+        return true;
+    CRynUndoManager& undo = song.GetUndoManager();
+    undo.BeginTransaction(id == kKesCmdSongProtection ? kUndoUnprotect : kUndoMeter, 0, RynCell(), kRynNoneCellRange,
+                          nullptr);
+    if (id == kKesCmdSongProtection)
+        song.ShowProtection();
+    else
+        song.ConvertMeter();
+    undo.EndTransaction(0, RynCell(), kRynNoneCellRange, nullptr);
+    return true;
 }
 
 void CKestrovaSongCommands::AppendFileItems(QMenu* file)

@@ -33,8 +33,12 @@ public:
     void Install(CRynConfigManager* store, QWidget* window);
     void Uninstall();
     // True when the id is a song command of this set (Import Midi, Export Song and Package
-    // Song go through the application's import and export commands); it then ran on the song.
+    // Song go through the application's import and export commands, Song Protection and
+    // Convert Meter through the song view); it then ran on the song.
     static bool Run(int id, CRynSong& song);
+    // Song Protection and Convert Meter where no zone of the song view takes them: the song
+    // runs them itself, each as one step of its undo list. True when the id is one of them.
+    static bool RunAsSongStep(int id, CRynSong& song);
     // The song items of the File menu.
     static void AppendFileItems(QMenu* file);
 
