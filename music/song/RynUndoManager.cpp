@@ -88,10 +88,11 @@ void CRynUndoManager::EndTransaction(uint16_t zoneId, const RynCell& cell, const
     }
     std::unique_ptr<CRynUndoTransact> transact = std::move(m_open);
     transact->SetSelection(true, zoneId, cell, range, events);
-    // Whatever the edit filed, it happened: a redo from before it would overwrite it.
-    m_redo.clear();
+    // An edit that filed nothing changed nothing, so what was undone can still be redone.
     if (transact->GetItemCount() == 0)
         return;
+    // A merged edit still changed the song after the undone ones: redoing them would overwrite it.
+    m_redo.clear();
     if (transact->IsMergeable() && !m_undo.empty() && transact->CanMergeInto(*m_undo.back()))
         return;
     transact->Compact();

@@ -32,16 +32,17 @@ TEST(UndoManager, TheLimitDropsTheOldestTransaction)
     EXPECT_EQ(undo.GetCount(true), 20);
 }
 
-TEST(UndoManager, EveryClosedEditClearsTheRedoStack)
+TEST(UndoManager, AnEditClearsTheRedoStackUnlessItChangedNothing)
 {
-    // An edit that changed nothing, or merged into the one before, still happened after the
-    // undone ones: redoing them later would overwrite it.
+    // A merged edit still happened after the undone ones: redoing them later would overwrite it.
+    // An edit that filed nothing (a dialog cancelled) leaves them to redo.
     struct Case {
         const char* name;
         uint16_t code;
         int items;
+        int redoLeft;
     };
-    for (const Case& c : {Case {"filed", 101, 1}, Case {"no item", 101, 0}, Case {"merged", 116, 1}}) {
+    for (const Case& c : {Case {"filed", 101, 1, 0}, Case {"no item", 101, 0, 2}, Case {"merged", 116, 1, 0}}) {
         CRynUndoManager undo;
         Edit(undo, 116, 1);
         Edit(undo, 101, 1);
@@ -50,7 +51,7 @@ TEST(UndoManager, EveryClosedEditClearsTheRedoStack)
         UndoOrRedo(undo, true);
         ASSERT_EQ(undo.GetCount(false), 2) << c.name;
         Edit(undo, c.code, c.items);
-        EXPECT_EQ(undo.GetCount(false), 0) << c.name;
+        EXPECT_EQ(undo.GetCount(false), c.redoLeft) << c.name;
     }
 }
 
