@@ -83,7 +83,8 @@ CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
     holder_->SetOwner(this);
     editButton_ = new CKepButton(this);
     editButton_->Create("", 0, kEditButtonId);
-    editButton_->SetImage(kEditImage, 0, 0);
+    // The picture at its own size, fitted into the button as high as the cell.
+    editButton_->SetImage(kEditImage, KEP_NONE, KEP_NONE);
     editButton_->hide();
     // One tip for the grid and its edit button: asked for half a second after the pointer
     // rests, shown for five seconds in the interface font.
