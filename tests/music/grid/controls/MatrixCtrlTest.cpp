@@ -207,6 +207,15 @@ TEST(MatrixCtrl, TheChooserButtonHandsItsFocusToTheListItOpens)
     h.Posted();
     EXPECT_EQ(h.grid->GetChooserList(), nullptr);
     EXPECT_TRUE(button->hasFocus());
+    // An arrow on the button moves the cursor to the next chord: the button goes with it and
+    // keeps the focus. On a melody cell the button goes away and the grid takes the keys.
+    QTest::keyClick(button, Qt::Key_Right);
+    h.Posted();
+    EXPECT_EQ(h.grid->GetCursor().bar, 1);
+    EXPECT_TRUE(button->hasFocus());
+    h.grid->SetSelection(h.song.section->CellAtBar(h.song.Track(0x400), 1, false), kRynNoneCellRange, false);
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_TRUE(h.grid->hasFocus());
     EXPECT_EQ(besideFocused, 0);
 }
 
