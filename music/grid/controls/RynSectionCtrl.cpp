@@ -38,6 +38,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr uint16_t kFileId = 3134;
@@ -82,7 +83,8 @@ CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
     holder_->SetOwner(this);
     editButton_ = new CKepButton(this);
     editButton_->Create("", 0, kEditButtonId);
-    editButton_->SetImage(kEditImage, 0, 0);
+    // The picture at its own size, fitted into the button as high as the cell.
+    editButton_->SetImage(kEditImage, KEP_NONE, KEP_NONE);
     editButton_->hide();
     // One tip for the grid and its edit button: asked for half a second after the pointer
     // rests, shown for five seconds in the interface font.
@@ -678,23 +680,35 @@ void CRynSectionCtrl::EnsureCursorVisible()
 void CRynSectionCtrl::PlaceButtons()
 {
     CVrxTraceScope trace(kFileId, 43);
-    editButton_->hide();
-    chooser_->hide();
-    if (section_ == nullptr || !IsCursorValid() || playing_ || !chooserEnabled_ || !IsNoneRange(range_) || protected_
-        || !typing_.empty())
-        return;
-    const KepRect cell = ToView(drawer_.GetSegmentCellRect(cursor_));
-    const int32_t b = chooser_->GetButtonWidth(drawer_.GetRowHeight());
-    if (IsHarmonyCell(cursor_)) {
-        if (window()->isEnabled() && cell.Width() > 2 * b) {
-            chooser_->setGeometry(cell.right - b + 1, cell.top + 1, b - 1, std::max(0, cell.Height() - 1));
-            chooser_->show();
+    bool showChooser = false;
+    bool showEdit = false;
+    if (section_ != nullptr && IsCursorValid() && !playing_ && chooserEnabled_ && IsNoneRange(range_) && !protected_
+        && typing_.empty()) {
+        const KepRect cell = ToView(drawer_.GetSegmentCellRect(cursor_));
+        const int32_t b = chooser_->GetButtonWidth(drawer_.GetRowHeight());
+        if (IsHarmonyCell(cursor_)) {
+            if (window()->isEnabled() && cell.Width() > 2 * b) {
+                chooser_->setGeometry(cell.right - b + 1, cell.top + 1, b - 1, std::max(0, cell.Height() - 1));
+                showChooser = true;
+            }
+        } else {
+            const int32_t side = cell.Height();
+            editButton_->setGeometry(cell.right - side, cell.top + 1, side, std::max(0, cell.Height() - 1));
+            showEdit = true;
         }
-        return;
     }
-    const int32_t side = cell.Height();
-    editButton_->setGeometry(cell.right - side, cell.top + 1, side, std::max(0, cell.Height() - 1));
-    editButton_->show();
+    // A button that stays is only moved: hidden, even for a moment, it would pass its focus on
+    // to the next control of the window. One that goes hands the focus back to the grid.
+    for (auto [button, show] : {std::pair<QWidget*, bool> {chooser_, showChooser}, {editButton_, showEdit}}) {
+        if (show) {
+            button->show();
+            button->update();
+        } else if (!button->isHidden()) {
+            if (button->hasFocus())
+                setFocus(Qt::OtherFocusReason);
+            button->hide();
+        }
+    }
 }
 
 void CRynSectionCtrl::InvalidateRange(const RynCellRange&) {

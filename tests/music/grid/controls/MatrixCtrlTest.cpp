@@ -8,8 +8,10 @@
 #include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFont>
 #include <QPushButton>
@@ -172,6 +174,49 @@ TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
     ASSERT_NE(h.grid->GetChooserList(), nullptr);
     h.grid->move(h.grid->x(), h.grid->y() + 20);
     EXPECT_EQ(h.grid->GetChooserList(), nullptr);
+}
+
+// A click on the cell's chooser button, with the grid focused and other controls beside it in
+// the window, leaves the keys with the list it opened: the button keeps the focus it took.
+TEST(MatrixCtrl, TheChooserButtonHandsItsFocusToTheListItOpens)
+{
+    GridHarness h;
+    auto* beside = new QPushButton(QStringLiteral("Beside"), &h.sink);
+    beside->setGeometry(0, 0, 60, 20);
+    h.sink.show();
+    h.sink.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.sink));
+    h.grid->setFocus();
+    QWidget* button = KepGetDlgItem(h.grid, CRynSectionCtrl::kChooserId);
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(button->isHidden());
+    // Nothing on the way may hand the focus to the control beside the grid.
+    int besideFocused = 0;
+    QObject::connect(qApp, &QApplication::focusChanged, beside,
+                     [&besideFocused, beside](QWidget*, QWidget* now) { besideFocused += now == beside ? 1 : 0; });
+    const QPoint middle = button->rect().center();
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, middle);
+    h.Posted();
+    auto* list = dynamic_cast<CRynMatrixCtrl*>(h.grid->GetChooserList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(besideFocused, 0);
+    // Closed with Escape, the list gives the focus back to the button over the cell.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    h.Posted();
+    EXPECT_EQ(h.grid->GetChooserList(), nullptr);
+    EXPECT_TRUE(button->hasFocus());
+    // An arrow on the button moves the cursor to the next chord: the button goes with it and
+    // keeps the focus. On a melody cell the button goes away and the grid takes the keys.
+    QTest::keyClick(button, Qt::Key_Right);
+    h.Posted();
+    EXPECT_EQ(h.grid->GetCursor().bar, 1);
+    EXPECT_TRUE(button->hasFocus());
+    h.grid->SetSelection(h.song.section->CellAtBar(h.song.Track(0x400), 1, false), kRynNoneCellRange, false);
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_TRUE(h.grid->hasFocus());
+    EXPECT_EQ(besideFocused, 0);
 }
 
 // The chooser's value belongs to the chord cell it was opened on, even when the cursor went to

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/music/grid/controls/GridHarness.h"
+#include "framework/controls/KepButton.h"
+#include "platform/ui/KepDispatch.h"
 
 #include "music/grid/controls/RynGridCursors.h"
 
@@ -137,6 +139,26 @@ TEST(SectionCtrlTips, ACellsTipIsItsNameOnlyWhenTheCellCutsIt)
     };
     EXPECT_EQ(h.grid->ToolTipAt(centre(0)), "Cm7b5");
     EXPECT_EQ(h.grid->ToolTipAt(centre(1)), "") << "F fits its cell";
+}
+
+// The button at the end of a melody cursor cell shows its picture, fitted to the cell's height,
+// and names itself in a tip.
+TEST(SectionCtrlTips, TheEditButtonShowsItsPictureAndTip)
+{
+    GridHarness h;
+    h.sink.show();
+    const RynCell melody = h.song.section->CellAtBar(h.song.Track(0x400), 1, false);
+    h.grid->SetSelection(melody, kRynNoneCellRange, false);
+    auto* button = dynamic_cast<CKepButton*>(KepGetDlgItem(h.grid, CRynSectionCtrl::kEditButtonId));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    KepRect image;
+    KepRect text;
+    button->CalcLayout({0, 0, button->width(), button->height()}, image, text);
+    EXPECT_GT(image.right - image.left, 0);
+    EXPECT_GT(image.bottom - image.top, 0);
+    EXPECT_LE(image.bottom - image.top, button->height());
+    EXPECT_EQ(h.grid->ToolTipAt(button->geometry().center()), "Edit Segment");
 }
 
 } // namespace
