@@ -203,7 +203,9 @@ void CRynSectionCompiler::MergeLevels(std::vector<std::unique_ptr<CRynMusicTrack
             }
             if (takeLevel)
                 level = track.GetEvent(l)->GetWord(0);
-            const int32_t merged = MulDiv(level, master, 0x3FFF);
+            // A master volume above full (a volume change of a song written elsewhere) holds
+            // the level at full: a 14-bit controller cannot carry more.
+            const int32_t merged = std::min(MulDiv(level, master, 0x3FFF), 0x3FFF);
             record.SetType(levelKind);
             record.SetLong(0, merged);
             if (takeLevel) {

@@ -187,6 +187,16 @@ TEST(SectionExport, MasterVolumeFoldsIntoTrackLevels)
                                 {200, RYN_MUSIC_CHAN_VOLUME, 0x0800},
                                 {500, RYN_MUSIC_CHAN_VOLUME, 0x1000}}));
     EXPECT_EQ(Of(*tracks[0], RYN_MUSIC_MASTER_VOLUME), (std::vector<Ev> {{0, RYN_MUSIC_MASTER_VOLUME, 0x3FFF}}));
+
+    // A volume change above full (a song written elsewhere) holds the level at full: the 14-bit
+    // controller would otherwise wrap it to a quieter one.
+    master(600, 0x5000);
+    volume(700, 0x3FFF);
+    CRynSectionCompiler::MergeLevels(tracks, 2);
+    const std::vector<Ev> levels = Of(*tracks[1], RYN_MUSIC_CHAN_VOLUME);
+    ASSERT_EQ(levels.size(), 5u);
+    EXPECT_EQ(levels[3], (Ev {600, RYN_MUSIC_CHAN_VOLUME, 0x1400}));
+    EXPECT_EQ(levels[4], (Ev {700, RYN_MUSIC_CHAN_VOLUME, 0x3FFF}));
 }
 
 } // namespace
