@@ -64,8 +64,11 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
     if (options.trimSpan)
         end = h + length + (e - s) * (repeats - 1);
     const int repeatBar = pickupInside ? pickupBars : firstBar;
-    const uint16_t repeatTempo = uint16_t(MulDiv(m_tempo, bars.GetFactorAt(true, repeatBar), 1000000));
-    const uint16_t repeatVolume = uint16_t(MulDiv(m_volume, bars.GetFactorAt(false, repeatBar), 1000000));
+    // Held within what the events carry: a tempo is never nothing, and neither wraps round.
+    const uint16_t repeatTempo =
+        uint16_t(std::clamp(MulDiv(m_tempo, bars.GetFactorAt(true, repeatBar), 1000000), 1, 0xFFFF));
+    const uint16_t repeatVolume =
+        uint16_t(std::clamp(MulDiv(m_volume, bars.GetFactorAt(false, repeatBar), 1000000), 0, 0xFFFF));
     const int32_t cropStart = pickupInside && !m_pickupLoop ? b : a;
 
     const std::vector<uint16_t> ids = ExportTrackIds(options);
