@@ -64,8 +64,11 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
     if (options.trimSpan)
         end = h + length + (e - s) * (repeats - 1);
     const int repeatBar = pickupInside ? pickupBars : firstBar;
-    const uint16_t repeatTempo = uint16_t(MulDiv(m_tempo, bars.GetFactorAt(true, repeatBar), 1000000));
-    const uint16_t repeatVolume = uint16_t(MulDiv(m_volume, bars.GetFactorAt(false, repeatBar), 1000000));
+    // Held within what the events carry: a tempo is never nothing, and neither wraps round.
+    const uint16_t repeatTempo =
+        uint16_t(std::clamp(MulDiv(m_tempo, bars.GetFactorAt(true, repeatBar), 1000000), 1, 0xFFFF));
+    const uint16_t repeatVolume =
+        uint16_t(std::clamp(MulDiv(m_volume, bars.GetFactorAt(false, repeatBar), 1000000), 0, 0xFFFF));
     const int32_t cropStart = pickupInside && !m_pickupLoop ? b : a;
 
     const std::vector<uint16_t> ids = ExportTrackIds(options);
@@ -203,7 +206,9 @@ void CRynSectionCompiler::MergeLevels(std::vector<std::unique_ptr<CRynMusicTrack
             }
             if (takeLevel)
                 level = track.GetEvent(l)->GetWord(0);
-            const int32_t merged = MulDiv(level, master, 0x3FFF);
+            // A master volume above full (a volume change of a song written elsewhere) holds
+            // the level at full: a 14-bit controller cannot carry more.
+            const int32_t merged = std::min(MulDiv(level, master, 0x3FFF), 0x3FFF);
             record.SetType(levelKind);
             record.SetLong(0, merged);
             if (takeLevel) {

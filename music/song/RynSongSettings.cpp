@@ -4,6 +4,7 @@
 #include "common/VrxUtility.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/MusicTime.h"
+#include "music/basics/NoteSpelling.h"
 #include "music/basics/RynLoadProblem.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
@@ -267,6 +268,11 @@ bool CRynSongSettings::SongEventsInRange() const
     }
     if (const CKepEventKernel* meter = m_songEvents->Find(RYN_MUSIC_TIME_SIG)) {
         if (FindTimeSig(meter->GetWord(0)) == KEP_NONE)
+            return false;
+    }
+    // The staff spells every note in the song's key: it must be one of the major keys.
+    if (const CKepEventKernel* key = m_songEvents->Find(RYN_MUSIC_KEY_SIG)) {
+        if (FindKey(key->GetWord(0)) == KEP_NONE)
             return false;
     }
     return true;

@@ -21,6 +21,13 @@ uint16_t ToWord(int64_t value) {
     return uint16_t(std::clamp<int64_t>(value, 0, 0xFFFF));
 }
 
+// A tempo or master volume of that many tenths of a beat or volume steps. A tempo is never
+// nothing: the slowest change of a very slow song still moves on.
+uint16_t ToValue(uint32_t kind, int64_t value) {
+    CVrxTraceScope trace(kFileId, 11);
+    return kind == RYN_MUSIC_TEMPO ? uint16_t(std::clamp<int64_t>(value, 1, 0xFFFF)) : ToWord(value);
+}
+
 struct ControlState {
     CKepEventState state;
     uint16_t timeSig = 0;
@@ -36,7 +43,7 @@ void RenderChange(CRynTrackWriter& out, const CKepEventKernel& change, uint32_t 
     int64_t c = current;
     int64_t ramp = -1;
     if (mode == 0 || mode == 2) {
-        const uint16_t jump = ToWord(MulDiv(change.GetLong(1), base, 1000000));
+        const uint16_t jump = ToValue(kind, MulDiv(change.GetLong(1), base, 1000000));
         out.Pair(t, kind, jump, uint16_t(base));
         c = jump;
     }
@@ -49,7 +56,7 @@ void RenderChange(CRynTrackWriter& out, const CKepEventKernel& change, uint32_t 
     const int32_t n = std::max(1, step > 0 ? length / step : 1);
     const int64_t d = ramp - c;
     for (int32_t k = 1; k <= n; ++k)
-        out.Pair(t - 1 + MulDiv(k, length, n), kind, ToWord(c + MulDiv(int32_t(d), k, n)), uint16_t(base));
+        out.Pair(t - 1 + MulDiv(k, length, n), kind, ToValue(kind, c + MulDiv(int32_t(d), k, n)), uint16_t(base));
 }
 
 void RenderEvent(CRynTrackWriter& out, const CKepEventKernel& event, const ControlState& s, int32_t t, int32_t length,
@@ -89,7 +96,7 @@ void ApplyToState(ControlState& s, const CKepEventKernel& event) {
         const int32_t factor = event.GetByte(0) == 0 ? event.GetLong(1) : event.GetLong(2);
         const int32_t base = tempo ? s.baseTempo : s.baseVolume;
         record.SetType(tempo ? RYN_MUSIC_TEMPO : RYN_MUSIC_MASTER_VOLUME);
-        record.SetWord(0, ToWord(MulDiv(factor, base, 1000000)));
+        record.SetWord(0, ToValue(record.GetType(), MulDiv(factor, base, 1000000)));
         record.SetWord(1, uint16_t(base));
         s.state.SetEvent(&record);
     } else if (KepEventFamily(kind) == 0x20) {
@@ -115,7 +122,7 @@ std::unique_ptr<CRynMusicTrack> CRynControlArray::Render(const RynRenderRequest&
         AssertFail(2153);
         return track;
     }
-    s.baseTempo = ToWord(MulDiv(tempo->GetWord(0), request.tempoPercent, 100));
+    s.baseTempo = ToValue(RYN_MUSIC_TEMPO, MulDiv(tempo->GetWord(0), request.tempoPercent, 100));
     s.baseVolume = volume->GetWord(0);
     CKepEventKernel record;
     record.SetType(RYN_MUSIC_TEMPO);

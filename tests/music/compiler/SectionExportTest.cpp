@@ -8,6 +8,7 @@
 #include "music/settings/RynExportSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,21 @@ TEST(SectionExport, RepeatsRestoreTempoAndVolumeInTheControlTrack)
     }
     EXPECT_EQ(std::count(tempoTicks.begin(), tempoTicks.end(), 2304), 1);
     EXPECT_EQ(std::count(tempoTicks.begin(), tempoTicks.end(), 4608), 1);
+
+    // A tempo change far beyond what the program makes (a song written elsewhere) gives the
+    // repeat the fastest tempo a file holds, never a tempo wrapped round to nothing.
+    CRynSegmentEvent b;
+    f.section->SetBarControl(0, RYN_SEG_TEMPO_CHANGE, b.MakeTempoChange(0, 54613333, KEP_NONE));
+    AssertCapture faults;
+    looped.loopCount = 2;
+    const std::vector<CKepMidiTrack> fast = compiler.CompileExport(names, end, looped, 1, 3, 0);
+    uint32_t repeatTempo = 0;
+    for (int i = 0; i < fast[0].GetCount(); ++i) {
+        if (fast[0].GetTypeAt(i) == KEP_MIDI_META_TEMPO && fast[0].GetTime(i) == 3 * kBar)
+            repeatTempo = KepGetTempo(fast[0].GetEvent(i));
+    }
+    EXPECT_EQ(repeatTempo, 600000000u / 0xFFFF);
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
 }
 
 // A counted-off export of a song that changes its tempo in the first bar: the count-off
@@ -187,6 +203,16 @@ TEST(SectionExport, MasterVolumeFoldsIntoTrackLevels)
                                 {200, RYN_MUSIC_CHAN_VOLUME, 0x0800},
                                 {500, RYN_MUSIC_CHAN_VOLUME, 0x1000}}));
     EXPECT_EQ(Of(*tracks[0], RYN_MUSIC_MASTER_VOLUME), (std::vector<Ev> {{0, RYN_MUSIC_MASTER_VOLUME, 0x3FFF}}));
+
+    // A volume change above full (a song written elsewhere) holds the level at full: the 14-bit
+    // controller would otherwise wrap it to a quieter one.
+    master(600, 0x5000);
+    volume(700, 0x3FFF);
+    CRynSectionCompiler::MergeLevels(tracks, 2);
+    const std::vector<Ev> levels = Of(*tracks[1], RYN_MUSIC_CHAN_VOLUME);
+    ASSERT_EQ(levels.size(), 5u);
+    EXPECT_EQ(levels[3], (Ev {600, RYN_MUSIC_CHAN_VOLUME, 0x1400}));
+    EXPECT_EQ(levels[4], (Ev {700, RYN_MUSIC_CHAN_VOLUME, 0x3FFF}));
 }
 
 } // namespace

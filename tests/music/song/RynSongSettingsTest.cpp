@@ -84,6 +84,9 @@ TEST(SongSettings, ReadingRecordsTheFirstProblem)
         {"tempo 0", {{"SongEv", "20020104,0,0"}}, {}, 203},
         {"master volume too high", {{"SongEv", "20020103,4000,4000"}}, {}, 203},
         {"unknown meter", {{"SongEv", "20010200,400"}}, {}, 203},
+        {"key that is no major key", {{"SongEv", "20010203,7"}}, {}, 203},
+        {"no key", {{"SongEv", "20010203,0"}}, {}, 203},
+        {"B flat major", {{"SongEv", "20010203,FF0A"}}, {}, 0},
         {"duplicate section", {{"Section1", "1,41,0,0"}}, {}, 301},
         {"part outside the layout", {{"Part0", ""}}, {}, 209},
     };

@@ -12,9 +12,12 @@
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/tracks/RynControlArray.h"
+#include "framework/foundation/KepArchive.h"
 #include "platform/core/Cp1252.h"
 #include "platform/registry/RegKey.h"
+#include "platform/shell/MemoryFile.h"
 #include "tests/music/document/SongCommandFixture.h"
+#include "tests/support/AssertCapture.h"
 
 #include <algorithm>
 #include <climits>
@@ -351,6 +354,86 @@ TEST_F(SongExportTest, NamesEveryTrackAndCountsOffOnlyWhenAsked)
     const int32_t bar = section.GetBarArray().GetSpan(0, 0).last;
     EXPECT_EQ(melody(counted), bar) << "one bar later";
     EXPECT_LT(melody(plain), bar / 8) << "on the first bar, after the short lead-in the sound settings ask for";
+}
+
+// The tempos (microseconds per quarter) of every tempo event of a written MIDI file, in order.
+std::vector<uint32_t> FileTempos(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint32_t> tempos;
+    for (size_t i = 0; i + 5 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0x51 && bytes[i + 2] == 0x03)
+            tempos.push_back(uint32_t(bytes[i + 3]) << 16 | uint32_t(bytes[i + 4]) << 8 | bytes[i + 5]);
+    return tempos;
+}
+
+// A song file written elsewhere may hold tempo and volume changes the program cannot play: an
+// unknown change mode, a missing factor, a tempo of nothing, a change away from its bar's start,
+// a marker whose key is no key. Opening it drops those changes and says so, holds a tempo at the
+// slowest change the program makes, reads the key as none, and the song then exports without a
+// failed check.
+TEST_F(SongExportTest, ControlChangesAFileCannotPlayAreDroppedOrHeldWhenOpened)
+{
+    std::string saved;
+    {
+        std::ifstream in(m_songPath, std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    CMemoryFile file(saved);
+    CKepArchive archive(VrxGetArchiveSignature());
+    ASSERT_EQ(archive.Read(file, 0), 0);
+    const std::string barsChunk = RynSectionChunkName(Section().GetDescriptor().id, 0);
+    const std::map<std::string, std::string> added = {
+        {"000", "|0,30030002,0,0,80000000"},                                  // tempo of nothing: held
+        {"001", "|0,30030002,7,80000000,F4240|0,30030003,3,F4240,F4240"},     // unknown modes
+        {"002", "|0,30030002,2,F4240,80000000|0,30030003,0,80000000,F4240"   // missing factors
+                "|0,30830004,1,FFFF,0,427269646765"},                            // no key: none
+        {"003", "|10,30030003,0,F4240,80000000"},                             // not at the bar's start
+    };
+    CKepArchive out(VrxGetArchiveSignature());
+    out.SetHeader(archive.GetType(), archive.GetSubtype(), archive.GetVersion(), archive.GetCreator(),
+                  archive.GetAuthor(), archive.GetEncrypt());
+    for (int i = 0; i < archive.GetSectionCount(); ++i) {
+        KepStringMap map = archive.GetSectionMap(i);
+        if (archive.GetSectionName(i) == barsChunk)
+            for (const auto& [bar, events] : added) {
+                ASSERT_TRUE(map.count(bar)) << bar;
+                map[bar] += events;
+            }
+        out.AddSection(archive.GetSectionName(i), map);
+    }
+    CMemoryFile written;
+    ASSERT_TRUE(out.Write(written));
+    const fs::path damaged = m_folder / "Damaged.vrs";
+    std::ofstream(damaged, std::ios::binary) << written.Bytes();
+
+    AssertCapture faults;
+    std::unique_ptr<CRynSong> opened = NewSong(true);
+    m_host.ids.clear();
+    ASSERT_TRUE(opened->OnOpenDocument(damaged.string()));
+    ASSERT_EQ(m_host.ids, std::vector<int>{10521}) << "the dropped events are reported";
+    ASSERT_FALSE(m_host.texts.empty());
+    EXPECT_EQ(m_host.texts.back(), "Control :  5 Event(s)\n");
+    EXPECT_TRUE(opened->IsModified());
+    const CRynControlArray& bars = opened->GetSections().GetAt(0)->GetBarArray();
+    ASSERT_NE(bars.GetFactorEvent(true, 0), nullptr);
+    EXPECT_EQ(bars.GetFactorEvent(true, 0)->GetLong(1), 250000);
+    EXPECT_EQ(bars.GetMarkerLabel(2), "Bridge");
+    EXPECT_EQ(bars.GetMarkerSubstyle(2), 1);
+    EXPECT_EQ(bars.GetMarkerKey(2), 0);
+    for (int bar = 1; bar <= 3; ++bar) {
+        EXPECT_EQ(bars.GetFactorEvent(true, bar), nullptr) << bar;
+        EXPECT_EQ(bars.GetFactorEvent(false, bar), nullptr) << bar;
+    }
+
+    m_export.wizard = [](RynExportOptions&) { return true; };
+    opened->ExportSong(0, INT32_MIN, INT32_MIN);
+    const std::vector<uint32_t> tempos = FileTempos(m_out / "Damaged.mid");
+    const int32_t base = opened->GetSongSettings().GetTempo();
+    ASSERT_FALSE(tempos.empty());
+    EXPECT_EQ(tempos.back(), uint32_t(600000000 / MulDiv(base, 250000, 1000000))) << "a quarter of the song's tempo";
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
 }
 
 } // namespace
