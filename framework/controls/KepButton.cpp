@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCursor>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -349,13 +350,76 @@ void CKepButton::changeEvent(QEvent* event) {
 void CKepButton::focusInEvent(QFocusEvent* event) {
     CVrxTraceScope trace(kFileId, 33);
     CKepCtrl::focusInEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        BorrowDefaultLook();
     update();
 }
 
 void CKepButton::focusOutEvent(QFocusEvent* event) {
     CVrxTraceScope trace(kFileId, 34);
+    // A popup or another window taking the input leaves the look where it is, as the focus
+    // comes back here; so does a window on its way out, which gives it back when it closes.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && window()->isVisible())
+        ReturnDefaultLook();
     update();
     CKepCtrl::focusOutEvent(event);
+}
+
+bool CKepButton::ShowsDefault() const {
+    CVrxTraceScope trace(kFileId, 46);
+    return (type_ == BS_DEFPUSHBUTTON && !lentDefault_) || borrowedDefault_;
+}
+
+void CKepButton::BorrowDefaultLook() {
+    CVrxTraceScope trace(kFileId, 47);
+    // A push button with the focus is the one Enter presses, so it looks the default, and the
+    // dialog's default looks plain until the focus leaves.
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (borrowedDefault_ || type_ != BS_PUSHBUTTON || dialog == nullptr || !dialog->isVisible())
+        return;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->window() == dialog && button->isDefault()) {
+            lentButtons_.emplace_back(button);
+            button->setDefault(false);
+        }
+    }
+    // The framework's buttons carry no meta-object of their own: they are told by their type.
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+        auto* button = dynamic_cast<CKepButton*>(child);
+        if (button != nullptr && button != this && button->window() == dialog && button->ShowsDefault()) {
+            lentKepButtons_.emplace_back(button);
+            button->lentDefault_ = true;
+            button->update();
+        }
+    }
+    // Only where there is a default to lend: a dialog without one keeps its buttons' look.
+    if (lentButtons_.empty() && lentKepButtons_.empty())
+        return;
+    borrowedDefault_ = true;
+    // The dialog takes its default back when it closes with the focus still here.
+    connect(dialog, &QDialog::finished, this, &CKepButton::ReturnDefaultLook, Qt::UniqueConnection);
+}
+
+void CKepButton::ReturnDefaultLook() {
+    CVrxTraceScope trace(kFileId, 48);
+    if (!borrowedDefault_)
+        return;
+    borrowedDefault_ = false;
+    QWidget* dialog = window();
+    for (const QPointer<QPushButton>& button : lentButtons_) {
+        if (button != nullptr && button->window() == dialog)
+            button->setDefault(true);
+    }
+    for (const QPointer<CKepButton>& button : lentKepButtons_) {
+        if (button != nullptr) {
+            button->lentDefault_ = false;
+            button->update();
+        }
+    }
+    lentButtons_.clear();
+    lentKepButtons_.clear();
+    update();
 }
 
 void CKepButton::CalcLayout(const KepRect& c, KepRect& image, KepRect& text) const {
@@ -422,7 +486,7 @@ KepRect CKepButton::DrawFace(KepDC& dc) {
     const bool shownChecked = checked_ && IsCheckType();
     const bool sunk = pushed || shownChecked;
     KepRect r = client;
-    if (type_ == BS_DEFPUSHBUTTON) {
+    if (ShowsDefault()) {
         dc.FrameRect(r, KepBrush::Solid(KepGetSysColor(COLOR_WINDOWFRAME)));
         r = Shrink(r, 1);
     }
@@ -462,7 +526,7 @@ KepRect CKepButton::DrawThemedFace(KepDC& dc) {
         state = 3;
     else if (hot_)
         state = 2;
-    else if (type_ == BS_DEFPUSHBUTTON)
+    else if (ShowsDefault())
         state = 5;
     FillBackground(dc, client);
     if (shownChecked) {

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ inline constexpr uint32_t BS_AUTORADIOBUTTON = 9;
 
 // The framework's push, check and radio button, drawn by the program: an image and a text
 // side by side, own colours or a gradient, flat or raised, and auto-repeat while held.
+class QPushButton;
+
 class CKepButton : public CKepCtrl {
 public:
     explicit CKepButton(QWidget* parent = nullptr);
@@ -70,6 +73,11 @@ protected:
 private:
     bool IsCheckType() const;
     bool CursorInside() const;
+    // Drawn as the dialog's default: its own type, or a push button lent the look while it
+    // has the focus (the dialog's default then shows as a plain button).
+    bool ShowsDefault() const;
+    void BorrowDefaultLook();
+    void ReturnDefaultLook();
     void Click();
     // The face in the look of the moment; answers the content rectangle.
     KepRect DrawFace(KepDC& dc);
@@ -108,6 +116,10 @@ private:
     bool repeatCancelled_ = false;
     uint32_t type_ = BS_PUSHBUTTON;
     std::string text_;
+    bool borrowedDefault_ = false;   // a push button with the focus, drawn as the default
+    bool lentDefault_ = false;       // a default button drawn plain while another has the look
+    std::vector<QPointer<QPushButton>> lentButtons_;
+    std::vector<QPointer<CKepButton>> lentKepButtons_;
 };
 
 // Makes framework buttons in place of a parent's form items and gives each its image.

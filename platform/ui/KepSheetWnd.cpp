@@ -101,7 +101,9 @@ bool KepSheetWnd::Build() {
     auto addButton = [&](int id, const char* text) {
         auto* button = new QPushButton(QString::fromLatin1(text), this);
         KepSetControlId(button, id);
-        button->setAutoDefault(false);
+        // The button with the focus is the one Enter presses (Cancel cancels, Apply applies);
+        // elsewhere Enter is the default's.
+        button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this,
                 [this, id] { WindowProc(WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), BN_CLICKED), 0); });
         row->addWidget(button);

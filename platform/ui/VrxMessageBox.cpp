@@ -221,7 +221,9 @@ private:
             auto* button = new QPushButton(QString::fromLatin1(TextOf(result)), this);
             button->setObjectName(QString::number(i + 1));
             button->setGeometry(start + i * w * 11 / 10, clientHeight - 3 * h / 2, w, h);
-            button->setAutoDefault(false);
+            // A button with the focus is the one Enter presses; the chosen default takes the
+            // look back when the focus leaves the buttons.
+            button->setAutoDefault(true);
             button->setDefault(i == def);
             button->installEventFilter(this);
             connect(button, &QPushButton::clicked, this, [this, result] { done(result); });

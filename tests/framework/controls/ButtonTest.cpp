@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ControlTestSupport.h"
 #include "GoldenImage.h"
@@ -471,6 +472,51 @@ TEST(ButtonChecks, AToggleFormButtonLooksPressedWhileCheckedAndAPlainOneNever) {
     QTest::mouseClick(buttons[0], Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(buttons[0]->GetCheck());
     EXPECT_EQ(dialog.GetDlgItemText(11514), "Play All");
+}
+
+}  // namespace
+
+namespace {
+
+// A push button with the focus looks the dialog's default, as Enter presses it; the dialog's
+// default looks plain meanwhile and takes the look back when the focus moves on or the
+// dialog closes.
+TEST(ButtonDefaultLook, TheFocusedPushButtonBorrowsTheDefaultLook) {
+    KepDialogWnd dialog(0);
+    dialog.resize(300, 80);
+    auto* field = new QLineEdit(&dialog);
+    field->setGeometry(10, 10, 80, 24);
+    auto* play = new CKepButton(&dialog);
+    play->Create("Play", BS_PUSHBUTTON, 32800);
+    play->setGeometry(100, 10, 80, 24);
+    play->setFocusPolicy(Qt::StrongFocus);
+    play->SetLayout(1);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setGeometry(200, 10, 80, 24);
+    ok->setDefault(true);
+    QWidget::setTabOrder(field, play);
+    QWidget::setTabOrder(play, ok);
+    const QImage plain = play->PaintedFace();
+    bool closedWithDefault = false;
+    QTimer::singleShot(0, [&] {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_TRUE(play->hasFocus());
+        EXPECT_FALSE(ok->isDefault());
+        EXPECT_NE(play->PaintedFace(), plain);
+        QTest::keyClick(play, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_EQ(play->PaintedFace(), plain);
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_FALSE(ok->isDefault());
+        dialog.EndDialog(IDCANCEL);
+        closedWithDefault = ok->isDefault();
+    });
+    dialog.exec();
+    EXPECT_TRUE(closedWithDefault);
 }
 
 }  // namespace

@@ -62,6 +62,14 @@ TEST(MessageBox, ButtonsKeysAndDefaults) {
     auto key = [](Qt::Key k) {
         return [k](QWidget* box) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, k); };
     };
+    // Enter presses the button that has the focus, wherever Tab took it.
+    auto tabThenEnter = [](int tabs) {
+        return [tabs](QWidget* box) {
+            for (int i = 0; i < tabs; ++i)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+        };
+    };
     auto click = [](int position) {
         return [position](QWidget* box) {
             QTest::mouseClick(box->findChild<QPushButton*>(QString::number(position)), Qt::LeftButton);
@@ -82,6 +90,9 @@ TEST(MessageBox, ButtonsKeysAndDefaults) {
         {MB_YESNO | MB_DEFBUTTON3, key(Qt::Key_Return), IDNO, "third default with two"},
         {MB_YESNO | MB_DEFBUTTON2, key(Qt::Key_Space), IDNO, "second default takes focus"},
         {MB_RETRYCANCEL, click(1), IDRETRY, "retry"},
+        {MB_YESNO, tabThenEnter(1), IDNO, "Tab to No, then Enter"},
+        {MB_YESNOCANCEL, tabThenEnter(2), IDCANCEL, "Tab twice to Cancel, then Enter"},
+        {MB_YESNO | MB_DEFBUTTON2, tabThenEnter(1), IDYES, "Tab from the default No to Yes, then Enter"},
     };
     for (const Case& c : cases) {
         WhenBox(c.act);

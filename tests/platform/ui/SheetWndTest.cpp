@@ -222,6 +222,39 @@ TEST_F(SheetWnd, TabReachesThePagesControlsBeforeTheButtons) {
     }
 }
 
+// Enter presses the sheet's button that has the focus: Cancel cancels and Apply applies and
+// leaves the sheet open; from a page's control it is OK.
+TEST_F(SheetWnd, EnterPressesTheFocusedButtonOfTheSheet) {
+    struct Case {
+        int focused;  // 0: the page's control
+        int expected;
+        std::vector<std::string> log;
+    } cases[] = {
+        {IDCANCEL, IDCANCEL, {"A:init", "A:set", "A:cancel"}},
+        {ID_APPLY_NOW, IDCANCEL, {"A:init", "A:set", "A:kill", "A:ok", "A:cancel"}},
+        {0, IDOK, {"A:init", "A:set", "A:kill", "A:ok"}},
+    };
+    for (const Case& c : cases) {
+        g_log.clear();
+        KepSheetWnd sheet("Options");
+        LogPage page{9101, "A"};
+        sheet.AddPage(&page);
+        WhenSheetModal([&] {
+            sheet.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            page.SetModifiedState(true);
+            QWidget* target = c.focused != 0 ? sheet.GetButton(c.focused) : page.GetDlgItem(1200);
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+            QApplication::processEvents();
+            if (sheet.isVisible())
+                sheet.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), c.expected) << c.focused;
+        EXPECT_EQ(g_log, c.log) << c.focused;
+    }
+}
+
 TEST_F(SheetWnd, CancelToCloseAndCaptions) {
     KepSheetWnd sheet("Options");
     sheet.AddPage(&a);
