@@ -616,3 +616,42 @@ TEST(MatrixCtrl, DisablingCentresTheChosenRow)
 }
 
 } // namespace
+
+namespace {
+
+// Along the heading row the focus moves without scrolling the rows: only Up onto the heading
+// row (and Page Up) brings the first row back into view.
+TEST(MatrixCtrl, KeysAlongTheHeadingRowLeaveTheRowsWhereTheyAre)
+{
+    GridHarness h;
+    CRynFormulaSettings chords;  // every standard chord type: more rows than shown
+    chords.Init(1, 0);
+    chords.LoadStandard(3);
+    NotifySink owner;
+    owner.resize(400, 200);
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 200);
+    matrix->SetData(false, false, false, &chords);
+    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    ASSERT_GT(matrix->GetRowCount(), 3 * visible);
+    auto* bar = matrix->findChild<QScrollBar*>();
+    bar->setValue(2 * visible);
+    const int top = matrix->GetFirstVisibleRow();
+    ASSERT_EQ(top, 2 * visible);
+    ASSERT_EQ(matrix->GetFocusCell().row, 0);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(matrix, key);
+        EXPECT_EQ(matrix->GetFirstVisibleRow(), top) << key;
+        EXPECT_EQ(matrix->GetFocusCell().row, 0) << key;
+    }
+    QTest::keyClick(matrix, Qt::Key_Down);
+    EXPECT_EQ(matrix->GetFocusCell().row, 1);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1);
+    bar->setValue(top);
+    QTest::keyClick(matrix, Qt::Key_Up);
+    EXPECT_EQ(matrix->GetFocusCell().row, 0);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1);
+    EXPECT_EQ(bar->value(), 1);
+}
+
+} // namespace
