@@ -749,7 +749,7 @@ void CRynMatrixCtrl::ShowChosenCell()
     CVrxTraceScope trace(kFileId, 48);
     // Disabled, the chooser shows what was chosen: its row centred when it is not in view.
     const int visible = VisibleRows();
-    if (chosen_.row == 0 || (multiple_ && HasSeveralSelected())) {
+    if (chosen_ == RynMatrixCell {} || (multiple_ && HasSeveralSelected())) {
         top_ = 1;
     } else {
         const KepRect r = GetCellRect(chosen_);

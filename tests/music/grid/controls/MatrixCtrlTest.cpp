@@ -655,3 +655,33 @@ TEST(MatrixCtrl, KeysAlongTheHeadingRowLeaveTheRowsWhereTheyAre)
 }
 
 } // namespace
+
+namespace {
+
+// A chosen root heading is always in view: disabling leaves the rows where they are, while a
+// chooser with nothing chosen goes back to its first row.
+TEST(MatrixCtrl, DisablingKeepsTheRowsUnderAChosenRootHeading)
+{
+    GridHarness h;
+    CRynFormulaSettings chords;
+    chords.Init(1, 0);
+    chords.LoadStandard(3);
+    NotifySink owner;
+    owner.resize(400, 200);
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 200);
+    matrix->SetData(false, true, false, &chords);
+    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    ASSERT_GT(matrix->GetRowCount(), 3 * visible);
+    ASSERT_TRUE(matrix->SelectCell({4, 0}, false, false));
+    matrix->findChild<QScrollBar*>()->setValue(2 * visible);
+    matrix->setEnabled(false);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 2 * visible);
+    matrix->setEnabled(true);
+    ASSERT_TRUE(matrix->SelectCell({0, 0}, false, false));
+    matrix->findChild<QScrollBar*>()->setValue(2 * visible);
+    matrix->setEnabled(false);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1);
+}
+
+} // namespace
