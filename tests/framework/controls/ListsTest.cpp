@@ -388,6 +388,26 @@ TEST(TextLog, ReturnInTheTextKeepsTheDialogOpen) {
     EXPECT_TRUE(barShown);
 }
 
+// A read-only text still has its caret: Shift and the arrows select what Copy Text copies.
+TEST(TextLog, TheKeyboardSelectsInTheText) {
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    CKepTextLogDlg dlg;
+    dlg.SetContent("Log", "Report", "first\r\nsecond\r\nthird", QFont(), 0, 0xFFFFFF, 20, 10);
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        QPlainTextEdit* edit = dlg.Editor();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(dlg.GetDlgItem(7281), Qt::LeftButton);
+        selected = QGuiApplication::clipboard()->text();
+        QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(selected, QString("third"));
+}
+
 TEST(TextLog, HeadingTakesTheDisplaySettingsHeadingColour) {
     KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
     KepGetWindowServices().displayColor = [](uint16_t element) -> uint32_t {
