@@ -118,6 +118,27 @@ TEST_F(CheckListTest, DisabledItemsSelectButDoNotCheck) {
     EXPECT_EQ(list->GetCheck(2), 1);
 }
 
+// The focused, selected item of its own colour shows its text on a field of exactly that colour,
+// with the system's dotted focus outline around the whole item and nothing laid over the field.
+TEST_F(CheckListTest, TheFocusedColouredItemKeepsItsOwnFieldUnderADottedOutline) {
+    list->SetItemColor(1, 0x0000C0);  // dark red
+    list->setFocus();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TextOf(1));
+    ASSERT_EQ(list->currentRow(), 1);
+    ASSERT_TRUE(list->item(1)->isSelected());
+    const QImage face = list->viewport()->grab().toImage();
+    const QRect item = list->visualItemRect(list->item(1));
+    const QColor field = face.pixelColor(item.right() - 6, item.center().y());
+    EXPECT_EQ(field, QColor(0xC0, 0, 0)) << field.name().toStdString();
+    // The outline: every other pixel of the item's edge turned, the rest as the field.
+    int turned = 0;
+    for (int x = item.left() + 20; x < item.right() - 4; ++x)
+        turned += face.pixelColor(x, item.top()) != QColor(0xC0, 0, 0) ? 1 : 0;
+    const int span = item.width() - 24;
+    EXPECT_GE(turned, span / 2 - 1);
+    EXPECT_LE(turned, span / 2 + 1);
+}
+
 TEST_F(CheckListTest, RecordsTravelWithMovedItems) {
     list->SetItemData(2, 42);
     EXPECT_EQ(list->GetItemData(2), 42);
