@@ -174,6 +174,38 @@ TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
     EXPECT_EQ(h.grid->GetChooserList(), nullptr);
 }
 
+// Escape leaves the cell as it was: nothing is written when no chord was picked while the list
+// was open, and the chord it opened with is written back when one was.
+TEST(MatrixCtrl, EscapeInTheGridsChooserChangesNoCellItDidNotChange)
+{
+    GridHarness h;
+    h.sink.show();
+    const KepRect cell = h.grid->GetDrawer().GetSegmentCellRect(h.grid->GetCursor());
+    const auto open = [&] {
+        QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
+        h.Posted();
+        return dynamic_cast<CRynMatrixCtrl*>(h.grid->GetChooserList());
+    };
+    CRynMatrixCtrl* list = open();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    std::vector<uint16_t> posted = h.Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), RYN_SCN_VALUE), 0);
+    EXPECT_EQ(h.grid->GetChooserList(), nullptr);
+
+    list = open();
+    ASSERT_NE(list, nullptr);
+    const KepRect other = list->GetCellRect({3, 2});
+    QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(other.left + 3, other.top + 3));
+    posted = h.Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), RYN_SCN_VALUE), 1);
+    ASSERT_NE(h.grid->GetChooserList(), nullptr);
+    QTest::keyClick(h.grid->GetChooserList(), Qt::Key_Escape);
+    posted = h.Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), RYN_SCN_VALUE), 1);
+    EXPECT_EQ(h.grid->GetChosenValue(), 0x89000001u);  // back to the cell's C major
+}
+
 // The chooser's value belongs to the chord cell it was opened on, even when the cursor went to
 // a cell of another track before the chooser closed.
 TEST(MatrixCtrl, TheChoosersValueGoesToTheCellItWasOpenedOn)
@@ -184,7 +216,13 @@ TEST(MatrixCtrl, TheChoosersValueGoesToTheCellItWasOpenedOn)
     ASSERT_EQ(chord.track, h.song.Track(0x100));
     const KepRect cell = h.grid->GetDrawer().GetSegmentCellRect(chord);
     QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
-    ASSERT_NE(h.grid->GetChooserList(), nullptr);
+    auto* list = dynamic_cast<CRynMatrixCtrl*>(h.grid->GetChooserList());
+    ASSERT_NE(list, nullptr);
+    // A chord picked with the right button, the list staying open: the cancel that closes the
+    // list later gives the cell its chord back.
+    const KepRect picked = list->GetCellRect({3, 2});
+    QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(picked.left + 3, picked.top + 3));
+    h.Posted();
     const RynCell melody = h.song.section->CellAtBar(h.song.Track(0x400), 1, false);
     const KepRect other = h.grid->GetDrawer().GetSegmentCellRect(melody);
     QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(other.left + 4, other.bottom - 4));
@@ -195,7 +233,7 @@ TEST(MatrixCtrl, TheChoosersValueGoesToTheCellItWasOpenedOn)
     for (; h.grid->TakeValue(value); ++taken)
         EXPECT_TRUE(value.cell.track == chord.track && value.cell.segment == chord.segment && value.cell.bar == chord.bar)
             << "track " << value.cell.track << ", bar " << value.cell.bar;
-    EXPECT_GT(taken, 0);
+    EXPECT_EQ(taken, 2);
 }
 
 } // namespace
