@@ -151,6 +151,11 @@ void CKepDropCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     OnDropDown(false);
+    // The control holds the mouse until the button comes up, so the release reaches it (and
+    // the list gets the focus) also when the list opened under the press took the pointer's
+    // implicit grab away.
+    if (isVisible() && QWidget::mouseGrabber() != this)
+        grabMouse();
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     pressed_ = pressedInside_ = true;
@@ -190,6 +195,8 @@ void CKepDropCtrl::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     pressed_ = pressedInside_ = false;
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
     repaint();
     OnDropRelease(false);  // wherever the pointer is
 }

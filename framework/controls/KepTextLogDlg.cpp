@@ -72,6 +72,8 @@ bool CKepTextLogDlg::OnInitDialog() {
         // The wanted width counts the scroll bar in, so it is always there; Return belongs to
         // the text, not to the Close button.
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Read-only, the text keeps its caret: the keys move it and select what Copy Text copies.
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         edit->installEventFilter(this);
     }
     if (!wanted_.isValid())

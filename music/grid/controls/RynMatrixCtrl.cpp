@@ -619,15 +619,21 @@ void CRynMatrixCtrl::keyPressEvent(QKeyEvent* e)
         else
             focus.column = focus.column == 12 ? 0 : (focus.column == 0 ? 0 : focus.column + 1);
         break;
-    case Qt::Key_Up: focus.row = std::max(0, focus.row - 1); break;
+    case Qt::Key_Up:
+        focus.row = std::max(0, focus.row - 1);
+        if (focus.row == 0)
+            top_ = 1;  // onto the heading row: the first row comes back into view
+        break;
     case Qt::Key_Down: focus.row = std::min(n, focus.row + 1); break;
     default: CKepCtrl::keyPressEvent(e); return;
     }
     focus.row = std::clamp(focus.row, 0, n);
     focus_ = focus;
-    if (focus_.row == 0)
-        top_ = 1;
     ScrollToRow(focus_.row);
+    {
+        const QSignalBlocker block(bar_);
+        bar_->setValue(top_);
+    }
     update();
 }
 
@@ -743,7 +749,7 @@ void CRynMatrixCtrl::ShowChosenCell()
     CVrxTraceScope trace(kFileId, 48);
     // Disabled, the chooser shows what was chosen: its row centred when it is not in view.
     const int visible = VisibleRows();
-    if (chosen_.row == 0 || (multiple_ && HasSeveralSelected())) {
+    if (chosen_ == RynMatrixCell {} || (multiple_ && HasSeveralSelected())) {
         top_ = 1;
     } else {
         const KepRect r = GetCellRect(chosen_);

@@ -228,6 +228,8 @@ private:
     RynCell cursor_ = kRynNoneCell;
     // The cell the chooser was opened on: its value goes there wherever the cursor went since.
     RynCell chooserCell_ = kRynNoneCell;
+    // A chord or scale was picked in the open chooser list (and written to its cell).
+    bool chooserPicked_ = false;
     RynCellRange range_ = kRynNoneCellRange;
     uint16_t cursorTrackId_ = 0;
     bool playing_ = false;

@@ -1019,9 +1019,14 @@ bool CRynSectionCtrl::OnCommand(int id, uint16_t code, LPARAM lParam)
             Notify(RYN_SCN_PREVIEW);
             return true;
         case KEP_DH_VALUE:
-            chosenValue_ = uint32_t(holder_->GetValue());
-            typedValid_ = false;
-            NotifyValue(chooserCell_);
+            // A cancelled list gives back the value it opened with: the cell is written again
+            // only when a pick changed it meanwhile.
+            if (!holder_->IsCancelling() || chooserPicked_) {
+                chosenValue_ = uint32_t(holder_->GetValue());
+                typedValid_ = false;
+                NotifyValue(chooserCell_);
+                chooserPicked_ = !holder_->IsCancelling();
+            }
             chooser_->setFocus();
             return true;
         case KEP_DH_CLOSED:
@@ -1251,6 +1256,7 @@ void CRynSectionCtrl::OpenChooser(bool open)
     request.value = int32_t(effective->GetPattern());
     request.listData = &listData;
     chooserCell_ = cursor_;
+    chooserPicked_ = false;
     holder_->Open(request);
     update();
 }

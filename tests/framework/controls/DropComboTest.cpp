@@ -67,6 +67,44 @@ TEST_F(DropCtrlTest, MousePressAndReleaseAreSentEvenWhenReleasedOutside) {
     EXPECT_EQ(ctrl->GetButtonWidth(20), 17);
 }
 
+// An owner that opens its list in the window while the button is down, as the grids do: the
+// list is a window of its own moved into the owner's window under the control.
+class ListOpeningSink : public NotifySink {
+public:
+    QWidget list;
+
+protected:
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override {
+        if (code == KEP_DC_DROPDOWN) {
+            list.setParent(this);
+            list.setGeometry(10, 30, 120, 100);
+            list.show();
+            list.raise();
+        }
+        return NotifySink::OnCommand(id, code, lParam);
+    }
+};
+
+// The control holds the mouse from the press on: the release comes back to it and tells the
+// owner to focus the list, also when the owner's list opened in the window during the press.
+TEST(DropCtrlPress, TheReleaseAfterAListOpensStillReachesTheControl) {
+    ListOpeningSink sink;
+    sink.resize(300, 300);
+    auto* ctrl = new CKepDropCtrl(false, false, true, &sink);
+    KepSetControlId(ctrl, 7100);
+    ctrl->setGeometry(10, 10, 120, 20);
+    sink.show();
+    sink.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sink));
+    const QPoint button(125, 20);
+    QTest::mousePress(sink.windowHandle(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(QWidget::mouseGrabber(), ctrl);
+    QTest::mouseRelease(sink.windowHandle(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(sink.commands, (Commands{{7100, KEP_DC_DROPDOWN}, {7100, KEP_DC_DROPRELEASE}}));
+    EXPECT_FALSE(ctrl->IsPressed());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST_F(DropCtrlTest, DialogKeysLeaveTabToTheDialog) {
     auto* dialogKeys = new CKepDropCtrl(false, true, true, &sink);
     KepSetControlId(dialogKeys, 7101);

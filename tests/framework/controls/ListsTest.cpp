@@ -118,6 +118,27 @@ TEST_F(CheckListTest, DisabledItemsSelectButDoNotCheck) {
     EXPECT_EQ(list->GetCheck(2), 1);
 }
 
+// The focused, selected item of its own colour shows its text on a field of exactly that colour,
+// with the system's dotted focus outline around the whole item and nothing laid over the field.
+TEST_F(CheckListTest, TheFocusedColouredItemKeepsItsOwnFieldUnderADottedOutline) {
+    list->SetItemColor(1, 0x0000C0);  // dark red
+    list->setFocus();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TextOf(1));
+    ASSERT_EQ(list->currentRow(), 1);
+    ASSERT_TRUE(list->item(1)->isSelected());
+    const QImage face = list->viewport()->grab().toImage();
+    const QRect item = list->visualItemRect(list->item(1));
+    const QColor field = face.pixelColor(item.right() - 6, item.center().y());
+    EXPECT_EQ(field, QColor(0xC0, 0, 0)) << field.name().toStdString();
+    // The outline: every other pixel of the item's edge turned, the rest as the field.
+    int turned = 0;
+    for (int x = item.left() + 20; x < item.right() - 4; ++x)
+        turned += face.pixelColor(x, item.top()) != QColor(0xC0, 0, 0) ? 1 : 0;
+    const int span = item.width() - 24;
+    EXPECT_GE(turned, span / 2 - 1);
+    EXPECT_LE(turned, span / 2 + 1);
+}
+
 TEST_F(CheckListTest, RecordsTravelWithMovedItems) {
     list->SetItemData(2, 42);
     EXPECT_EQ(list->GetItemData(2), 42);
@@ -386,6 +407,26 @@ TEST(TextLog, ReturnInTheTextKeepsTheDialogOpen) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(barShown);
+}
+
+// A read-only text still has its caret: Shift and the arrows select what Copy Text copies.
+TEST(TextLog, TheKeyboardSelectsInTheText) {
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    CKepTextLogDlg dlg;
+    dlg.SetContent("Log", "Report", "first\r\nsecond\r\nthird", QFont(), 0, 0xFFFFFF, 20, 10);
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        QPlainTextEdit* edit = dlg.Editor();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(dlg.GetDlgItem(7281), Qt::LeftButton);
+        selected = QGuiApplication::clipboard()->text();
+        QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(selected, QString("third"));
 }
 
 TEST(TextLog, HeadingTakesTheDisplaySettingsHeadingColour) {

@@ -219,6 +219,38 @@ TEST(MatrixCtrl, TheChooserButtonHandsItsFocusToTheListItOpens)
     EXPECT_EQ(besideFocused, 0);
 }
 
+// Escape leaves the cell as it was: nothing is written when no chord was picked while the list
+// was open, and the chord it opened with is written back when one was.
+TEST(MatrixCtrl, EscapeInTheGridsChooserChangesNoCellItDidNotChange)
+{
+    GridHarness h;
+    h.sink.show();
+    const KepRect cell = h.grid->GetDrawer().GetSegmentCellRect(h.grid->GetCursor());
+    const auto open = [&] {
+        QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
+        h.Posted();
+        return dynamic_cast<CRynMatrixCtrl*>(h.grid->GetChooserList());
+    };
+    CRynMatrixCtrl* list = open();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    std::vector<uint16_t> posted = h.Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), RYN_SCN_VALUE), 0);
+    EXPECT_EQ(h.grid->GetChooserList(), nullptr);
+
+    list = open();
+    ASSERT_NE(list, nullptr);
+    const KepRect other = list->GetCellRect({3, 2});
+    QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(other.left + 3, other.top + 3));
+    posted = h.Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), RYN_SCN_VALUE), 1);
+    ASSERT_NE(h.grid->GetChooserList(), nullptr);
+    QTest::keyClick(h.grid->GetChooserList(), Qt::Key_Escape);
+    posted = h.Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), RYN_SCN_VALUE), 1);
+    EXPECT_EQ(h.grid->GetChosenValue(), 0x89000001u);  // back to the cell's C major
+}
+
 // The chooser's value belongs to the chord cell it was opened on, even when the cursor went to
 // a cell of another track before the chooser closed.
 TEST(MatrixCtrl, TheChoosersValueGoesToTheCellItWasOpenedOn)
@@ -229,7 +261,13 @@ TEST(MatrixCtrl, TheChoosersValueGoesToTheCellItWasOpenedOn)
     ASSERT_EQ(chord.track, h.song.Track(0x100));
     const KepRect cell = h.grid->GetDrawer().GetSegmentCellRect(chord);
     QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
-    ASSERT_NE(h.grid->GetChooserList(), nullptr);
+    auto* list = dynamic_cast<CRynMatrixCtrl*>(h.grid->GetChooserList());
+    ASSERT_NE(list, nullptr);
+    // A chord picked with the right button, the list staying open: the cancel that closes the
+    // list later gives the cell its chord back.
+    const KepRect picked = list->GetCellRect({3, 2});
+    QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(picked.left + 3, picked.top + 3));
+    h.Posted();
     const RynCell melody = h.song.section->CellAtBar(h.song.Track(0x400), 1, false);
     const KepRect other = h.grid->GetDrawer().GetSegmentCellRect(melody);
     QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(other.left + 4, other.bottom - 4));
@@ -240,7 +278,7 @@ TEST(MatrixCtrl, TheChoosersValueGoesToTheCellItWasOpenedOn)
     for (; h.grid->TakeValue(value); ++taken)
         EXPECT_TRUE(value.cell.track == chord.track && value.cell.segment == chord.segment && value.cell.bar == chord.bar)
             << "track " << value.cell.track << ", bar " << value.cell.bar;
-    EXPECT_GT(taken, 0);
+    EXPECT_EQ(taken, 2);
 }
 
 } // namespace
@@ -658,6 +696,75 @@ TEST(MatrixCtrl, DisablingCentresTheChosenRow)
     ASSERT_EQ(matrix->GetFirstVisibleRow(), 1);
     matrix->setEnabled(false);
     EXPECT_EQ(matrix->GetFirstVisibleRow(), row - visible / 2);
+}
+
+} // namespace
+
+namespace {
+
+// Along the heading row the focus moves without scrolling the rows: only Up onto the heading
+// row (and Page Up) brings the first row back into view.
+TEST(MatrixCtrl, KeysAlongTheHeadingRowLeaveTheRowsWhereTheyAre)
+{
+    GridHarness h;
+    CRynFormulaSettings chords;  // every standard chord type: more rows than shown
+    chords.Init(1, 0);
+    chords.LoadStandard(3);
+    NotifySink owner;
+    owner.resize(400, 200);
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 200);
+    matrix->SetData(false, false, false, &chords);
+    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    ASSERT_GT(matrix->GetRowCount(), 3 * visible);
+    auto* bar = matrix->findChild<QScrollBar*>();
+    bar->setValue(2 * visible);
+    const int top = matrix->GetFirstVisibleRow();
+    ASSERT_EQ(top, 2 * visible);
+    ASSERT_EQ(matrix->GetFocusCell().row, 0);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(matrix, key);
+        EXPECT_EQ(matrix->GetFirstVisibleRow(), top) << key;
+        EXPECT_EQ(matrix->GetFocusCell().row, 0) << key;
+    }
+    QTest::keyClick(matrix, Qt::Key_Down);
+    EXPECT_EQ(matrix->GetFocusCell().row, 1);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1);
+    bar->setValue(top);
+    QTest::keyClick(matrix, Qt::Key_Up);
+    EXPECT_EQ(matrix->GetFocusCell().row, 0);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1);
+    EXPECT_EQ(bar->value(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A chosen root heading is always in view: disabling leaves the rows where they are, while a
+// chooser with nothing chosen goes back to its first row.
+TEST(MatrixCtrl, DisablingKeepsTheRowsUnderAChosenRootHeading)
+{
+    GridHarness h;
+    CRynFormulaSettings chords;
+    chords.Init(1, 0);
+    chords.LoadStandard(3);
+    NotifySink owner;
+    owner.resize(400, 200);
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 200);
+    matrix->SetData(false, true, false, &chords);
+    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    ASSERT_GT(matrix->GetRowCount(), 3 * visible);
+    ASSERT_TRUE(matrix->SelectCell({4, 0}, false, false));
+    matrix->findChild<QScrollBar*>()->setValue(2 * visible);
+    matrix->setEnabled(false);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 2 * visible);
+    matrix->setEnabled(true);
+    ASSERT_TRUE(matrix->SelectCell({0, 0}, false, false));
+    matrix->findChild<QScrollBar*>()->setValue(2 * visible);
+    matrix->setEnabled(false);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1);
 }
 
 } // namespace
