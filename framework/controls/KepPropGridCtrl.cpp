@@ -338,8 +338,11 @@ void CKepPropGridCtrl::SetValue(int index, int32_t value) {
         return;
     }
     const int editing = current_;
-    if (editing == index)
+    // The value set here is the row's new state: text typed before it is not stored over it.
+    if (editing == index) {
+        textChanged_ = false;
         BeginEdit(KEP_NONE);
+    }
     values_[static_cast<size_t>(index)] = NormalizeValue(value, rows_[static_cast<size_t>(index)]);
     unset_[static_cast<size_t>(index)] = false;
     RedrawRow(index);
@@ -354,8 +357,10 @@ void CKepPropGridCtrl::SetValueUnset(int index) {
         return;
     }
     const int editing = current_;
-    if (editing == index)
+    if (editing == index) {
+        textChanged_ = false;
         BeginEdit(KEP_NONE);
+    }
     unset_[static_cast<size_t>(index)] = true;
     values_[static_cast<size_t>(index)] = 0;
     RedrawRow(index);
