@@ -424,6 +424,38 @@ TEST(SegmentEditDialog, EscapeAndUndoKeysInThePropertyLaneAreTheDialogs)
     EXPECT_FALSE(f.dialog.CanUndo());
 }
 
+// Ctrl+Z while a value is typed in the property lane undoes the last edit even when the undo
+// rebuilds the lane's rows (another kind): the typed value is dropped, not stored over it.
+TEST(SegmentEditDialog, UndoOfAKindChangeWhileTypingInTheLaneDropsTheTypedValue)
+{
+    DialogFixture f;
+    CRynSegmentCtrl* editor = f.dialog.GetEditor();
+    ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdProperties));
+    KepDeliverPosted();
+    CRynSegmentEvent defaults;
+    const int32_t values[12] = {100, 0, 0, 50, 0, 0, 50, 2, 64, 2, 16, 1};
+    defaults.MakeToolDefaults(values);
+    const uint32_t selectionTool = 0;
+    editor->SetToolState(&selectionTool, defaults.GetKernel());
+    const std::string before = f.Text();
+    editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdFirstChange + 2));
+    KepDeliverPosted();
+    ASSERT_NE(f.Text(), before) << "the note became another kind";
+    CKepPropGridCtrl* lane = editor->GetLane()->Grid();
+    const int row = lane->FindRow(int32_t(RYN_ATTR_VELOCITY));
+    ASSERT_NE(row, KEP_NONE);
+    lane->BeginEdit(row);
+    QWidget* edit = lane->Editor();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "7");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    KepDeliverPosted();
+    EXPECT_EQ(f.Text(), before);
+    EXPECT_FALSE(f.dialog.CanUndo());
+}
+
 // The editor and the three lists sit in edit frames of the workspace colours (Office Blue
 // when no settings say otherwise), and Part Setup's tip names the part.
 TEST(SegmentEditDialog, TheEditorAndItsListsAreFramedAndPartSetupNamesThePart)
