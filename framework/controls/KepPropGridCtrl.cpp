@@ -338,8 +338,9 @@ void CKepPropGridCtrl::SetValue(int index, int32_t value) {
         return;
     }
     const int editing = current_;
+    // The value set here is the row's new state: text typed before it is not stored over it.
     if (editing == index)
-        BeginEdit(KEP_NONE);
+        DropEdit();
     values_[static_cast<size_t>(index)] = NormalizeValue(value, rows_[static_cast<size_t>(index)]);
     unset_[static_cast<size_t>(index)] = false;
     RedrawRow(index);
@@ -355,7 +356,7 @@ void CKepPropGridCtrl::SetValueUnset(int index) {
     }
     const int editing = current_;
     if (editing == index)
-        BeginEdit(KEP_NONE);
+        DropEdit();
     unset_[static_cast<size_t>(index)] = true;
     values_[static_cast<size_t>(index)] = 0;
     RedrawRow(index);
@@ -762,6 +763,12 @@ void CKepPropGridCtrl::FocusNeighbour(uint16_t code, const QWidget* within) {
         next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
+void CKepPropGridCtrl::DropEdit() {
+    CVrxTraceScope trace(kFileId, 89);
+    textChanged_ = false;
+    BeginEdit(KEP_NONE);
+}
+
 void CKepPropGridCtrl::BeginEdit(int newRow) {
     CVrxTraceScope trace(kFileId, 4);
     if (rows_.empty())
@@ -1023,8 +1030,7 @@ bool CKepPropGridCtrl::OnCommand(int id, uint16_t code, LPARAM lParam) {
         case KEP_EN_ESCAPE: {
             // Typed text is dropped and the row shows what it holds again; nothing is stored.
             const int row = current_;
-            textChanged_ = false;
-            BeginEdit(KEP_NONE);
+            DropEdit();
             if (row != KEP_NONE)
                 BeginEdit(row);
             return true;

@@ -80,6 +80,8 @@ public:
 
     // Editing in place.
     void BeginEdit(int row);
+    // Ends editing without storing what was typed: for an owner that replaces the rows' values.
+    void DropEdit();
     // For a host told the grid was left past its first or last row (tab-out, up-out, down-out):
     // ends the edit and gives the focus to the tab stop after the grid, or before it for up-out
     // and Shift+Tab. With within, only that window's own controls count.

@@ -1282,7 +1282,7 @@ bool CRynSegmentDataCtrl::ApplyLaneValues(const RynLaneValues& values)
         const int32_t x = layout_->TickToViewX(applied.firstTick, GetScrollX());
         const int32_t quarter = layout_->TicksToPixels(layout_->GetResolution());
         if (x < 0 || x > width() - quarter)
-            ScrollBy(x - width() / 2, 0, true);
+            ScrollBy(width() / 2 - x, 0, true);
     }
     PlaySelected();
     SetCursorBarOf(model_->GetSelectionBar());

@@ -314,11 +314,12 @@ bool CRynSegmentEditDlg::OnInitDialog()
 bool CRynSegmentEditDlg::eventFilter(QObject* watched, QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 42);
-    // Escape is the dialog's also on a drop button that keeps every other key for itself (the
-    // tool box, a list row of the property lane).
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        dynamic_cast<CKepDropCtrl*>(watched) != nullptr && isAncestorOf(static_cast<QWidget*>(watched))) {
-        keyPressEvent(static_cast<QKeyEvent*>(event));
+    // Escape, Ctrl+C, X, V, Z and Y are the dialog's before any of its controls sees them: a
+    // drop button, a row editor of the property lane or a syllable being typed would otherwise
+    // keep them for itself.
+    if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(watched)) && TakesKey(*static_cast<QKeyEvent*>(event))) {
+        QCoreApplication::sendEvent(this, event);
         return true;
     }
     return CKepDialog::eventFilter(watched, event);
@@ -678,4 +679,21 @@ void CRynSegmentEditDlg::keyPressEvent(QKeyEvent* event)
         }
     }
     CKepDialog::keyPressEvent(event);
+}
+
+bool CRynSegmentEditDlg::TakesKey(const QKeyEvent& event) const
+{
+    CVrxTraceScope trace(kFileId, 43);
+    if (event.key() == Qt::Key_Escape)
+        return true;
+    if ((event.modifiers() & Qt::ControlModifier) == 0 || editor_ == nullptr)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_C:
+    case Qt::Key_X: return clipboardKeys_ && editor_->HasSelection();
+    case Qt::Key_V: return RynIsSegmentClipboardText();
+    case Qt::Key_Z:
+    case Qt::Key_Y: return true;
+    default: return false;
+    }
 }

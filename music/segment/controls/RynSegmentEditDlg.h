@@ -78,6 +78,9 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether a key pressed in one of the dialog's controls is the dialog's own: Escape, and the
+    // clipboard and undo keys where they have something to do.
+    bool TakesKey(const QKeyEvent& event) const;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -285,7 +285,9 @@ void CRynSegmentPropCtrl::Update(int mode, const RynLaneValues& values, int32_t 
     const KepColor back = layout_ != nullptr ? layout_->GetColour(false) : KepGetSysColor(COLOR_WINDOW);
     const KepColor line = layout_ != nullptr ? layout_->GetColour(true) : KepGetSysColor(COLOR_BTNFACE);
     const KepColor system = KepGetSysColor(COLOR_WINDOWTEXT);
-    grid_->BeginEdit(KEP_NONE);
+    // The rows are rebuilt with the values of the new content: text typed into the old ones is
+    // not stored over them.
+    grid_->DropEdit();
     grid_->SetColors(text, back, true, text, back, system, line, false, true, line, back);
     grid_->Reset(12, 16, 2);
     if (mode_ != 0)

@@ -283,21 +283,28 @@ void CRynSegmentTimeCtrl::mouseMoveEvent(QMouseEvent* event)
         setCursor(Qt::PointingHandCursor);
         return;
     }
-    if (recordMode_ || layout_ == nullptr || !layout_->IsValid()) {
-        setCursor(Qt::ArrowCursor);
-        return;
-    }
-    const int32_t bar = HitBar(x, int32_t(event->position().y()));
-    if (bar != KEP_NONE && state_ != nullptr && bar != state_->cursorBar)
-        setCursor(Qt::PointingHandCursor);
-    else
-        setCursor(RangeX() > 0 ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    ShowPointer(x, int32_t(event->position().y()));
 }
 
-void CRynSegmentTimeCtrl::mouseReleaseEvent(QMouseEvent*)
+void CRynSegmentTimeCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 12);
     dragState_ = 0;
     clip_.Release();
-    setCursor(RangeX() > 0 ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    const QPoint point = event->position().toPoint();
+    ShowPointer(point.x(), point.y());
+}
+
+void CRynSegmentTimeCtrl::ShowPointer(int32_t x, int32_t y)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    if (recordMode_ || layout_ == nullptr || !layout_->IsValid()) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    const int32_t bar = HitBar(x, y);
+    if (bar != KEP_NONE && state_ != nullptr && bar != state_->cursorBar)
+        setCursor(Qt::PointingHandCursor);
+    else
+        setCursor(RangeX() > 0 ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }

@@ -33,6 +33,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The pointer outside a press: arrow while recording, the bar hand over another bar's box,
+    // the scrolling hand elsewhere when the view can scroll.
+    void ShowPointer(int32_t x, int32_t y);
+
     CRynSegmentLayout* layout_ = nullptr;
     SegmentEditState* state_ = nullptr;
     int32_t barFont_ = 8;

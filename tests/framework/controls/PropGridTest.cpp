@@ -170,6 +170,27 @@ TEST_F(GridEditTest, EscapeDropsTypedTextAndCommitsNothing) {
     EXPECT_EQ(Changes(), 0);
 }
 
+// A value the owner sets on the row in edit is the row's new state: the editor shows it and the
+// text typed before is dropped, not stored over it later.
+TEST_F(GridEditTest, AValueSetOnTheRowInEditReplacesWhatWasTyped) {
+    for (const bool unset : {false, true}) {
+        grid->SelectRow(1);
+        grid->Editor()->selectAll();
+        QTest::keyClicks(grid->Editor(), "7");
+        if (unset)
+            grid->SetValueUnset(1);
+        else
+            grid->SetValue(1, 3);
+        EXPECT_EQ(grid->GetCurrentRow(), 1) << unset;
+        EXPECT_EQ(grid->Editor()->GetTextCp(), unset ? "" : "3") << unset;
+        other->setFocus();
+        EXPECT_EQ(grid->IsValueUnset(1), unset);
+        if (!unset)
+            EXPECT_EQ(grid->GetValue(1), 3);
+        EXPECT_EQ(Changes(), 0) << unset;
+    }
+}
+
 TEST_F(GridEditTest, TextRowsCommitThroughTheParentEveryTime) {
     TypeAndLeave(3, "Bob");
     EXPECT_EQ(parsed, std::vector<std::string>{"Bob"});

@@ -209,6 +209,27 @@ TEST(PropertyLane, LocationOutsideTheCellIsRefusedAndChangesNothing)
     EXPECT_EQ(h.editor->GetCursor(), 2);
 }
 
+// An event moved out of sight by its Location is brought into view at half the grid's width.
+TEST(PropertyLane, AnEventMovedOutOfSightScrollsIntoTheMiddle)
+{
+    Harness h;
+    h.AddNote(0, 72, 60, 100);
+    h.Load();
+    SegmentViewSettings view = h.editor->GetViewSettings();
+    view.horizontalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    ShowLane(h);
+    h.Press(h.At(10, 60));
+    h.Release(h.At(10, 60));
+    CRynSegmentDataCtrl* grid = h.Grid();
+    const CRynSegmentLayout& layout = h.editor->GetLayout();
+    TypeInto(*h.editor->GetLane(), RYN_ATTR_LOCATION, "3.3.000");
+    ASSERT_EQ(h.Text(), "480,0|360,34120001,48,3C,64");
+    const int32_t x = layout.TickToViewX(0x360, grid->GetScrollX());
+    EXPECT_GT(grid->GetScrollX(), 0);
+    EXPECT_NEAR(x, grid->width() / 2, 1);
+}
+
 TEST(PropertyLane, CreationToolShowsItsDefaultsAndEditingThemChangesNoEvent)
 {
     Harness h;

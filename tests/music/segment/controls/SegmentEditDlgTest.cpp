@@ -7,6 +7,7 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepDropValueCtrl.h"
+#include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/icons/KepIconManager.h"
@@ -374,6 +375,85 @@ TEST(SegmentEditDialog, EscapeOnTheToolBoxPicksTheSelectionTool)
     KepDeliverPosted();
     EXPECT_EQ(f.dialog.GetEditor()->GetCurrentTool(), 0u);
     EXPECT_TRUE(f.dialog.isVisible());
+}
+
+// The dialog takes Escape and the clipboard and undo keys before the control that has the
+// focus: in a row editor of the property lane, Escape picks the selection tool (the row editor
+// does not merely restore its text) and Ctrl+Z undoes the last edit of the segment.
+TEST(SegmentEditDialog, EscapeAndUndoKeysInThePropertyLaneAreTheDialogs)
+{
+    DialogFixture f;
+    CRynSegmentCtrl* editor = f.dialog.GetEditor();
+    ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdProperties));
+    KepDeliverPosted();
+    CKepPropGridCtrl* lane = editor->GetLane()->Grid();
+    const auto openRow = [&]() -> QWidget* {
+        const int row = lane->FindRow(int32_t(RYN_ATTR_VELOCITY));
+        if (row == KEP_NONE)
+            return nullptr;
+        lane->BeginEdit(row);
+        QWidget* edit = lane->Editor();
+        edit->setFocus();
+        QTest::keyClicks(edit, "7");
+        return edit;
+    };
+
+    const uint32_t tool = RYN_SEG_NOTE;
+    CRynSegmentEvent defaults;
+    const int32_t values[12] = {100, 0, 0, 50, 0, 0, 50, 2, 64, 2, 16, 1};
+    defaults.MakeToolDefaults(values);
+    editor->SetToolState(&tool, defaults.GetKernel());
+    KepDeliverPosted();
+    QWidget* edit = openRow();
+    ASSERT_NE(edit, nullptr) << "the tool's defaults show a velocity row";
+    QTest::keyClick(edit, Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_EQ(editor->GetCurrentTool(), 0u);
+    EXPECT_TRUE(f.dialog.isVisible());
+
+    const std::string before = f.Text();
+    editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    editor->ExecuteCommand(CRynSegmentCtrl::kCmdLouder);
+    KepDeliverPosted();
+    ASSERT_NE(f.Text(), before);
+    edit = openRow();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    KepDeliverPosted();
+    EXPECT_EQ(f.Text(), before);
+    EXPECT_FALSE(f.dialog.CanUndo());
+}
+
+// Ctrl+Z while a value is typed in the property lane undoes the last edit even when the undo
+// rebuilds the lane's rows (another kind): the typed value is dropped, not stored over it.
+TEST(SegmentEditDialog, UndoOfAKindChangeWhileTypingInTheLaneDropsTheTypedValue)
+{
+    DialogFixture f;
+    CRynSegmentCtrl* editor = f.dialog.GetEditor();
+    ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdProperties));
+    KepDeliverPosted();
+    CRynSegmentEvent defaults;
+    const int32_t values[12] = {100, 0, 0, 50, 0, 0, 50, 2, 64, 2, 16, 1};
+    defaults.MakeToolDefaults(values);
+    const uint32_t selectionTool = 0;
+    editor->SetToolState(&selectionTool, defaults.GetKernel());
+    const std::string before = f.Text();
+    editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdFirstChange + 2));
+    KepDeliverPosted();
+    ASSERT_NE(f.Text(), before) << "the note became another kind";
+    CKepPropGridCtrl* lane = editor->GetLane()->Grid();
+    const int row = lane->FindRow(int32_t(RYN_ATTR_VELOCITY));
+    ASSERT_NE(row, KEP_NONE);
+    lane->BeginEdit(row);
+    QWidget* edit = lane->Editor();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "7");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    KepDeliverPosted();
+    EXPECT_EQ(f.Text(), before);
+    EXPECT_FALSE(f.dialog.CanUndo());
 }
 
 // The editor and the three lists sit in edit frames of the workspace colours (Office Blue

@@ -612,6 +612,13 @@ TEST(SegmentEditorMouse, TheRulerKeepsTheBarHandWhileABarIsPressed)
     send(QEvent::MouseButtonPress, Qt::LeftButton, offBars);
     EXPECT_EQ(ruler->cursor().shape(), Qt::OpenHandCursor) << "drag-scrolling";
     send(QEvent::MouseButtonRelease, Qt::LeftButton, offBars);
+    // While recording the ruler takes no presses and keeps the arrow, released or not.
+    h.editor->SetRecordMode(true);
+    for (const QPointF& at : {onBar, offBars}) {
+        send(QEvent::MouseButtonPress, Qt::LeftButton, at);
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, at);
+        EXPECT_EQ(ruler->cursor().shape(), Qt::ArrowCursor) << "recording";
+    }
 }
 
 namespace {
