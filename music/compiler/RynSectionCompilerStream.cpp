@@ -82,8 +82,11 @@ bool CRynSectionCompiler::CompileStream(CKepMidiStream& stream, CKepMidiStream* 
         pickupPart = pickupEnd - a;
         loopBar = pickupBars;
     }
-    const uint16_t loopTempo = uint16_t(MulDiv(m_tempo, bars.GetFactorAt(true, loopBar), 1000000));
-    const uint16_t loopVolume = uint16_t(MulDiv(m_volume, bars.GetFactorAt(false, loopBar), 1000000));
+    // Held within what the events carry: a tempo is never nothing, and neither wraps round.
+    const uint16_t loopTempo =
+        uint16_t(std::clamp(MulDiv(m_tempo, bars.GetFactorAt(true, loopBar), 1000000), 1, 0xFFFF));
+    const uint16_t loopVolume =
+        uint16_t(std::clamp(MulDiv(m_volume, bars.GetFactorAt(false, loopBar), 1000000), 0, 0xFFFF));
 
     const int n = int(ids.size());
     std::vector<std::unique_ptr<CRynMusicTrack>> compiled(n);

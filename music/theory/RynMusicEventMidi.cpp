@@ -19,6 +19,18 @@ constexpr uint32_t kMetaKeySig = KEP_MIDI_META | 0x59;
 constexpr uint32_t kDefaultTempoMicros = 500000;
 constexpr uint8_t kEmptySlot = 128;
 
+// A played tempo or volume goes to the player as a value and its base of 14 bits each, and
+// what is heard follows their ratio: a pair above that is scaled down together, never wrapped.
+void FitPlayedPair(uint16_t& value, uint16_t& base, uint16_t lowestValue)
+{
+    CVrxTraceScope trace(kFileId, 30);
+    const int32_t top = std::max(value, base);
+    if (top <= 0x3FFF)
+        return;
+    value = uint16_t(std::max<int32_t>(MulDiv(value, 0x3FFF, top), value > 0 ? lowestValue : 0));
+    base = uint16_t(std::max(MulDiv(base, 0x3FFF, top), 1));
+}
+
 bool IsFourteenBitController(uint32_t kind)
 {
     CVrxTraceScope trace(kFileId, 7);
@@ -178,14 +190,22 @@ int CRynMusicEvent::WriteMidi(const RynMidiOut& out) const
             // Held at full: a volume change above it (a song written elsewhere) is not wrapped
             // to silence, and the 14-bit message never receives more than it holds.
             midi.SetMasterVolume(std::min<uint16_t>(record->GetWord(0), 0x3FFF));
-        else
-            midi.SetStreamVolume(record->GetWord(0), record->GetWord(1));
+        else {
+            uint16_t value = record->GetWord(0);
+            uint16_t base = record->GetWord(1);
+            FitPlayedPair(value, base, 0);
+            midi.SetStreamVolume(value, base);
+        }
         return 1;
     case RYN_MUSIC_TEMPO:
         if (out.mode == RYN_MIDI_MODE_FILE)
             midi.SetTempo(record->GetWord(0));
-        else
-            midi.SetStreamTempo(record->GetWord(0), record->GetWord(1));
+        else {
+            uint16_t value = record->GetWord(0);
+            uint16_t base = record->GetWord(1);
+            FitPlayedPair(value, base, 1);
+            midi.SetStreamTempo(value, base);
+        }
         return 1;
     case RYN_MUSIC_SONG_POS:
         if (out.mode != RYN_MIDI_MODE_STREAM)

@@ -159,6 +159,37 @@ TEST(SectionCompiler, TempoAndVolumeChangesReachTheStreamAndTheLoop)
     EXPECT_EQ(pass.front(), (StreamEvent {0, 0, 0, 0, 500000}));
 }
 
+// A song written elsewhere may speed a bar up far beyond the program's own changes. Played,
+// each tempo message (a value over a base, 14 bits each) still speeds it up by the same
+// amount, and the repetition starts again at the first pass's tempo.
+TEST(SectionCompiler, FarFasterTempoPlaysFasterInThePassAndTheRepetition)
+{
+    for (const int32_t factor : {20000000, 60000000}) {
+        TwoBars f;
+        CRynSegmentEvent b;
+        f.section->SetBarControl(0, RYN_SEG_TEMPO_CHANGE, b.MakeTempoChange(0, factor, KEP_NONE));
+        const CRynSectionCompiler compiler = f.Compiler();
+        CKepMidiStream stream;
+        CKepMidiStream loop;
+        // The second bar alone, played in a loop: it starts at the tempo in force, and the end
+        // of the first pass gives the repetition that tempo again.
+        ASSERT_TRUE(compiler.CompileStream(stream, &loop, {0x500}, 1, 1, 0, 0, 2, 0)) << factor;
+        std::vector<double> ratios;
+        for (const StreamEvent& e : Decode(stream)) {
+            const std::vector<uint8_t>& m = e.bytes;
+            const int value = m.size() == 8 ? m[3] << 7 | m[4] : 0;
+            const int base = m.size() == 8 ? m[5] << 7 | m[6] : 0;
+            if (e.status == 0xF0 && m.size() == 8 && m[1] == 0x7D && m[2] == 0x02 && value != base)
+                ratios.push_back(double(value) / std::max(1, base));
+        }
+        ASSERT_GE(ratios.size(), 2u) << factor;
+        for (const double ratio : ratios) {
+            EXPECT_GT(ratio, 15.0) << factor;
+            EXPECT_NEAR(ratio, ratios.front(), ratios.front() / 200) << factor;
+        }
+    }
+}
+
 using Points = std::vector<std::pair<int32_t, int32_t>>;
 
 // The tempo records of a stream as (tick, tenths of a beat per minute), and its master-volume

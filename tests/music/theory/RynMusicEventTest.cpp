@@ -170,6 +170,38 @@ TEST(RynMusicEventTest, MasterVolumeAboveFourteenBitsIsHeldAtFullForFiles)
     }
 }
 
+TEST(RynMusicEventTest, PlayedTempoAndVolumePairsAboveFourteenBitsKeepTheirRatio)
+{
+    // The player scales by value / base, each sent in 14 bits: a pair above that is scaled
+    // down together instead of wrapping (19200 would arrive as 2816, a tempo eight times slower).
+    struct Pair {
+        bool tempo;
+        uint16_t value;
+        uint16_t base;
+    };
+    for (const Pair& pair : {Pair{true, 19200, 2400}, Pair{true, 0xFFFF, 1000}, Pair{true, 1200, 0x8000},
+                             Pair{false, 0x5000, 0x3000}, Pair{false, 0, 0x4000}, Pair{true, 1200, 1000}}) {
+        CRynMusicEvent event;
+        if (pair.tempo)
+            event.SetTempo(pair.value, pair.base);
+        else
+            event.SetMasterVolume(pair.value, pair.base);
+        std::vector<CKepEventKernel> raws;
+        Written(event, RYN_MIDI_MODE_STREAM, &raws);
+        ASSERT_EQ(raws.size(), 1u);
+        // 7D, the kind, the value and the base as two 7-bit bytes each, F7.
+        const std::vector<uint8_t>& bytes = raws[0].GetDataArray();
+        ASSERT_EQ(bytes.size(), 7u);
+        const uint32_t value = uint32_t(bytes[2]) << 7 | bytes[3];
+        const uint32_t base = uint32_t(bytes[4]) << 7 | bytes[5];
+        EXPECT_GT(base, 0u) << pair.value << "/" << pair.base;
+        if (pair.tempo)
+            EXPECT_GT(value, 0u) << pair.value << "/" << pair.base;
+        EXPECT_NEAR(double(value) / base, double(pair.value) / pair.base, double(pair.value) / pair.base / 500)
+            << pair.value << "/" << pair.base;
+    }
+}
+
 TEST(RynMusicEventTest, FacadeNamesAndValidity)
 {
     CRynMusicEvent event;
