@@ -77,20 +77,20 @@ void CKepValueComboBox::SetValueText(const std::string& value) {
             setCurrentIndex(i);
             return;
         }
-        if (order > 0) {
-            const std::string custom = customPrefix_ + value;
-            int at = count();
-            for (int j = 0; j < count(); ++j) {
-                if (!IsEmptyItem(j) && strcasecmp(Text(j).c_str(), custom.c_str()) > 0) {
-                    at = j;
-                    break;
-                }
-            }
-            insertItem(at, FromCp(custom), 0);
-            custom_ = at;
-            setCurrentIndex(at);
-            return;
+        if (order > 0)
+            break;
+    }
+    // A value the list does not hold, wherever it sorts, is shown as the custom item: a box
+    // left blank would read back as no value and lose it.
+    const std::string custom = customPrefix_ + value;
+    int at = count();
+    for (int j = 0; j < count(); ++j) {
+        if (!IsEmptyItem(j) && strcasecmp(Text(j).c_str(), custom.c_str()) > 0) {
+            at = j;
+            break;
         }
     }
-    setCurrentIndex(-1);
+    insertItem(at, FromCp(custom), 0);
+    custom_ = at;
+    setCurrentIndex(at);
 }

@@ -418,6 +418,30 @@ TEST_F(SongSheetTest, TracksPageStyleBoxesFollowTheSongsStyleOptions)
         });
     }
 }
+// A part whose style is not installed shows the name it has, wherever the name sorts among the
+// installed styles, and keeps it when another part is changed on the page.
+TEST_F(SongSheetTest, TracksPageKeepsAStyleThatIsNotInstalled)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSongSettings& settings = Song().GetSongSettings();
+    settings.SetStyleFlag(CRynSongSettings::kApplyToEachTrack, true);
+    const std::vector<std::pair<int, std::string>> missing = {{1, "Aardvark Stomp"}, {2, "Zydeco Nights"}};
+    for (const auto& [row, name] : missing)
+        settings.GetParts().Lookup(CSongTrackPage::kRows[size_t(row)].trackId)->styleName = name;
+    RunSongSetup([&](CSongSheet& sheet) {
+        CSongTrackPage& page = Tracks(sheet);
+        for (const auto& [row, name] : missing)
+            EXPECT_EQ(page.GetStyleCombo(row)->GetValueText(), name) << row;
+        Click(page.GetMuteLamp(6));
+        for (const auto& [row, name] : missing)
+            EXPECT_EQ(sheet.GetSongSettings().GetParts().Lookup(CSongTrackPage::kRows[size_t(row)].trackId)->styleName,
+                      name)
+                << row;
+        sheet.PressButton(IDCANCEL);
+    });
+}
+
 // The rows the Links page shows for a set of parts, and the diagram drawn for them.
 TEST_F(SongSheetTest, LinksPageShowsTheRowsAndArrowsOfPresentPairsOnly)
 {

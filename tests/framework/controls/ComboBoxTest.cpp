@@ -19,7 +19,8 @@ TEST(ValueComboBox, CustomValuesAreInsertedInOrderBehindTheirPrefix) {
     const Step steps[] = {
         {"3", 4, 0, "3"},  // " ?? 3" sorts before the digits
         {"2", 3, 1, "2"},  // the custom item goes
-        {"5", 3, -1, ""},  // beyond every item: nothing selected, nothing inserted
+        {"5", 4, 0, "5"},  // beyond every item: still shown, not lost
+        {"1", 3, 0, "1"},
     };
     for (const Step& s : steps) {
         box.SetValueText(s.value);
