@@ -212,6 +212,7 @@ LRESULT CKepDropComboCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lP
         }
         case KEP_DH_CLOSED:
         case KEP_DH_COMMITTED:
+            picked_ = HiWord(wParam) == KEP_DH_COMMITTED && !holder_->IsCancelling();
             if (HiWord(wParam) == KEP_DH_COMMITTED)
                 setFocus();
             if (changed_) {

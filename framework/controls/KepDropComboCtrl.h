@@ -34,6 +34,9 @@ public:
     bool IsDroppedDown() const { return holder_->IsOpen(); }
     void ShowDropDown(bool show);
     CKepDropHolder& Holder() { return *holder_; }
+    // The list last closed on an entry the user chose (a click, Enter, Space or Tab), not
+    // with Escape, by a click elsewhere or from the program.
+    bool WasPicked() const { return picked_; }
 
     void OnDropDown(bool post) override;
     void OnDropRelease(bool post) override;
@@ -52,6 +55,7 @@ private:
     std::vector<int32_t> positions_;
     std::vector<std::string> texts_;
     bool changed_ = false;
+    bool picked_ = false;
     KepDropListData listData_;
 };
 

@@ -241,9 +241,9 @@ bool CRynTransportBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 15);
     if (id == kStyleListId) {
-        // Only a pick of another style tells the view: a list closed with Escape, or on the
-        // style it showed, reports a change as well.
-        if (code == kListPicked && GetStyleText() != shownStyle_) {
+        // A style the user chose tells the view, also the one it showed (Change Style may give
+        // it a wider scope); a list closed with Escape reports a change as well, and tells nothing.
+        if (code == kListPicked && (styles_->WasPicked() || GetStyleText() != shownStyle_)) {
             pickedStyle_ = GetStyleText();
             KepPostNotify(this, kStyleChosen);
         }

@@ -196,12 +196,19 @@ TEST_F(SongZoneItemsTest, TheTransportBarListsTheStylesAndAPickChangesTheSongSty
     EXPECT_EQ(bar.GetStyleList()->GetCurSel(), 0) << "the song has no style yet";
     EXPECT_TRUE(bar.GetStyleList()->isEnabled());
 
-    // Opened and closed again: no Change Style.
+    // Opened and closed again, or closed with Escape: no Change Style.
     bar.GetStyleList()->ShowDropDown(true);
     Picture(*app_->GetFrame(), "style-list");
     bar.GetStyleList()->ShowDropDown(false);
     KepDeliverPosted();
     EXPECT_TRUE(dialogs_.asked.empty());
+    bar.GetStyleList()->ShowDropDown(true);
+    ASSERT_NE(bar.GetStyleList()->Holder().GetList(), nullptr);
+    QTest::keyClick(bar.GetStyleList()->Holder().GetList(), Qt::Key_Down);
+    QTest::keyClick(bar.GetStyleList()->Holder().GetList(), Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_EQ(bar.GetStyleList()->GetCurSel(), 0);
     const std::string chosen = styles.GetStyleName(1);
     PickStyle(2);
     ASSERT_EQ(dialogs_.asked.size(), 1u);
@@ -225,6 +232,13 @@ TEST_F(SongZoneItemsTest, TheTransportBarListsTheStylesAndAPickChangesTheSongSty
     EXPECT_EQ(Song().GetSongSettings().GetMainStyleName(), chosen);
     EXPECT_EQ(UndoSteps(), 1);
     EXPECT_EQ(bar.GetStyleText(), chosen);
+
+    // The style it shows, picked again, also opens Change Style: its scope may reach further.
+    bar.OnUpdateControls();
+    PickStyle(2);
+    ASSERT_EQ(dialogs_.asked.size(), 3u);
+    EXPECT_EQ(dialogs_.asked[2].styleName, chosen);
+    EXPECT_EQ(UndoSteps(), 1);
 
     ASSERT_TRUE(Command(kUndo));
     bar.OnUpdateControls();
