@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QUrl>
 
 namespace {
@@ -35,11 +37,25 @@ int VrxShellOpen(const std::string& target, bool) {
 
 bool VrxBrowseForFolder(std::string& buffer, size_t size, const std::string& title, QWidget* owner) {
     QFileDialog dialog(owner, QString::fromStdString(Cp1252ToUtf8(title)));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     const QString start = QString::fromStdString(Cp1252ToUtf8(buffer));
     if (!start.isEmpty() && QFileInfo(start).isDir())
         dialog.setDirectory(start);
+    // The whole path of the folder the user is on, kept up to date as the selection moves.
+    auto* pathLine = new QLabel(&dialog);
+    pathLine->setObjectName("14146");
+    pathLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const auto showPath = [pathLine](const QString& path) {
+        if (!path.isEmpty())
+            pathLine->setText(QDir::toNativeSeparators(path));
+    };
+    showPath(dialog.directory().absolutePath());
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pathLine, showPath);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, pathLine, showPath);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(pathLine, grid->rowCount(), 0, 1, grid->columnCount());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const std::string picked = Utf8ToCp1252(QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString());
