@@ -220,7 +220,13 @@ void CRynSongView::UndoRedo(bool undo)
     const CRynUndoTransact* transaction = manager->StartUndoRedo(undo);
     if (transaction == nullptr)
         return;
+    // A paste that ran past the end added bars: its undo takes them away, its redo adds them
+    // again, and the grid is laid out anew for them whatever the operation was.
+    const CRynSection* zoneSectionData = song_->FindSection(zoneSection);
+    const int barsBefore = zoneSectionData != nullptr ? zoneSectionData->GetBarCount() : 0;
     song_->ApplyUndo(transaction);
+    zoneSectionData = song_->FindSection(zoneSection);
+    const bool barsChanged = zoneSectionData != nullptr && zoneSectionData->GetBarCount() != barsBefore;
     RynSongSelection selection;
     selection.cursor = transaction->GetCell(false);
     selection.range = transaction->GetRange(false);
@@ -239,7 +245,7 @@ void CRynSongView::UndoRedo(bool undo)
         zone->SetSelection(0, kRynNoneCellRange, RynSongSelection{});
         return;
     }
-    const uint16_t level = ChangesBars(code) ? 3 : 2;
+    const uint16_t level = ChangesBars(code) || barsChanged ? 3 : 2;
     if (sectionId == zoneSection) {
         const RynCellRange all{KEP_NONE + 1, KEP_NONE + 1, INT32_MAX, INT32_MAX};
         zone->SetSelection(level, all, selection);

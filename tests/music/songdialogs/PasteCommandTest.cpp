@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <QGuiApplication>
@@ -272,6 +273,47 @@ TEST_F(PasteCommandTest, TheChoicesShapeThePasteAndCancelPastesNothing)
     EXPECT_NE(songview::SectionText(Section()), before) << "the other tracks were pasted";
     Command(kUndo);
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+// A paste past the last bar adds bars; Edit > Undo takes them away and Edit > Redo brings them
+// back, and each time the grid is laid out and drawn with the bars the song has.
+TEST_F(PasteCommandTest, UndoAndRedoOfAPasteThatAddedBarsLayTheGridOutAgain)
+{
+    constexpr int kRedo = 57644;
+    SelectBars(0, 3);
+    Command(kCopy);
+    const int bars = Section().GetBarCount();
+    PutCursor(bars - 1);
+    const std::string before = songview::SectionText(Section());
+    const auto height = [this] {
+        Grid().grab();
+        return Grid().GetScrollBar(false)->maximum();
+    };
+    const int heightBefore = height();
+    bool asked = false;
+    const QObject context;
+    // The area runs past the end: the paste asks for its choices first.
+    QTimer::singleShot(0, &context, [&] {
+        auto* dialog = dynamic_cast<CRynPasteChoicesDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        KepDeliverPosted();
+        ClickButton(*dialog, IDOK);
+    });
+    Command(kPaste);
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(Section().GetBarCount(), bars + 3);
+    const std::string pasted = songview::SectionText(Section());
+    const int heightPasted = height();
+    ASSERT_GT(heightPasted, heightBefore) << "the added bars take rows of their own";
+
+    Command(kUndo);
+    EXPECT_EQ(songview::SectionText(Section()), before);
+    EXPECT_EQ(height(), heightBefore);
+    Command(kRedo);
+    EXPECT_EQ(songview::SectionText(Section()), pasted);
+    EXPECT_EQ(height(), heightPasted);
+    EXPECT_TRUE(app_->shown.empty());
 }
 
 } // namespace
