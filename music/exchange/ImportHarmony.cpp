@@ -1493,5 +1493,22 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         spans.push_back(std::move(span));
     }
     spans.back().end = end;
+    // A chord's voicing holds every tone struck while it lasts (comping on the off-beats, the
+    // rest of a broken chord), not only what its first beat sounds: each of those notes is a
+    // voice of it that the rhythm plays. What is added lies above the bass read on that beat.
+    for (ImportHarmonySpan& span : spans) {
+        if (span.chord == 0 || span.pitches.empty())
+            continue;
+        const uint16_t tones = CRynPattern(span.chord).GetPitchClasses();
+        const uint8_t lowest = span.pitches.front();
+        for (const Note& note : upper) {
+            if (note.start >= span.end)
+                break;
+            if (note.start > span.start && note.pitch > lowest && (tones & (0x8000u >> (note.pitch % 12))) != 0)
+                span.pitches.push_back(note.pitch);
+        }
+        std::sort(span.pitches.begin(), span.pitches.end());
+        span.pitches.erase(std::unique(span.pitches.begin(), span.pitches.end()), span.pitches.end());
+    }
     return spans;
 }

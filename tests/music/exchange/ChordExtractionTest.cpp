@@ -440,6 +440,45 @@ TEST_F(ChordExtraction, UnderABassLineTheChordsBassIsTheNoteTheBassPlays)
     EXPECT_EQ(second->GetBass(), 128);
 }
 
+TEST_F(ChordExtraction, ChordsStruckAfterTheBarLineArePlayedByTheRhythm)
+{
+    // A bass note on beats one and three, the chord struck on beats two and four: C, A minor,
+    // F, G. Every chord note is a voice of the chord it sounds in, read over the bass line as
+    // its guide or with the bass among the notes; and the chords are the ones played.
+    const int roots[] = {0, 9, 5, 7};
+    const std::vector<std::vector<uint8_t>> shapes = {{55, 60, 64}, {57, 60, 64}, {57, 60, 65}, {55, 59, 62}};
+    std::vector<Note> chordNotes;
+    std::vector<Note> bassNotes;
+    for (int bar = 0; bar < 4; ++bar) {
+        for (int beat = 0; beat < 4; beat += 2) {
+            const int32_t tick = bar * kBar + beat * kTpq;
+            bassNotes.push_back({tick, kTpq - 10, uint8_t(36 + roots[bar])});
+            for (const uint8_t pitch : shapes[size_t(bar)])
+                chordNotes.push_back({tick + kTpq, kTpq - 10, pitch});
+        }
+    }
+    std::vector<Note> everything = chordNotes;
+    everything.insert(everything.end(), bassNotes.begin(), bassNotes.end());
+    std::sort(everything.begin(), everything.end(), [](const Note& a, const Note& b) { return a.tick < b.tick; });
+    const std::vector<Note> noGuide;
+    const struct {
+        const char* name;
+        const std::vector<Note>& notes;
+        const std::vector<Note>& guide;
+    } cases[] = {{"over the bass line", chordNotes, bassNotes}, {"with the bass among them", everything, noGuide}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChordExtractOptions options;
+        options.chordTones = 4;
+        options.multitoneEvents = 0;
+        int dropped = -1;
+        const std::string chords = Extract(c.notes, c.guide, options, &dropped);
+        EXPECT_EQ(chords, "0:Cmaj 576:Am 1152:Fmaj 1728:Gmaj ");
+        EXPECT_EQ(dropped, 0);
+        EXPECT_EQ(m_rhythmHits, int(c.notes.size()));
+    }
+}
+
 TEST_F(ChordExtraction, RhythmRendersOnTheVoicedChords)
 {
     // C major then G major, a bar each, voiced in three voices around C4.
