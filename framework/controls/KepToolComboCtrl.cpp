@@ -229,8 +229,14 @@ bool CKepToolComboCtrl::OnCommand(int id, uint16_t code, LPARAM lParam) {
     if (reinterpret_cast<CKepDropHolder*>(lParam) == holder_) {
         if (code == KEP_DH_VALUE) {
             SelectTool(static_cast<uint32_t>(holder_->GetValue()));
-            drop_->setFocus();
+            // A step with the arrow keys leaves the keys with the list, which stays open for the
+            // next step; the drop button takes the focus once the list closes.
+            const QWidget* list = holder_->GetList();
+            if (holder_->IsCancelling() || list == nullptr || !list->hasFocus())
+                drop_->setFocus();
             KepPostNotify(this, KEP_TN_TOOL);
+        } else if (code == KEP_DH_COMMITTED) {
+            drop_->setFocus();
         }
         return true;
     }

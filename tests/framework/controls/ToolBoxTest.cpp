@@ -176,6 +176,31 @@ TEST_F(ToolComboTest, PickingFromTheListSelectsAndNotifies) {
     EXPECT_EQ(combo->ToolTipAt(combo->DropButton()->geometry().center()), "Other Tools");
 }
 
+// The arrow keys step through the open list, each step taking its tool; Escape goes back
+// to the tool of the opening, Enter keeps the one stepped to.
+TEST_F(ToolComboTest, ArrowKeysInTheOpenListStepThroughTheToolsAndLeaveItOpen) {
+    combo->SetTools(Tools(8), 5);
+    for (const bool escape : {true, false}) {
+        combo->SelectTool(105);
+        QTest::mouseClick(combo->DropButton(), Qt::LeftButton);
+        auto* list = qobject_cast<QListWidget*>(combo->Holder()->GetList());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->hasFocus());
+        for (const uint32_t tool : {106u, 107u}) {
+            QTest::keyClick(list, Qt::Key_Down);
+            KepDeliverPosted();
+            EXPECT_TRUE(combo->Holder()->IsOpen()) << tool;
+            EXPECT_EQ(combo->GetCurrentTool(), tool);
+            EXPECT_TRUE(list->hasFocus()) << tool;
+        }
+        QTest::keyClick(list, escape ? Qt::Key_Escape : Qt::Key_Return);
+        KepDeliverPosted();
+        EXPECT_FALSE(combo->Holder()->IsOpen());
+        EXPECT_EQ(combo->GetCurrentTool(), escape ? 105u : 107u);
+        EXPECT_TRUE(combo->DropButton()->hasFocus());
+    }
+}
+
 TEST_F(ToolComboTest, ResizingCancelsAnOpenListAndKeepsTheToolOfItsOpening) {
     combo->SetTools(Tools(8), 5);
     combo->SelectTool(106);
