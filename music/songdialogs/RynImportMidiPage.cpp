@@ -608,7 +608,8 @@ bool CRynImportMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kMap:
         if (idle && !m_path.empty()) {
             const std::string& map = GetMapText();
-            ShowLog(kMapCaption, " " + m_path, map, 92, 35);
+            if (!map.empty())
+                ShowLog(kMapCaption, " " + m_path, map, 92, 35);
         }
         return true;
     default:
@@ -636,11 +637,17 @@ const std::string& CRynImportMidiPage::GetMapText()
             host->BeginWaitCursor();
         m_busy = true;
         std::string map;
-        LoadFile(nullptr, &map);
+        const int result = LoadFile(nullptr, &map);
         m_mapText = map;
         m_busy = false;
         if (host != nullptr)
             host->EndWaitCursor();
+        // The file moved away or changed since it was listed: the message says why there is
+        // no map; the tracks already listed stay.
+        if (result == 2) {
+            m_mapText.clear();
+            ReportLoad(result);
+        }
     }
     return m_mapText;
 }

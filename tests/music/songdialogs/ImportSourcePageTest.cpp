@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 using namespace songcommands;
@@ -432,4 +433,48 @@ TEST_F(ImportSourcePageTest, OpeningAnotherFileStopsThePlaybackFirst)
         sheet.PressButton(IDCANCEL);
     });
     m_song->ImportMidi();
+}
+
+// Map... reads the file again: one moved away or spoiled since it was listed is told in its
+// message, with no empty map window after it.
+TEST_F(ImportSourcePageTest, MapOfAFileGoneSinceItWasListedTellsWhy)
+{
+    std::ifstream in(NamedFile(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* name;
+        bool spoil; // the file is still there but no MIDI file now
+        int message;
+    };
+    for (const Case& test : {Case{"gone", false, kMsgOpenFailed}, Case{"spoiled", true, kMsgReadFailed}}) {
+        SCOPED_TRACE(test.name);
+        m_host.ids.clear();
+        const std::string path = Write(std::string(test.name) + ".mid", bytes);
+        m_host.chosenPath = path;
+        bool logShown = false;
+        int rows = 0;
+        WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+            CRynImportMidiPage& page = sheet.GetSourcePage();
+            page.RunScheduled();
+            if (test.spoil)
+                Write(std::string(test.name) + ".mid", "not a MIDI file");
+            else
+                std::filesystem::remove(path);
+            QTimer::singleShot(0, [&logShown] {
+                if (auto* log = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget())) {
+                    logShown = true;
+                    log->EndDialog(IDCANCEL);
+                }
+            });
+            KepSendCommand(&page, CRynImportMidiPage::kMap);
+            QApplication::processEvents();
+            rows = int(SourceRows(page).size());
+            EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+        });
+        m_song->ImportMidi();
+        EXPECT_EQ(m_host.ids, std::vector<int>{test.message});
+        EXPECT_FALSE(logShown);
+        // The tracks already listed stay as they were.
+        EXPECT_EQ(rows, 6);
+    }
 }
