@@ -147,7 +147,8 @@ int CRynLyricArray::Reset(CKepEventKernel* setting, const CKepEventArray* events
         if (hasNext)
             w = std::min<int64_t>(w, int64_t(events->GetTime(next)) - tick);
         if (hasNext && w < minimum) {
-            ++notTaken;
+            // No room before the next lyric: it is dropped, and listed with the other events not taken.
+            NotTaken(notTaken, sink, tick, *events->GetEvent(current));
         } else {
             std::vector<std::string> words;
             VrxSplitText(words, text, " ");

@@ -169,7 +169,10 @@ TEST_F(TrackImport, LyricWordsShareTheLyricsLength) {
     EXPECT_EQ(RynGetDuration(*cell.GetEvent(0)), 411);
     EXPECT_EQ(cell.GetTime(1), 411);
     EXPECT_EQ(RynGetDuration(*cell.GetEvent(1)), 343);
-    EXPECT_EQ(sink.GetCount(), 1);
+    // The lyrics dropped for lack of room are listed with the controller, not only counted.
+    ASSERT_EQ(sink.GetCount(), 3);
+    EXPECT_EQ(sink.GetEvent(1)->GetDataString(), "next");
+    EXPECT_EQ(sink.GetEvent(2)->GetDataString(), "too close");
     EXPECT_EQ(notTaken, 3);  // the controller, "next" and "too close"
     EXPECT_EQ(layout.GetLong(0), 7);
 }
