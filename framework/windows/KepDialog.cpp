@@ -104,6 +104,7 @@ void CKepDialog::EnableBorderResize(bool on) {
     if (on == resizeOn_)
         return;
     resizeOn_ = on;
+    SetSizable(on);
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
     ClearDrag();

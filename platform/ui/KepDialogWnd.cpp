@@ -52,6 +52,39 @@ bool KepDialogWnd::Create() {
     return true;
 }
 
+void KepDialogWnd::SetSizable(bool sizable) {
+    sizable_ = sizable;
+    HoldSize(!sizable && isWindow() && isVisible());
+}
+
+void KepDialogWnd::HoldSize(bool hold) {
+    if (hold) {
+        if (!holding_) {
+            heldMinimum_ = minimumSize();
+            heldMaximum_ = maximumSize();
+            holding_ = true;
+        }
+        setFixedSize(size());
+    } else if (holding_) {
+        holding_ = false;
+        setMinimumSize(heldMinimum_);
+        setMaximumSize(heldMaximum_);
+    }
+}
+
+void KepDialogWnd::showEvent(QShowEvent* event) {
+    // Held before the window is mapped, so the window manager draws its frame without the
+    // sizing border and maximise button from the start.
+    if (!sizable_ && isWindow())
+        HoldSize(true);
+    QDialog::showEvent(event);
+}
+
+void KepDialogWnd::hideEvent(QHideEvent* event) {
+    HoldSize(false);
+    QDialog::hideEvent(event);
+}
+
 void KepDialogWnd::EndDialog(int result) {
     result_ = result;
     done(result);

@@ -32,6 +32,12 @@ public:
     void CheckDlgButton(int id, bool checked);
     void EnableDlgItem(int id, bool enable);
 
+    // A dialog keeps the size its form gives it while it is shown: the window manager offers
+    // no sizing border and no maximise for it. A sizable dialog (one that keeps its controls
+    // anchored to its edges) lets the user size it.
+    void SetSizable(bool sizable);
+    bool IsSizable() const { return sizable_; }
+
     void SetTimer(int id, int milliseconds) { timers_.Set(this, id, milliseconds); }
     bool KillTimer(int id) { return timers_.Kill(id); }
 
@@ -46,12 +52,19 @@ protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool Build();
+    void HoldSize(bool hold);
 
     int formId_;
     bool created_ = false;
     int result_ = 0;
+    bool sizable_ = false;
+    bool holding_ = false;       // the window's size is held at its form's
+    QSize heldMinimum_;          // the limits it had before
+    QSize heldMaximum_;
     KepTimerSet timers_;
 };

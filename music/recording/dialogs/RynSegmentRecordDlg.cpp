@@ -123,6 +123,7 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     setSizeGripEnabled(true);
     initialSize_ = size();
     setMinimumSize(initialSize_);
+    SetSizable(true);
     setWindowTitle(QString::fromStdString(RynUiReplace(windowTitle().toStdString(), request_.partName)));
     tempoList_ = PlaceList(new CKepDropComboCtrl(this), kTempoList);
     for (int step = -10; step <= 10; ++step)

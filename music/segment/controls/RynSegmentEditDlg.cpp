@@ -211,6 +211,7 @@ bool CRynSegmentEditDlg::OnInitDialog()
     setSizeGripEnabled(true);
     initialSize_ = size();
     setMinimumSize(initialSize_);
+    SetSizable(true);
     std::string title = Utf8ToCp1252(windowTitle().toStdString());
     const size_t at = title.find("%s");
     if (at != std::string::npos)

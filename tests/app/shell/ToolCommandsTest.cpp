@@ -1719,6 +1719,7 @@ TEST_F(ToolCommandsTest, TheChordPopupsTakeTheirShareOfTheDialogRounded)
             while (height < 4000 && ((height * c.share) % 40 < 20 || MulDiv(height, c.share, 40) >= bottom))
                 ++height;
             ASSERT_LT(MulDiv(height, c.share, 40), bottom);
+            dialog.SetSizable(true);  // the program's own sizes, not the form's
             dialog.resize(dialog.width(), height);
             QTest::mouseClick(dialog.GetDlgItem(c.add), Qt::LeftButton);
             KepDeliverPosted();

@@ -61,6 +61,9 @@ TEST(KepSplashScreen, ComposesItsLinesAndLetsTheProductReplaceThem)
     EXPECT_EQ(splash.GetLine(7).rfind("https://", 0), 0u);
     EXPECT_TRUE(splash.GetLine(0).empty());
     EXPECT_EQ(splash.size(), QSize(200, 120));
+    // The splash has no caption and stays above the windows that open while the program starts.
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(splash.findChild<QPushButton*>()->isVisible());  // no OK button on the splash
     splash.CloseAfter(0);
 }
@@ -112,6 +115,16 @@ TEST(KepSplashScreen, TheAboutBoxHasItsCaptionButtonAndLink)
     splash.Show(&owner, true, nullptr);
     EXPECT_TRUE(splash.IsAbout());
     EXPECT_TRUE(splash.windowTitle().startsWith(QLatin1String("About ")));
+    // A caption with the close box only: the window manager is asked for no minimise or
+    // maximise button, and the box cannot be sized.
+    const Qt::WindowFlags flags = splash.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(splash.minimumSize(), splash.maximumSize());
     auto* ok = splash.findChild<QPushButton*>();
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isVisible());

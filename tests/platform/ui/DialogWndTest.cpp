@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -165,6 +166,34 @@ TEST_F(DialogWnd, TabIntoOptionButtonsLandsOnTheChosenOne) {
     QTest::mouseClick(dlg.GetDlgItem(1011), Qt::LeftButton, {}, QPoint(6, 10));
     EXPECT_TRUE(dlg.IsDlgButtonChecked(1011));
     EXPECT_EQ(focusId(), "1011");
+}
+
+// A dialog laid out at fixed places keeps its form's size while it is shown: the window
+// manager gets equal least and largest sizes, so it offers no sizing border or maximise. A
+// sizable dialog lets the user size it, and a hidden one takes sizes from the program again.
+TEST_F(DialogWnd, ShownAtItsFormsSizeUnlessSizable) {
+    TestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    const QSize form = dlg.size();
+    EXPECT_EQ(dlg.minimumSize(), form);
+    EXPECT_EQ(dlg.maximumSize(), form);
+    ASSERT_NE(dlg.windowHandle(), nullptr);
+    EXPECT_EQ(dlg.windowHandle()->maximumSize(), form);
+
+    dlg.SetSizable(true);
+    EXPECT_EQ(dlg.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    dlg.resize(form + QSize(40, 30));
+    EXPECT_EQ(dlg.size(), form + QSize(40, 30));
+
+    dlg.SetSizable(false);
+    EXPECT_EQ(dlg.minimumSize(), form + QSize(40, 30));
+    EXPECT_EQ(dlg.maximumSize(), form + QSize(40, 30));
+
+    dlg.hide();
+    dlg.resize(form);
+    EXPECT_EQ(dlg.size(), form);
+    dlg.show();
+    EXPECT_EQ(dlg.maximumSize(), form);
 }
 
 TEST_F(DialogWnd, MissingFormFailsToOpen) {
