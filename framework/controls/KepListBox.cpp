@@ -84,7 +84,10 @@ bool CKepListBox::CreateFromItem(QWidget* parent, int itemId) {
         setSelectionMode(form->selectionMode());
     setEnabled(item->isEnabled());
     KepReplaceDlgItem(parent, itemId, this);
-    connect(this, &QListWidget::currentRowChanged, this, [this] { KepNotifyParent(this, LBN_SELCHANGE); });
+    connect(this, &QListWidget::currentRowChanged, this, [this] {
+        if (!holdNotice_)
+            KepNotifyParent(this, LBN_SELCHANGE);
+    });
     return true;
 }
 
@@ -105,7 +108,7 @@ void CKepListBox::SetReadOnly(bool on) {
 void CKepListBox::mousePressEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 7);
     if (!readOnly_)
-        QListWidget::mousePressEvent(event);
+        PassMouse([this, event] { QListWidget::mousePressEvent(event); });
 }
 
 void CKepListBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -117,7 +120,19 @@ void CKepListBox::mouseReleaseEvent(QMouseEvent* event) {
 void CKepListBox::mouseMoveEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 9);
     if (!readOnly_)
-        QListWidget::mouseMoveEvent(event);
+        PassMouse([this, event] { QListWidget::mouseMoveEvent(event); });
+}
+
+void CKepListBox::PassMouse(const std::function<void()>& pass) {
+    CVrxTraceScope trace(kFileId, 12);
+    const int before = currentRow();
+    const bool outer = !holdNotice_;
+    holdNotice_ = true;
+    pass();
+    if (outer)
+        holdNotice_ = false;
+    if (outer && currentRow() != before)
+        KepNotifyParent(this, LBN_SELCHANGE);
 }
 
 

@@ -345,6 +345,20 @@ TEST_F(FormulaPageTest, TheTypesListIsTheFrameworksListAndAnswersKeys)
     EXPECT_EQ(played, std::vector<uint32_t>{kMinor}) << "the row reached by the key sounds";
 }
 
+TEST_F(FormulaPageTest, AClickedRowSoundsAndOffersItsButtons)
+{
+    Open();
+    auto* list = ListOf(page, CRynFormulaPage::kList);
+    page.show();
+    played.clear();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    KepDeliverPosted();
+    EXPECT_EQ(played, std::vector<uint32_t>{kMinor});
+    for (int id : {CRynFormulaPage::kEdit, CRynFormulaPage::kPlay, CRynFormulaPage::kActivate, CRynFormulaPage::kDelete})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(CRynFormulaPage::kDeactivate)) << "the minor type is inactive";
+}
+
 TEST_F(FormulaPageTest, TheTypesListTakesTheSongPartsColours)
 {
     CFormulaSettings workspace;
