@@ -114,7 +114,7 @@ void CKepListBox::mousePressEvent(QMouseEvent* event) {
 void CKepListBox::mouseReleaseEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 8);
     if (!readOnly_)
-        QListWidget::mouseReleaseEvent(event);
+        PassMouse([this, event] { QListWidget::mouseReleaseEvent(event); });
 }
 
 void CKepListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -129,6 +129,11 @@ void CKepListBox::PassMouse(const std::function<void()>& pass) {
     const bool outer = !holdNotice_;
     holdNotice_ = true;
     pass();
+    // A list of one choice keeps its row when a click lands below the rows or Ctrl with a click
+    // takes the row back: its owner hears of no change and goes on acting on that row.
+    if (selectionMode() == QAbstractItemView::SingleSelection && currentItem() != nullptr
+        && !currentItem()->isSelected())
+        currentItem()->setSelected(true);
     if (outer)
         holdNotice_ = false;
     if (outer && currentRow() != before)
