@@ -84,7 +84,10 @@ bool CKepListBox::CreateFromItem(QWidget* parent, int itemId) {
         setSelectionMode(form->selectionMode());
     setEnabled(item->isEnabled());
     KepReplaceDlgItem(parent, itemId, this);
-    connect(this, &QListWidget::currentRowChanged, this, [this] { KepNotifyParent(this, LBN_SELCHANGE); });
+    connect(this, &QListWidget::currentRowChanged, this, [this] {
+        if (!holdNotice_)
+            KepNotifyParent(this, LBN_SELCHANGE);
+    });
     return true;
 }
 
@@ -105,19 +108,36 @@ void CKepListBox::SetReadOnly(bool on) {
 void CKepListBox::mousePressEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 7);
     if (!readOnly_)
-        QListWidget::mousePressEvent(event);
+        PassMouse([this, event] { QListWidget::mousePressEvent(event); });
 }
 
 void CKepListBox::mouseReleaseEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 8);
     if (!readOnly_)
-        QListWidget::mouseReleaseEvent(event);
+        PassMouse([this, event] { QListWidget::mouseReleaseEvent(event); });
 }
 
 void CKepListBox::mouseMoveEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 9);
     if (!readOnly_)
-        QListWidget::mouseMoveEvent(event);
+        PassMouse([this, event] { QListWidget::mouseMoveEvent(event); });
+}
+
+void CKepListBox::PassMouse(const std::function<void()>& pass) {
+    CVrxTraceScope trace(kFileId, 12);
+    const int before = currentRow();
+    const bool outer = !holdNotice_;
+    holdNotice_ = true;
+    pass();
+    // A list of one choice keeps its row when a click lands below the rows or Ctrl with a click
+    // takes the row back: its owner hears of no change and goes on acting on that row.
+    if (selectionMode() == QAbstractItemView::SingleSelection && currentItem() != nullptr
+        && !currentItem()->isSelected())
+        currentItem()->setSelected(true);
+    if (outer)
+        holdNotice_ = false;
+    if (outer && currentRow() != before)
+        KepNotifyParent(this, LBN_SELCHANGE);
 }
 
 

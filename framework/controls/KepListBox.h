@@ -31,7 +31,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // The toolkit makes a clicked row current before it selects it: the owner hears of the
+    // change once the row is both, as it reads the selection. A list of one choice never loses
+    // its chosen row to the mouse.
+    void PassMouse(const std::function<void()>& pass);
+
     bool readOnly_ = false;
+    bool holdNotice_ = false;
     int tabStop_ = 0;
 };
 

@@ -345,6 +345,32 @@ TEST_F(FormulaPageTest, TheTypesListIsTheFrameworksListAndAnswersKeys)
     EXPECT_EQ(played, std::vector<uint32_t>{kMinor}) << "the row reached by the key sounds";
 }
 
+TEST_F(FormulaPageTest, AClickedRowSoundsAndOffersItsButtons)
+{
+    Open();
+    auto* list = ListOf(page, CRynFormulaPage::kList);
+    page.show();
+    played.clear();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    KepDeliverPosted();
+    EXPECT_EQ(played, std::vector<uint32_t>{kMinor});
+    for (int id : {CRynFormulaPage::kEdit, CRynFormulaPage::kPlay, CRynFormulaPage::kActivate, CRynFormulaPage::kDelete})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(CRynFormulaPage::kDeactivate)) << "the minor type is inactive";
+
+    // A click below the rows, or Ctrl with a click on the chosen row, leaves that row chosen.
+    for (const auto& [where, keys] : {std::pair{QPoint(10, list->viewport()->height() - 3), Qt::KeyboardModifiers()},
+                                      std::pair{list->visualItemRect(list->item(1)).center(),
+                                                Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, where);
+        KepDeliverPosted();
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->row(list->selectedItems().front()), 1);
+    }
+    Click(CRynFormulaPage::kEdit);
+    EXPECT_EQ(page.editedIds, std::vector<uint32_t>{kMinor});
+}
+
 TEST_F(FormulaPageTest, TheTypesListTakesTheSongPartsColours)
 {
     CFormulaSettings workspace;
