@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepWindowHelpers.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
@@ -22,29 +23,6 @@ constexpr KepColor kNoColor = 0xFFFFFFFF;
 QColor Q(KepColor c) {
     CVrxTraceScope trace(kFileId, 3);
     return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c)));
-}
-
-// The system's focus outline round the whole item: every other pixel of its edge inverted, so
-// it shows on any field and leaves the field's own colour everywhere else.
-void DrawFocusOutline(QPainter& painter, const QRect& r) {
-    CVrxTraceScope trace(kFileId, 32);
-    painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    const auto dot = [&painter](int x, int y) {
-        if (((x + y) & 1) == 0)
-            painter.fillRect(QRect(x, y, 1, 1), Qt::white);
-    };
-    for (int x = r.left(); x <= r.right(); ++x) {
-        dot(x, r.top());
-        if (r.bottom() != r.top())
-            dot(x, r.bottom());
-    }
-    for (int y = r.top() + 1; y < r.bottom(); ++y) {
-        dot(r.left(), y);
-        if (r.right() != r.left())
-            dot(r.right(), y);
-    }
-    painter.restore();
 }
 
 // The item: the check box in the check colour on the item's background, then the text.
@@ -92,7 +70,7 @@ public:
         painter->setFont(font);
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, index.data().toString());
         if (option.state & QStyle::State_HasFocus)
-            DrawFocusOutline(*painter, r);
+            DrawFocusDots(*painter, r, Qt::white);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         CVrxTraceScope trace(kFileId, 5);

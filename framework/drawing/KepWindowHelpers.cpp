@@ -7,8 +7,11 @@
 #include "platform/ui/KepForms.h"
 #include "common/VrxTraceScope.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPainter>
+#include <QRect>
 #include <QSignalBlocker>
 
 #include <memory>
@@ -146,4 +149,25 @@ QWidget* GetParentOrOwner(const QWidget* window) {
     CVrxTraceScope trace(kFileId, 11);
     // A child's parent widget is its parent; a top-level window's is its owner.
     return window != nullptr ? window->parentWidget() : nullptr;
+}
+
+void DrawFocusDots(QPainter& painter, const QRect& r, const QColor& turn) {
+    CVrxTraceScope trace(kFileId, 13);
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const auto dot = [&painter, &turn](int x, int y) {
+        if (((x + y) & 1) == 0)
+            painter.fillRect(QRect(x, y, 1, 1), turn);
+    };
+    for (int x = r.left(); x <= r.right(); ++x) {
+        dot(x, r.top());
+        if (r.bottom() != r.top())
+            dot(x, r.bottom());
+    }
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        dot(r.left(), y);
+        if (r.right() != r.left())
+            dot(r.right(), y);
+    }
+    painter.restore();
 }

@@ -3,7 +3,10 @@
 
 #include "platform/gdi/KepGdiTypes.h"
 
+class QColor;
 class QComboBox;
+class QPainter;
+class QRect;
 class QString;
 class QListWidget;
 class QWidget;
@@ -34,3 +37,7 @@ void FillChoiceCombo(QComboBox* combo, int last, int select);
 bool GetDialogTemplateRect(KepRect& rect, int formId);
 // The parent of a child window, the owner of a top-level window; null when none.
 QWidget* GetParentOrOwner(const QWidget* window);
+
+// The system's focus outline: every other pixel of the rectangle's edge turned by the colour
+// (white inverts it), so it shows on any field and drawing it twice removes it.
+void DrawFocusDots(QPainter& painter, const QRect& r, const QColor& turn);

@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "framework/drawing/KepWindowHelpers.h"
 #include "framework/windows/KepBrowseFolder.h"
 #include "framework/windows/KepFileDialog.h"
 #include "framework/windows/KepWindowServices.h"
@@ -52,7 +53,7 @@ public:
         painter->drawText(pathRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                           option.fontMetrics.elidedText(path, Qt::ElideMiddle, pathRect.width()));
         if (option.state & QStyle::State_HasFocus)
-            DrawFocus(painter, r);
+            DrawFocusDots(*painter, r, FocusTurn());
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         CVrxTraceScope trace(kFileId, 5);
@@ -63,34 +64,16 @@ public:
     }
 
 private:
+    // Black on white (standard colours 0 and 15) turned, as the system draws the focus.
+    static QColor FocusTurn() {
+        CVrxTraceScope trace(kFileId, 9);
+        const KepColor turn = GetStandardColor(0) ^ GetStandardColor(15);
+        return QColor(int(KepRed(turn)), int(KepGreen(turn)), int(KepBlue(turn)));
+    }
     static int TextMargin(const QStyleOptionViewItem& option) {
         CVrxTraceScope trace(kFileId, 8);
         const CVrxApp* app = VrxGetVrxApp();
         return app != nullptr ? app->GetFontWidth(false, false, false) : option.fontMetrics.averageCharWidth();
-    }
-    // The focus outline as the system draws it: every other pixel of the item's edge
-    // turned by black on white (standard colours 0 and 15), so it shows on either background.
-    static void DrawFocus(QPainter* painter, const QRect& r) {
-        CVrxTraceScope trace(kFileId, 9);
-        const KepColor turn = GetStandardColor(0) ^ GetStandardColor(15);
-        const QColor colour(int(KepRed(turn)), int(KepGreen(turn)), int(KepBlue(turn)));
-        painter->save();
-        painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        const auto dot = [&](int x, int y) {
-            if (((x + y) & 1) == 0)
-                painter->fillRect(QRect(x, y, 1, 1), colour);
-        };
-        for (int x = r.left(); x <= r.right(); ++x) {
-            dot(x, r.top());
-            if (r.bottom() != r.top())
-                dot(x, r.bottom());
-        }
-        for (int y = r.top() + 1; y < r.bottom(); ++y) {
-            dot(r.left(), y);
-            if (r.right() != r.left())
-                dot(r.right(), y);
-        }
-        painter->restore();
     }
 
     CKepFoldersDlg* dialog_;
