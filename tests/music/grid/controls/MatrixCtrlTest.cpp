@@ -528,22 +528,33 @@ TEST(MatrixCtrl, ADropDownTakesHeadingsAndToneCountFromTheFillFlags)
     EXPECT_EQ(empty.GetRowCount(), 0);
 }
 
+// A chooser of every standard chord type in a 400 by 200 window: more rows than it shows.
+struct TallChooser {
+    explicit TallChooser(bool headings = false)
+    {
+        chords.Init(1, 0);
+        chords.LoadStandard(3);
+        owner.resize(400, 200);
+        matrix = new CRynMatrixCtrl(&owner);
+        matrix->setGeometry(0, 0, 400, 200);
+        matrix->SetData(false, headings, false, &chords);
+        visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    }
+    CRynFormulaSettings chords;
+    NotifySink owner;
+    CRynMatrixCtrl* matrix = nullptr;
+    int visible = 0;
+};
+
 // A page of the scroll bar or of the keys moves two rows less than the chooser shows, so the
 // row at the edge stays in view; a read-only chooser's bar moves nothing.
 TEST(MatrixCtrl, APageMovesTwoRowsLessThanItShows)
 {
     GridHarness h;
-    CRynFormulaSettings chords;  // every standard chord type: more rows than shown
-    chords.Init(1, 0);
-    chords.LoadStandard(3);
-    NotifySink owner;
-    owner.resize(400, 200);
-    owner.show();
-    auto* matrix = new CRynMatrixCtrl(&owner);
-    matrix->setGeometry(0, 0, 400, 200);
-    matrix->SetData(false, false, false, &chords);
-    matrix->show();
-    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    TallChooser t;
+    t.owner.show();
+    CRynMatrixCtrl* matrix = t.matrix;
+    const int visible = t.visible;
     ASSERT_GT(matrix->GetRowCount(), 3 * visible);
     auto* bar = matrix->findChild<QScrollBar*>();
     ASSERT_NE(bar, nullptr);
@@ -680,15 +691,9 @@ TEST(MatrixCtrl, ADisabledChooserWritesItsChosenHeadingOverItsGreyMark)
 TEST(MatrixCtrl, DisablingCentresTheChosenRow)
 {
     GridHarness h;
-    CRynFormulaSettings chords;  // every standard chord type: more rows than shown
-    chords.Init(1, 0);
-    chords.LoadStandard(3);
-    NotifySink owner;
-    owner.resize(400, 200);
-    auto* matrix = new CRynMatrixCtrl(&owner);
-    matrix->setGeometry(0, 0, 400, 200);
-    matrix->SetData(false, false, false, &chords);
-    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    TallChooser t;
+    CRynMatrixCtrl* matrix = t.matrix;
+    const int visible = t.visible;
     const int row = 3 * visible;
     ASSERT_GT(matrix->GetRowCount(), row + visible);
     matrix->SelectCell({1, row}, false, false);
@@ -707,15 +712,9 @@ namespace {
 TEST(MatrixCtrl, KeysAlongTheHeadingRowLeaveTheRowsWhereTheyAre)
 {
     GridHarness h;
-    CRynFormulaSettings chords;  // every standard chord type: more rows than shown
-    chords.Init(1, 0);
-    chords.LoadStandard(3);
-    NotifySink owner;
-    owner.resize(400, 200);
-    auto* matrix = new CRynMatrixCtrl(&owner);
-    matrix->setGeometry(0, 0, 400, 200);
-    matrix->SetData(false, false, false, &chords);
-    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    TallChooser t;
+    CRynMatrixCtrl* matrix = t.matrix;
+    const int visible = t.visible;
     ASSERT_GT(matrix->GetRowCount(), 3 * visible);
     auto* bar = matrix->findChild<QScrollBar*>();
     bar->setValue(2 * visible);
@@ -746,15 +745,9 @@ namespace {
 TEST(MatrixCtrl, DisablingKeepsTheRowsUnderAChosenRootHeading)
 {
     GridHarness h;
-    CRynFormulaSettings chords;
-    chords.Init(1, 0);
-    chords.LoadStandard(3);
-    NotifySink owner;
-    owner.resize(400, 200);
-    auto* matrix = new CRynMatrixCtrl(&owner);
-    matrix->setGeometry(0, 0, 400, 200);
-    matrix->SetData(false, true, false, &chords);
-    const int visible = (matrix->height() - 1) / matrix->GetRowHeight();
+    TallChooser t(true);
+    CRynMatrixCtrl* matrix = t.matrix;
+    const int visible = t.visible;
     ASSERT_GT(matrix->GetRowCount(), 3 * visible);
     ASSERT_TRUE(matrix->SelectCell({4, 0}, false, false));
     matrix->findChild<QScrollBar*>()->setValue(2 * visible);
