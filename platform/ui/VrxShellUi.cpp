@@ -2,6 +2,7 @@
 
 #include "platform/core/KepTraceHooks.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -56,6 +57,8 @@ bool VrxBrowseForFolder(std::string& buffer, size_t size, const std::string& tit
     QObject::connect(&dialog, &QFileDialog::directoryEntered, pathLine, showPath);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(pathLine, grid->rowCount(), 0, 1, grid->columnCount());
+    // Its controls take the program's normal interface font, as the file dialogs' do.
+    VrxSetFontTree(&dialog, VrxGetAppFont(false, false));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const std::string picked = Utf8ToCp1252(QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString());

@@ -1,3 +1,4 @@
+#include "framework/windows/KepBrowseFolder.h"
 #include "framework/windows/KepColorDialog.h"
 #include "framework/windows/KepFileDialog.h"
 #include "framework/windows/KepFoldersDlg.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -356,6 +358,28 @@ TEST_F(FileDialogTest, FoldersDialogBrowsesOnlyASelectedRow) {
     QTest::mouseClick(dlg.GetDlgItem(7176), Qt::LeftButton);
     EXPECT_TRUE(dlg.IsModified());
     EXPECT_EQ(dlg.paths[1], (dir.path() + "/midi").toStdString());
+}
+
+TEST_F(FileDialogTest, FolderBrowserTakesTheInterfaceFont) {
+    const std::string savedFace = CVrxApp::SetUiFaceName(nullptr);
+    CVrxApp app("Kestrova Test");
+    app.CreateUiFonts({"DejaVu Serif"});
+    const QFont font = VrxGetAppFont(false, false);
+    ASSERT_NE(font.family(), QApplication::font().family());
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(qt, nullptr);
+        auto* path = qt->findChild<QLabel*>(QStringLiteral("14146"));
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->font().family(), font.family());
+        auto* name = qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->font().family(), font.family());
+        qt->reject();
+    });
+    std::string folder = dir.path().toStdString();
+    EXPECT_FALSE(KepBrowseFolder(folder, "Select Folder", nullptr));
+    CVrxApp::SetUiFaceName(savedFace.c_str());
 }
 
 TEST_F(FileDialogTest, FoldersDialogRowsTakeTheInterfaceFontsHeight) {
