@@ -68,7 +68,7 @@ void CKepPropertySheet::FitWidth(int width) {
         const int pixels = MulDiv(width, KepGetDialogBaseUnits(page->font()).cx, 4);
         const int amount = area->contentsRect().width() - pixels;
         if (amount != 0)
-            resize(this->width() - amount, height());
+            ResizeSheet(QSize(this->width() - amount, height()));
     }
     const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     const QRect bounds = parentWidget() != nullptr ? parentWidget()->window()->geometry()

@@ -7,6 +7,8 @@
 #include "platform/ui/KepPageWnd.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -39,6 +41,8 @@ void KepSheetWnd::AddPage(KepPageWnd* page) {
     if (built_) {
         stack_->addWidget(page);
         tabs_->addTab(FromCp(page->GetCaption()));
+        if (isWindow() && isVisible())
+            HoldSize();
     }
 }
 
@@ -329,6 +333,29 @@ void KepSheetWnd::OnCancelButton() {
             page->OnCancel();
     }
     EndDialog(IDCANCEL);
+}
+
+void KepSheetWnd::ResizeSheet(const QSize& size) {
+    if (isWindow() && isVisible())
+        setFixedSize(size);
+    else
+        resize(size);
+}
+
+void KepSheetWnd::HoldSize() {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (layout() != nullptr)
+        layout()->activate();
+    setFixedSize(size().expandedTo(sizeHint()));
+}
+
+void KepSheetWnd::showEvent(QShowEvent* event) {
+    // Held before the window is mapped, so the window manager draws the frame without a
+    // sizing border or maximise button from the start.
+    if (isWindow())
+        HoldSize();
+    QDialog::showEvent(event);
 }
 
 void KepSheetWnd::reject() {

@@ -40,6 +40,8 @@ public:
     // The OK button becomes Close and Cancel is disabled: the changes cannot be undone.
     void CancelToClose();
     void SetTitle(const std::string& caption);
+    // The program's own resizing: a shown sheet is held at the new size.
+    void ResizeSheet(const QSize& size);
 
     // Runs the sheet: IDOK or IDCANCEL, ID_WIZFINISH for a finished wizard, -1 when the
     // first page cannot be built.
@@ -62,8 +64,11 @@ protected:
     virtual bool OnCommand(int id, uint16_t code, LPARAM lParam);
     virtual LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam);
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Held at its size while shown; a page added then may widen it to the room it needs.
+    void HoldSize();
     bool Build();
     void PlaceButtonsLast();
     void OnNext();

@@ -196,7 +196,7 @@ TEST_F(PropertySheetTest, FitWidthSizesThePageAreaInDialogUnitsAndCentres) {
             expected = MulDiv(300, KepGetDialogBaseUnits(a.font()).cx, 4);
             wider = MulDiv(340, KepGetDialogBaseUnits(a.font()).cx, 4);
             opened = a.width();
-            sheet.resize(sheet.width() + 200, sheet.height());
+            sheet.ResizeSheet(QSize(sheet.width() + 200, sheet.height()));
             sheet.FitWidth(300);
             QApplication::processEvents();
             narrowed = a.width();

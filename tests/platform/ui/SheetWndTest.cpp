@@ -326,3 +326,24 @@ TEST_F(SheetWnd, PagesGetAtLeastTheRoomTheirFormsWereDrawnIn) {
     });
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
 }
+
+// A sheet is laid out for its pages: it offers no sizing border or maximise button that would
+// only stretch an empty frame around them.
+TEST_F(SheetWnd, ShownAtTheSizeItsPagesNeed) {
+    for (const bool wizardMode : {false, true}) {
+        KepSheetWnd sheet("Options");
+        sheet.SetWizardMode(wizardMode);
+        sheet.AddPage(&a);
+        sheet.AddPage(&b);
+        WhenSheetModal([&] {
+            QApplication::processEvents();
+            const QSize shown = sheet.size();
+            EXPECT_EQ(sheet.minimumSize(), shown) << wizardMode;
+            EXPECT_EQ(sheet.maximumSize(), shown) << wizardMode;
+            sheet.resize(shown + QSize(200, 150));
+            EXPECT_EQ(sheet.size(), shown) << wizardMode;
+            sheet.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    }
+}
