@@ -479,9 +479,11 @@ bool CRynSegmentRecordDlg::focusNextPrevChild(bool next)
 {
     CVrxTraceScope trace(kFileId, 82);
     // The key goes to the control inside the cell that has the focus, not to the dialog's
-    // navigation: the cell keeps the keys as it does in the edit dialog.
+    // navigation: the cell keeps the keys as it does in the edit dialog. A control of the cell
+    // that is hidden or disabled still hands the focus on.
     const QWidget* focus = QApplication::focusWidget();
-    if (control_ != nullptr && focus != nullptr && (focus == control_ || control_->isAncestorOf(focus)))
+    if (control_ != nullptr && focus != nullptr && focus->isVisible() && focus->isEnabled() &&
+        (focus == control_ || control_->isAncestorOf(focus)))
         return false;
     return CKepDialog::focusNextPrevChild(next);
 }
