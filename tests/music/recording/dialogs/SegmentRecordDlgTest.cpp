@@ -1496,4 +1496,9 @@ TEST_F(SegmentRecord, TabInTheCellKeepsTheFocusThere)
     next->setFocus();
     QTest::keyClick(next, Qt::Key_Tab);
     EXPECT_FALSE(next->hasFocus());
+    // The cell disabled while it has the focus hands it on to the dialog's next control.
+    grid->setFocus();
+    grid->setEnabled(false);
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(grid->hasFocus());
 }
