@@ -27,12 +27,6 @@ constexpr int kNewlines = 10603;
 constexpr int kSwitches = 6285;
 constexpr int kDigits = 10432;
 constexpr int kFontWidths = 10;
-
-QColor Colour(KepColor c)
-{
-    CVrxTraceScope trace(kFileId, 1);
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 } // namespace
 
 CRynLyricRangePage::CRynLyricRangePage()
@@ -193,13 +187,21 @@ bool CRynLyricRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
     return CRynPartRangePage::OnCommand(id, code, lParam);
 }
 
-QRect CRynLyricRangePage::InnerRect() const
+KepRect CRynLyricRangePage::InnerRect() const
 {
     CVrxTraceScope trace(kFileId, 11);
-    const int dx = m_preview.width() / 8;
-    const int dy = m_preview.height() / 6;
-    return QRect(QPoint(m_preview.left() + dx, m_preview.top() + dy),
-                 QPoint(m_preview.left() + m_preview.width() - dx, m_preview.top() + m_preview.height() - dy));
+    // The two quarters take the preview less an eighth of its width at each side and a sixth of
+    // its height above and below; rectangles exclude their right and bottom edges.
+    const KepRect p = PreviewRect();
+    const int32_t dx = p.Width() / 8;
+    const int32_t dy = p.Height() / 6;
+    return {p.left + dx, p.top + dy, p.right - dx, p.bottom - dy};
+}
+
+KepRect CRynLyricRangePage::PreviewRect() const
+{
+    CVrxTraceScope trace(kFileId, 17);
+    return {m_preview.left(), m_preview.top(), m_preview.right() + 1, m_preview.bottom() + 1};
 }
 
 std::string CRynLyricRangePage::GetPreviewText() const
@@ -212,18 +214,26 @@ std::string CRynLyricRangePage::GetPreviewText() const
 QRect CRynLyricRangePage::GetBoxRect() const
 {
     CVrxTraceScope trace(kFileId, 13);
-    const QRect r = InnerRect();
-    const int u = r.height() / 10;
-    const int e = r.bottom() - 2 * u;
-    const int d = (e - r.top()) / 6;
-    const int length = static_cast<int>(GetPreviewText().size());
-    int right = r.left() + r.width() * length / std::max(1, m_width * 2) + 1;
-    const int numerator = m_duration >> 16;
-    const int denominator = std::max(1, m_duration & 0xFFFF);
-    const int minimum = r.width() / 2 * numerator / denominator + 2;
-    if (right - r.left() < minimum)
-        right = r.left() + minimum;
-    return QRect(QPoint(r.left(), r.top() + d), QPoint(right, e - d));
+    const KepRect box = BoxRect();
+    return QRect(box.left, box.top, box.Width(), box.Height());
+}
+
+KepRect CRynLyricRangePage::BoxRect() const
+{
+    CVrxTraceScope trace(kFileId, 18);
+    const KepRect r = InnerRect();
+    const int32_t u = r.Height() / 10;
+    const int32_t e = r.bottom - 2 * u;
+    const int32_t d = (e - r.top) / 6;
+    const int32_t length = static_cast<int32_t>(GetPreviewText().size());
+    int32_t right = r.left + r.Width() * length / std::max(1, m_width * 2) + 1;
+    // The shortest duration's share of a quarter, and two pixels more, at least.
+    const int32_t numerator = m_duration >> 16;
+    const int32_t denominator = std::max(1, m_duration & 0xFFFF);
+    const int32_t minimum = r.Width() / 2 * numerator / denominator + 2;
+    if (right - r.left < minimum)
+        right = r.left + minimum;
+    return {r.left, r.top + d, right, e - d};
 }
 
 QFont CRynLyricRangePage::GetPreviewFont() const
@@ -249,32 +259,42 @@ void CRynLyricRangePage::paintEvent(QPaintEvent* event)
     if (m_preview.isEmpty())
         return;
     QPainter painter(this);
-    painter.fillRect(m_preview, Colour(m_back));
-    const QRect r = InnerRect();
-    const int u = r.height() / 10;
-    const int e = r.bottom() - 2 * u;
-    const int middle = r.left() + r.width() / 2;
-    painter.setPen(QPen(Qt::black, 1));
-    for (int y : {r.top(), e, r.bottom() - u})
-        painter.drawLine(r.left(), y, r.right(), y);
-    for (int x : {r.left(), middle, r.right()}) {
-        painter.drawLine(x, r.top(), x, e + 1);
-        painter.drawLine(x, r.bottom() - u, x, r.bottom());
-    }
-    painter.setPen(QPen(QColor(192, 192, 192), 1));
-    for (int half : {r.left(), middle})
-        for (int n = 1; n <= 5; ++n) {
-            const int x = half + n * r.width() / 12;
-            painter.drawLine(x, r.top() + 1, x, e);
-        }
-    const QRect box = GetBoxRect();
-    painter.fillRect(box, Colour(m_back));
-    painter.setPen(Colour(KepGetSysColor(COLOR_3DDKSHADOW)));
-    painter.drawRect(box);
     KepPainterDC dc(painter);
+    dc.FillSolidRect(PreviewRect(), m_back);
+    // Two quarter notes side by side: their frame above, a time line below.
+    const KepRect r = InnerRect();
+    const int32_t u = r.Height() / 10;
+    const int32_t e = r.bottom - 2 * u;
+    const int32_t middle = r.left + r.Width() / 2;
+    const KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, 0x000000});
+    for (const int32_t y : {r.top, e, r.bottom - u}) {
+        dc.MoveTo(r.left, y);
+        dc.LineTo(r.right, y);
+    }
+    for (const int32_t x : {r.left, middle, r.right}) {
+        dc.MoveTo(x, r.top);
+        dc.LineTo(x, e + 1);
+        dc.MoveTo(x, r.bottom - u);
+        dc.LineTo(x, r.bottom);
+    }
+    // Each quarter in sixths.
+    dc.SelectPen(KepPen{PS_SOLID, 1, 0xC0C0C0});
+    for (const int32_t half : {r.left, middle})
+        for (int n = 1; n <= 5; ++n) {
+            const int32_t x = half + n * r.Width() / 12;
+            dc.MoveTo(x, r.top + 1);
+            dc.LineTo(x, e);
+        }
+    const KepRect box = BoxRect();
+    dc.FillSolidRect(box, m_back);
+    dc.SelectPen(KepPen{PS_SOLID, 1, KepGetSysColor(COLOR_3DDKSHADOW)});
+    const KepBrush oldBrush = dc.SelectBrush(KepBrush::Null());
+    dc.Rectangle(box);
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
     FitPreviewFont(dc);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(m_text);
-    KepRect area { box.left() + 2, box.top(), box.right() + 1, box.bottom() + 1 };
+    KepRect area{box.left + 2, box.top, box.right, box.bottom};
     dc.DrawText(GetPreviewText(), area, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
 }

@@ -41,7 +41,10 @@ private:
     void OnGridChanged();
     void OnResetClicked();
     void LoadValues(const CKepEventKernel& setting);
-    QRect InnerRect() const;
+    // The preview, the two quarters inside it and the lyric box over them.
+    KepRect PreviewRect() const;
+    KepRect InnerRect() const;
+    KepRect BoxRect() const;
 
     CKepPropGridCtrl* m_grid = nullptr;
     int32_t m_width = 4;

@@ -475,6 +475,19 @@ void CRynSegmentRecordDlg::showEvent(QShowEvent* event)
         qApp->installEventFilter(this);
 }
 
+bool CRynSegmentRecordDlg::focusNextPrevChild(bool next)
+{
+    CVrxTraceScope trace(kFileId, 82);
+    // The key goes to the control inside the cell that has the focus, not to the dialog's
+    // navigation: the cell keeps the keys as it does in the edit dialog. A control of the cell
+    // that is hidden or disabled still hands the focus on.
+    const QWidget* focus = QApplication::focusWidget();
+    if (control_ != nullptr && focus != nullptr && focus->isVisible() && focus->isEnabled() &&
+        (focus == control_ || control_->isAncestorOf(focus)))
+        return false;
+    return CKepDialog::focusNextPrevChild(next);
+}
+
 bool CRynSegmentRecordDlg::eventFilter(QObject* watched, QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 24);

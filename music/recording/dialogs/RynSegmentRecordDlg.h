@@ -120,6 +120,8 @@ protected:
     // The computer keyboard plays before any control of the dialog sees the key.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Tab and Shift+Tab in the cell stay with the cell's control that has the focus.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void done(int result) override;

@@ -23,6 +23,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepTipFont.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QPainter>
@@ -147,6 +148,10 @@ void CRynSegmentRecordDlg::SetupViewControls()
         setup->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiReplace(RynUiString(kStrSetupPart), part_.name))));
     if (QWidget* tempo = GetDlgItem(kTempoList))
         tempo->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiString(kStrTempoTip))));
+    // The buttons' and lists' tips show in the dialog's font.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (!child->toolTip().isEmpty())
+            KepTipFont::Apply(child, font());
 }
 
 void CRynSegmentRecordDlg::ShowView()

@@ -911,6 +911,45 @@ TEST_F(PartSetupSheetTest, TheLyricPreviewCompressesItsTextToTheBox)
     }));
 }
 
+// The preview's lyric box ends on the bar line where its characters end: two or four
+// characters a quarter fill both quarters, eight fill the first; the shortest duration of a
+// quarter widens a box of twelve a quarter to the first quarter and two pixels, so that it
+// ends one pixel past the line between the quarters.
+TEST_F(PartSetupSheetTest, TheLyricPreviewBoxEndsOnItsBarLine)
+{
+    ASSERT_TRUE(Run(0x0600, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynLyricRangePage>(sheet, 8490);
+        ASSERT_NE(page, nullptr);
+        const struct {
+            int32_t width;
+            int32_t duration;
+            int line; // bar line the box ends on: 1 between the quarters, 2 after the second
+            int beyond;
+        } cases[] = {{2, 1 << 16 | 24, 2, 0}, {4, 1 << 16 | 24, 2, 0}, {8, 1 << 16 | 24, 1, 0}, {12, 1 << 16 | 1, 1, 1}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.width);
+            SetRow(*page, *page->GetGrid(), CRynLyricRangePage::kRowDuration, c.duration);
+            SetRow(*page, *page->GetGrid(), CRynLyricRangePage::kRowWidth, c.width);
+            const QImage picture = page->grab().toImage();
+            const QRect box = page->GetBoxRect();
+            const auto dark = [&picture](int x, int y) { return qGray(picture.pixel(x, y)) < 100; };
+            // The bar lines cross the row just above the box; the ticks between them are grey.
+            std::vector<int> lines;
+            for (int x = box.left() - 3; x < picture.width() && lines.size() < 3; ++x)
+                if (dark(x, box.top() - 1))
+                    lines.push_back(x);
+            ASSERT_EQ(lines.size(), 3u);
+            // The box's frame: its top edge, in the frame colour, ends at its right side.
+            const QRgb frameColour = picture.pixel(box.left(), box.top());
+            int frame = lines[2] + 8;
+            while (frame > box.left() && picture.pixel(frame, box.top()) != frameColour)
+                --frame;
+            EXPECT_EQ(frame, lines[size_t(c.line)] + c.beyond);
+        }
+        sheet.PressButton(IDCANCEL);
+    }));
+}
+
 TEST_F(PartSetupSheetTest, TheSampleChordIsChosenFromEveryRootAndTypeAndShownVoiced)
 {
     ASSERT_TRUE(Run(0x0100, [](CRynPartSetupSheet& sheet) {

@@ -38,6 +38,8 @@
 #include <map>
 
 #include <QApplication>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
@@ -1449,4 +1451,54 @@ TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
     QTest::keyClick(list, Qt::Key_A);
     EXPECT_TRUE(dialog.sent.empty());
     dialog.close();
+}
+
+// The tips of the dialog's buttons and lists show in the dialog's font, whatever font another
+// window's tip left behind.
+TEST_F(SegmentRecord, TipsShowInTheDialogsFont)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    const QFont other(QStringLiteral("DejaVu Serif"), 23);
+    for (const int id : {CRynSegmentRecordDlg::kPartSetup, CRynSegmentRecordDlg::kPlay,
+                         CRynSegmentRecordDlg::kZoomToWidth, CRynSegmentRecordDlg::kHZoomList,
+                         CRynSegmentRecordDlg::kTempoList}) {
+        SCOPED_TRACE(id);
+        QWidget* item = dialog.GetDlgItem(id);
+        ASSERT_NE(item, nullptr);
+        ASSERT_FALSE(item->toolTip().isEmpty());
+        QToolTip::setFont(other);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), item->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(item, &tip);
+        EXPECT_EQ(QToolTip::font(), dialog.font());
+        QToolTip::hideText();
+    }
+}
+
+// Tab and Shift+Tab pressed in the cell stay with it: the dialog's own navigation does not take
+// them away to the buttons.
+TEST_F(SegmentRecord, TabInTheCellKeepsTheFocusThere)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* grid = dialog.GetControl()->GetGrid();
+    for (const auto modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        grid->setFocus();
+        ASSERT_TRUE(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Tab, modifier);
+        EXPECT_TRUE(grid->hasFocus()) << modifier;
+    }
+    // Elsewhere Tab still steps through the dialog.
+    QWidget* next = dialog.GetDlgItem(CRynSegmentRecordDlg::kNextBar);
+    next->setFocus();
+    QTest::keyClick(next, Qt::Key_Tab);
+    EXPECT_FALSE(next->hasFocus());
+    // The cell disabled while it has the focus hands it on to the dialog's next control.
+    grid->setFocus();
+    grid->setEnabled(false);
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(grid->hasFocus());
 }
