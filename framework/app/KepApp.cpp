@@ -6,6 +6,7 @@
 #include "common/VrxUtility.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/frame/KepCmdUI.h"
+#include "framework/frame/KepMenu.h"
 #include "framework/frame/KepPaintNow.h"
 #include "framework/frame/KepSplashScreen.h"
 #include "framework/frame/KepWindowPlacement.h"
@@ -121,6 +122,7 @@ CKepApp::~CKepApp()
     // The controls' theme and icons go with the application.
     if (CKepCtrl::Theme() == theme_.get())
         CKepCtrl::SetGlobals(nullptr, nullptr);
+    CKepMenu::ForgetIcons(iconManager_.get());
     if (KepGetDocHost() == this)
         KepSetDocHost(nullptr);
     // The frame goes first: its close and destroy handlers may still ask for the document.

@@ -109,6 +109,13 @@ void CKepMenu::InitMenus(CKepIconManager* icons, const std::string& faceName, bo
     BuildMenuBrushes(gradients);
 }
 
+void CKepMenu::ForgetIcons(const CKepIconManager* icons)
+{
+    CVrxTraceScope trace(kFileId, 38);
+    if (icons != nullptr && Look().icons == icons)
+        Look().icons = nullptr;
+}
+
 void CKepMenu::BuildMenuBrushes(bool gradients)
 {
     CVrxTraceScope trace(kFileId, 6);

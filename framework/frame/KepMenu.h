@@ -55,6 +55,8 @@ public:
 
     // Once at start-up: the look, the icons and the menu font's face.
     static void InitMenus(CKepIconManager* icons, const std::string& faceName, bool gradients);
+    // The icons are going away: menus drawn from now on show none of them.
+    static void ForgetIcons(const CKepIconManager* icons);
     static void BuildMenuBrushes(bool gradients);
     static bool IsThemed();
     static const KepLogFont& GetMenuFont();

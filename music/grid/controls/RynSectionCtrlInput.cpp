@@ -888,15 +888,21 @@ void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
     }
     // The main window's route decides which items are available, as for its own menus.
     KepTakeMenuCommandsFromData(&menu);
+    // A dialog showing a grid (the Import Midi wizard) runs none of them: they show greyed, and
+    // none reaches the song behind the dialog.
+    const bool inDialog = qobject_cast<const QDialog*>(window()) != nullptr;
     if (auto* frame = dynamic_cast<CKepFrame*>(window()))
         frame->UpdateMenuState(&menu);
+    else if (inDialog)
+        for (QAction* action : menu.actions())
+            action->setEnabled(action->isSeparator());
     // Drawn as the program's own menus are; outside a dialog in the workspace colours.
     CKepMenu look(0);
     look.Attach(&menu);
-    if (qobject_cast<const QDialog*>(window()) == nullptr)
+    if (!inDialog)
         look.SetColorScheme(CKepDialogBar::GetLook().scheme);
     const int command = ChooseFromMenu(menu, globalPos);
-    if (command != 0)
+    if (command != 0 && !inDialog)
         KepSendCommand(window(), command);
 }
 

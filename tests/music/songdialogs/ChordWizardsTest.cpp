@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLayout>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -431,6 +432,51 @@ TEST_F(ChordWizardsTest, AKeyboardUserTabsFromTheImportGridsOnToFinish)
     EXPECT_TRUE(finishReached) << "Tab from the grid goes on to Finish";
     EXPECT_TRUE(finished);
     EXPECT_EQ(ChordNames(Section()), kChordNames) << "Enter on Finish makes the song";
+}
+
+// The grids of the wizard run none of the song's commands: the right button's menu shows them
+// greyed, and nothing reaches the song behind the wizard.
+TEST_F(ChordWizardsTest, TheImportGridsMenuOffersNoCommandItCannotRun)
+{
+    const std::string path = (m_folder / "Four Chords.mid").string();
+    {
+        std::ofstream(path, std::ios::binary) << BlockChordFile();
+    }
+    m_host.chosenPath = path;
+    int items = 0;
+    int enabled = 0;
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        PressSheetButton(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        ASSERT_NE(sheet.GetChordPage(), nullptr);
+        sheet.GetChordPage()->RunScheduled();
+        PressSheetButton(sheet, ID_WIZNEXT);
+        CRynSectionCtrl& grid = *sheet.GetPreviewPage().GetGrid();
+        const KepRect cell = grid.GetDrawer().GetSegmentCellRect(grid.GetCursor());
+        const QPoint at((cell.left + cell.right) / 2 - grid.GetScrollX(), (cell.top + cell.bottom) / 2 - grid.GetScrollY());
+        auto* poll = new QTimer(&sheet);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (const QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                ++items;
+                enabled += action->isEnabled() ? 1 : 0;
+            }
+            poll->stop();
+            menu->close();
+        });
+        poll->start(10);
+        QTest::mouseClick(&grid, Qt::RightButton, Qt::NoModifier, at);
+        poll->stop();
+        KepDeliverPosted();
+        PressSheetButton(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(items, 9);
+    EXPECT_EQ(enabled, 0);
 }
 
 // The extraction log names its notes as the note-naming options say, as the import log does:
