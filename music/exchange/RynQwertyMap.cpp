@@ -47,16 +47,19 @@ int CRynQwertyMap::TranslateKey(uint32_t& message, uint32_t windowMessage, uint3
     return 0;
 }
 
-uint32_t QwertyMapKeyCode(int key, bool altHeld, bool shiftHeld, uint32_t scanCode)
+uint32_t QwertyMapKeyCode(int key, bool altHeld, bool shiftHeld, uint32_t scanCode, bool keypad)
 {
     CVrxTraceScope trace(kFileId, 2);
     constexpr int kToolkitShift = 0x01000020;
+    constexpr uint32_t kFirstKeypadDigit = 0x60;
     if (altHeld)
         return 0;
     if (key == kToolkitShift)
         return kShiftKey;
     if (key <= 0 || key >= 0x100)
         return 0;
+    if (keypad && key >= '0' && key <= '9')
+        return kFirstKeypadDigit + uint32_t(key - '0');
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
         return uint32_t(key);
     // The digit row's keys 1 to 9 and 0 carry the scan codes 10 to 19.

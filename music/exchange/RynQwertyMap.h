@@ -28,7 +28,8 @@ inline constexpr uint32_t KEP_WM_KEYUP = 0x101;
 // A key of the digit row is its digit whatever character it types, so that Shift held as the
 // sustain pedal leaves the digit keys playing: the row is found by the key's scan code (the
 // keyboard's own number, 0 when unknown), else by the signs Shift types over the digits.
-uint32_t QwertyMapKeyCode(int key, bool altHeld, bool shiftHeld = false, uint32_t scanCode = 0);
+// The numeric keypad's digits are keys of their own (0x60 to 0x69), none of the map's.
+uint32_t QwertyMapKeyCode(int key, bool altHeld, bool shiftHeld = false, uint32_t scanCode = 0, bool keypad = false);
 // 48 for the lowest note of the map, else 76.
 int QwertyMapNoteBound(int lowest);
 // "ZSXDCVGBHNJMQ2W3ER5T6Y7UI9O0P": the key of each note from 48 upward.

@@ -431,7 +431,8 @@ bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
         down = true;
     uint32_t message = 0;
     const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0,
-        (event->modifiers() & Qt::ShiftModifier) != 0, event->nativeScanCode());
+        (event->modifiers() & Qt::ShiftModifier) != 0, event->nativeScanCode(),
+        (event->modifiers() & Qt::KeypadModifier) != 0);
     if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
         return false;
     if (message != 0)

@@ -456,7 +456,8 @@ bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
         return false;
     uint32_t message = 0;
     const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0,
-        (event->modifiers() & Qt::ShiftModifier) != 0, event->nativeScanCode());
+        (event->modifiers() & Qt::ShiftModifier) != 0, event->nativeScanCode(),
+        (event->modifiers() & Qt::KeypadModifier) != 0);
     // A held key repeats as release and press pairs: both are the key still down.
     if (event->isAutoRepeat())
         down = true;

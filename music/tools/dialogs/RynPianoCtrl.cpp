@@ -45,6 +45,9 @@ CRynPianoCtrl::CRynPianoCtrl(QWidget* parent)
 bool CRynPianoCtrl::CreateOverItem(QWidget* dialog, int itemId)
 {
     CVrxTraceScope trace(kFileId, 3);
+    // A tab stop of its form, in its placeholder's place of the tab order; a click does not
+    // take the focus from the control that has it.
+    setFocusPolicy(Qt::TabFocus);
     return ReplaceItem(dialog, itemId);
 }
 

@@ -98,3 +98,17 @@ TEST(RynQwertyMap, DigitRowKeysKeepTheirDigitWhateverTheyType)
         EXPECT_EQ(QwertyMapKeyCode(c.key, false, c.shift, c.scanCode), c.code)
                 << std::hex << c.key << " scan " << std::dec << c.scanCode;
 }
+
+// The numeric keypad's digits are keys of their own, not the digit row's: they play no note
+// and keep their meaning in the dialog (a number typed into a field).
+TEST(RynQwertyMap, KeypadDigitsAreNoneOfTheMapKeys)
+{
+    CRynQwertyMap map;
+    for (int digit = '0'; digit <= '9'; ++digit) {
+        const uint32_t code = QwertyMapKeyCode(digit, false, false, 0, true);
+        uint32_t message = 1;
+        EXPECT_EQ(map.TranslateKey(message, KEP_WM_KEYDOWN, code), 0) << char(digit);
+        EXPECT_EQ(message, 0u) << char(digit);
+    }
+    EXPECT_EQ(QwertyMapKeyCode('2', false, false, 0, false), uint32_t('2'));
+}

@@ -146,10 +146,12 @@ TEST_F(RecordOptions, ComputerKeysPlayWhateverListHasTheFocus)
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_TRUE(dialog.sent.empty());
     EXPECT_NE(list->currentIndex(), selected);
-    // Function keys and Alt combinations are the dialog's: no note for F1 (help) or Alt+Z.
+    // Function keys and Alt combinations are the dialog's: no note for F1 (help) or Alt+Z;
+    // nor for the numeric keypad's digits, which are not the digit row.
     QTest::keyClick(list, Qt::Key_F1);
     QTest::keyClick(list, Qt::Key_F3);
     QTest::keyClick(list, Qt::Key_Z, Qt::AltModifier);
+    QTest::keyClick(list, Qt::Key_2, Qt::KeypadModifier);
     EXPECT_TRUE(dialog.sent.empty());
     dialog.close();
 }

@@ -7,6 +7,9 @@
 #include "tests/support/AssertCapture.h"
 
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -183,4 +186,31 @@ TEST(PianoCtrl, KeyLabelsUseTheSmallInterfaceFont)
         EXPECT_EQ(call.args[2] - call.args[0], std::clamp(10 * 5 / 7, 3, 8) + 2 * grow);
     }
     EXPECT_EQ(labels, 1);
+}
+
+// Made over a form's placeholder, the piano takes its place in the tab order: Tab stops on it
+// between the controls before and after it, as on any other control of the form.
+TEST(PianoCtrl, TabStopsOnThePianoMadeOverAFormItem)
+{
+    QWidget form;
+    form.resize(300, 160);
+    auto* before = new QLineEdit(&form);
+    before->setGeometry(10, 10, 100, 24);
+    auto* placeholder = new QLabel(&form);
+    placeholder->setGeometry(10, 40, 280, 80);
+    KepSetControlId(placeholder, kPianoId);
+    auto* after = new QPushButton("OK", &form);
+    after->setGeometry(10, 126, 80, 24);
+    auto* piano = new CRynPianoCtrl;
+    ASSERT_TRUE(piano->CreateOverItem(&form, kPianoId));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(piano->hasFocus());
+    QTest::keyClick(piano, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(piano->hasFocus());
 }
