@@ -99,6 +99,7 @@ CKepPropGridCtrl::CKepPropGridCtrl(QWidget* parent)
     drop_ = new CKepDropCtrl(true, false, true, this);
     KepSetControlId(drop_, KEP_GRID_DROP_ID);
     drop_->hide();
+    drop_->installEventFilter(this);
     holder_ = new CKepDropHolder;
     holderAlive_ = holder_;
     CreateEditor(false);
@@ -1337,5 +1338,13 @@ bool CKepPropGridCtrl::eventFilter(QObject* watched, QEvent* event) {
     CVrxTraceScope trace(kFileId, 74);
     if (watched == edit_ && event->type() == QEvent::FocusOut)
         WindowProc(WM_COMMAND, MakeWParam(KEP_GRID_EDIT_ID, EN_KILLFOCUS_CODE), reinterpret_cast<LPARAM>(edit_));
+    // Escape in a row undoes what is under way there: typed text is dropped (the editor's own
+    // report) and an open list is cancelled (the list's own key). With nothing to undo, the
+    // row's fields leave Escape to the dialog, as every other control does.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        ((watched == edit_ && !textChanged_) || (watched == drop_ && !holder_->IsOpen()))) {
+        event->ignore();
+        return true;
+    }
     return CKepCtrl::eventFilter(watched, event);
 }

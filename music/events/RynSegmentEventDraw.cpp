@@ -178,7 +178,8 @@ void CRynSegmentEvent::DrawSymbol(const RynSymbolContext& c) const {
         dc.IntersectClipRect(bounds);
         const int32_t tones = std::max(1, c.toneCount);
         CRynDynamic balance;
-        balance.BuildAround(GetEqualize(), tones, velocity, uint16_t(c.tick % 255), 127,
+        balance.BuildAround(GetEqualize(), tones, velocity,
+                            uint16_t(GetHumanSeed(c.trackTick != KEP_NONE ? c.trackTick : c.tick)), 127,
                             VelocityToPercent(GetEqDepth()));
         std::vector<int32_t> offsets;
         if (kind == RYN_SEG_HUMAN_CHORD)

@@ -337,6 +337,7 @@ void CRynSegmentDataCtrl::DrawOneEvent(KepDC& dc, const CKepEventKernel& event, 
     RynSymbolContext context;
     context.dc = &dc;
     context.tick = drawTick;
+    context.trackTick = layout_->GetStart() + tick;
     context.area = model_->GetEventShape(event, tick, scrollX, scrollY);
     const uint32_t hls = ColorToHls(layout_->GetForeColour());
     context.hueSaturation = uint16_t(hls & 0xFFFF);

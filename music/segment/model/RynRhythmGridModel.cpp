@@ -265,7 +265,9 @@ void CRynRhythmGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int inde
         MakeStrumOffsets(offsets, n, timing);
         longStrum = IsLongStrum(timing, d, n);
     } else if (kind == RYN_SEG_HUMAN_CHORD) {
-        MakeHumanOffsets(offsets, n, timing, d, t0);
+        // Seeded as the hit plays: by its tick within its bar.
+        const int32_t inBar = GetLayout() != nullptr ? GetLayout()->TickInBar(t0) : KEP_NONE;
+        MakeHumanOffsets(offsets, n, timing, d, inBar != KEP_NONE ? inBar : t0);
     }
     for (int32_t i = 0; i < n; ++i) {
         const int32_t o = size_t(i) < offsets.size() ? offsets[size_t(i)] : 0;

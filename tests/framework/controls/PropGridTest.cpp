@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -168,6 +170,64 @@ TEST_F(GridEditTest, EscapeDropsTypedTextAndCommitsNothing) {
     other->setFocus();
     EXPECT_TRUE(parsed.empty());
     EXPECT_EQ(Changes(), 0);
+}
+
+// Escape in a row first undoes what is under way there (typed text, an open list); with nothing
+// to undo it reaches the dialog, which closes as it would from any other control.
+TEST(PropGridEscape, EscapeUndoesTheRowFirstAndThenReachesTheDialog) {
+    struct Case {
+        const char* what;
+        int row;
+        bool typed, listOpen;
+        int escapesThatStay;
+    };
+    const Case cases[] = {
+        {"number row", 0, false, false, 0},
+        {"number row, typed", 0, true, false, 1},
+        {"list row", 1, false, false, 0},
+        {"list row, list open", 1, false, true, 1},
+    };
+    std::vector<int32_t> values{1, 2};
+    std::vector<std::string> texts{"Pop", "Rock"};
+    for (const Case& c : cases) {
+        QDialog dialog;
+        dialog.resize(400, 300);
+        auto* page = new NotifySink;
+        page->setParent(&dialog);
+        page->setGeometry(0, 0, 400, 300);
+        auto* grid = new CKepPropGridCtrl(page);
+        grid->setGeometry(10, 10, 300, 200);
+        grid->Reset(14, 16, 2);
+        grid->AddRow(Row(10, KEP_ROW_INTEGER, "Volume", 0, 10), 5, false);
+        CKepPropRow list = Row(13, KEP_ROW_LIST, "Style");
+        list.values = &values;
+        list.texts = &texts;
+        grid->AddRow(list, 2, false);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        grid->SelectRow(c.row);
+        if (c.typed)
+            QTest::keyClicks(grid->Editor(), "7");
+        if (c.listOpen) {
+            KepSendMessage(grid, WM_COMMAND, MakeWParam(KEP_GRID_DROP_ID, KEP_DC_DROPDOWN), 0);
+            KepSendMessage(grid, WM_COMMAND, MakeWParam(KEP_GRID_DROP_ID, KEP_DC_DROPRELEASE), 0);
+            ASSERT_TRUE(grid->Holder()->IsOpen()) << c.what;
+        }
+        for (int i = 0; i < c.escapesThatStay; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            KepDeliverPosted();
+            EXPECT_TRUE(dialog.isVisible()) << c.what;
+            EXPECT_FALSE(grid->Holder()->IsOpen()) << c.what;
+            EXPECT_EQ(grid->GetCurrentRow(), c.row) << c.what;
+        }
+        EXPECT_EQ(grid->GetValueText(0), "5") << c.what;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        KepDeliverPosted();
+        EXPECT_FALSE(dialog.isVisible()) << c.what;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.what;
+        EXPECT_EQ(grid->GetValue(1), 2) << c.what;
+    }
 }
 
 // A value the owner sets on the row in edit is the row's new state: the editor shows it and the

@@ -2,9 +2,13 @@
 
 #include "SegmentEditorHarness.h"
 
+#include "framework/drawing/KepColors.h"
+#include "music/basics/MusicValueTypes.h"
+#include "music/events/ChordHitTiming.h"
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/segment/controls/RynRhythmDataCtrl.h"
+#include "music/theory/RynDynamic.h"
 
 #include <QApplication>
 
@@ -76,6 +80,44 @@ struct RhythmHarness {
         return voices;
     }
 };
+
+// A hit with the Human balance plays each voice at a velocity seeded by the hit's tick in the
+// track, so two hits on the first beat of different bars sound different balances; their bands
+// are drawn in the shades of the velocities that play.
+TEST(RhythmGrid, HumanBalanceBandsShowTheVelocitiesThatPlay)
+{
+    RhythmHarness h;
+    const int32_t bar = kRes * 4;
+    CRynRhythmSegment cell;
+    cell.SetLength(h.sigs.GetBarsLength(1, 2), kRes);
+    CRynSegmentEvent maker;
+    constexpr int32_t kVelocity = 64;
+    constexpr int32_t kHuman = 5;
+    constexpr int32_t kDepth = 127;
+    for (const int32_t tick : {0, bar})
+        cell.Insert(tick, maker.MakeChordHit(kRes * 2, 0, 3, kVelocity, kHuman, kDepth), false);
+    h.editor->ReplaceSegment(&cell, nullptr);
+    KepDeliverPosted();
+    const QImage picture = h.grid->grab().toImage();
+    const uint16_t hue = uint16_t(ColorToHls(h.editor->GetLayout().GetForeColour()) & 0xFFFF);
+    const int32_t cellStart = h.sigs.GetBarStart(1);
+    std::vector<std::vector<int>> balances;
+    for (const int32_t tick : {0, bar}) {
+        CRynDynamic plays;
+        plays.BuildAround(kHuman, 4, kVelocity, uint16_t(GetHumanSeed(cellStart + tick)), 127,
+                          VelocityToPercent(kDepth));
+        balances.emplace_back();
+        for (int32_t voice = 0; voice < 4; ++voice) {
+            balances.back().push_back(plays.GetValue(voice));
+            KepColor main = 0, light = 0, dark = 0;
+            CRynSegmentEvent::GetSymbolColors(main, light, dark, hue, plays.GetValue(voice), false, 16);
+            const QPoint at = h.At(tick + kRes, voice);
+            EXPECT_EQ(picture.pixelColor(at).name(), QColor(int(KepRed(main)), int(KepGreen(main)), int(KepBlue(main))).name())
+                << "tick " << tick << " voice " << voice;
+        }
+    }
+    EXPECT_NE(balances[0], balances[1]) << "the two hits must play different balances to show anything";
+}
 
 TEST(RhythmGrid, AHitDrawnOnAVoiceMovesUpAVoiceByDragAndEachStepUndoes)
 {

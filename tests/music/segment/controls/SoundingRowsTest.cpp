@@ -7,6 +7,7 @@
 
 #include "framework/drawing/KepColors.h"
 #include "music/basics/NoteArithmetic.h"
+#include "music/events/ChordHitTiming.h"
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/segment/controls/RynRhythmDataCtrl.h"
@@ -160,6 +161,48 @@ TEST(SoundingRows, AStrumMarksItsVoicesOneAfterAnother)
     for (const auto& c : cases) {
         editor->ShowPlayPosition(1, c.tick);
         EXPECT_EQ(LitRows(*editor->GetHeader()), c.lit) << c.tick;
+    }
+}
+
+// A Human Chord plays its voices spread by offsets seeded by the hit's tick within its bar; the
+// rows light as they play, in a later bar of the cell as in its first.
+TEST(SoundingRows, AHumanChordMarksItsVoicesAsTheyPlay)
+{
+    segtest::Host host;
+    CRynTimeSigArray sigs;
+    sigs.Reset(kRes);
+    sigs.AppendBars(0x0404, 4);
+    CRynSegmentEvent maker;
+    CKepEventKernel setting;
+    setting.Copy(*maker.MakeChordRange(4, 48, 0, 0, 0));
+    RynPartRecord part;
+    part.trackId = 0x0200;
+    CRynRhythmSegment segment;
+    segment.SetLength(sigs.GetBarsLength(1, 2), kRes);
+    const int32_t bar = kRes * 4;
+    constexpr int32_t kInBar = 120;
+    segment.Insert(bar + kInBar, maker.MakeHumanChord(288, 60, 0, 3, 100, 0, 0), false);
+    SegmentPlacement placement;
+    placement.resolution = kRes;
+    placement.segmentKind = 2;
+    placement.firstBar = 1;
+    placement.lastBar = 2;
+    placement.timeSigs = &sigs;
+    host.resize(800, 400);
+    auto* editor = new segtest::TestEditor(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), &host);
+    editor->setGeometry(0, 0, 800, 400);
+    host.show();
+    editor->SetSegment(&segment, &part, &setting, placement, 1, nullptr, false, 0x8000);
+    editor->SetRecordMode(true);
+    std::vector<int32_t> offsets;
+    MakeHumanOffsets(offsets, 4, 60, 288, kInBar);
+    ASSERT_EQ(offsets.size(), 4u);
+    for (int32_t voice = 0; voice < 4; ++voice) {
+        const int32_t starts = kInBar + offsets[size_t(voice)];
+        editor->ShowPlayPosition(2, starts - 1);
+        EXPECT_FALSE(LitRows(*editor->GetHeader()).count(voice)) << voice;
+        editor->ShowPlayPosition(2, starts);
+        EXPECT_TRUE(LitRows(*editor->GetHeader()).count(voice)) << voice;
     }
 }
 
