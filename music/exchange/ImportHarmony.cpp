@@ -1510,19 +1510,11 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             span.bass = -1;
             continue;
         }
-        // Without a bass line the lowest voice is the written bass. Where the chord is read over
-        // another of its notes than the lowest played (an arpeggio starting on its fifth, a
-        // figure turning on its third, a waltz's bass alternating to the fifth under the root),
-        // the voicing gets the bass it is read over under its lowest pitch, a voice no note
-        // plays: the notes played stay voices of the chord.
-        const int lowest = span.pitches.front();
-        if (guide == nullptr && span.bass >= 0 && lowest % 12 != span.bass) {
-            const int under = lowest - (lowest % 12 - span.bass + 12) % 12;
-            if (under >= 0) {
-                span.pitches.insert(span.pitches.begin(), uint8_t(under));
-                span.bassAdded = true;
-            }
-        }
+        // Without a bass line the lowest note played is the written bass. Where the chord is read
+        // over another of its notes (an arpeggio starting on its fifth, a figure turning on its
+        // third, a waltz's bass alternating to the fifth under the root), the bass it is read
+        // over is written instead; the notes played all stay voices of the chord.
+        span.bassUnder = guide == nullptr && span.bass >= 0 && span.pitches.front() % 12 != span.bass;
         // A chord has eight voices at most: where more pitches sound its tones (an arpeggio over
         // octaves above a bass), it keeps its bass and the pitches struck most often.
         if (span.pitches.size() > size_t(kMostVoices)) {

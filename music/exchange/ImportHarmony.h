@@ -15,9 +15,8 @@ struct ImportHarmonySpan {
     uint32_t chord = 0;
     int bass = -1;
     std::vector<uint8_t> pitches;
-    // Without a bass line: the lowest pitch is the bass the chord is read over, added under
-    // the notes played.
-    bool bassAdded = false;
+    // Without a bass line: the chord is read over another of its notes than the lowest played.
+    bool bassUnder = false;
 };
 
 // Reads the harmony of the whole piece beat by beat (the beat a musician counts: a dotted

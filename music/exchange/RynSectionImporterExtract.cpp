@@ -213,8 +213,8 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynMelodyArray
         pitches.SetBytes(span.pitches);
         map.AddSlice(span.start, pitches, CRynPitchArray());
         // Without a bass line the lowest tone played is the chord's bass, as the inversions
-        // step reads it, unless the reading put the bass it hears under what was played.
-        map.SetReading(map.GetCount() - 1, span.chord, guide != nullptr || span.bassAdded ? span.bass : -1);
+        // step reads it, unless the reading hears the chord over another of its notes.
+        map.SetReading(map.GetCount() - 1, span.chord, guide != nullptr || span.bassUnder ? span.bass : -1);
     }
     if (options.mergeSubtriads == 0) {
         // Left apart, a fragment of one or two notes that the chord around it does not hold

@@ -62,16 +62,31 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    // Imports the file, extracts its chords from the input given, answers the dropped count and
-    // fills the chord cells as the grid labels them.
-    int ExtractFile(const std::string& bytes, chord_chart::Input input, std::string& cells)
+    // Imports the file and extracts its chords with every track sent to the Rhythm track, with
+    // the chord tones given (0: the extraction chooses); answers the dropped count and fills the
+    // chord cells as the grid labels them.
+    int ExtractFile(const std::string& bytes, std::string& cells, int chordTones = 0)
     {
         const fs::path path = m_folder / "played.mid";
         std::ofstream(path, std::ios::binary) << bytes;
         chord_chart::Import import;
         std::string error;
         EXPECT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
-        const int dropped = chord_chart::Extract(import, input, m_formulas);
+        if (import.section == nullptr)
+            return -1;
+        CRynImportRequest request;
+        request.section = import.section.get();
+        for (int t = 0; t < import.section->GetTrackCount(); ++t) {
+            request.items.push_back(import.section->GetTrackId(t));
+            request.destinations.push_back(0x0200u | 0x0100u << 16);
+        }
+        CRynSectionImporter importer;
+        importer.Setup(&request, nullptr);
+        ChordExtractOptions options;
+        InitChordExtractOptions(options, request);
+        options.chordTones = chordTones;
+        import.extracted = std::make_unique<CRynSection>(&import.refex, &import.undo);
+        const int dropped = importer.ExtractChords(*import.extracted, options, m_formulas);
         cells = chord_chart::ChordCells(import, m_formulas);
         return dropped;
     }
@@ -87,8 +102,9 @@ TEST_F(KeptNotesExtraction, EveryChordToneOfTheFilePlaysInTheRhythm)
     // Without a bass line of their own, figures whose lowest note is not the bass their chord
     // is read over: Alberti figures in eighths (C, F turning on A, G turning on B, C), and a
     // waltz whose bass alternates from the root to the fifth under it, sent to the Rhythm track
-    // with the chords. Every note is a tone of its chord: none is dropped, and the chords are
-    // written in root position, the bass under the figure being no note played. An arpeggio
+    // with the chords. Every note is a tone of its chord: none is dropped, also in as few chord
+    // tones as each figure plays, and F and G are written in root position, the bass they are
+    // read over being no note played; C keeps the bass pitch it plays. An arpeggio
     // in sixteenths up and down over nine pitches keeps the eight a chord can voice: its bass
     // and the pitches struck twice, the top one too; E3, struck once, is the one dropped.
     std::vector<PlayedNote> alberti;
@@ -113,19 +129,22 @@ TEST_F(KeptNotesExtraction, EveryChordToneOfTheFilePlaysInTheRhythm)
     const struct {
         const char* name;
         std::string file;
+        int chordTones;
         int dropped;
         const char* cells;
     } cases[] = {
-        { "Alberti figures", WritePlayedFile({ alberti }), 0,
-            "1+0 Cmaj 1920\n2+0 Fmaj 1920\n3+0 Gmaj 1920\n4+0 Cmaj 1920\n" },
-        { "waltz bass", WritePlayedFile({ bass, piano }, 3), 0, "1+0 Cmaj 5760\n" },
-        { "arpeggio over nine pitches", WritePlayedFile({ arpeggio }), 1, "1+0 Cmaj 1920\n" },
+        { "Alberti figures", WritePlayedFile({ alberti }), 0, 0,
+            "1+0 Cmaj/C4 1920\n2+0 Fmaj 1920\n3+0 Gmaj 1920\n4+0 Cmaj/C4 1920\n" },
+        { "Alberti figures in three chord tones", WritePlayedFile({ alberti }), 3, 0, nullptr },
+        { "waltz bass", WritePlayedFile({ bass, piano }, 3), 0, 0, "1+0 Cmaj 5760\n" },
+        { "arpeggio over nine pitches", WritePlayedFile({ arpeggio }), 0, 1, "1+0 Cmaj 1920\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string cells;
-        EXPECT_EQ(ExtractFile(c.file, chord_chart::Input::AllTracks, cells), c.dropped);
-        EXPECT_EQ(cells, c.cells);
+        EXPECT_EQ(ExtractFile(c.file, cells, c.chordTones), c.dropped);
+        if (c.cells != nullptr)
+            EXPECT_EQ(cells, c.cells);
     }
 }
 
@@ -140,7 +159,7 @@ TEST_F(KeptNotesExtraction, ALonePickupNoteIsNoChord)
         for (const int pitch : { 48, 52, 55 })
             chords.push_back({ bar * 4 * kQuarter, 4 * kQuarter, pitch });
     std::string cells;
-    EXPECT_EQ(ExtractFile(WritePlayedFile({ melody, chords }), chord_chart::Input::AllTracks, cells), 0);
+    EXPECT_EQ(ExtractFile(WritePlayedFile({ melody, chords }), cells), 0);
     EXPECT_EQ(cells.rfind("1+0 - 1440\n1+1440 =G5,", 0), 0u) << cells;
     EXPECT_NE(cells.find("\n2+0 Cmaj"), std::string::npos) << cells;
 }
