@@ -25,6 +25,7 @@ constexpr uint16_t kFileId = 2074;
 constexpr int kSamples = 12; // moments a beat is looked at
 constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
 constexpr int kLowestBass = 48; // C below middle C: notes under it are a bass
+constexpr int kMostVoices = 8; // voices a chord's voicing has at most
 
 struct Note {
     int32_t start;
@@ -1472,21 +1473,6 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             }
             std::sort(span.pitches.begin(), span.pitches.end());
             span.pitches.erase(std::unique(span.pitches.begin(), span.pitches.end()), span.pitches.end());
-            // Without a bass line the lowest pitch is the written bass: a fifth below it is no
-            // inversion.
-            const auto written = std::find_if(
-                span.pitches.begin(), span.pitches.end(), [bassNote](uint8_t pitch) { return pitch % 12 == bassNote; });
-            if (guide == nullptr && written != span.pitches.end())
-                span.pitches.erase(span.pitches.begin(), written);
-            // Where the beat does not sound the bass the chord is read over (an arpeggio starting
-            // on the fifth, the root coming later), the voicing gets it under its lowest pitch: its
-            // lowest note would write an inversion the reading did not hear.
-            else if (guide == nullptr && !span.pitches.empty() && bassNote >= 0) {
-                const int lowest = span.pitches.front();
-                const int under = lowest - (lowest % 12 - bassNote + 12) % 12;
-                if (under >= 0 && under < lowest)
-                    span.pitches.insert(span.pitches.begin(), uint8_t(under));
-            }
             if (span.pitches.empty())
                 span.pitches.push_back(uint8_t(48 + root));
         }
@@ -1494,21 +1480,59 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     }
     spans.back().end = end;
     // A chord's voicing holds every tone struck while it lasts (comping on the off-beats, the
-    // rest of a broken chord), not only what its first beat sounds: each of those notes is a
-    // voice of it that the rhythm plays. What is added lies above the bass read on that beat.
+    // rest of a broken chord, a bass alternating under it), not only what its first beat
+    // sounds: each of those notes is a voice of it that the rhythm plays.
+    bool chordBefore = false;
     for (ImportHarmonySpan& span : spans) {
         if (span.chord == 0 || span.pitches.empty())
             continue;
         const uint16_t tones = CRynPattern(span.chord).GetPitchClasses();
-        const uint8_t lowest = span.pitches.front();
         for (const Note& note : upper) {
             if (note.start >= span.end)
                 break;
-            if (note.start > span.start && note.pitch > lowest && (tones & (0x8000u >> (note.pitch % 12))) != 0)
+            if (note.start > span.start && (tones & (0x8000u >> (note.pitch % 12))) != 0)
                 span.pitches.push_back(note.pitch);
         }
         std::sort(span.pitches.begin(), span.pitches.end());
         span.pitches.erase(std::unique(span.pitches.begin(), span.pitches.end()), span.pitches.end());
+        // A lone note before any chord (a pickup into the first bar) is a note, not a chord: it
+        // is played as itself.
+        const bool first = !chordBefore;
+        chordBefore = true;
+        const uint8_t note = span.pitches.front();
+        if (first
+            && std::all_of(
+                span.pitches.begin(), span.pitches.end(), [note](uint8_t pitch) { return pitch % 12 == note % 12; })
+            && std::any_of(upper.begin(), upper.end(), [&span, note](const Note& played) {
+                   return played.pitch == note && played.start < span.end && played.end > span.start;
+               })) {
+            span.chord = 0;
+            span.bass = -1;
+            continue;
+        }
+        // Without a bass line the lowest note played is the written bass. Where the chord is read
+        // over another of its notes (an arpeggio starting on its fifth, a figure turning on its
+        // third, a waltz's bass alternating to the fifth under the root), the bass it is read
+        // over is written instead; the notes played all stay voices of the chord.
+        span.bassUnder = guide == nullptr && span.bass >= 0 && span.pitches.front() % 12 != span.bass;
+        // A chord has eight voices at most: where more pitches sound its tones (an arpeggio over
+        // octaves above a bass), it keeps its bass and the pitches struck most often.
+        if (span.pitches.size() > size_t(kMostVoices)) {
+            std::vector<std::pair<int, uint8_t>> struck; // (-notes struck, pitch)
+            for (size_t k = 1; k < span.pitches.size(); ++k) {
+                const uint8_t pitch = span.pitches[k];
+                const auto times = std::count_if(upper.begin(), upper.end(), [&span, pitch](const Note& played) {
+                    return played.pitch == pitch && played.start < span.end && played.end > span.start;
+                });
+                struck.emplace_back(-int(times), pitch);
+            }
+            std::stable_sort(
+                struck.begin(), struck.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            span.pitches.resize(1);
+            for (size_t k = 0; k + 1 < size_t(kMostVoices); ++k)
+                span.pitches.push_back(struck[k].second);
+            std::sort(span.pitches.begin(), span.pitches.end());
+        }
     }
     return spans;
 }

@@ -6,14 +6,17 @@ class CRynSegmentArray;
 class CRynTimeSigArray;
 
 // One chord of the harmony read from imported notes: [start, end), the chord as a pattern
-// word (0 for none: nothing sounds), the note (0-11) the bass plays where it begins, and the
-// pitches that sound its tones there, ascending.
+// word (0 for none: nothing sounds, or its pitches are a lone note before the first chord),
+// the note (0-11) the bass plays where it begins, and the pitches that sound its tones while
+// it lasts, ascending.
 struct ImportHarmonySpan {
     int32_t start = 0;
     int32_t end = 0;
     uint32_t chord = 0;
     int bass = -1;
     std::vector<uint8_t> pitches;
+    // Without a bass line: the chord is read over another of its notes than the lowest played.
+    bool bassUnder = false;
 };
 
 // Reads the harmony of the whole piece beat by beat (the beat a musician counts: a dotted

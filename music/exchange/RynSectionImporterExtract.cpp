@@ -183,16 +183,23 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynMelodyArray
     // note it is written over.
     const int32_t end = notes.GetEndTick();
     const std::vector<ImportHarmonySpan> spans = ReadImportHarmony(melody, guide, bars, end);
-    // Left to choose, the chords need as many tones as the largest one read, however few
-    // notes sound at once (an arpeggio): the choice never takes a tone from what was read.
+    // Left to choose, the chords need as many tones as the largest one read and as many
+    // voices as the most pitches one plays, however few notes sound at once (an arpeggio, a
+    // bass alternating under a chord): the choice never takes a tone from what was read.
     int largest = 0;
-    for (const ImportHarmonySpan& span : spans)
+    for (const ImportHarmonySpan& span : spans) {
         if (const CRynFormula* type = formulas.FindById(RynGetPatternMask(span.chord)))
             largest = std::max(largest, type->GetNoteCount());
+        if (span.chord != 0)
+            largest = std::max(largest, int(span.pitches.size()));
+    }
     const int tones = options.chordTones != 0 ? options.chordTones
                                               : std::clamp(std::max(statistics.maximumPolyphony, largest), 3, 8);
     Step(24);
-    if (notes.LimitNotes(tones)) {
+    // A chord read with more pitches than it has voices loses the highest of them.
+    const bool crowded = std::any_of(spans.begin(), spans.end(),
+        [tones](const ImportHarmonySpan& span) { return span.chord != 0 && int(span.pitches.size()) > tones; });
+    if (notes.LimitNotes(tones) || crowded) {
         char text[96];
         std::snprintf(text, sizeof text, "* More than %d chord tones needed in places.  Dropped notes expected.\r\n",
                       tones);
@@ -206,8 +213,8 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynMelodyArray
         pitches.SetBytes(span.pitches);
         map.AddSlice(span.start, pitches, CRynPitchArray());
         // Without a bass line the lowest tone played is the chord's bass, as the inversions
-        // step reads it.
-        map.SetReading(map.GetCount() - 1, span.chord, guide != nullptr ? span.bass : -1);
+        // step reads it, unless the reading hears the chord over another of its notes.
+        map.SetReading(map.GetCount() - 1, span.chord, guide != nullptr || span.bassUnder ? span.bass : -1);
     }
     if (options.mergeSubtriads == 0) {
         // Left apart, a fragment of one or two notes that the chord around it does not hold
