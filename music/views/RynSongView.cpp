@@ -18,8 +18,10 @@
 #include "music/views/RynSongCommands.h"
 #include "music/views/RynSongZone.h"
 #include "platform/core/MulDiv.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
 #include <climits>
 
@@ -286,6 +288,19 @@ bool CRynSongView::OnCmdMsg(int id)
     default:
         return false;
     }
+}
+
+void CRynSongView::keyPressEvent(QKeyEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 27);
+    // Escape is the main window's Escape command (the zone cancels what it can, a play stops),
+    // but the focused control has it first: a list closes, the grid drops its range.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        KepSendCommand(window(), kEscape);
+        event->accept();
+        return;
+    }
+    CKepView::keyPressEvent(event);
 }
 
 bool CRynSongView::OnUpdateCmdUI(CKepCmdUI& ui)

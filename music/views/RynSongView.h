@@ -117,6 +117,8 @@ public:
 protected:
     // The system's millisecond clock, for the elapsed time of a Play Special.
     virtual uint32_t TickCount() const;
+    // An Escape that no control of the view took becomes the Escape command of the main window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnStreamStarted();

@@ -421,6 +421,12 @@ void CRynSectionCtrl::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
+    // While the song plays the grid takes no key; Escape goes on to its window, where it stops
+    // the play.
+    if (playing_ && e->key() == Qt::Key_Escape && dragMode_ == 0) {
+        e->ignore();
+        return;
+    }
     if (section_ == nullptr || playing_ || dragMode_ != 0 || !IsCursorValid()) {
         e->accept();
         return;

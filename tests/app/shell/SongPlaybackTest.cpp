@@ -284,6 +284,19 @@ TEST_F(SongPlaybackTest, PlayAgainAfterStopPlaysAgain)
     }
 }
 
+// Escape stops the play, from the grid (which takes no key while it plays) as from the mixer.
+TEST_F(SongPlaybackTest, EscapeStopsThePlay)
+{
+    StartRecording();
+    ChooseSpan(0, 1, 0); // loops until stopped
+    for (QWidget* focus : {static_cast<QWidget*>(&Grid()), static_cast<QWidget*>(View().GetMixerPanel())}) {
+        EXPECT_TRUE(Command(kPlayLoop));
+        ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(WaitUntilIdle(5000));
+    }
+}
+
 TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
 {
     StartRecording();

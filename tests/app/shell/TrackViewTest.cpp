@@ -689,6 +689,31 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     EXPECT_FALSE(bar.isVisible());
 }
 
+// Escape in the editor gives the selection tool back, then drops the chosen events; both are
+// the zone's Escape, which the focused editor leaves to the view.
+TEST_F(SongViewTest, EscapeInTheEditorDropsItsToolThenItsSelection)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(BringToFront(frame));
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    EXPECT_TRUE(Command(60017));
+    ASSERT_EQ(editor.GetCurrentTool(), RYN_SEG_NOTE);
+    EXPECT_TRUE(Command(60000));
+    ASSERT_TRUE(editor.GetGrid()->Model().HasSelection());
+    editor.GetGrid()->setFocus();
+    QTest::keyClick(editor.GetGrid(), Qt::Key_Escape);
+    EXPECT_EQ(editor.GetCurrentTool(), 0u);
+    EXPECT_TRUE(editor.GetGrid()->Model().HasSelection()) << "the first Escape keeps the selection";
+    QTest::keyClick(editor.GetGrid(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.GetGrid()->Model().HasSelection());
+}
+
 } // namespace
 
 namespace {
