@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynChangeGraph.h"
 
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "common/VrxTraceScope.h"
 
 #include <QPainter>
@@ -20,6 +21,12 @@ QFont OfHeight(QFont font, int height)
     font.setPixelSize(std::max(height, 1));
     return font;
 }
+
+KepColor KepColorOf(const QColor& color)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    return KepRgb(uint32_t(color.red()), uint32_t(color.green()), uint32_t(color.blue()));
+}
 } // namespace
 
 void RynChangeGraph::Draw(QPainter& painter, const QRect& p) const
@@ -33,24 +40,34 @@ void RynChangeGraph::Draw(QPainter& painter, const QRect& p) const
     const int third = h / 3;
     const int sixth = h / 6;
     const int count = std::max(int(bars.size()), 1);
-    // The bracket over the span, a tick between each two bars.
-    const QRect b = p.adjusted(third, sixth, -third, -sixth);
-    painter.setPen(QPen(bracket, 1));
-    const int tickTop = b.bottom() - sixth;
-    painter.drawLine(b.left(), tickTop, b.left(), b.bottom());
-    painter.drawLine(b.left(), b.bottom(), b.right(), b.bottom());
-    painter.drawLine(b.right(), b.bottom(), b.right(), tickTop - 1);
-    for (int k = 1; k < count; ++k) {
-        const int x = b.left() + MulDiv(b.width(), k, count);
-        painter.drawLine(x, tickTop, x, b.bottom());
+    // The bracket over the span, a tick between each two bars. Its area is the preview less a
+    // third of the height at the sides and a sixth above and below; rectangles exclude their
+    // right and bottom edges, lines their end points.
+    const KepRect area{p.left(), p.top(), p.right() + 1, p.bottom() + 1};
+    const KepRect span{area.left + third, area.top + sixth, area.right - third, area.bottom - sixth};
+    const QRect b(span.left, span.top, span.Width(), span.Height());
+    const int tickTop = span.bottom - sixth;
+    {
+        KepPainterDC dc(painter);
+        const KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, KepColorOf(bracket)});
+        dc.MoveTo(span.left, tickTop);
+        dc.LineTo(span.left, span.bottom);
+        dc.LineTo(span.right, span.bottom);
+        dc.LineTo(span.right, tickTop - 1);
+        for (int k = 1; k < count; ++k) {
+            const int x = span.left + MulDiv(span.Width(), k, count);
+            dc.MoveTo(x, tickTop);
+            dc.LineTo(x, span.bottom);
+        }
+        dc.SelectPen(oldPen);
     }
     painter.setPen(labels);
     painter.setFont(OfHeight(labelFont, 2 * sixth));
     const int labelHeight = sixth * 5 / 2;
-    const QRect firstBox(b.left() - third + 1, tickTop - labelHeight, 2 * third, labelHeight);
+    const QRect firstBox(span.left - third + 1, tickTop - labelHeight, 2 * third, labelHeight);
     painter.drawText(firstBox, Qt::AlignCenter, firstLabel);
     if (!nextLabel.isEmpty())
-        painter.drawText(firstBox.translated(b.right() - b.left(), 0), Qt::AlignCenter, nextLabel);
+        painter.drawText(firstBox.translated(span.Width(), 0), Qt::AlignCenter, nextLabel);
     if (change.mode == kRynChangeNone) {
         painter.restore();
         return;

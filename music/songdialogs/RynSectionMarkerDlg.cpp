@@ -70,6 +70,12 @@ QColor Rgb(KepColor color)
     CVrxTraceScope trace(kFileId, 13);
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
+
+KepColor KepOf(const QColor& color)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    return KepRgb(uint32_t(color.red()), uint32_t(color.green()), uint32_t(color.blue()));
+}
 } // namespace
 
 CRynSectionMarkerDlg::CRynSectionMarkerDlg(QWidget* parent)
@@ -285,73 +291,80 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
     if (m_preview.isEmpty())
         return;
     QPainter painter(this);
-    const QRect& p = m_preview;
-    const int h = p.height();
+    PaintPreviewGround(painter);
+    // The preview's measures; rectangles exclude their right and bottom edges, lines their end
+    // points, as the marker is drawn above its bar in the song.
+    const KepRect p{m_preview.left(), m_preview.top(), m_preview.right() + 1, m_preview.bottom() + 1};
+    const int h = p.Height();
     const int third = h / 3;
     const int sixth = h / 6;
-    PaintPreviewGround(painter);
+    const auto box = [](const KepRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); };
+    KepPainterDC dc(painter);
     // The bracket of the bar, its label above it.
-    const QRect bracket = p.adjusted(third, sixth, -third, -sixth);
+    const KepRect bracket{p.left + third, p.top + sixth, p.right - third, p.bottom - sixth};
+    const int bracketTop = bracket.bottom - sixth;
     const auto scheme = uint16_t(rynpart::GeneralItem(kItemScheme, 0));
-    painter.setPen(Rgb(GetSchemeElementColor(kBracketColour, scheme)));
-    painter.drawLine(bracket.left(), bracket.bottom() - sixth, bracket.left(), bracket.bottom());
-    painter.drawLine(bracket.left(), bracket.bottom(), bracket.right(), bracket.bottom());
-    painter.drawLine(bracket.right(), bracket.bottom(), bracket.right(), bracket.bottom() - sixth);
+    const KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, GetSchemeElementColor(kBracketColour, scheme)});
+    dc.MoveTo(bracket.left, bracketTop);
+    dc.LineTo(bracket.left, bracket.bottom);
+    dc.LineTo(bracket.right, bracket.bottom);
+    dc.LineTo(bracket.right, bracketTop - 1);
     const QFont base = dialogFont_;
     painter.setFont(FontOfHeight(base, 211, 2 * sixth));
     painter.setPen(RynElementColor(211, Qt::black));
     const int labelHeight = MulDiv(sixth, 5, 2);
-    const int labelTop = bracket.bottom() - sixth - labelHeight;
-    painter.drawText(QRect(bracket.left() - third + 1, labelTop, 2 * third, labelHeight), Qt::AlignCenter,
-        RynQText(GetBarLabel(m_bar, m_pickupBars)));
+    painter.drawText(QRect(bracket.left - third + 1, bracketTop - labelHeight, 2 * third, labelHeight),
+        Qt::AlignCenter, RynQText(GetBarLabel(m_bar, m_pickupBars)));
     // The marker row: substyle, key, label.
-    QRect m(p.left() + 2 * third, p.top() + sixth, 0, 0);
-    m.setRight(p.right() - 2 * third + third / 2);
-    m.setBottom(p.bottom() - 2 * sixth);
-    const int mh = m.height();
+    KepRect m{p.left + 2 * third, p.top + sixth, p.right - 2 * third + third / 2, p.bottom - 2 * sixth};
+    const int mh = m.Height();
     if (m_substyle != 0 && !m_styleDocument) {
-        QRect square(m.left(), m.top(), mh, mh);
-        square.adjust(mh / 8, mh / 8, -mh / 8, -mh / 8);
+        const KepRect square{m.left + mh / 8, m.top + mh / 8, m.left + mh - mh / 8, m.top + mh - mh / 8};
         const bool provided = m_substyle == kEnding || (m_substyle <= 4 && (m_substyleMask >> (16 - m_substyle)) & 1);
         const QColor colour = provided ? RynElementColor(224, QColor(0, 0, 160)) : Rgb(KepGetSysColor(COLOR_BTNSHADOW));
         painter.setPen(colour);
-        painter.setFont(FontOfHeight(base, 224, square.height()));
-        painter.drawText(square, Qt::AlignCenter, QString(QChar(SubstyleLetter(m_substyle))));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(square.translated(-1, 1));
-        m.setLeft(m.left() + MulDiv(mh, 9, 8));
+        painter.setFont(FontOfHeight(base, 224, square.Height()));
+        painter.drawText(box(square), Qt::AlignCenter, QString(QChar(SubstyleLetter(m_substyle))));
+        // Its frame, a pixel left and down of the letter's square.
+        dc.SelectPen(KepPen{PS_SOLID, 1, KepOf(colour)});
+        const KepBrush oldBrush = dc.SelectBrush(KepBrush::Null());
+        dc.Rectangle({square.left - 1, square.top + 1, square.right - 1, square.bottom + 1});
+        dc.SelectBrush(oldBrush);
+        m.left += MulDiv(mh, 9, 8);
     }
     if (m_key != 0) {
         const QColor colour = RynElementColor(234, QColor(160, 0, 0));
-        QRect tag = m.adjusted(mh / 8, mh / 8, -mh / 8, -mh / 8);
-        const QFont font = FontOfHeight(base, 234, tag.height());
+        KepRect tag{m.left + mh / 8, m.top + mh / 8, m.right - mh / 8, m.bottom - mh / 8};
+        const QFont font = FontOfHeight(base, 234, tag.Height());
         const QString text = RynQText(" " + FormatNoteName(m_key));
-        tag.setRight(tag.left() + QFontMetrics(font).horizontalAdvance(text) + 3);
+        tag.right = tag.left + QFontMetrics(font).horizontalAdvance(text) + 3;
         painter.setFont(font);
         painter.setPen(colour);
-        painter.drawText(tag, Qt::AlignLeft | Qt::AlignVCenter, text);
-        painter.drawLine(tag.left() - 1, tag.bottom(), tag.left() - 1, tag.top());
-        const QPoint pennant[]
-            = { { tag.right() - 1, tag.bottom() - 1 }, { tag.left(), tag.bottom() - 1 }, { tag.left(), tag.top() + 1 },
-                  { tag.right(), tag.top() + 1 }, { tag.right() + tag.height() / 2 - 1, tag.top() + tag.height() / 2 },
-                  { tag.right() - 1, tag.bottom() - 1 } };
-        painter.drawPolyline(pennant, 6);
-        m.setLeft(m.left() + tag.width() + MulDiv(mh, 4, 5));
+        painter.drawText(box(tag), Qt::AlignLeft | Qt::AlignVCenter, text);
+        // The pole left of the tag, the pennant around it.
+        dc.SelectPen(KepPen{PS_SOLID, 1, KepOf(colour)});
+        dc.MoveTo(tag.left - 1, tag.bottom);
+        dc.LineTo(tag.left - 1, tag.top);
+        const int half = tag.Height() / 2;
+        const KepPoint pennant[] = { { tag.right - 1, tag.bottom - 1 }, { tag.left, tag.bottom - 1 },
+            { tag.left, tag.top + 1 }, { tag.right, tag.top + 1 }, { tag.right - 1 + half, tag.top + half },
+            { tag.right - 1, tag.bottom } };
+        dc.Polyline(pennant, 6);
+        m.left += tag.Width() + MulDiv(mh, 4, 5);
     }
+    dc.SelectPen(oldPen);
     std::string text = m_label;
     if (text.empty() && m_bar == 0)
         text = RynDialogText(m_pickupBars > 0 ? kPickupText : kMainText);
     else if (text.empty() && m_bar == m_pickupBars && m_pickupBars != 0)
         text = RynDialogText(kMainText);
-    if (text.empty() || m.width() <= 0)
+    if (text.empty() || m.Width() <= 0)
         return;
     // The widest of eight ever narrower fonts that fits the row.
-    KepPainterDC dc(painter);
     CKepCompressFonts fonts(kLabelFonts);
     fonts.CreateFonts(dc, KepLogFontOf(rynpart::DisplayFont(225, base)), std::max(mh * 8 / 9, 1));
-    fonts.SelectFittingFont(dc, m.width(), text);
+    fonts.SelectFittingFont(dc, m.Width(), text);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RynElementKepColor(225, Qt::black));
-    KepRect row { m.left(), m.top(), m.right() + 1, m.bottom() + 1 };
-    dc.DrawText(text, row, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    dc.DrawText(text, m, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }

@@ -144,8 +144,8 @@ bool CRynSelectEventsDlg::OnInitDialog()
         edit->SetFilter(false, digits, allowed, "");
         connect(edit, &QLineEdit::editingFinished, this, [this, id]() { EditFinished(id); });
     };
-    filter(kFromLocation, 10, ".iIvVxX", true);
-    filter(kToLocation, 10, ".iIvVxX", true);
+    filter(kFromLocation, 10, ".i", true);
+    filter(kToLocation, 10, ".i", true);
     filter(kShortest, 6, ".", true);
     filter(kLongest, 6, ".", true);
     filter(kLowest, 3, "", true);

@@ -513,9 +513,10 @@ void CRynPatternRecordDlg::OnPianoKey(uint16_t code)
 {
     CVrxTraceScope trace(kFileId, 40);
     if (code == CRynPianoCtrl::kKeyPressed) {
-        const uint8_t key = piano_->GetSelectedKey();
+        // A quick click is let go before its notice arrives: the key it sounded still counts.
+        const uint8_t key = piano_->GetPressedKey();
         if (key > 127)
-            return; // released before the dialog heard of it
+            return;
         KillTimer(kCaptureTimer);
         capture_.OnMouseKey(key);
         AfterCapture();

@@ -277,6 +277,7 @@ void CRynPianoCtrl::mousePressEvent(QMouseEvent* event)
     selected_ = IsKeyEnabled(key) ? key : kNoKey;
     if (selected_ != kNoKey) {
         InvalidateKey(key);
+        lastPressedKey_ = key;
         KepPostNotify(this, kKeyPressed);
         sounding_ = true;
     }
@@ -328,6 +329,7 @@ void CRynPianoCtrl::mouseMoveEvent(QMouseEvent* event)
     selected_ = key;
     if (key != kNoKey) {
         InvalidateKey(key);
+        lastPressedKey_ = key;
         KepPostNotify(this, kKeyPressed);
         sounding_ = true;
     }

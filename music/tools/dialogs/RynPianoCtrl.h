@@ -28,6 +28,9 @@ public:
     void SetKeyStates(const CKepMidiMap& states);
     void SetKeyMarks(const CKepMidiMap& marks);
     uint8_t GetSelectedKey() const { return selected_; }
+    // The key of the last key-pressed notice, kept after the key is let go: a quick click is
+    // released before its notice arrives, and the owner still learns which key sounded.
+    uint8_t GetPressedKey() const { return lastPressedKey_; }
     KepColor GetPressedColour() const { return pressed_; }
     bool IsKeyDown(uint8_t key) const;
     bool IsKeyEnabled(uint8_t key) const;
@@ -60,6 +63,7 @@ private:
     std::string labels_;
     bool playing_ = false;
     uint8_t selected_ = CRynPianoLayout::kNoKey;
+    uint8_t lastPressedKey_ = CRynPianoLayout::kNoKey;
     bool sounding_ = false;
     CKepMidiMap states_;
     CKepMidiMap enabled_;

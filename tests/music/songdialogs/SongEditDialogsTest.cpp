@@ -97,6 +97,20 @@ std::string Markers()
     return text;
 }
 
+// The smallest rectangle around the pixels of the region that stand out from the ground.
+QRect InkBounds(const QImage& image, const QRect& region, QRgb ground)
+{
+    QRect ink;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(ground)) + std::abs(qGreen(pixel) - qGreen(ground))
+                    + std::abs(qBlue(pixel) - qBlue(ground)) > 90)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
 class SongEditDialogsTest : public SongDialogTest { };
 
 TEST_F(SongEditDialogsTest, TheBarListTakesOnlyLabelsItHolds)
@@ -790,6 +804,89 @@ TEST_F(SongEditDialogsTest, TheChangeGraphDrawsTheSpanAndItsValues)
         graph.Draw(painter, QRect(10, 10, 340, 100));
         painter.end();
         EXPECT_TRUE(MatchesGolden(image, std::string("../songedits/") + c.name, 24, 60));
+    }
+}
+
+// The span's bracket: its bottom runs along the bottom edge of the bracket area, both sides
+// stand as high as the ticks, and the label of the bar after the span sits as far right of the
+// first one as the bracket is wide.
+TEST_F(SongEditDialogsTest, TheChangeGraphsBracketStandsOnItsArea)
+{
+    RynChangeGraph graph;
+    graph.change = { 255, kNone, kNone };
+    graph.bars.resize(4);
+    graph.firstLabel = QStringLiteral("8");
+    graph.nextLabel = QStringLiteral("8");
+    graph.labelFont = QFont(QStringLiteral("DejaVu Sans"));
+    graph.bracket = Qt::red;
+    graph.labels = Qt::blue;
+    QImage image(360, 120, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter painter(&image);
+    const QRect area(10, 10, 340, 100); // h 100: a third 33, a sixth 16
+    graph.Draw(painter, area);
+    painter.end();
+    const int left = 43, right = 317, bottom = 94, top = bottom - 16;
+    QRect bracket;
+    std::vector<int> sides(size_t(image.width()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == QColor(Qt::red).rgb()) {
+                bracket |= QRect(x, y, 1, 1);
+                ++sides[size_t(x)];
+            }
+    EXPECT_EQ(bracket, QRect(QPoint(left, top), QPoint(right, bottom)));
+    EXPECT_EQ(sides[size_t(left)], 17);
+    EXPECT_EQ(sides[size_t(right)], 17);
+    for (const int tick : { left + MulDiv(right - left, 1, 4), left + MulDiv(right - left, 3, 4) })
+        EXPECT_EQ(sides[size_t(tick)], 17) << tick;
+    const QRect first = InkBounds(image, QRect(10, 10, 170, top - 12), QColor(Qt::white).rgb());
+    const QRect next = InkBounds(image, QRect(180, 10, 170, top - 12), QColor(Qt::white).rgb());
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(next.left() - first.left(), right - left);
+    EXPECT_EQ(next.top(), first.top());
+}
+
+// The marker's preview as the song shows it: the substyle's square framed one pixel left and
+// down of the letter's square, the key's flag on a pole one pixel left of its tag, and the
+// bar's bracket along the bottom of its area.
+TEST_F(SongEditDialogsTest, TheMarkerPreviewStandsOnItsBarAsDrawn)
+{
+    CRynSegmentEvent event;
+    const struct {
+        const char* name;
+        uint8_t substyle;
+        uint16_t key;
+    } cases[] = { { "substyle", 1, 0 }, { "key", 0, 0x0001 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CKepEventKernel given = *event.MakeSectionMarker(c.substyle, c.key, 0, "");
+        CRynSectionMarkerDlg dialog;
+        dialog.Setup(0, 4, 0xC000, false, 0x0001, &given);
+        RunModal<CRynSectionMarkerDlg>(dialog, [&c](CRynSectionMarkerDlg& d) {
+            const QImage face = d.grab().toImage();
+            const QRect p = d.GetPreviewRect();
+            const int h = p.height(), third = h / 3, sixth = h / 6;
+            const QRgb ground = face.pixel(p.left() + 2, p.top() + 2);
+            // The bar's bracket: from the left side of its area to the right one, on its bottom.
+            const int bottom = p.top() + h - sixth;
+            const QRect bracket = InkBounds(face, QRect(p.left(), bottom - sixth, p.width(), sixth + 2), ground);
+            EXPECT_EQ(bracket,
+                QRect(QPoint(p.left() + third, bottom - sixth), QPoint(p.left() + p.width() - third, bottom)));
+            // The marker row, and what stands at its left.
+            const QRect row(QPoint(p.left() + 2 * third, p.top() + sixth),
+                QPoint(p.left() + p.width() - 2 * third + third / 2 - 1, bottom - sixth - 1));
+            const int m = row.height(), e = m / 8;
+            const QRect drawn = InkBounds(face, row, ground);
+            if (c.substyle != 0) {
+                const int side = m - 2 * e;
+                EXPECT_EQ(drawn, QRect(row.left() + e - 1, row.top() + e + 1, side, side));
+            } else {
+                EXPECT_EQ(drawn.left(), row.left() + e - 1);
+                EXPECT_EQ(drawn.top(), row.top() + e + 1);
+                EXPECT_EQ(drawn.bottom(), row.top() + m - e);
+            }
+        });
     }
 }
 

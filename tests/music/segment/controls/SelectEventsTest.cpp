@@ -88,7 +88,8 @@ TEST(SelectEventsDialog, CriterionAndCombineAreSeparateChoices)
 }
 
 // The bounds are the program's filtered boxes: a click into one selects its whole text, so
-// that what is typed replaces it, and characters a bound cannot hold are not taken.
+// that what is typed replaces it, and characters a bound cannot hold are not taken: a location
+// takes digits, points and the "i" of a pickup bar.
 TEST(SelectEventsDialog, BoundBoxesSelectTheirTextOnAClickAndRefuseOtherCharacters)
 {
     SelectFixture f;
@@ -100,7 +101,7 @@ TEST(SelectEventsDialog, BoundBoxesSelectTheirTextOnAClickAndRefuseOtherCharacte
     QTest::mouseClick(to, Qt::LeftButton, Qt::NoModifier, QPoint(4, to->height() / 2));
     EXPECT_TRUE(to->hasFocus());
     EXPECT_EQ(to->selectedText().toStdString(), "2.1.000");
-    QTest::keyClicks(to, "3b.1#.0");
+    QTest::keyClicks(to, "3bI.1#vV.0xX");
     EXPECT_EQ(to->text().toStdString(), "3.1.0");
     QTest::keyClick(to, Qt::Key_Return);
     EXPECT_EQ(f.dialog.GetCriteria().toTick, 576);

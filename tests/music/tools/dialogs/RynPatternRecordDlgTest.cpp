@@ -118,13 +118,19 @@ TEST_F(RynPatternRecordDlgTest, ThePianoFillsItsPlaceWithTheRecordRange)
     EXPECT_EQ(keys.GetKeyWidth(), std::max(1, std::min(piano->width() / 61, piano->height() * 22 / 100)));
     for (uint8_t key : {uint8_t(36), uint8_t(61), uint8_t(95)})
         EXPECT_TRUE(piano->IsKeyEnabled(key)) << int(key);
-    // A key pressed with the mouse is captured as it is pressed.
+    // A key pressed with the mouse is captured as it is pressed; more keys add to it.
     const QPoint point(keys.GetKeyX(64, piano->GetScrollX()) + keys.GetKeyWidth() / 2, piano->height() - 3);
     QTest::mousePress(piano, Qt::LeftButton, {}, point);
     KepDeliverPosted();
     EXPECT_EQ(dialog.GetCapture().GetCaptured(), std::vector<uint8_t>{64});
     QTest::mouseRelease(piano, Qt::LeftButton, {}, point);
     KepDeliverPosted();
+    // A quick click, released before the dialog hears of the press, still plays its key.
+    const QPoint quick(keys.GetKeyX(67, piano->GetScrollX()) + keys.GetKeyWidth() / 2, piano->height() - 3);
+    QTest::mousePress(piano, Qt::LeftButton, {}, quick);
+    QTest::mouseRelease(piano, Qt::LeftButton, {}, quick);
+    KepDeliverPosted();
+    EXPECT_EQ(dialog.GetCapture().GetCaptured(), (std::vector<uint8_t>{64, 67}));
     dialog.EndDialog(2);
 }
 
