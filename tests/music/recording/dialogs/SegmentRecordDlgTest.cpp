@@ -949,6 +949,28 @@ TEST_F(SegmentRecord, PartSetupResetGivesThePartsDefaults)
     EXPECT_EQ(voice->GetDword(0), expected->GetDword(0));
 }
 
+// A part whose own range shows in the cell: Part Setup's OK hands it back whole, the range
+// page untouched or not.
+TEST_F(SegmentRecord, PartSetupOkKeepsThePartsOwnRange)
+{
+    part.trackId = 0x0401; // a melody part: its sheet has a Note Range page
+    part.rangeSetting = *range.GetKernel();
+    request.partSetting = &part.rangeSetting;
+    TestRecordDlg dialog;
+    dialog.realSheet = true;
+    Open(dialog);
+    QTimer::singleShot(0, [] {
+        auto* sheet = dynamic_cast<CRynPartSetupSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        sheet->PressButton(IDOK);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    ASSERT_TRUE(dialog.IsPartChanged());
+    EXPECT_EQ(dialog.GetPart().rangeSetting.GetType(), RYN_SEG_NOTE_RANGE);
+    EXPECT_EQ(dialog.GetPart().rangeSetting.GetByte(0), 36);
+    EXPECT_EQ(dialog.GetPart().rangeSetting.GetByte(1), 96);
+}
+
 // Records which icons the buttons draw.
 class DrawnIcons : public KepIconProvider {
 public:
