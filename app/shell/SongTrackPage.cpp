@@ -4,6 +4,7 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepLightButton.h"
+#include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/app/MidiListFill.h"
 #include "music/app/RynApp.h"
@@ -660,8 +661,13 @@ void CSongTrackPage::OnSetupClicked(int row)
     sheet.DoModal();
     if (sheet.GetResult() != IDOK || setupLocked_)
         return;
-    sheet.GetRangeEvents(edited.rangeSetting);
-    sheet.GetSetupEvents(edited.controllerState);
+    // Read into copies: the sheet's pages still read the part record being written.
+    CKepEventKernel range;
+    CKepEventState setup{false};
+    sheet.GetRangeEvents(range);
+    sheet.GetSetupEvents(setup);
+    edited.rangeSetting = range;
+    edited.controllerState.Copy(setup);
     if (formulas != nullptr)
         sheet.GetFormulas(*formulas);
     const int index = parts.Find(id);

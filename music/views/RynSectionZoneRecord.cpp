@@ -129,6 +129,10 @@ void CRynSectionZone::RecordCell()
     request.barTicks = section->GetBarTicks();
     request.partName = part->name;
     request.partChannel = part->channel;
+    // Part Setup shows the part in its colours and resets it to its defaults.
+    RynPartContext partContext;
+    song->GetPartContext(partContext, trackId);
+    request.partContext = &partContext;
     // The part sheet of Part Setup knows the notes the part plays outside the cell.
     CKepMidiMap usedNotes;
     song->CollectPartNotes(usedNotes, trackId, request.sectionId, cell.segment);

@@ -81,6 +81,16 @@ void CRynSegmentRecordDlg::SetSegment(const RynRecordRequest& request)
             request_.partSetting = &part_.rangeSetting;
         request_.part = &part_;
     }
+    hasPartContext_ = request.partContext != nullptr;
+    if (hasPartContext_) {
+        const RynPartContext& context = *request.partContext;
+        partContext_.owner = context.owner;
+        partContext_.followerState = context.followerState;
+        std::copy(std::begin(context.values), std::end(context.values), std::begin(partContext_.values));
+        partContext_.record = context.record;
+        partContext_.state.Copy(context.state);
+    }
+    request_.partContext = nullptr;
     partChanged_ = false;
     keepAllowed_ = true;
     viewChanged_ = false;

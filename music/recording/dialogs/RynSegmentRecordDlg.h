@@ -34,6 +34,9 @@ class CKepDropValueCtrl;
 struct RynRecordRequest {
     const CRynSegment* cell = nullptr;
     const RynPartRecord* part = nullptr;
+    // The song's context of the part (its colours, picture, follower and default set-up and
+    // range), handed to Part Setup as the edit dialog hands it; null: the part as found.
+    const RynPartContext* partContext = nullptr;
     const CKepEventKernel* partSetting = nullptr; // note range, kit or the linked range
     const CRynLinkContext* harmony = nullptr;
     const CKepMidiMap* usedNotes = nullptr; // the notes the part plays outside the cell
@@ -231,6 +234,8 @@ private:
     std::array<LiveNote, 128> held_{};
     std::vector<LiveNote> finished_;
     RynPartRecord part_;
+    bool hasPartContext_ = false;
+    RynPartContext partContext_; // its part pointer unused: the sheet edits a copy of part_
     bool partChanged_ = false;
     bool keepAllowed_ = true;
     bool viewChanged_ = false;

@@ -296,8 +296,15 @@ bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& 
     RynPartContext context;
     context.part = &part;
     context.linkedRange = request_.partSetting != &part_.rangeSetting ? request_.partSetting : nullptr;
-    // Reset goes back to the part as the dialog found it.
-    if (request_.part != nullptr) {
+    if (hasPartContext_) {
+        // The sheet shows the part in its colours, and Reset goes back to the part's defaults.
+        context.owner = partContext_.owner;
+        context.followerState = partContext_.followerState;
+        std::copy(std::begin(partContext_.values), std::end(partContext_.values), std::begin(context.values));
+        context.record = partContext_.record;
+        context.state.Copy(partContext_.state);
+    } else if (request_.part != nullptr) {
+        // Without the song's context, Reset goes back to the part as the dialog found it.
         context.record = part.rangeSetting;
         context.state.Copy(part.controllerState);
     }
@@ -305,8 +312,13 @@ bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& 
     sheet.DoModal();
     if (sheet.GetResult() != IDOK)
         return false;
-    sheet.GetRangeEvents(part.rangeSetting);
-    sheet.GetSetupEvents(part.controllerState);
+    // Read into copies: the sheet's pages still read the part record being written.
+    CKepEventKernel range;
+    CKepEventState setup{false};
+    sheet.GetRangeEvents(range);
+    sheet.GetSetupEvents(setup);
+    part.rangeSetting = range;
+    part.controllerState.Copy(setup);
     return true;
 }
 

@@ -11,6 +11,11 @@
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/settings/RynRecordSettings.h"
+#include "music/songdialogs/RynPartSetupPage.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "platform/ui/KepDispatch.h"
 #include "music/tools/dialogs/RynPianoCtrl.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
@@ -217,6 +222,44 @@ TEST_F(RecordSegmentCommandTest, TheWorkspaceThruIsOffWhileRecordingAndBackAfter
         EXPECT_EQ(thruWhileRecording, recordingThru);
         EXPECT_TRUE(app_->IsThruOwner()) << "the workspace's thru is back";
     }
+}
+
+// The Track Setup that Record Segment opens knows the part as the song does: its Reset goes back
+// to the part's default set-up, not to the part as the dialog found it.
+TEST_F(RecordSegmentCommandTest, PartSetupResetGoesBackToThePartsDefaults)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    RynPartContext context;
+    Song().GetPartContext(context, 0x0401);
+    const CKepEventKernel* standard = context.state.Find(RYN_MUSIC_VOICE);
+    ASSERT_NE(standard, nullptr);
+    const uint32_t defaultVoice = standard->GetDword(0);
+    RynPartRecord* part = Section().GetParts().Lookup(0x0401);
+    ASSERT_NE(part, nullptr);
+    CRynMusicEvent voice;
+    part->controllerState.SetEvent(voice.SetVoice(uint8_t((defaultVoice + 7) % 128)));
+    uint32_t setUpVoice = 128;
+    bool reached = false;
+    const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
+        QTimer::singleShot(0, [] {
+            auto* sheet = dynamic_cast<CRynPartSetupSheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_NE(sheet->GetSetupPage(), nullptr);
+            KepSendMessage(sheet->GetSetupPage(), WM_COMMAND, MakeWParam(uint16_t(CRynPartSetupPage::kReset), 0), 0);
+            sheet->PressButton(IDOK);
+        });
+        KepSendMessage(&dialog, WM_COMMAND, MakeWParam(uint16_t(CRynSegmentRecordDlg::kPartSetup), 0), 0);
+        if (const CKepEventKernel* chosen = dialog.GetPart().controllerState.Find(RYN_MUSIC_VOICE))
+            setUpVoice = chosen->GetDword(0);
+        QTest::mouseClick(dialog.GetDlgItem(2), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    EXPECT_EQ(setUpVoice, defaultVoice);
 }
 
 TEST_F(RecordSegmentCommandTest, WithoutAMidiInputRecordSaysSoAndASlowThruAsksFirst)

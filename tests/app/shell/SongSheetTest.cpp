@@ -23,6 +23,8 @@
 #include "music/services/RynStyleManager.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
+#include "music/events/SegmentEventKinds.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepRecordingDC.h"
@@ -294,6 +296,36 @@ TEST_F(SongSheetTest, TracksPageKeepsChordsWithRhythmAndNeverLeavesTheSongEmpty)
             sheet.PressButton(IDCANCEL);
         });
     }
+}
+
+// A part set up from the Tracks page without visiting its Note Range tab keeps its range.
+TEST_F(SongSheetTest, TrackSetupOkKeepsTheNoteRangeOfThePart)
+{
+    Start();
+    OpenFixtureSong();
+    const RynPartRecord* melody = Song().GetSongSettings().GetParts().Lookup(0x0401);
+    ASSERT_NE(melody, nullptr);
+    const uint32_t type = melody->rangeSetting.GetType();
+    const uint8_t lowest = melody->rangeSetting.GetByte(0);
+    const uint8_t highest = melody->rangeSetting.GetByte(1);
+    ASSERT_EQ(type, RYN_SEG_NOTE_RANGE);
+    bool sheetOpened = false;
+    RunSongSetup([&](CSongSheet& sheet) {
+        QTimer::singleShot(0, [&] {
+            auto* part = dynamic_cast<CRynPartSetupSheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(part, nullptr);
+            sheetOpened = true;
+            part->PressButton(IDOK);
+        });
+        Click(Tracks(sheet).GetSetupButton(2));
+        sheet.PressButton(IDOK);
+    });
+    ASSERT_TRUE(sheetOpened);
+    melody = Song().GetSongSettings().GetParts().Lookup(0x0401);
+    ASSERT_NE(melody, nullptr);
+    EXPECT_EQ(melody->rangeSetting.GetType(), type);
+    EXPECT_EQ(melody->rangeSetting.GetByte(0), lowest);
+    EXPECT_EQ(melody->rangeSetting.GetByte(1), highest);
 }
 
 TEST_F(SongSheetTest, AnUncheckedPartComesBackWithEverythingItHad)

@@ -919,6 +919,60 @@ TEST_F(SegmentRecord, PartSetupSheetCanTestTheCurrentBar)
     EXPECT_FALSE(dialog.IsPartChanged());
 }
 
+// Part Setup hands the sheet the song's context of the part, as the edit dialog does: Reset
+// there goes back to the part's defaults, not to the part as the dialog found it.
+TEST_F(SegmentRecord, PartSetupResetGivesThePartsDefaults)
+{
+    CRynMusicEvent event;
+    part.controllerState.SetEvent(event.SetVoice(11));
+    RynPartContext context;
+    context.part = &part;
+    context.values[0] = 1; // a display element of the part's colour
+    context.state.SetEvent(event.SetVoice(40));
+    CRynSegmentEvent defaultRange;
+    context.record = *defaultRange.MakeNoteRange(48, 84);
+    request.partContext = &context;
+    TestRecordDlg dialog;
+    dialog.realSheet = true;
+    Open(dialog);
+    QTimer::singleShot(0, [&] {
+        auto* sheet = dynamic_cast<CRynPartSetupSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NE(sheet->GetSetupPage(), nullptr);
+        KepSendMessage(sheet->GetSetupPage(), WM_COMMAND, MakeWParam(uint16_t(CRynPartSetupPage::kReset), 0), 0);
+        sheet->PressButton(IDOK);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    ASSERT_TRUE(dialog.IsPartChanged());
+    const CKepEventKernel* voice = dialog.GetPart().controllerState.Find(RYN_MUSIC_VOICE);
+    ASSERT_NE(voice, nullptr);
+    const CKepEventKernel* expected = context.state.Find(RYN_MUSIC_VOICE);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(voice->GetDword(0), expected->GetDword(0));
+}
+
+// A part whose own range shows in the cell: Part Setup's OK hands it back whole, the range
+// page untouched or not.
+TEST_F(SegmentRecord, PartSetupOkKeepsThePartsOwnRange)
+{
+    part.trackId = 0x0401; // a melody part: its sheet has a Note Range page
+    part.rangeSetting = *range.GetKernel();
+    request.partSetting = &part.rangeSetting;
+    TestRecordDlg dialog;
+    dialog.realSheet = true;
+    Open(dialog);
+    QTimer::singleShot(0, [] {
+        auto* sheet = dynamic_cast<CRynPartSetupSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        sheet->PressButton(IDOK);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    ASSERT_TRUE(dialog.IsPartChanged());
+    EXPECT_EQ(dialog.GetPart().rangeSetting.GetType(), RYN_SEG_NOTE_RANGE);
+    EXPECT_EQ(dialog.GetPart().rangeSetting.GetByte(0), 36);
+    EXPECT_EQ(dialog.GetPart().rangeSetting.GetByte(1), 96);
+}
+
 // Records which icons the buttons draw.
 class DrawnIcons : public KepIconProvider {
 public:
