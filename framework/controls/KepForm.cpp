@@ -62,7 +62,7 @@ void CKepForm::wheelEvent(QWheelEvent* event) {
         CKepCtrl::wheelEvent(event);
         return;
     }
-    scroll_->setValue(scroll_->value() - event->angleDelta().y() * scroll_->singleStep() / 120);
+    scroll_->setValue(scroll_->value() - wheel_.Take(event->angleDelta().y(), scroll_->singleStep()));
     event->accept();
 }
 

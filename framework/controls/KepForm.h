@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "platform/core/KepWheelSteps.h"
 #include "platform/gdi/KepBitmap.h"
 
 #include <QPointer>
@@ -78,4 +79,6 @@ private:
     bool readable_ = false;
     std::vector<QPointer<QWidget>> tipped_;  // the children given a tip by CreateToolTips
     std::optional<QFont> tipFont_;
+    // What the wheel turned short of a whole step, kept for the next event.
+    KepWheelSteps wheel_;
 };

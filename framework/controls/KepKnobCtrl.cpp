@@ -341,8 +341,14 @@ void CKepKnobCtrl::wheelEvent(QWheelEvent* event) {
         CKepCtrl::wheelEvent(event);
         return;
     }
+    // An event that completes a notch moves one step, however many notches it holds.
+    const int32_t notches = wheel_.Take(event->angleDelta().y());
+    if (notches == 0) {
+        event->accept();
+        return;
+    }
     const QPoint p = event->position().toPoint();
-    const bool towardUser = event->angleDelta().y() < 0;
+    const bool towardUser = notches < 0;
     const bool right = p.x() > cx_;
     const int32_t before = value_;
     if (towardUser == right) {

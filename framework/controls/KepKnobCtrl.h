@@ -2,6 +2,7 @@
 #include "framework/controls/KepCtrl.h"
 #include "framework/controls/KepPointerClip.h"
 #include "framework/drawing/KepQuadril.h"
+#include "platform/core/KepWheelSteps.h"
 #include "platform/gdi/KepBitmap.h"
 
 inline constexpr uint16_t KEP_KN_CHANGED = 0x4A8;
@@ -66,4 +67,6 @@ private:
     KepBitmap hoverFace_;
     // The pointer stays inside the knob while it is dragged.
     CKepPointerClip clip_;
+    // What the wheel turned short of a whole step, kept for the next event.
+    KepWheelSteps wheel_;
 };

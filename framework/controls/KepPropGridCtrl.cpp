@@ -610,7 +610,7 @@ void CKepPropGridCtrl::EnsureVisible(int row) {
 
 void CKepPropGridCtrl::ScrollByWheel(int delta) {
     CVrxTraceScope trace(kFileId, 51);
-    const int n = delta / 120;
+    const int n = wheel_.Take(delta);
     if (n > 0 && topRow_ > 0)
         ScrollTo(std::max(0, topRow_ - n));
     else if (n < 0 && topRow_ < largestTop_)

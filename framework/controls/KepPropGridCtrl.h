@@ -5,6 +5,7 @@
 #include "framework/controls/KepDropList.h"
 #include "framework/controls/KepPropRow.h"
 #include "framework/controls/VrxEditCtrl.h"
+#include "platform/core/KepWheelSteps.h"
 #include "platform/core/MulDiv.h"
 
 #include <QPointer>
@@ -182,4 +183,6 @@ private:
     QTimer tipTimer_;
     void ShowTip();
     KepDropListData listData_;
+    // What the wheel turned short of a whole step, kept for the next event.
+    KepWheelSteps wheel_;
 };

@@ -225,7 +225,7 @@ void CKepScrollCtrl::OnScroll(bool horizontal, int code, int thumb) {
 
 void CKepScrollCtrl::wheelEvent(QWheelEvent* event) {
     CVrxTraceScope trace(kFileId, 13);
-    ScrollBy(0, MulDiv(lineY_, event->angleDelta().y(), 120), true);
+    ScrollBy(0, wheelY_.Take(event->angleDelta().y(), lineY_), true);
     event->accept();
 }
 

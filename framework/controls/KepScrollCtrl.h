@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "platform/core/KepWheelSteps.h"
 #include "platform/gdi/KepBitmap.h"
 
 #include <list>
@@ -57,6 +58,10 @@ protected:
     void OnSize() override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // What the wheel turned short of a whole step, kept for the next event (up and down, sideways).
+    KepWheelSteps wheelY_;
+    KepWheelSteps wheelX_;
 
 private:
     struct Tile {

@@ -253,8 +253,14 @@ void CKepSliderCtrl::wheelEvent(QWheelEvent* event) {
         CKepCtrl::wheelEvent(event);
         return;
     }
+    // An event that completes a notch moves one line step, however many notches it holds.
+    const int32_t notches = wheel_.Take(delta);
+    if (notches == 0) {
+        event->accept();
+        return;
+    }
     const int32_t before = pos_;
-    if (delta < 1)
+    if (notches < 0)
         pos_ = std::max(min_, pos_ - line_);
     else
         pos_ = std::min(max_, pos_ + line_);

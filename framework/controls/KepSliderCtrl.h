@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
 #include "framework/controls/KepPointerClip.h"
+#include "platform/core/KepWheelSteps.h"
 
 #include <vector>
 
@@ -74,4 +75,6 @@ private:
     int thumbThick_ = 0;
     KepRect channel_;
     CKepPointerClip clip_;
+    // What the wheel turned short of a whole step, kept for the next event.
+    KepWheelSteps wheel_;
 };

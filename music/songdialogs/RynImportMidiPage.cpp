@@ -791,8 +791,8 @@ void CRynImportMidiPage::OnSlider(int action)
             app->CancelStream();
         m_playing = false;
     }
-    // Keys and clicks end their seek at once; a drag ends when the thumb is let go.
-    if (scroll != AuditionScroll::Track)
+    // Keys, clicks and the wheel end their seek at once; a drag ends when the thumb is let go.
+    if (scroll != AuditionScroll::Track || slider == nullptr || !slider->isSliderDown())
         EndSeek();
 }
 
@@ -849,7 +849,8 @@ void CRynImportMidiPage::timerEvent(QTimerEvent* event)
         return;
     }
     const CKepApp* app = KepGetApp();
-    const bool sounding = app != nullptr && app->IsStreamActive(true);
+    // A stream waiting for the one it replaces to end has not stopped: it is about to sound.
+    const bool sounding = app != nullptr && (app->IsStreamActive(true) || app->HasQueuedStream());
     if ((m_playing || m_restartPending) && !sounding) {
         OnStreamStopped();
         return;

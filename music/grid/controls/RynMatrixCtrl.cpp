@@ -786,7 +786,7 @@ void CRynMatrixCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 void CRynMatrixCtrl::wheelEvent(QWheelEvent* e)
 {
     CVrxTraceScope trace(kFileId, 51);
-    const int rows = e->angleDelta().y() / 120;
+    const int rows = wheel_.Take(e->angleDelta().y());
     top_ = std::clamp(top_ - rows, 1, LastTopRow());
     {
         const QSignalBlocker block(bar_);

@@ -2,6 +2,7 @@
 #include "framework/controls/KepCtrl.h"
 #include "framework/controls/KepPointerClip.h"
 #include "music/tools/model/RynMatrixData.h"
+#include "platform/core/KepWheelSteps.h"
 
 #include <cstdint>
 #include <map>
@@ -188,4 +189,6 @@ private:
     uint16_t countColour_ = 0;
     uint16_t matchColour_ = 0;
     QScrollBar* bar_ = nullptr;
+    // What the wheel turned short of a whole step, kept for the next event.
+    KepWheelSteps wheel_;
 };

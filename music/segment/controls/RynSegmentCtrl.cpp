@@ -822,7 +822,7 @@ void CRynSegmentCtrl::wheelEvent(QWheelEvent* event)
     CVrxTraceScope trace(kFileId, 36);
     // Ctrl+wheel over the grid zooms horizontally; the host stores and applies the view.
     if ((event->modifiers() & Qt::ControlModifier) != 0 && working_ != nullptr) {
-        const int steps = event->angleDelta().y() / 120;
+        const int steps = wheel_.Take(event->angleDelta().y());
         if (steps != 0)
             ZoomBy(steps);
         event->accept();

@@ -2,6 +2,7 @@
 #include "framework/controls/KepCtrl.h"
 #include "framework/controls/KepPointerClip.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "platform/core/KepWheelSteps.h"
 
 #include <memory>
 #include <string>
@@ -239,4 +240,6 @@ private:
     int32_t soundingPitch_ = 128;
     // Set while the grid passes the focus on, so that it goes to the lane.
     bool focusFromGrid_ = false;
+    // What the wheel turned short of a whole step, kept for the next event.
+    KepWheelSteps wheel_;
 };

@@ -1173,9 +1173,9 @@ void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
         return;
     }
     if ((event->modifiers() & Qt::ShiftModifier) != 0)
-        ScrollBy(MulDiv(layout_->GetLineX() * 3, delta, 120), 0, true);
+        ScrollBy(wheelX_.Take(delta, layout_->GetLineX() * 3), 0, true);
     else
-        ScrollBy(0, MulDiv(layout_->GetLineY(), delta, 120), true);
+        ScrollBy(0, wheelY_.Take(delta, layout_->GetLineY()), true);
     if (rowTips_) {
         tipTimer_.stop();
         HideTipNow();

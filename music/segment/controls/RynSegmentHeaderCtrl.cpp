@@ -322,7 +322,7 @@ void CRynSegmentHeaderCtrl::wheelEvent(QWheelEvent* event)
     CVrxTraceScope trace(kFileId, 18);
     if (recordMode_ || layout_ == nullptr)
         return;
-    if (ScrollBy(0, MulDiv(layout_->GetLineY(), event->angleDelta().y(), 120), true)) {
+    if (ScrollBy(0, wheelY_.Take(event->angleDelta().y(), layout_->GetLineY()), true)) {
         KepPostNotify(this, kWheelScrolled);
         QToolTip::hideText();
     }

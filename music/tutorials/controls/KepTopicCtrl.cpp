@@ -301,7 +301,7 @@ void CKepTopicCtrl::resizeEvent(QResizeEvent* event)
 void CKepTopicCtrl::wheelEvent(QWheelEvent* event)
 {
     CVrxTraceScope trace(kFileId, 19);
-    ScrollBy(0, event->angleDelta().y() / 120);
+    ScrollBy(0, wheel_.Take(event->angleDelta().y()));
     event->accept();
 }
 

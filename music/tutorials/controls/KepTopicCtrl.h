@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/KepWheelSteps.h"
 #include "platform/gdi/KepGdiTypes.h"
 
 #include <QWidget>
@@ -82,4 +83,6 @@ private:
     uint16_t clickedSound_ = 0;
     QScrollBar* vertical_ = nullptr;
     QScrollBar* horizontal_ = nullptr;
+    // What the wheel turned short of a whole step, kept for the next event.
+    KepWheelSteps wheel_;
 };

@@ -385,6 +385,10 @@ TEST_F(GridEditTest, WheelScrollsWholeNotchesAndAPageKeepsOneRowInView) {
     EXPECT_EQ(grid->GetTopRow(), 2);
     grid->ScrollByWheel(120);
     EXPECT_EQ(grid->GetTopRow(), 1);
+    grid->ScrollByWheel(60);  // with the half notch left over: a whole one
+    EXPECT_EQ(grid->GetTopRow(), 0);
+    grid->ScrollByWheel(-120);
+    EXPECT_EQ(grid->GetTopRow(), 1);
 
     auto* bar = grid->findChild<QScrollBar*>();
     ASSERT_NE(bar, nullptr);

@@ -99,6 +99,13 @@ TEST_F(SliderTest, WheelMovesOneLineStepPerNotch) {
     QApplication::sendEvent(slider, &wheel);
     EXPECT_EQ(slider->GetPos(), 55);
     EXPECT_EQ(Delivered(), (Commands{{4100, KEP_SN_CHANGING}}));
+    // A fine-step wheel's eighths of a notch move the one step once they make a notch.
+    for (int i = 0; i < 8; ++i) {
+        QWheelEvent eighth(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -15), Qt::NoButton, {},
+                           Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &eighth);
+        EXPECT_EQ(slider->GetPos(), i < 7 ? 55 : 50) << i;
+    }
 }
 
 TEST_F(SliderTest, SidewaysSwipeLeavesTheValue) {

@@ -2,6 +2,7 @@
 // the file's troubles told in their messages, the map and event listings, another file opened
 // from the page, and Next refused while nothing importable is checked.
 #include "music/songdialogs/RynImportSheet.h"
+#include "framework/app/KepVrmSink.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepPositionCtrl.h"
 #include "framework/icons/KepIconManager.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "platform/vrmulti/Vrmulti.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/music/songdialogs/PlayingApp.h"
 #include "tests/support/TestData.h"
@@ -30,6 +32,7 @@
 #include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <filesystem>
@@ -433,6 +436,56 @@ TEST_F(ImportSourcePageTest, OpeningAnotherFileStopsThePlaybackFirst)
         sheet.PressButton(IDCANCEL);
     });
     m_song->ImportMidi();
+}
+
+// A seek with the position slider's keys or with the wheel over it goes on playing from the new
+// place: the stream that replaces the cancelled one keeps the audition going while it waits for
+// the old one to end, and the wheel needs no drag to finish its seek.
+TEST_F(ImportSourcePageTest, SeekingWithTheSliderKeysOrWheelPlaysOn)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    app.SetMainWindowHandle(0x500);  // the program's own streams are those of its main window
+    // The service's reports reach the program, as in a running one: the end of a cancelled
+    // stream starts the one waiting behind it.
+    CKepVrmSink reports;
+    Vrm_SetMessageSink(&reports);
+    KepSetDocHost(&m_host);
+    // A note a beat for half a minute: the audition outlasts the test, wherever it seeks to.
+    std::string track;
+    for (int beat = 0; beat < 60; ++beat)
+        track += std::string("\x00\x90\x3C\x64\x60\x80\x3C\x00", 8);
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    const uint32_t size = uint32_t(track.size());
+    m_host.chosenPath = Write("Long.mid", std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14) + "MTrk" +
+                                              std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} +
+                                              track);
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        QTest::mouseClick(page.GetDlgItem(CRynImportMidiPage::kPlayAll), Qt::LeftButton);
+        KepDeliverPosted();
+        QWidget* slider = page.GetDlgItem(CRynImportMidiPage::kSlider);
+        ASSERT_TRUE(slider->isEnabled());
+        const std::function<void()> seeks[] = {
+            [slider] { QTest::keyClick(slider, Qt::Key_Right); },
+            [slider] {
+                QWheelEvent wheel(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, {}, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(slider, &wheel);
+            }};
+        for (size_t i = 0; i < std::size(seeks); ++i) {
+            seeks[i]();
+            // The position timer looks at the output several times meanwhile.
+            EXPECT_TRUE(QTest::qWaitFor([&app] { return app.IsStreamActive(true); }, 2000)) << i;
+            QTest::qWait(200);
+            EXPECT_TRUE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlayAll)) << i;
+            EXPECT_TRUE(slider->isEnabled()) << i;
+        }
+        sheet.PressButton(IDCANCEL);
+    });
+    m_song->ImportMidi();
+    Vrm_SetMessageSink(nullptr);
 }
 
 // Map... reads the file again: one moved away or spoiled since it was listed is told in its

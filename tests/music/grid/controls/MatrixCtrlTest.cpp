@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <vector>
@@ -582,6 +583,31 @@ TEST(MatrixCtrl, APageMovesTwoRowsLessThanItShows)
         EXPECT_EQ(matrix->GetFirstVisibleRow(), shown) << action;
         EXPECT_EQ(bar->value(), shown) << action;
     }
+}
+
+// A fine-step wheel or a touchpad reports parts of a notch: they add up to the notch's row.
+TEST(MatrixCtrl, FineWheelStepsAddUpToARowANotch)
+{
+    GridHarness h;
+    TallChooser t;
+    t.owner.show();
+    CRynMatrixCtrl* matrix = t.matrix;
+    const auto turn = [matrix](int delta, int times) {
+        for (int i = 0; i < times; ++i) {
+            QWheelEvent wheel(QPointF(5, 5), matrix->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(matrix, &wheel);
+        }
+    };
+    ASSERT_EQ(matrix->GetFirstVisibleRow(), 1);
+    turn(-15, 7);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 1);
+    turn(-15, 1);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 2);
+    turn(-120, 1);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 3);
+    turn(40, 3);
+    EXPECT_EQ(matrix->GetFirstVisibleRow(), 2);
 }
 
 // A hot cell shades its headings, the heading of the chosen row more strongly; once the pointer

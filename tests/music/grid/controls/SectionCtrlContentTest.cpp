@@ -102,6 +102,13 @@ TEST(SectionCtrlContent, TheScrollBarAndWheelStepByHalfARow)
     QApplication::sendEvent(h.grid, &notch);
     EXPECT_EQ(h.grid->GetScrollY(), 2 * step + page);
     EXPECT_EQ(bar.value(), h.grid->GetScrollY());
+    // A fine-step wheel's eighths of a notch add up to the notch's step.
+    for (int i = 0; i < 8; ++i) {
+        QWheelEvent eighth(QPointF(5, 5), h.grid->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -15), Qt::NoButton,
+                           {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(h.grid, &eighth);
+    }
+    EXPECT_EQ(h.grid->GetScrollY(), 3 * step + page);
     h.grid->Refresh(false, true, 1, 0);
     const int32_t playing = h.grid->GetScrollY();
     QTest::keyClick(&bar, Qt::Key_Down);

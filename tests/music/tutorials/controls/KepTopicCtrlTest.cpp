@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 struct TopicCtrlPage {
@@ -170,4 +171,28 @@ TEST(KepTopicCtrl, ANarrowWindowLaysOutForAHundredPixelsAndScrollsSideways)
     EXPECT_GT(view.page->GetHorizontalRange(), 0);
     view.page->ScrollBy(-1, 0);
     EXPECT_EQ(view.page->GetHorizontalPosition(), 1);
+}
+
+// A fine-step wheel or a touchpad reports parts of a notch: they add up to the notch's unit.
+TEST(KepTopicCtrl, FineWheelStepsAddUpToAUnitANotch)
+{
+    TopicCtrlPage view(500, 120);
+    view.page->ShowTopic(102);
+    ASSERT_GT(view.page->GetVerticalRange(), 10);
+    view.parent.show();
+    const auto turn = [&view](int delta, int times) {
+        for (int i = 0; i < times; ++i) {
+            QWheelEvent wheel(QPointF(5, 5), view.page->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.page, &wheel);
+        }
+    };
+    turn(-15, 7);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 0);
+    turn(-15, 1);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 1);
+    turn(-240, 1);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 3);
+    turn(30, 4);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 2);
 }
