@@ -317,6 +317,22 @@ TEST_F(TrackRender, DrumRollAndPlainRoll) {
     EXPECT_EQ(EventsOf(*track), (std::vector<Ev>{N(0, 38, 100, 480), N(960, 42, 90, 60)}));
 }
 
+// Drum machines often write a hit as a note-on and a note-off at the same tick.
+TEST_F(TrackRender, ImportedDrumHitsWithoutLengthStillPlay) {
+    CRynMusicTrack imported;
+    CKepEventKernel note;
+    note.SetType(RYN_MUSIC_NOTE);
+    note.SetInt(0, 0);
+    note.SetByte(1, 38);
+    note.SetByte(2, 100);
+    imported.Insert(480, &note, false);
+    CRynDrumArray drums;
+    CKepEventKernel kit;
+    ASSERT_EQ(drums.Reset(&kit, &imported, kRes, kBar, false, nullptr), 0);
+    RenderSetup setup(0, kBar);
+    EXPECT_EQ(EventsOf(*drums.Render(setup.request), {RYN_MUSIC_NOTE}), (std::vector<Ev>{N(480, 38, 100, 1)}));
+}
+
 // A span that ends inside a roll plays the strokes it holds as the whole roll plays them:
 // a crescendo keeps its shape, it does not restart over fewer strokes.
 TEST_F(TrackRender, RollCutByTheSpanEndKeepsItsVelocities) {
