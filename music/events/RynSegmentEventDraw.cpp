@@ -218,9 +218,11 @@ void CRynSegmentEvent::DrawSymbol(const RynSymbolContext& c) const {
         if (width < 2 * slices) slices = std::max(1, width / 2);
         const int32_t gap = roll ? std::max(1, std::min(width / (4 * slices), width / slices - 1)) : 0;
         const int32_t loudness = velocity == 0 ? 96 : velocity;
+        // Shaded as it plays: the shape falls below the velocity, a roll's Human pattern seeded by
+        // its Dyn Depth, a Dynamic Note's expression seeded by 0.
         CRynDynamic shape;
-        shape.BuildAround(roll ? GetRollDynamic() : GetDynamic(), steps, loudness, uint16_t(c.tick % 255), 127,
-                          VelocityToPercent(GetDynDepth()));
+        shape.BuildBelow(roll ? GetRollDynamic() : GetDynamic(), steps, loudness,
+                         roll ? uint16_t(GetDynDepth()) : uint16_t(0), 127, VelocityToPercent(GetDynDepth()));
         for (int32_t i = 0; i < slices; ++i) {
             int32_t step = slices > 1 ? MulDiv(i, steps - 1, slices - 1) : 0;
             const Colors colors = ColorsFor(c, shape.IsBuilt() ? shape.GetValue(step) : loudness, 16);

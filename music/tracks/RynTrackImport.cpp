@@ -85,7 +85,8 @@ int CRynDrumArray::Reset(CKepEventKernel* setting, const CKepEventArray* events,
         const int32_t tick = events->GetTime(i);
         if (event.GetType() == RYN_MUSIC_NOTE && event.GetByte(1) < 128) {
             const uint8_t drum = event.GetByte(1);
-            cell.Insert(tick, builder.MakeDrumBeat(event.GetInt(0), drum, event.GetByte(2)), false);
+            // A hit written as a note-on and note-off at one tick still sounds.
+            cell.Insert(tick, builder.MakeDrumBeat(std::max(1, event.GetInt(0)), drum, event.GetByte(2)), false);
             if (kit.GetRow(drum) == KEP_NONE)
                 kit.Add(drum);
             continue;

@@ -75,7 +75,7 @@ TEST(SymbolDrawing, NarrowRollShowsItsWholeShape) {
     const std::vector<KepDrawCall> polygons = dc.CallsOf("Polygon");
     ASSERT_EQ(polygons.size(), 8u * 3 + 3);
     CRynDynamic shape;
-    shape.BuildAround(5, 16, 100, 37, 127, VelocityToPercent(127));
+    shape.BuildBelow(5, 16, 100, 127, 127, VelocityToPercent(127));
     for (int i = 0; i < 8; ++i) {
         KepColor main = 0, light = 0, dark = 0;
         CRynSegmentEvent::GetSymbolColors(main, light, dark, context.hueSaturation, shape.GetValue(MulDiv(i, 15, 7)),

@@ -4,6 +4,7 @@
 #include "framework/foundation/KepSortIndex.h"
 #include "music/basics/MusicTime.h"
 #include "music/events/RynControlSegment.h"
+#include "music/events/RynSymbolContext.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/tracks/RynChordArray.h"
@@ -16,6 +17,8 @@
 #include "music/tracks/RynRhythmArray.h"
 #include "music/tracks/RynRenderSupport.h"
 #include "framework/foundation/KepTextUtility.h"
+#include "framework/drawing/KepColors.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "TrackFixtures.h"
 
 #include <sstream>
@@ -314,6 +317,22 @@ TEST_F(TrackRender, DrumRollAndPlainRoll) {
     EXPECT_EQ(EventsOf(*track), (std::vector<Ev>{N(0, 38, 100, 480), N(960, 42, 90, 60)}));
 }
 
+// Drum machines often write a hit as a note-on and a note-off at the same tick.
+TEST_F(TrackRender, ImportedDrumHitsWithoutLengthStillPlay) {
+    CRynMusicTrack imported;
+    CKepEventKernel note;
+    note.SetType(RYN_MUSIC_NOTE);
+    note.SetInt(0, 0);
+    note.SetByte(1, 38);
+    note.SetByte(2, 100);
+    imported.Insert(480, &note, false);
+    CRynDrumArray drums;
+    CKepEventKernel kit;
+    ASSERT_EQ(drums.Reset(&kit, &imported, kRes, kBar, false, nullptr), 0);
+    RenderSetup setup(0, kBar);
+    EXPECT_EQ(EventsOf(*drums.Render(setup.request), {RYN_MUSIC_NOTE}), (std::vector<Ev>{N(480, 38, 100, 1)}));
+}
+
 // A span that ends inside a roll plays the strokes it holds as the whole roll plays them:
 // a crescendo keeps its shape, it does not restart over fewer strokes.
 TEST_F(TrackRender, RollCutByTheSpanEndKeepsItsVelocities) {
@@ -334,6 +353,71 @@ TEST_F(TrackRender, RollCutByTheSpanEndKeepsItsVelocities) {
         const std::vector<Ev> heard = EventsOf(*array->Render(cut.request), {RYN_MUSIC_NOTE});
         EXPECT_EQ(heard, std::vector<Ev>(all.begin(), all.begin() + 3)) << array->GetClassName();
     }
+}
+
+// The body colour of each slice of an event's symbol, drawn as the segment editor draws it.
+std::vector<KepColor> SliceColours(const CKepEventKernel& record, int32_t tick, int32_t defaultRate) {
+    KepRecordingDC dc;
+    RynSymbolContext context;
+    context.dc = &dc;
+    context.tick = tick;
+    context.area.SetFromRect({0, 0, 160, 20});
+    context.hueSaturation = uint16_t(MakeHls(160, 200, 0));
+    context.bevel = 2;
+    context.defaultRollRate = defaultRate;
+    CKepEventKernel copy(record);
+    CRynSegmentEvent event;
+    event.AttachKernel(&copy);
+    event.DrawSymbol(context);
+    const std::vector<KepDrawCall> polygons = dc.CallsOf("Polygon");
+    // Each slice draws its body and its top and bottom bevels; the sides and the outline follow.
+    std::vector<KepColor> colours;
+    for (size_t i = 0; i + 3 < polygons.size(); i += 3)
+        colours.push_back(polygons[i].brush.color);
+    return colours;
+}
+
+KepColor Shade(int32_t velocity) {
+    KepColor main = 0, light = 0, dark = 0;
+    CRynSegmentEvent::GetSymbolColors(main, light, dark, uint16_t(MakeHls(160, 200, 0)), velocity, false, 16);
+    return main;
+}
+
+// Rolls and Dynamic Notes are shaded step by step in the loudness each step plays at, the
+// Human shape included, wherever the event lies.
+TEST_F(TrackRender, RollAndDynamicNoteShadingShowsWhatPlays) {
+    CRynSegmentEvent b;
+    constexpr int32_t kHuman = 5;
+    constexpr int32_t kTick = 37;
+    const CKepEventKernel noteRoll = *b.MakeNoteRoll(960, 120, 64, 100, kHuman, 100);
+    const CKepEventKernel drumRoll = *b.MakeDrumRoll(960, 120, 38, 100, kHuman, 100);
+    CRynMelodyArray melody;
+    AddCell(melody, kBar, 0, {{kTick, noteRoll}});
+    CRynDrumArray drums;
+    AddCell(drums, kBar, 0, {{kTick, drumRoll}});
+    for (const auto& [array, record] : {std::pair<const CRynSegmentArray*, const CKepEventKernel*>{&melody, &noteRoll},
+                                        {&drums, &drumRoll}}) {
+        RenderSetup setup(0, kBar);
+        std::vector<KepColor> played;
+        for (const Ev& note : EventsOf(*array->Render(setup.request), {RYN_MUSIC_NOTE}))
+            played.push_back(Shade(note.values[2]));
+        ASSERT_EQ(played.size(), 8u);
+        ASSERT_NE(std::count(played.begin(), played.end(), played.front()), 8) << "the roll must have a shape";
+        EXPECT_EQ(SliceColours(*record, kTick, 120), played) << array->GetClassName();
+    }
+
+    // A Dynamic Note plays its velocity under an expression curve: each step sounds at the
+    // velocity scaled by the expression in force.
+    const CKepEventKernel swell = *b.MakeDynamicNote(960, 60, 100, kHuman, 127);
+    CRynMelodyArray dynamic;
+    AddCell(dynamic, kBar, 0, {{kTick, swell}});
+    RenderSetup setup(0, kBar);
+    std::vector<KepColor> played;
+    for (const Ev& expression : EventsOf(*dynamic.Render(setup.request), {RYN_MUSIC_EXPRESSION}))
+        played.push_back(Shade(MulDiv(100, expression.values[0], 0x3FFF)));
+    ASSERT_EQ(played.size(), 9u);
+    played.pop_back();  // the expression restored after the note
+    EXPECT_EQ(SliceColours(swell, kTick, setup.request.step), played);
 }
 
 TEST_F(TrackRender, RepeatCellsReplayTheirSource) {
