@@ -40,6 +40,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QSlider>
 #include <QTimerEvent>
 #include <QTreeWidget>
@@ -399,6 +400,7 @@ bool CRynImportMidiPage::OnInitDialog()
         slider->setRange(0, kAuditionSliderRange);
         slider->setTickInterval(200);
         slider->setTickPosition(QSlider::TicksBelow);
+        slider->installEventFilter(this);
         QObject::connect(slider, &QSlider::actionTriggered, this, [this](int action) { OnSlider(action); });
         QObject::connect(slider, &QSlider::sliderReleased, this, [this] {
             if (m_endPressed)
@@ -824,6 +826,29 @@ void CRynImportMidiPage::ShowPosition(bool current, int32_t ms, bool moveSlider)
             slider->setValue(position);
         }
     }
+}
+
+// The position slider is a trackbar: Page Down and Down go on through the file, Page Up and Up
+// go back (Qt's slider takes them the other way round).
+bool CRynImportMidiPage::eventFilter(QObject* watched, QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 65);
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
+    if (event->type() == QEvent::KeyPress && slider != nullptr && watched == slider) {
+        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
+        case Qt::Key_PageUp: action = QAbstractSlider::SliderPageStepSub; break;
+        case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
+        case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
+        default: break;
+        }
+        if (action != QAbstractSlider::SliderNoAction) {
+            slider->triggerAction(action);
+            return true;
+        }
+    }
+    return CKepPropertyPage::eventFilter(watched, event);
 }
 
 // The playing position sits in an edit frame, the total length in a panel.

@@ -81,6 +81,7 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // 0 loaded, 1 bad track data, 2 not opened or not read. Without a path and with a map,

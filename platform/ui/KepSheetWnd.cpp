@@ -182,11 +182,12 @@ bool KepSheetWnd::SetActivePage(int index) {
 }
 
 // A page builds its controls after the buttons exist; Tab goes from the tabs through the
-// page's controls and then to the buttons, as the sheet shows them.
+// page's controls and then to the buttons, as the sheet shows them. The buttons follow the last
+// control that takes the focus: Qt keeps no tab order after a label or another control without it.
 void KepSheetWnd::PlaceButtonsLast() {
     QWidget* last = stack_;
     for (QWidget* widget = stack_->nextInFocusChain(); widget != stack_; widget = widget->nextInFocusChain()) {
-        if (stack_->isAncestorOf(widget))
+        if (stack_->isAncestorOf(widget) && widget->focusPolicy() != Qt::NoFocus)
             last = widget;
     }
     for (QPushButton* button : buttons_) {

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -406,6 +407,46 @@ TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLook
         KepDeliverPosted();
         EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlayAll));
         EXPECT_TRUE(playAll->isEnabled());
+        sheet.PressButton(IDCANCEL);
+    });
+    m_song->ImportMidi();
+}
+
+// The position slider takes its keys as a trackbar does: Page Down and Down go forward through
+// the file, Page Up and Up go back; Right and Left as they point.
+TEST_F(ImportSourcePageTest, SliderKeysSeekForwardWithPageDownAndDown)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    KepSetDocHost(&m_host);
+    // One note held for a minute: room to seek both ways.
+    const std::string track("\x00\x90\x3C\x64\xDA\x00\x80\x3C\x00\x00\xFF\x2F\x00", 13);
+    m_host.chosenPath = Write("minute.mid", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14)
+                                                + std::string("MTrk\0\0\0\x0D", 8) + track);
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        auto* slider = qobject_cast<QSlider*>(page.GetDlgItem(CRynImportMidiPage::kSlider));
+        ASSERT_NE(slider, nullptr);
+        QTest::mouseClick(page.GetDlgItem(CRynImportMidiPage::kPlayAll), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            KepDeliverPosted();
+            return slider->isEnabled();
+        }));
+        const struct {
+            Qt::Key key;
+            bool forward;
+        } cases[] = {{Qt::Key_PageDown, true}, {Qt::Key_PageUp, false}, {Qt::Key_Down, true}, {Qt::Key_Up, false},
+                     {Qt::Key_Right, true}, {Qt::Key_Left, false}};
+        for (const auto& c : cases) {
+            const int before = slider->sliderPosition();
+            QTest::keyClick(slider, c.key);
+            KepDeliverPosted();
+            if (c.forward)
+                EXPECT_GT(slider->sliderPosition(), before) << c.key;
+            else
+                EXPECT_LT(slider->sliderPosition(), before) << c.key;
+        }
         sheet.PressButton(IDCANCEL);
     });
     m_song->ImportMidi();

@@ -179,7 +179,8 @@ TEST_F(SheetWnd, WizardStepsThroughItsPages) {
 }
 
 // Tab goes from the tabs through the controls of the page shown, then to the buttons, on
-// every page however late it was built, in a sheet and in a wizard alike.
+// every page however late it was built, in a sheet and in a wizard alike; also when the page's
+// last control takes no focus (the second page ends with a label).
 TEST_F(SheetWnd, TabReachesThePagesControlsBeforeTheButtons) {
     for (const bool wizardMode : {false, true}) {
         SCOPED_TRACE(wizardMode ? "wizard" : "sheet");
