@@ -193,15 +193,11 @@ void CRynStyleVerifyDlg::paintEvent(QPaintEvent* event)
     painter.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GetShownTitle());
     // The legend of the states that occur, spread evenly.
     const std::vector<std::string> legend = m_grid.GetLegend();
-    const QRect status = GetDlgItem(kStatus)->geometry();
+    const std::vector<QRect> places = GetLegendRects();
     painter.setFont(VrxGetAppFont(false, true));
-    int total = 0;
-    for (const std::string& text : legend)
-        total += painter.fontMetrics().horizontalAdvance(RynQText(text));
-    const int gap = (status.width() - total) / int(legend.size() + 1);
-    int x = status.left() + gap;
     const std::string texts = RynDialogText(10574);
-    for (const std::string& text : legend) {
+    for (size_t i = 0; i < legend.size() && i < places.size(); ++i) {
+        const std::string& text = legend[i];
         RynVerifyTone tone = RynVerifyTone::Grey;
         if (text == RynTextField(texts, 0))
             tone = RynVerifyTone::Missing;
@@ -210,9 +206,31 @@ void CRynStyleVerifyDlg::paintEvent(QPaintEvent* event)
         else if (text != RynTextField(texts, 4))
             tone = RynVerifyTone::NoHarmony;
         painter.setPen(ToneColour(tone, palette()));
-        const int width = painter.fontMetrics().horizontalAdvance(RynQText(text));
-        painter.drawText(QRect(x, status.top() + status.height() / 4, width, status.height() * 3 / 4), Qt::AlignCenter,
-            RynQText(text));
+        painter.drawText(places[i], Qt::AlignCenter, RynQText(text));
+    }
+}
+
+std::vector<QRect> CRynStyleVerifyDlg::GetLegendRects() const
+{
+    CVrxTraceScope trace(kFileId, 10);
+    std::vector<QRect> places;
+    const QWidget* group = GetDlgItem(kStatus);
+    const std::vector<std::string> legend = m_grid.GetLegend();
+    if (group == nullptr || legend.empty())
+        return places;
+    const QRect status = group->geometry();
+    const QFontMetrics metrics(VrxGetAppFont(false, true));
+    int total = 0;
+    for (const std::string& text : legend)
+        total += metrics.horizontalAdvance(RynQText(text));
+    const int gap = (status.width() - total) / int(legend.size() + 1);
+    int x = status.left() + gap;
+    for (const std::string& text : legend) {
+        const int width = metrics.horizontalAdvance(RynQText(text));
+        // From a quarter of the group's height below its top down to its bottom.
+        const int top = status.height() / 4;
+        places.emplace_back(x, status.top() + top, width, status.height() - top);
         x += width + gap;
     }
+    return places;
 }

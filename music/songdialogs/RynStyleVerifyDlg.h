@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class CRynSectionArray;
 
@@ -32,6 +33,8 @@ public:
     QRect GetTitleRect() const { return m_titleRect; }
     // The title as it is drawn in its frame: shortened in the middle of its path when too long.
     QString GetShownTitle() const;
+    // Where each legend item stands inside the Status group, left to right.
+    std::vector<QRect> GetLegendRects() const;
 
 protected:
     bool OnInitDialog() override;

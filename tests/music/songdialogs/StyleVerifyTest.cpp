@@ -108,4 +108,33 @@ TEST_F(StyleVerifyTest, HeadingsStandOnTheGridsEdgeAndALongPathKeepsItsFileName)
     }
 }
 
+TEST_F(StyleVerifyTest, TheLegendStandsInTheLowerThreeQuartersOfItsGroup)
+{
+    KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
+    CRynStyleVerifyDlg dialog;
+    dialog.Setup("", style.GetSections());
+    QTimer::singleShot(0, [&] {
+        KepDeliverPosted();
+        QWidget* group = dialog.GetDlgItem(CRynStyleVerifyDlg::kStatus);
+        // Heights that are not a multiple of four are where a short band shows.
+        for (const int height : { group->height(), 50, 51 }) {
+            group->resize(group->width(), height);
+            const QRect status = group->geometry();
+            const std::vector<QRect> places = dialog.GetLegendRects();
+            ASSERT_EQ(places.size(), dialog.GetGrid().GetLegend().size());
+            ASSERT_FALSE(places.empty());
+            const int gap = places.front().left() - status.left();
+            for (size_t i = 0; i < places.size(); ++i) {
+                EXPECT_EQ(places[i].top(), status.top() + height / 4) << "height " << height;
+                EXPECT_EQ(places[i].y() + places[i].height(), status.y() + status.height())
+                    << "the band reaches the group's bottom at height " << height;
+                if (i > 0)
+                    EXPECT_EQ(places[i].left(), places[i - 1].left() + places[i - 1].width() + gap);
+            }
+        }
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
 } // namespace
