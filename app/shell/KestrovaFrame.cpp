@@ -205,7 +205,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(help, kKepHelpCmdSendFeedback, "Send &Feedback");
     KepAppendMenuCommand(help, kKepHelpCmdOtherProducts, "&Other Products");
     help->addSeparator();
-    KepAppendMenuCommand(help, kKepCmdHelpReset, "&Reset Configuration...");
+    KepAppendMenuCommand(help, kKepCmdHelpReset, "Reset Confi&guration...");
     KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
 
     static const KepAccelTable keys(CKestrovaMenus::Accelerators());

@@ -148,7 +148,7 @@ void CKestrovaSongCommands::AppendFileItems(QMenu* file)
     file->addSeparator();
     KepAppendMenuCommand(file, kKesCmdImportMidi, "&Import Midi File...");
     KepAppendMenuCommand(file, kKesCmdExportSong, "&Export Song...");
-    KepAppendMenuCommand(file, kKesCmdPackageSong, "&Package Song...");
+    KepAppendMenuCommand(file, kKesCmdPackageSong, "Pac&kage Song...");
     KepAppendMenuCommand(file, kKesCmdSongProtection, "Song P&rotection...");
     file->addSeparator();
     KepAppendMenuCommand(file, kKesCmdConvertMeter, "Convert &Meter...");

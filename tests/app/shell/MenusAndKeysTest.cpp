@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -419,3 +420,52 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
 
 } // namespace
 
+
+namespace {
+// Pairs of items on one letter whose texts are fixed as they stand; every other pair is ours to
+// keep apart.
+const std::set<std::string> kFixedPairs{
+    "&Search | Check &Sound...", "&Refresh | Fo&rums", "&Play\tF5 | &Play Bar\tF7",
+    "&Play\tF5 | &Protection...", "&Edit...\tCtrl+E | &Events", "Re&nder | &Next Cell",
+    "Q&uantize... | H&umanize...",
+};
+
+void CollectSharedLetters(QMenu* menu, const std::string& path, std::set<std::string>& shared)
+{
+    std::map<QChar, std::string> owners;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QString text = action->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size()) {
+            const auto [it, added] = owners.emplace(text.at(amp + 1).toLower(), text.toStdString());
+            const std::string pair = it->second + " | " + text.toStdString();
+            if (!added && kFixedPairs.count(pair) == 0)
+                shared.insert(path + ": " + pair);
+        }
+        if (QMenu* sub = action->menu())
+            CollectSharedLetters(sub, path + " > " + text.toStdString(), shared);
+    }
+}
+}  // namespace
+
+// A letter pressed in an open menu chooses its item at once only when no other item takes it.
+TEST_F(SongViewTest, TheProgramsOwnMenuItemsTakeALetterOfTheirOwn)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    std::set<std::string> shared;
+    for (int command = 60672; command <= 60676; ++command) {
+        ASSERT_TRUE(frame.OnCmdMsg(command));
+        KepDeliverPosted();
+        for (QAction* action : frame.menuBar()->actions()) {
+            if (QMenu* menu = action->menu()) {
+                emit menu->aboutToShow();
+                KepDeliverPosted();
+                CollectSharedLetters(menu, action->text().toStdString(), shared);
+            }
+        }
+    }
+    EXPECT_TRUE(shared.empty()) << *shared.begin();
+}
