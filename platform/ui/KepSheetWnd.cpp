@@ -221,8 +221,25 @@ void KepSheetWnd::CancelToClose() {
     Build();
     if (QPushButton* ok = GetButton(IDOK))
         ok->setText(QStringLiteral("Close"));
-    GetButton(IDCANCEL)->setEnabled(false);
+    DisableButton(GetButton(IDCANCEL));
     closeOnly_ = true;
+}
+
+void KepSheetWnd::DisableButton(QPushButton* button) {
+    if (button == nullptr || !button->isEnabled())
+        return;
+    if (button->hasFocus()) {
+        // The focused button is the default for now (autoDefault), so the sheet's own default
+        // is found by its id: OK, or a wizard's Finish or Next.
+        for (const int id : {IDOK, ID_WIZFINISH, ID_WIZNEXT}) {
+            QPushButton* other = GetButton(id);
+            if (other != nullptr && other != button && other->isEnabled() && other->isVisible()) {
+                other->setFocus();
+                break;
+            }
+        }
+    }
+    button->setEnabled(false);
 }
 
 void KepSheetWnd::SetTitle(const std::string& caption) { setWindowTitle(FromCp(caption)); }
@@ -288,7 +305,10 @@ void KepSheetWnd::UpdateApply() {
         const KepPageWnd* page = weak.data();
         any = any || (page != nullptr && page->IsModifiedState());
     }
-    apply->setEnabled(any);
+    if (any)
+        apply->setEnabled(true);
+    else
+        DisableButton(apply);
 }
 
 void KepSheetWnd::UpdateCaption(KepPageWnd* page) {

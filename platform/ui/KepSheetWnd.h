@@ -77,6 +77,9 @@ private:
     void OnOKButton();
     void OnCancelButton();
     int IndexOfForm(int formId) const;
+    // Greys one of the sheet's buttons; when it had the focus, the focus goes to the default
+    // button, which is the one Enter presses when the focused button goes grey.
+    void DisableButton(QPushButton* button);
 
     // Pages belong to whoever added them and may go before the sheet.
     std::vector<QPointer<KepPageWnd>> pages_;

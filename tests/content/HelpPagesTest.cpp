@@ -1,6 +1,8 @@
 // The help the installation ships: a page for every topic the program can ask for, every
 // link of every page leading somewhere, and the contents page leading to every page.
+#include "app/shell/GeneralPage.h"
 #include "app/shell/HelpManager.h"
+#include "platform/resources/KepResources.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +275,7 @@ TEST(HelpPages, AViewsHelpPageIsAboutThatView)
         {201, "The Mixer zone", {"Setup", "Pan Position", "Track Level", "Mute", "Volume", "Tempo", "Chords", "Song", "Meters"},
          {"reverb", "chorus", "Solo"}},
         // No zone: the print preview stands in the main window's place.
+        {101, "The Tutorials zone", {"Tutorials Numbering", "General page", "Tutorials options"}, {"insets"}},
         {0, "The main window", {"Print Preview", "Print...", "Options...", "Next Page", "Prev Page", "Two Page",
                                 "One Page", "Zoom In", "Zoom Out", "Close", "ignored events"},
          {}},
@@ -354,6 +357,32 @@ TEST(HelpPages, TheContentsPageLeadsToEveryPage)
             // And every page leads back to the contents.
             EXPECT_NE(html.find("href=\"kestrova.html\""), std::string::npos) << file;
         }
+    }
+}
+
+// A general option the General page shows no line for cannot be changed: neither a help page nor
+// a tutorial sends the reader to it.
+TEST(HelpPages, NoPageOrTopicSendsTheReaderToAnOptionWithoutALine)
+{
+    std::set<std::string> lines;
+    for (int row = 0; row < CGeneralPage::kRowCount; ++row) {
+        std::string text;
+        if (CGeneralPage::GetRow(row, text) != 0)
+            lines.insert(text);
+    }
+    std::vector<std::string> lineless;
+    std::istringstream names(KepLoadString(26652));
+    for (std::string name; std::getline(names, name, '|');) {
+        if (lines.count(name) == 0)
+            lineless.push_back(name);
+    }
+    ASSERT_FALSE(lineless.empty());
+    std::map<std::string, std::string> texts = Pages();
+    for (const auto& entry : fs::directory_iterator(kSourceRoot / "content/tutorials/topics"))
+        texts[entry.path().filename().string()] = ReadText(entry.path());
+    for (const auto& [file, text] : texts) {
+        for (const std::string& name : lineless)
+            EXPECT_EQ(text.find(name), std::string::npos) << file << " sends the reader to " << name;
     }
 }
 

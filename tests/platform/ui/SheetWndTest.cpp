@@ -256,6 +256,42 @@ TEST_F(SheetWnd, EnterPressesTheFocusedButtonOfTheSheet) {
     }
 }
 
+// Apply greys itself once it has applied, and Cancel greys when it becomes Close: Enter then
+// goes to the default button (OK, or Close) as from a dialog whose focused button went grey,
+// not to whichever button the focus slipped to.
+TEST_F(SheetWnd, EnterAfterAGreyedButtonPressesTheDefault) {
+    for (const bool cancelToClose : {false, true}) {
+        g_log.clear();
+        KepSheetWnd sheet("Options");
+        LogPage page{9101, "A"};
+        sheet.AddPage(&page);
+        sheet.ShowHelpButton(true);
+        bool helped = false;
+        WhenSheetModal([&] {
+            sheet.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            page.SetModifiedState(true);
+            QPushButton* apply = sheet.GetButton(ID_APPLY_NOW);
+            apply->setFocus();
+            QTest::keyClick(apply, Qt::Key_Return);
+            if (cancelToClose) {
+                sheet.GetButton(IDCANCEL)->setFocus();
+                sheet.CancelToClose();
+            }
+            EXPECT_FALSE(apply->isEnabled());
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            helped = focus == sheet.GetButton(IDHELP);
+            QTest::keyClick(focus, Qt::Key_Return);
+            QApplication::processEvents();
+            if (sheet.isVisible())
+                sheet.PressButton(IDCANCEL), sheet.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDOK) << cancelToClose;
+        EXPECT_FALSE(helped) << cancelToClose;
+    }
+}
+
 TEST_F(SheetWnd, CancelToCloseAndCaptions) {
     KepSheetWnd sheet("Options");
     sheet.AddPage(&a);
