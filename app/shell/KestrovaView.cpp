@@ -392,9 +392,14 @@ void CKestrovaView::OnDividerMoved(uint16_t layoutId, int item, int percent)
 bool CKestrovaView::OnCmdMsg(int id)
 {
     CVrxTraceScope trace(kFileId, 19);
-    // Stop: this window's song stops; the command goes on to the others.
-    if (id == kCmdStop)
+    // Escape: the current zone cancels what it holds first (a list, a range, a tool); an
+    // Escape it leaves stops this window's song and goes on to the others.
+    if (id == kCmdStop) {
+        if (CRynSongView::OnCmdMsg(id))
+            return true;
         OnFrameDisabled();
+        return false;
+    }
     // The current zone may take a notice as its own: the view's windows hear of it all the same.
     const bool handled = CRynSongView::OnCmdMsg(id);
     if (id >= kFirstNotice && id <= kLastNotice)

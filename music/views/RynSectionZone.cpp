@@ -399,9 +399,9 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
 {
     CVrxTraceScope trace(kFileId, 5);
     if (id == kEscape) {
-        if (!grid_->CancelOrClear() && transportBar_ != nullptr)
-            transportBar_->CancelDropDown();
-        return true;
+        if (grid_->CancelOrClear() || (transportBar_ != nullptr && transportBar_->CancelDropDown()))
+            return true;
+        return CRynSongZone::ExecuteCommand(id, skipCheck);
     }
     if (!skipCheck) {
         CKepCmdUI ui(id);

@@ -408,7 +408,7 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
                 app->RunTool(id);
             return true;
         }
-        return id == kEscape || id == kLocation || id == kStyleIndicator;
+        return id == kLocation || id == kStyleIndicator;
     }
 }
 

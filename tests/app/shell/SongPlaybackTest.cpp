@@ -297,6 +297,27 @@ TEST_F(SongPlaybackTest, EscapeStopsThePlay)
     }
 }
 
+// Escape cancels what the zone holds before it stops the play: a range in the grid goes first.
+TEST_F(SongPlaybackTest, EscapeDropsTheGridRangeBeforeItStopsThePlay)
+{
+    StartRecording();
+    ASSERT_TRUE(BringToFront(*app_->GetFrame()));
+    ChooseSpan(0, 1, 0); // loops until stopped
+    EXPECT_TRUE(Command(kPlayLoop));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
+    const CRynSection& section = Section();
+    const RynCellRange allTracks = section.MakeCellRange(KEP_NONE, 0, 1);
+    Grid().SetSelection(section.CellAtBar(0, 0, false), allTracks, false);
+    Grid().setFocus();
+    ASSERT_EQ(Grid().GetSelection().lastTrack, allTracks.lastTrack);
+    QTest::keyClick(&Grid(), Qt::Key_Escape);
+    EXPECT_EQ(Grid().GetSelection().lastTrack, 0) << "the range is dropped";
+    QTest::qWait(300);
+    EXPECT_TRUE(View().IsPlaying()) << "the first Escape only drops the range";
+    QTest::keyClick(&Grid(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntilIdle(5000));
+}
+
 TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
 {
     StartRecording();
