@@ -323,13 +323,15 @@ void CRynStaffBar::OnUpdateControls()
         FillKerning(fixedBars);
         RefreshToolTips();
     }
-    staveSize_->SetValue(value(59171).check);
-    kerning_->SetValue(value(fixedBars ? 59172 : 59170).check);
-    resolution_->SelectItemData(value(59173).check);
+    // An open list is the user's: the item stepped to with the arrow keys stays until the list
+    // closes, and only then does the field show the song's value again.
+    if (!staveSize_->IsDroppedDown()) staveSize_->SetValue(value(59171).check);
+    if (!kerning_->IsDroppedDown()) kerning_->SetValue(value(fixedBars ? 59172 : 59170).check);
+    if (!resolution_->IsDroppedDown()) resolution_->SelectItemData(value(59173).check);
     const State clef = value(59174);
     clef_->setEnabled(clef.enabled);
     if (clef.enabled) {
-        if (clef_->GetCurItemData(-1) != clef.check) clef_->SelectItemData(clef.check);
+        if (clef_->GetCurItemData(-1) != clef.check && !clef_->IsDroppedDown()) clef_->SelectItemData(clef.check);
     } else {
         clef_->SetCurSel(-1);
     }
