@@ -292,6 +292,42 @@ TEST_F(SongViewTest, StaffBarListsFollowTheArrowKeysUntilEnterChooses)
     }
 }
 
+// A staff bar list closed with Escape, or with the value the song already has, changes nothing:
+// no undo step, and what Redo held stays.
+TEST_F(SongViewTest, StaffBarListsClosedWithoutAChangeLeaveTheUndoStepsAlone)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    View().GetStaffCtrl()->SetCurrentCell({Section().FindTrack(0x0400), 0}, false, false);
+    ASSERT_TRUE(Command(59858 + 9));
+    ASSERT_TRUE(Command(kStaffUndo));
+    ASSERT_TRUE(Enabled(57644));
+    auto* bar = ChildOf<CRynStaffBar>(View());
+    ASSERT_NE(bar, nullptr);
+    bar->OnUpdateControls();
+    for (const int id : {CRynStaffBar::kClefId, CRynStaffBar::kStaveSizeId, CRynStaffBar::kKerningId,
+                         CRynStaffBar::kResolutionId}) {
+        SCOPED_TRACE(id);
+        auto* list = dynamic_cast<CKepDropComboCtrl*>(KepGetDlgItem(bar, id));
+        ASSERT_NE(list, nullptr);
+        const int before = list->GetCurSel();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            list->ShowDropDown(true);
+            ASSERT_TRUE(list->IsDroppedDown());
+            QTest::keyClick(list->Holder().GetList(), key);
+            KepDeliverPosted();
+            KepDeliverPosted();
+            EXPECT_FALSE(list->IsDroppedDown());
+            EXPECT_EQ(list->GetCurSel(), before);
+            const char* name = key == Qt::Key_Escape ? "Escape" : "Enter";
+            EXPECT_TRUE(Enabled(57644)) << "Redo kept after " << name;
+            EXPECT_FALSE(Enabled(kStaffUndo)) << "no step after " << name;
+        }
+    }
+}
+
 // Prior Cell and Next Cell step the cursor in the Staff view and the grid alike; hovering them in
 // the Segment menu says on the status bar what they do.
 TEST_F(SongViewTest, CellStepCommandsExplainThemselvesOnTheStatusBar)
