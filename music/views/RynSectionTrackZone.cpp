@@ -124,6 +124,19 @@ std::string FormatNumber(uint32_t id, int value)
     const size_t at = format.find("%d");
     return at == std::string::npos ? format : format.replace(at, 2, std::to_string(value));
 }
+
+// The cell whose harmony a chord or scale cell shows: the cell itself, or for a repeat cell the
+// one the repeat plays, the last cell before it that is no repeat (a run of repeat cells all
+// play the chord the run follows).
+int32_t HarmonySourceCell(const CRynSection& section, int track, int32_t cell)
+{
+    CVrxTraceScope trace(kFileId, 105);
+    const CRynSegment* segment = section.GetSegment(track, cell);
+    const CRynSegmentArray* array = section.GetTrackArray(track);
+    if (segment == nullptr || array == nullptr || segment->GetFillMode() != CRynSegment::kFillRepeat || cell <= 0)
+        return cell;
+    return array->FindRepeatSource(cell);
+}
 } // namespace
 
 CRynSectionTrackZone::CRynSectionTrackZone(CRynSongView* view, CRynTransportBar* transportBar, CRynSectionCtrl* grid,
@@ -424,9 +437,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         const bool chords = CurrentKind() == 1;
         const int32_t shown = shownHarmonyCell_ != KEP_NONE ? shownHarmonyCell_ : cell.segment;
         const CRynSegment* segment = section->GetSegment(cell.track, shown);
-        const CRynSegment* source = segment;
-        if (segment != nullptr && segment->GetFillMode() == CRynSegment::kFillRepeat && shown > 0)
-            source = section->GetSegment(cell.track, shown - 1);
+        const CRynSegment* source = section->GetSegment(cell.track, HarmonySourceCell(*section, cell.track, shown));
         CRynApp* app = GetRynApp();
         chooser->SetData(false, false, true, app != nullptr ? app->GetActiveFormulas(chords) : nullptr);
         chooser->SetLabelOptions(false, false);
@@ -542,7 +553,7 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
     }
     const CRynSegment* segment = section->GetSegment(cell.track, shownCell);
     const bool repeats = segment != nullptr && segment->GetFillMode() == CRynSegment::kFillRepeat;
-    const CRynSegment* source = repeats && shownCell > 0 ? section->GetSegment(cell.track, shownCell - 1) : segment;
+    const CRynSegment* source = section->GetSegment(cell.track, HarmonySourceCell(*section, cell.track, shownCell));
     const CKepEventKernel* event = source != nullptr && !source->IsEmpty() ? source->GetEvent(0) : nullptr;
     CRynInverter inverter;
     const bool chords = CurrentKind() == 1;
@@ -589,10 +600,8 @@ bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
         return false;
     const RynCell cell = GetGrid()->GetCursor();
     const CRynSegment* target = section->GetSegment(cell.track, cell.segment);
-    const CRynSegment* current = target;
-    // A repeating cell shows the harmony before it; an edit gives the cell that harmony of its own.
-    if (current != nullptr && current->GetFillMode() == CRynSegment::kFillRepeat && cell.segment > 0)
-        current = section->GetSegment(cell.track, cell.segment - 1);
+    // A repeating cell shows the harmony it plays; an edit gives the cell that harmony of its own.
+    const CRynSegment* current = section->GetSegment(cell.track, HarmonySourceCell(*section, cell.track, cell.segment));
     if (current == nullptr || current->IsEmpty() || !song->CheckEditAllowed(kProtectEdit, true))
         return true;
     std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();

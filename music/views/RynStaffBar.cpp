@@ -79,6 +79,19 @@ std::string Expand(const std::string& text)
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->ExpandPlaceholders(text) : text;
 }
+
+// The value the song has for a list's setting, as the frame's command state gives it to the
+// bar's update (stave size, kerning or bars per line, resolution divisor, clef).
+int32_t SongValue(int command)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    CKepFrame* frame = KepGetMainFrame();
+    if (frame == nullptr)
+        return KEP_NONE;
+    CKepCmdUI ui(command);
+    ui.DoUpdate(*frame, true);
+    return ui.GetCheck();
+}
 } // namespace
 
 CRynStaffBar::CRynStaffBar(QWidget* parent)
@@ -287,11 +300,38 @@ int CRynStaffBar::CommandFor(int controlId, bool forward) const
     }
 }
 
+int CRynStaffBar::ListCommand(int listId) const
+{
+    CVrxTraceScope trace(kFileId, 22);
+    switch (listId) {
+    case kStaveSizeId: return 59171;
+    case kKerningId: return fixedBars_ ? 59172 : 59170;
+    case kResolutionId: return 59173;
+    default: return 59174;
+    }
+}
+
+int32_t CRynStaffBar::ListValue(int listId) const
+{
+    CVrxTraceScope trace(kFileId, 23);
+    switch (listId) {
+    case kStaveSizeId: return staveSize_->GetValue(KEP_NONE);
+    case kKerningId: return kerning_->GetValue(KEP_NONE);
+    case kResolutionId: return resolution_->GetCurItemData(KEP_NONE);
+    default: return clef_->GetCurItemData(KEP_NONE);
+    }
+}
+
 bool CRynStaffBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 14);
     const bool list = id == kStaveSizeId || id == kKerningId || id == kResolutionId || id == kClefId;
     if ((list && code != kSelectionChanged) || (!list && code != 0)) return CKepDialogBar::OnCommand(id, code, lParam);
+    // A list closed on the song's own value (Escape, or the same item picked) changes nothing.
+    if (list && ListValue(id) == SongValue(ListCommand(id))) {
+        OnUpdateControls();
+        return true;
+    }
     const int command = CommandFor(id);
     if (command == 0) return list || CKepDialogBar::OnCommand(id, code, lParam);
     if (CKepApp* app = KepGetApp()) app->PostAppCommand(command, false);
@@ -323,13 +363,15 @@ void CRynStaffBar::OnUpdateControls()
         FillKerning(fixedBars);
         RefreshToolTips();
     }
-    staveSize_->SetValue(value(59171).check);
-    kerning_->SetValue(value(fixedBars ? 59172 : 59170).check);
-    resolution_->SelectItemData(value(59173).check);
+    // An open list is the user's: the item stepped to with the arrow keys stays until the list
+    // closes, and only then does the field show the song's value again.
+    if (!staveSize_->IsDroppedDown()) staveSize_->SetValue(value(59171).check);
+    if (!kerning_->IsDroppedDown()) kerning_->SetValue(value(fixedBars ? 59172 : 59170).check);
+    if (!resolution_->IsDroppedDown()) resolution_->SelectItemData(value(59173).check);
     const State clef = value(59174);
     clef_->setEnabled(clef.enabled);
     if (clef.enabled) {
-        if (clef_->GetCurItemData(-1) != clef.check) clef_->SelectItemData(clef.check);
+        if (clef_->GetCurItemData(-1) != clef.check && !clef_->IsDroppedDown()) clef_->SelectItemData(clef.check);
     } else {
         clef_->SetCurSel(-1);
     }

@@ -34,6 +34,9 @@ public:
     void OnUpdateControls();
     // The command a list or button sends now (0: none), for the bar's current values.
     int CommandFor(int controlId, bool forward = true) const;
+    // The command whose state is the song's value for a list, and the value the list shows.
+    int ListCommand(int listId) const;
+    int32_t ListValue(int listId) const;
 
     bool CloseDropLists() override;
     KepSize CalcFixedLayout(bool stretch, bool horizontal) const override;

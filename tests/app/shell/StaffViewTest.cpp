@@ -3,6 +3,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "music/notation/RynStaffSettings.h"
+#include "music/views/RynStaffBar.h"
 #include "music/views/RynStaffCtrl.h"
 #include "music/views/RynStaffZone.h"
 #include "music/notation/RynStaffTrack.h"
@@ -12,10 +13,14 @@
 #include "music/staff/RynStaffDrawer.h"
 #include "platform/core/HexText.h"
 #include "GoldenImage.h"
+#include "tests/support/ChildrenOf.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "framework/app/KepStatusBar.h"
+#include "framework/controls/KepDropComboCtrl.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QMenuBar>
+#include <QTest>
 
 namespace {
 
@@ -250,6 +255,78 @@ TEST_F(SongViewTest, TheStaffContextMenuTakesItsItemsStateFromTheMainWindow)
     EXPECT_TRUE(pasteSeen);
 }
 
+
+// The staff bar's lists stay open while the arrow keys step through them, whatever the bar's
+// idle update finds in the meantime, and Enter chooses the item stepped to.
+TEST_F(SongViewTest, StaffBarListsFollowTheArrowKeysUntilEnterChooses)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    View().GetStaffCtrl()->SetCurrentCell({Section().FindTrack(0x0400), 0}, false, false);
+    auto* bar = ChildOf<CRynStaffBar>(View());
+    ASSERT_NE(bar, nullptr);
+    bar->OnUpdateControls();
+    for (const int id : {CRynStaffBar::kClefId, CRynStaffBar::kStaveSizeId, CRynStaffBar::kResolutionId}) {
+        SCOPED_TRACE(id);
+        auto* list = dynamic_cast<CKepDropComboCtrl*>(KepGetDlgItem(bar, id));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isEnabled());
+        const int before = list->GetCurSel();
+        ASSERT_GE(before, 0);
+        ASSERT_LT(before + 1, list->GetCount());
+        list->ShowDropDown(true);
+        ASSERT_TRUE(list->IsDroppedDown());
+        QTest::keyClick(list->Holder().GetList(), Qt::Key_Down);
+        KepDeliverPosted();
+        bar->OnUpdateControls();
+        EXPECT_TRUE(list->IsDroppedDown());
+        EXPECT_EQ(list->GetCurSel(), before + 1);
+        QTest::keyClick(list->Holder().GetList(), Qt::Key_Return);
+        KepDeliverPosted();
+        KepDeliverPosted();
+        EXPECT_FALSE(list->IsDroppedDown());
+        bar->OnUpdateControls();
+        EXPECT_EQ(list->GetCurSel(), before + 1) << "the choice reached the song";
+    }
+}
+
+// A staff bar list closed with Escape, or with the value the song already has, changes nothing:
+// no undo step, and what Redo held stays.
+TEST_F(SongViewTest, StaffBarListsClosedWithoutAChangeLeaveTheUndoStepsAlone)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    View().GetStaffCtrl()->SetCurrentCell({Section().FindTrack(0x0400), 0}, false, false);
+    ASSERT_TRUE(Command(59858 + 9));
+    ASSERT_TRUE(Command(kStaffUndo));
+    ASSERT_TRUE(Enabled(57644));
+    auto* bar = ChildOf<CRynStaffBar>(View());
+    ASSERT_NE(bar, nullptr);
+    bar->OnUpdateControls();
+    for (const int id : {CRynStaffBar::kClefId, CRynStaffBar::kStaveSizeId, CRynStaffBar::kKerningId,
+                         CRynStaffBar::kResolutionId}) {
+        SCOPED_TRACE(id);
+        auto* list = dynamic_cast<CKepDropComboCtrl*>(KepGetDlgItem(bar, id));
+        ASSERT_NE(list, nullptr);
+        const int before = list->GetCurSel();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            list->ShowDropDown(true);
+            ASSERT_TRUE(list->IsDroppedDown());
+            QTest::keyClick(list->Holder().GetList(), key);
+            KepDeliverPosted();
+            KepDeliverPosted();
+            EXPECT_FALSE(list->IsDroppedDown());
+            EXPECT_EQ(list->GetCurSel(), before);
+            const char* name = key == Qt::Key_Escape ? "Escape" : "Enter";
+            EXPECT_TRUE(Enabled(57644)) << "Redo kept after " << name;
+            EXPECT_FALSE(Enabled(kStaffUndo)) << "no step after " << name;
+        }
+    }
+}
 
 // Prior Cell and Next Cell step the cursor in the Staff view and the grid alike; hovering them in
 // the Segment menu says on the status bar what they do.

@@ -191,6 +191,41 @@ TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
     EXPECT_EQ(texts[0], "Chords Track");
 }
 
+// A chord cell that repeats another repeat cell plays the chord the chain began with: the
+// chooser, the pattern bar and an edit from the bar all take that chord.
+TEST_F(SongViewTest, ARepeatAfterARepeatShowsTheChordItPlays)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const CRynTimeSigArray& timeline = section.GetTimeline();
+    section.SetFillMode({timeline.GetBarStart(2), chords, timeline.GetBarStart(4), chords}, RynFillMode::kRepeat);
+    const CRynSegment* played = section.GetSegment(chords, section.CellAtBar(chords, 1, true).segment);
+    ASSERT_NE(played->GetPattern(), 0u);
+    const RynCell cell = section.CellAtBar(chords, 3, true);
+    ASSERT_EQ(section.GetSegment(chords, cell.segment)->GetFillMode(), CRynSegment::kFillRepeat);
+    ASSERT_EQ(section.GetSegment(chords, cell.segment - 1)->GetFillMode(), CRynSegment::kFillRepeat);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSectionTrackZone& zone = *view.GetTrackZone();
+    ASSERT_NE(zone.GetCurrentChooser(), nullptr);
+    EXPECT_EQ(zone.GetCurrentChooser()->GetSelectedPattern(), played->GetPattern());
+    CRynPatternBar& bar = *zone.GetPatternBar();
+    EXPECT_TRUE(bar.Button(CRynPatternBar::kSetBass)->isEnabled());
+    EXPECT_FALSE(bar.Drop(CRynPatternBar::kRootName)->GetText().empty());
+    // Setting a bass there gives the cell the chord it played, with that bass.
+    QTest::mouseClick(bar.Button(CRynPatternBar::kSetBass), Qt::LeftButton);
+    KepDeliverPosted();
+    const auto* chord = dynamic_cast<const CRynChordSegment*>(section.GetSegment(chords, cell.segment));
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->GetFillMode(), CRynSegment::kFillEvents);
+    EXPECT_EQ(chord->GetPattern(), played->GetPattern());
+    EXPECT_NE(chord->GetBass(), 128);
+}
+
 // A change of the song's structure can leave the grid's cursor on another track (the one it
 // stood on went): the song notices hand the Track view that track's editor and cell.
 TEST_F(SongViewTest, SongNoticesGiveTheTrackViewTheCursorTracksEditor)
