@@ -238,7 +238,8 @@ void CRynStyle::GetFragmentNames(std::vector<std::string>& names) const
         int32_t second = 0;
         const int32_t kind = SplitFragmentCode(uint16_t(key >> 16), first, second);
         const std::string name = GetFragmentName(kind, first, second);
-        if (std::find(names.begin(), names.end(), name) == names.end())
+        // Material ahead of a section's first label has no name and cannot be chosen.
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
     }
 }

@@ -203,6 +203,30 @@ TEST(StyleFragIndex, AMeterChangeSplitsAFragmentUnderTheSameName)
     EXPECT_EQ(index.GetMeterAt(0, true), 0x0304) << "sorted by the meter table, where 3/4 comes before 4/4";
 }
 
+TEST(Style, MaterialBeforeTheFirstLabelIsNoNamedFragment)
+{
+    // Two unlabelled bars, then Main A: the lead-in is indexed, but it offers no name to choose.
+    auto song = NewStyleSong();
+    const CRynSongSettings& settings = song->GetSongSettings();
+    RynSectionSetup setup;
+    setup.parts = &settings.GetParts();
+    setup.descriptor = settings.GetSections().GetAt(0);
+    setup.resolution = 144;
+    setup.style = 1;
+    CRynTimeSigArray timeline;
+    timeline.Reset(144);
+    timeline.AppendBars(0x0404, 4);
+    CRynSection& section = *song->GetSections().GetAt(0);
+    section.InitWithBars(setup, timeline);
+    CRynSegmentEvent e;
+    section.SetBarControl(2, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, "Main A"));
+    auto style = Loaded(*song);
+    EXPECT_EQ(style->GetFragmentIndex().GetCount(), 2);
+    std::vector<std::string> names;
+    style->GetFragmentNames(names);
+    EXPECT_EQ(names, (std::vector<std::string> {"Main A"}));
+}
+
 TEST(StyleFragArray, TrimAndRepeat)
 {
     CRynStyleFragArray plan;
