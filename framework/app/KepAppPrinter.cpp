@@ -143,6 +143,22 @@ std::unique_ptr<KepDC> CKepAppPrinter::CreatePrinterDC()
     return std::make_unique<PrinterDC>(std::move(printer));
 }
 
+bool CKepAppPrinter::GetPrintableArea(int& width, int& height, int& pixelsPerInchX, int& pixelsPerInchY)
+{
+    CVrxTraceScope trace(kFileId, 10);
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyTo(GetDevMode(), printer);
+    if (!printer.isValid())
+        return false;
+    const int resolution = printer.resolution();
+    const QRect area = printer.pageLayout().paintRectPixels(resolution);
+    width = area.width();
+    height = area.height();
+    pixelsPerInchX = resolution;
+    pixelsPerInchY = resolution;
+    return width > 0 && height > 0 && resolution > 0;
+}
+
 bool CKepAppPrinter::ShowPrintSetup(QWidget* parent)
 {
     CVrxTraceScope trace(kFileId, 2);

@@ -46,6 +46,9 @@ public:
     // A device context that prints on the application's printer with its settings; none when
     // no printer is installed. The job goes to the printer when the context is deleted.
     std::unique_ptr<KepDC> CreatePrinterDC();
+    // The printable size in device pixels and the resolution of the page a print job takes with
+    // the settings (a PDF page without a printer); read without starting a job.
+    bool GetPrintableArea(int& width, int& height, int& pixelsPerInchX, int& pixelsPerInchY);
     // The page set-up dialog; true when the user changed the settings.
     bool ShowPrintSetup(QWidget* parent);
 

@@ -188,15 +188,15 @@ bool CKepPrintPagePage::ClampMargins(int maxHorizontal, int maxVertical)
 bool CKepPrintPagePage::ClampToPrinter()
 {
     CVrxTraceScope trace(kFileId, 14);
+    // Measured on the printer's page without opening a print job, which would print a blank page.
     CKepApp* app = KepGetApp();
-    std::unique_ptr<KepDC> dc = app != nullptr ? app->GetPrinter().CreatePrinterDC() : nullptr;
-    if (dc == nullptr)
+    KepPrinterMetrics printer {};
+    if (app == nullptr || !app->GetPrinter().GetPrintableArea(printer.printableWidth, printer.printableHeight,
+                                                                printer.pixelsPerInchX, printer.pixelsPerInchY))
         return ClampMargins(99, 99);
     int horizontal = 99;
     int vertical = 99;
-    KepGetMaxMargins(horizontal, vertical,
-                     {dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES), dc->GetDeviceCaps(LOGPIXELSX),
-                      dc->GetDeviceCaps(LOGPIXELSY)});
+    KepGetMaxMargins(horizontal, vertical, printer);
     return ClampMargins(horizontal, vertical);
 }
 

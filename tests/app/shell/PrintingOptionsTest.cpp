@@ -35,9 +35,11 @@
 #include "tests/app/shell/ShellTestFolder.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -135,6 +137,49 @@ TEST_F(PrintingOptionsTest, AppliedPageSetUpIsStoredForItsReportOnly)
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->marginLeft, 40);
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->footerCentre, 103);
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(6)->marginLeft, before);
+}
+
+// The largest margin is a third of the page's printable size, measured on the paper a print job
+// takes (a PDF page without a printer), so a margin typed too large is lowered to it.
+TEST_F(PrintingOptionsTest, AMarginTooLargeIsLoweredToAThirdOfThePaper)
+{
+    struct Case {
+        bool landscape;
+        int widthLow, widthHigh; // a third of 8.5 or 11 inches in millimetres, less the unprintable edge
+        int heightLow, heightHigh;
+    } cases[] = {{false, 60, 72, 80, 93}, {true, 80, 93, 60, 72}};
+    for (const Case& c : cases) {
+        KepDevMode letter;
+        letter.fields = KepDevMode::kOrientation | KepDevMode::kPaperSize;
+        letter.orientation = c.landscape ? 2 : 1;
+        letter.paperSize = 1;
+        app_->GetPrinter().SetDevMode(letter);
+        int left = 0;
+        int top = 0;
+        app_->whileOpen = [&left, &top](CPrintingSheet& sheet) {
+            for (int i = 0; i < sheet.GetPageCount(); ++i) {
+                auto* page = dynamic_cast<CKepPrintPagePage*>(sheet.GetPageAt(i));
+                if (page == nullptr)
+                    continue;
+                sheet.SetActivePage(i);
+                for (const int id : {CKepPrintPagePage::kMarginLeft, CKepPrintPagePage::kMarginTop}) {
+                    auto* edit = qobject_cast<QLineEdit*>(page->GetDlgItem(id));
+                    ASSERT_NE(edit, nullptr);
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QStringLiteral("99"));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    (id == CKepPrintPagePage::kMarginLeft ? left : top) = edit->text().toInt();
+                }
+            }
+        };
+        app_->sheetAnswer = IDCANCEL;
+        app_->RunPrintingSheet(5, nullptr);
+        EXPECT_GE(left, c.widthLow) << c.landscape;
+        EXPECT_LE(left, c.widthHigh) << c.landscape;
+        EXPECT_GE(top, c.heightLow) << c.landscape;
+        EXPECT_LE(top, c.heightHigh) << c.landscape;
+    }
 }
 
 TEST_F(PrintingOptionsTest, TheStaffSheetsStaffPageIsStoredForThePrintout)
