@@ -328,6 +328,9 @@ protected:
         if (IsSkipped())
             return;
         CRynSong::SetDialogs(&m_dialogs);
+        // The sound service as the program starts it, with the default SoundFont, whatever
+        // an earlier test in this process set up.
+        Vrm_Configure(VrmConfig{});
         m_sound.Init(0, 0);
         m_midi.Init(0, 0);
         m_exportSettings.Init(0, 0);
