@@ -21,6 +21,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/midi/SoftSynth.h"
 #include "platform/ui/VrxApp.h"
 #include "platform/vrmulti/VrmRenderJob.h"
 
@@ -30,12 +31,14 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 constexpr uint16_t kFileId = 2223;
 constexpr int kTimeFormat = 10344;
 constexpr int kMsgCannotWrite = 6233;
+constexpr int kMsgNoSoundFont = 6269;
 constexpr int kMsgMaximumGain = 10396;
 constexpr int kMsgSilence = 10489;
 constexpr int kStatusCompressing = 10541;
@@ -146,6 +149,14 @@ bool CRynRenderWaveDlg::OnInitDialog()
         return true;
     }
     if (m_stream == nullptr || m_stream->GetBufferSize() == 0) {
+        EndDialog(IDCANCEL);
+        return true;
+    }
+    // A SoundFont that cannot be read would render silence: the user learns which file it is.
+    const std::string soundFont = m_soundFont.empty() ? SoftSynth::DefaultSoundFont() : m_soundFont;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(soundFont, error)) {
+        Ask(kMsgNoSoundFont, {soundFont}, kKepMbOk | kKepMbIconExclamation);
         EndDialog(IDCANCEL);
         return true;
     }

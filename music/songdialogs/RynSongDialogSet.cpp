@@ -11,6 +11,8 @@
 #include "music/songdialogs/RynStyleVerifyDlg.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/vrmulti/VrmSession.h"
+#include "platform/vrmulti/Vrmulti.h"
 #include "common/VrxTraceScope.h"
 
 namespace {
@@ -120,7 +122,8 @@ bool CRynSongDialogSet::RenderAudio(const std::vector<CKepMidiTrack>& tracks, co
 {
     CVrxTraceScope trace(kFileId, 8);
     CRynRenderWaveDlg dialog(m_parent);
-    dialog.Setup(tracks, request, options);
+    // Rendered with the SoundFont the song plays with.
+    dialog.Setup(tracks, request, options, Vrm_Session().Config().soundFont);
     if (dialog.DoModal() != IDOK)
         return false;
     gain = dialog.GetAppliedGain();

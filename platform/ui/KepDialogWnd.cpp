@@ -38,8 +38,11 @@ bool KepDialogWnd::Build() {
 }
 
 int KepDialogWnd::DoModal() {
+    ended_ = false;
     if (!Build())
         return -1;
+    if (ended_)
+        return result_;
     KepExecModal(*this);
     return result_;
 }
@@ -87,6 +90,7 @@ void KepDialogWnd::hideEvent(QHideEvent* event) {
 
 void KepDialogWnd::EndDialog(int result) {
     result_ = result;
+    ended_ = true;
     done(result);
 }
 

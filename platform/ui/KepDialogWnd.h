@@ -62,6 +62,8 @@ private:
     int formId_;
     bool created_ = false;
     int result_ = 0;
+    // Set when the dialog ends, so that one ended while it is set up is never shown.
+    bool ended_ = false;
     bool sizable_ = false;
     bool holding_ = false;       // the window's size is held at its form's
     QSize heldMinimum_;          // the limits it had before

@@ -26,6 +26,8 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "platform/vrmulti/VrmConfig.h"
+#include "platform/vrmulti/Vrmulti.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/platform/audio/Mp3Probe.h"
 #include "tests/support/TestData.h"
@@ -326,6 +328,9 @@ protected:
         if (IsSkipped())
             return;
         CRynSong::SetDialogs(&m_dialogs);
+        // The sound service as the program starts it, with the default SoundFont, whatever
+        // an earlier test in this process set up.
+        Vrm_Configure(VrmConfig{});
         m_sound.Init(0, 0);
         m_midi.Init(0, 0);
         m_exportSettings.Init(0, 0);
@@ -384,6 +389,34 @@ TEST_F(ExportSongTest, RendersTheSongAndSaysWhereItWent)
     const double songMs = double(section.TicksToMilliseconds(section.GetBarCount(), 0)) + leadInMs;
     EXPECT_GT(wave.peak, 20000);
     EXPECT_NEAR(double(wave.frames) * 1000 / wave.rate, songMs, 10.0);
+}
+
+// The song is rendered with the SoundFont the sound service was set up with, as it plays: one
+// that cannot be read is reported by name and nothing is written, rather than the song being
+// rendered with another.
+TEST_F(ExportSongTest, RendersWithTheConfiguredSoundFont)
+{
+    struct Restore {
+        ~Restore() { Vrm_Configure(VrmConfig{}); }
+    } restore;
+    VrmConfig config;
+    config.liveAudio = false;
+    config.soundFont = (m_folder / "missing.sf2").string();
+    Vrm_Configure(config);
+    Export(nullptr);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(m_host.ids, std::vector<int>{6269});
+    EXPECT_EQ(m_host.texts, std::vector<std::string>{config.soundFont});
+
+    // The default under another name renders the song.
+    m_host.ids.clear();
+    m_host.texts.clear();
+    config.soundFont = (m_folder / "My Font.sf2").string();
+    fs::create_symlink(SoftSynth::DefaultSoundFont(), config.soundFont);
+    Vrm_Configure(config);
+    Export(nullptr);
+    EXPECT_EQ(Files(), std::vector<std::string>{"Take.wav"});
+    EXPECT_EQ(m_host.ids, std::vector<int>{10398});
 }
 
 TEST_F(ExportSongTest, TheChosenMp3QualityIsWhatTheFileCarries)

@@ -110,6 +110,34 @@ TEST_F(DialogWnd, OkAndCancelPaths) {
     }
 }
 
+// A dialog that finds, while it sets itself up, that it has nothing to do ends at once with its
+// result and is never shown.
+TEST_F(DialogWnd, EndedWhileSettingUpReturnsWithoutShowing) {
+    class EndingDlg : public KepDialogWnd {
+    public:
+        EndingDlg() : KepDialogWnd(9001) {}
+
+    protected:
+        bool OnInitDialog() override {
+            EndDialog(IDCANCEL);
+            return true;
+        }
+    } dlg;
+    bool shown = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    guard.start(2000);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
 // A dialog of the main window opened from a window that holds the whole program, such as the
 // print preview, holds the program in its turn and takes the keys: Escape cancels it.
 TEST_F(DialogWnd, ADialogOpenedOverAProgramModalWindowTakesItsKeys) {
