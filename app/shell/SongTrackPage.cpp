@@ -661,13 +661,8 @@ void CSongTrackPage::OnSetupClicked(int row)
     sheet.DoModal();
     if (sheet.GetResult() != IDOK || setupLocked_)
         return;
-    // Read into copies: the sheet's pages still read the part record being written.
-    CKepEventKernel range;
-    CKepEventState setup{false};
-    sheet.GetRangeEvents(range);
-    sheet.GetSetupEvents(setup);
-    edited.rangeSetting = range;
-    edited.controllerState.Copy(setup);
+    sheet.GetRangeEvents(edited.rangeSetting);
+    sheet.GetSetupEvents(edited.controllerState);
     if (formulas != nullptr)
         sheet.GetFormulas(*formulas);
     const int index = parts.Find(id);

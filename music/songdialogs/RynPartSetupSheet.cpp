@@ -250,17 +250,21 @@ LRESULT CRynPartSetupSheet::OnPageQuery(WPARAM code, LPARAM out)
 void CRynPartSetupSheet::GetRangeEvents(CKepEventKernel& range) const
 {
     CVrxTraceScope trace(kFileId, 10);
-    range.Reset();
+    // Read into a copy: the caller may pass the very record the page reads from.
+    CKepEventKernel read;
     if (m_rangePage)
-        m_rangePage->GetRangeSetting(range);
+        m_rangePage->GetRangeSetting(read);
+    range = read;
 }
 
 void CRynPartSetupSheet::GetSetupEvents(CKepEventState& events) const
 {
     CVrxTraceScope trace(kFileId, 11);
-    events.RemoveAll();
+    CKepEventState read{false};
     if (m_setupPage)
-        events.Copy(m_setupPage->GetPartSettings());
+        read.Copy(m_setupPage->GetPartSettings());
+    events.RemoveAll();
+    events.Copy(read);
 }
 
 void CRynPartSetupSheet::GetFormulas(CRynFormulaSettings& formulas) const

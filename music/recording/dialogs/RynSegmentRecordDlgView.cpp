@@ -312,13 +312,8 @@ bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& 
     sheet.DoModal();
     if (sheet.GetResult() != IDOK)
         return false;
-    // Read into copies: the sheet's pages still read the part record being written.
-    CKepEventKernel range;
-    CKepEventState setup{false};
-    sheet.GetRangeEvents(range);
-    sheet.GetSetupEvents(setup);
-    part.rangeSetting = range;
-    part.controllerState.Copy(setup);
+    sheet.GetRangeEvents(part.rangeSetting);
+    sheet.GetSetupEvents(part.controllerState);
     return true;
 }
 
