@@ -243,13 +243,17 @@ void KepSheetWnd::DisableButton(QPushButton* button) {
     if (button->hasFocus()) {
         // The focused button is the default for now (autoDefault), so the sheet's own default
         // is found by its id: OK, or a wizard's Finish or Next.
+        bool moved = false;
         for (const int id : {IDOK, ID_WIZFINISH, ID_WIZNEXT}) {
             QPushButton* other = GetButton(id);
             if (other != nullptr && other != button && other->isEnabled() && other->isVisible()) {
                 other->setFocus();
+                moved = true;
                 break;
             }
         }
+        if (!moved)
+            setFocus();
     }
     button->setEnabled(false);
 }
