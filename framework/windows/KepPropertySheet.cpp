@@ -26,8 +26,13 @@ CKepPropertySheet::CKepPropertySheet(uint32_t captionId, QWidget* parent, int fi
 
 void CKepPropertySheet::EnableOK(bool enable) {
     CVrxTraceScope trace(kFileId, 1);
-    if (QPushButton* ok = GetButton(IDOK))
-        ok->setEnabled(enable);
+    QPushButton* ok = GetButton(IDOK);
+    if (ok == nullptr)
+        return;
+    if (enable)
+        ok->setEnabled(true);
+    else
+        DisableButton(ok);
 }
 
 void CKepPropertySheet::ApplyAllPages(bool callOK) {

@@ -203,13 +203,25 @@ void KepSheetWnd::SetWizardButtons(uint32_t flags) {
     QPushButton* back = GetButton(ID_WIZBACK);
     QPushButton* next = GetButton(ID_WIZNEXT);
     QPushButton* finish = GetButton(ID_WIZFINISH);
+    QWidget* focused = focusWidget();
+    const bool stepButtonFocused = focused != nullptr && (focused == back || focused == next || focused == finish);
     back->setEnabled((flags & PSWIZB_BACK) != 0);
     const bool finishes = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
     next->setVisible(!finishes);
     next->setEnabled((flags & PSWIZB_NEXT) != 0);
     finish->setVisible(finishes);
     finish->setEnabled((flags & PSWIZB_FINISH) != 0);
-    (finishes ? finish : next)->setDefault(true);
+    QPushButton* preferred = finishes ? finish : next;
+    preferred->setDefault(true);
+    // A step button that greys or hides while it has the focus passes the focus on to the next
+    // button, which may be Cancel: the focus goes to Next or Finish instead, or, when that one is
+    // grey, to the wizard itself, where Enter presses the grey default and so does nothing.
+    if (stepButtonFocused && !(focused->isEnabled() && focused->isVisibleTo(this))) {
+        if (preferred->isEnabled() && preferred->isVisibleTo(this))
+            preferred->setFocus();
+        else
+            setFocus();
+    }
 }
 
 void KepSheetWnd::ShowHelpButton(bool show) {
@@ -231,13 +243,17 @@ void KepSheetWnd::DisableButton(QPushButton* button) {
     if (button->hasFocus()) {
         // The focused button is the default for now (autoDefault), so the sheet's own default
         // is found by its id: OK, or a wizard's Finish or Next.
+        bool moved = false;
         for (const int id : {IDOK, ID_WIZFINISH, ID_WIZNEXT}) {
             QPushButton* other = GetButton(id);
             if (other != nullptr && other != button && other->isEnabled() && other->isVisible()) {
                 other->setFocus();
+                moved = true;
                 break;
             }
         }
+        if (!moved)
+            setFocus();
     }
     button->setEnabled(false);
 }

@@ -65,6 +65,10 @@ protected:
     virtual LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam);
     void reject() override;
     void showEvent(QShowEvent* event) override;
+    // Greys one of the sheet's buttons; when it had the focus, the focus goes to the default
+    // button, which is the one Enter presses when the focused button goes grey, or, when the
+    // default is grey too, to the sheet, where Enter does nothing.
+    void DisableButton(QPushButton* button);
 
 private:
     // Held at its size while shown; a page added then may widen it to the room it needs.
@@ -77,9 +81,6 @@ private:
     void OnOKButton();
     void OnCancelButton();
     int IndexOfForm(int formId) const;
-    // Greys one of the sheet's buttons; when it had the focus, the focus goes to the default
-    // button, which is the one Enter presses when the focused button goes grey.
-    void DisableButton(QPushButton* button);
 
     // Pages belong to whoever added them and may go before the sheet.
     std::vector<QPointer<KepPageWnd>> pages_;

@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 
@@ -110,6 +111,28 @@ TEST_F(PropertySheetTest, ModifiedDrivesApplyOnlyWhenTheSheetSaysSo) {
     b.SetModified(true);
     b.SetHelp(9102, 0);
     EXPECT_FALSE(b.IsModified());
+}
+
+// A sheet greys its OK while the user has tabbed to it: Enter then presses the grey OK and does
+// nothing; the focus does not slip on to Cancel, where Enter would drop the sheet.
+TEST_F(PropertySheetTest, EnterAfterOKGreysWhileFocusedDoesNotCancel) {
+    RecordingSheet sheet("Adjust");
+    CountingPage page(9101);
+    sheet.AddPage(&page);
+    QTimer::singleShot(0, [&] {
+        sheet.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        QPushButton* ok = sheet.GetButton(IDOK);
+        ok->setFocus();
+        sheet.EnableOK(false);
+        EXPECT_FALSE(ok->isEnabled());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &sheet, Qt::Key_Return);
+        QApplication::processEvents();
+        if (sheet.isVisible())
+            sheet.EndDialog(IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
 }
 
 TEST_F(PropertySheetTest, ApplyNowStoresAModifiedPageOnce) {

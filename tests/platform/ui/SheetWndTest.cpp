@@ -292,6 +292,52 @@ TEST_F(SheetWnd, EnterAfterAGreyedButtonPressesTheDefault) {
     }
 }
 
+// A wizard greys or hides Back, Next or Finish as its pages change while one of them has the
+// focus: Enter then presses Next or Finish, whichever the wizard shows, or does nothing when
+// that one is grey; it never cancels the wizard.
+TEST_F(SheetWnd, EnterInAWizardAfterItsFocusedButtonWentGreyNeverCancels) {
+    struct Case {
+        uint32_t before;
+        int focused;
+        uint32_t after;
+        int expected;  // what Enter does then: ID_WIZNEXT, ID_WIZFINISH, or 0 for nothing
+    };
+    const Case cases[] = {
+        {PSWIZB_BACK | PSWIZB_NEXT, ID_WIZNEXT, PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH},
+        {PSWIZB_BACK | PSWIZB_NEXT, ID_WIZBACK, PSWIZB_NEXT, ID_WIZNEXT},
+        {PSWIZB_BACK | PSWIZB_FINISH, ID_WIZBACK, PSWIZB_NEXT, ID_WIZNEXT},
+        {PSWIZB_BACK | PSWIZB_NEXT, ID_WIZNEXT, PSWIZB_BACK, 0},
+        {PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH, PSWIZB_BACK | PSWIZB_DISABLEDFINISH, 0},
+        {PSWIZB_NEXT, ID_WIZNEXT, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_log.clear();
+        KepSheetWnd wizard("Import");
+        wizard.SetWizardMode(true);
+        LogPage first{9101, "A"}, second{9102, "B"};
+        wizard.AddPage(&first);
+        wizard.AddPage(&second);
+        int shownAfterEnter = -1;
+        WhenSheetModal([&] {
+            wizard.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&wizard));
+            wizard.SetWizardButtons(c.before);
+            wizard.GetButton(c.focused)->setFocus();
+            wizard.SetWizardButtons(c.after);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : &wizard, Qt::Key_Return);
+            QApplication::processEvents();
+            shownAfterEnter = wizard.GetActiveIndex();
+            if (wizard.isVisible())
+                wizard.EndDialog(IDOK);
+        });
+        const int result = wizard.DoModal();
+        EXPECT_NE(result, IDCANCEL) << c.focused << " " << c.after;
+        EXPECT_EQ(result, c.expected == ID_WIZFINISH ? ID_WIZFINISH : IDOK) << c.focused << " " << c.after;
+        EXPECT_EQ(shownAfterEnter, c.expected == ID_WIZNEXT ? 1 : 0) << c.focused << " " << c.after;
+    }
+}
+
 TEST_F(SheetWnd, CancelToCloseAndCaptions) {
     KepSheetWnd sheet("Options");
     sheet.AddPage(&a);
