@@ -420,11 +420,13 @@ TEST_F(SheetWnd, ShownAtTheSizeItsPagesNeed) {
         sheet.AddPage(&b);
         WhenSheetModal([&] {
             QApplication::processEvents();
-            const QSize shown = sheet.size();
-            EXPECT_EQ(sheet.minimumSize(), shown) << wizardMode;
-            EXPECT_EQ(sheet.maximumSize(), shown) << wizardMode;
-            sheet.resize(shown + QSize(200, 150));
-            EXPECT_EQ(sheet.size(), shown) << wizardMode;
+            // Read from the limits rather than the size, which a window manager may still be
+            // settling.
+            const QSize held = sheet.maximumSize();
+            EXPECT_LT(held.width(), QWIDGETSIZE_MAX) << wizardMode;
+            EXPECT_EQ(sheet.minimumSize(), held) << wizardMode;
+            sheet.resize(held + QSize(200, 150));
+            EXPECT_EQ(sheet.size(), held) << wizardMode;
             sheet.PressButton(IDCANCEL);
         });
         EXPECT_EQ(sheet.DoModal(), IDCANCEL);
