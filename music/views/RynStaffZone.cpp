@@ -393,12 +393,13 @@ bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
     if (settings == nullptr) return CRynSongZone::ExecuteCommand(id, true);
     auto passOn = [&] { return CRynSongZone::ExecuteCommand(id, true); };
     if (const int index = ZoomStepOf(id, true); index >= 0) {
-        if (settings->m_fixedBars) return passOn();
+        if (settings->m_fixedBars || state.GetCheck() == 1) return passOn();
         const int32_t step = GetZoomStep(index);
         ChangeSettings([&](CRynStaffSettings& s) { s.m_kerning = step; });
         return true;
     }
     if (const int index = ZoomStepOf(id, false); index >= 0) {
+        if (state.GetCheck() == 1) return passOn();
         const int32_t step = GetZoomStep(index);
         ChangeSettings([&](CRynStaffSettings& s) { s.m_staveSize = step; });
         return true;
@@ -411,13 +412,13 @@ bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
     }
     if (id >= kFirstClef && id <= kLastClef) {
         const int item = ClefItem();
-        if (item == KEP_NONE) return passOn();
+        if (item == KEP_NONE || state.GetCheck() == 1) return passOn();
         const uint16_t clef = uint16_t(StaffClefFromCommand(id));
         ChangeSettings([&](CRynStaffSettings& s) { s.SetItemClef(item, clef); });
         return true;
     }
     if (id >= kFirstStaveBars && id <= kLastStaveBars) {
-        if (!settings->m_fixedBars) return passOn();
+        if (!settings->m_fixedBars || state.GetCheck() == 1) return passOn();
         const int32_t bars = StaveBarsFromCommand(id);
         ChangeSettings([&](CRynStaffSettings& s) { s.m_staveBars = bars; });
         return true;

@@ -328,6 +328,54 @@ TEST_F(SongViewTest, StaffBarListsClosedWithoutAChangeLeaveTheUndoStepsAlone)
     }
 }
 
+// A View menu choice of the zoom, clef or bars per line already in force changes nothing: no
+// empty undo step, and Redo keeps what it held.
+TEST_F(SongViewTest, StaffMenuChoicesOfTheValueInForceLeaveTheUndoStepsAlone)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    View().GetStaffCtrl()->SetCurrentCell({Section().FindTrack(0x0400), 0}, false, false);
+    const auto inForce = [&](int first, int last) {
+        for (int id = first; id <= last; ++id) {
+            CKepCmdUI ui(id);
+            ui.DoUpdate(*app_->GetFrame(), true);
+            if (ui.GetEnabled() && ui.GetCheck() == 1)
+                return id;
+        }
+        return 0;
+    };
+    struct Range {
+        const char* name;
+        int first, last;
+        bool fixed;
+    };
+    const Range ranges[] = {{"V-Zoom", 59858, 59870, false}, {"H-Zoom", 59842, 59854, false},
+                            {"clef", 59884, 59887, false},   {"V-Zoom", 59858, 59870, true},
+                            {"bars per line", 59889, 59896, true}, {"clef", 59884, 59887, true}};
+    for (const Range& range : ranges) {
+        SCOPED_TRACE(std::string(range.name) + (range.fixed ? " (fixed bars)" : ""));
+        CRynStaffSettings mode;
+        mode.CopyFrom(Song().GetStaffSettings(), true);
+        mode.m_fixedBars = range.fixed;
+        mode.m_staveBars = 4;
+        Song().SetStaffSettings(mode);
+        const int32_t size = Song().GetStaffSettings().m_staveSize;
+        ASSERT_TRUE(Command(size == 200 ? 59858 + 8 : 59858 + 9));
+        ASSERT_TRUE(Command(kStaffUndo));
+        ASSERT_TRUE(Enabled(57644));
+        const bool couldUndo = Enabled(kStaffUndo);
+        const int id = inForce(range.first, range.last);
+        ASSERT_NE(id, 0);
+        Command(id);
+        KepDeliverPosted();
+        EXPECT_TRUE(Enabled(57644)) << "Redo kept";
+        EXPECT_EQ(Enabled(kStaffUndo), couldUndo) << "no step added";
+        EXPECT_EQ(inForce(range.first, range.last), id);
+    }
+}
+
 // Prior Cell and Next Cell step the cursor in the Staff view and the grid alike; hovering them in
 // the Segment menu says on the status bar what they do.
 TEST_F(SongViewTest, CellStepCommandsExplainThemselvesOnTheStatusBar)
