@@ -39,6 +39,7 @@ constexpr int kMsgReadFailed = 6236;
 constexpr int kMsgBadData = 10352;
 constexpr int kMsgSaveChanges = 6232;
 constexpr int kMsgNoDestination = 10367;
+constexpr int kMsgNothingChosen = 10351;
 
 void AppendVarLength(std::string& out, uint32_t value)
 {
@@ -90,6 +91,8 @@ public:
             tracks.push_back(all);
         } else {
             tracks.push_back(conductor);
+            if (Chance(20))
+                tracks.push_back(Lyrics());
             for (int t = 0; t < channelTracks; ++t) {
                 std::vector<TimedEvent> track = Channel(RandomChannel());
                 // Now and then a track with two channels.
@@ -138,10 +141,9 @@ private:
         for (int i = 0; i <= changes; ++i) {
             const uint32_t tick = i == 0 ? 0 : RandomTick();
             if (Chance(70)) {
-                static const uint8_t kDenominators[] = {1, 2, 3, 4};
-                const uint8_t numerator = uint8_t(Pick(1, 13));
-                events.push_back({tick, Meta(0x58, std::string{char(numerator),
-                                                               char(kDenominators[Pick(0, 3)]), char(24), char(8)})});
+                const uint8_t numerator = uint8_t(Chance(90) ? Pick(1, 13) : Pick(14, 99));
+                const uint8_t denominator = uint8_t(Chance(90) ? Pick(1, 4) : Pick(0, 6));
+                events.push_back({tick, Meta(0x58, std::string{char(numerator), char(denominator), char(24), char(8)})});
             }
             if (Chance(70))
                 events.push_back({tick, Meta(0x51, BigEndian(uint32_t(Pick(150000, 2000000)), 3))});
@@ -152,6 +154,15 @@ private:
             events.push_back({RandomTick(), Meta(Chance(50) ? 0x06 : 0x01, Text())});
         if (Chance(30))
             events.push_back({0, Meta(0x02, "(c) nobody")});
+        return events;
+    }
+
+    // A track of words only, as a karaoke file has.
+    std::vector<TimedEvent> Lyrics()
+    {
+        std::vector<TimedEvent> events{{0, Meta(0x03, "Words")}};
+        for (int i = Pick(1, 30); i > 0; --i)
+            events.push_back({RandomTick(), Meta(0x05, Text())});
         return events;
     }
 
@@ -225,7 +236,8 @@ private:
                 status = first < 0xF0 ? first : 0;
             }
         }
-        AppendVarLength(body, uint32_t(Pick(0, m_division)));
+        // Now and then the track's end lies far beyond its last event.
+        AppendVarLength(body, uint32_t(Chance(5) ? Pick(0, 0x0FFFFFFF) : Pick(0, m_division)));
         return body + Meta(0x2F, "");
     }
 
@@ -315,7 +327,12 @@ protected:
             Press(*sheet, ID_WIZNEXT);
             CRynImportSectionPage& destinations = sheet->GetDestinationPage();
             const CKepPropGridCtrl* grid = destinations.GetDestinationGrid();
-            ASSERT_NE(grid, nullptr);
+            if (sheet->GetActiveIndex() != 1 || grid == nullptr) {
+                // Nothing checked can be imported: the page said so and stays.
+                EXPECT_EQ(m_host.ids, std::vector<int>{kMsgNothingChosen});
+                sheet->PressButton(IDCANCEL);
+                return;
+            }
             for (int r = 0; choice >= 0 && r < destinations.GetRowCount(); ++r) {
                 // Each row to the choice in its own drop list, the next rows to the ones after it.
                 const std::vector<int32_t>* offered = grid->GetRow(r).values;
@@ -408,7 +425,8 @@ TEST_F(GeneratedMidiImportTest, ValidFilesImportToEveryDestination)
 
 TEST_F(GeneratedMidiImportTest, DamagedFilesImportOrAreTold)
 {
-    const std::set<int> told = {generated_midi::kMsgReadFailed, generated_midi::kMsgBadData};
+    const std::set<int> told = {generated_midi::kMsgReadFailed, generated_midi::kMsgBadData,
+                                generated_midi::kMsgNothingChosen};
     for (const uint32_t seed : Seeds(60)) {
         generated_midi::MidiFileMaker maker(seed);
         std::string how;
