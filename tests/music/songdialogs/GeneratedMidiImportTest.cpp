@@ -5,6 +5,8 @@
 // the program's own message. A failed internal check fails the test; KES_MIDI_SEED=<n> repeats
 // one file.
 #include "framework/controls/KepPropGridCtrl.h"
+#include "music/basics/MusicTime.h"
+#include "music/exchange/MidiImportOptions.h"
 #include "music/songdialogs/RynImportChordPage.h"
 #include "music/songdialogs/RynImportPreviewPage.h"
 #include "music/songdialogs/RynImportSheet.h"
@@ -304,9 +306,10 @@ protected:
     }
 
     // Runs Import Midi on the file with every row sent to the destination the choice picks
-    // (-1 leaves the wizard's own choice), and finishes it when the file allows. Returns
+    // (-1 leaves the wizard's own choice), with import options drawn by the dice when given,
+    // and finishes it when the file allows. Returns
     // whether the wizard got past its first step.
-    bool Import(const std::string& bytes, int choice)
+    bool Import(const std::string& bytes, int choice, MidiFileMaker* options = nullptr)
     {
         m_host.chosenPath = Write(bytes);
         m_host.ids.clear();
@@ -332,6 +335,21 @@ protected:
                 EXPECT_EQ(m_host.ids, std::vector<int>{kMsgNothingChosen});
                 sheet->PressButton(IDCANCEL);
                 return;
+            }
+            if (options != nullptr) {
+                // Other import options, within the bounds the first import found.
+                MidiImportOptions chosen = destinations.GetImportOptions();
+                const int32_t low = chosen.lowestOrigin == KEP_NONE ? 0 : chosen.lowestOrigin;
+                const int32_t high = chosen.firstNoteTick == KEP_NONE ? std::max(low, 0) : chosen.firstNoteTick;
+                chosen.originTick = options->Pick(std::min(low, high), std::max(low, high));
+                chosen.ticksPerQtn = GetResolutionAt(options->Pick(0, kRynResolutionCount - 1));
+                chosen.masterVolume = int16_t(options->Pick(0, 2));
+                chosen.combineDrums = options->Pick(0, 1);
+                chosen.pickupLength = options->Pick(0, 2);
+                chosen.voiceBank = options->Pick(0, 1);
+                chosen.eventControls = options->Pick(0, 1);
+                destinations.SetImportOptions(chosen);
+                destinations.RunScheduled();
             }
             for (int r = 0; choice >= 0 && r < destinations.GetRowCount(); ++r) {
                 // Each row to the choice in its own drop list, the next rows to the ones after it.
@@ -410,10 +428,10 @@ TEST_F(GeneratedMidiImportTest, ValidFilesImportToEveryDestination)
     for (const uint32_t seed : Seeds(12)) {
         generated_midi::MidiFileMaker maker(seed);
         const std::string file = maker.Make();
-        // The wizard's own choice, then every destination for the first row.
-        for (int choice = -1; choice < int(destinations); ++choice) {
+        // The wizard's own choice, then every destination for the first row, then other options.
+        for (int choice = -1; choice <= int(destinations); ++choice) {
             SCOPED_TRACE("KES_MIDI_SEED=" + std::to_string(seed) + " destination " + std::to_string(choice));
-            finished += Import(file, choice) ? 1 : 0;
+            finished += (choice == int(destinations) ? Import(file, -1, &maker) : Import(file, choice)) ? 1 : 0;
             EXPECT_TRUE(m_host.ids.empty()) << "a valid file raised message " << m_host.ids.front() << ": "
                                             << (m_host.texts.empty() ? "" : m_host.texts.back());
             if (HasFailure())
