@@ -253,7 +253,7 @@ std::string Damage(const std::string& file, MidiFileMaker& dice, std::string& ho
 {
     std::string out = file;
     const size_t firstTrack = 14;
-    switch (dice.Pick(0, 5)) {
+    switch (dice.Pick(0, 6)) {
     case 0:
         how = "truncated";
         out.resize(size_t(dice.Pick(1, int(file.size()) - 1)));
@@ -280,6 +280,12 @@ std::string Damage(const std::string& file, MidiFileMaker& dice, std::string& ho
         out.replace(4, 4, BigEndian(uint32_t(dice.Chance(50) ? dice.Pick(0, 5) : dice.Pick(7, 1 << 20)), 4));
         break;
     }
+    case 5:
+        // The first track opens with its name at tick 0: its status byte becomes a data byte,
+        // with no status before it to run on.
+        how = "data byte without a status";
+        out[firstTrack + 9] = char(dice.Pick(0, 0x7F));
+        break;
     default:
         how = "bytes changed";
         for (int i = dice.Pick(1, 8); i > 0; --i)
@@ -455,6 +461,8 @@ TEST_F(GeneratedMidiImportTest, DamagedFilesImportOrAreTold)
         Import(file, -1);
         for (const int id : m_host.ids)
             EXPECT_EQ(told.count(id), 1u) << "message " << id;
+        if (how == "data byte without a status")
+            EXPECT_EQ(m_host.ids, std::vector<int>{generated_midi::kMsgBadData});
         if (HasFailure())
             return;
     }
