@@ -5,6 +5,7 @@
 // the program's own message. A failed internal check fails the test; KES_MIDI_SEED=<n> repeats
 // one file.
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/controls/KepTextLogDlg.h"
 #include "music/basics/MusicTime.h"
 #include "music/exchange/MidiImportOptions.h"
 #include "music/songdialogs/RynImportChordPage.h"
@@ -21,6 +22,7 @@
 #include "tests/support/TestData.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -315,12 +317,22 @@ protected:
     // (-1 leaves the wizard's own choice), with import options drawn by the dice when given,
     // and finishes it when the file allows. Returns
     // whether the wizard got past its first step.
-    bool Import(const std::string& bytes, int choice, MidiFileMaker* options = nullptr)
+    bool Import(const std::string& bytes, int choice, MidiFileMaker* options = nullptr, bool maps = false)
     {
         m_host.chosenPath = Write(bytes);
         m_host.ids.clear();
-        // No map for a file that stopped reading part way.
-        m_host.answers = {kKepIdNo, kKepIdNo, kKepIdNo};
+        // The map of a file that stopped reading part way is wanted only when asked for.
+        const int map = maps ? kKepIdYes : kKepIdNo;
+        m_host.answers = {map, map, map};
+        // Each map shown is read and closed.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (auto* log = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget())) {
+                m_mapLines += log->Editor()->toPlainText().count(QLatin1Char('\n'));
+                KepSendCommand(log, IDCANCEL);
+            }
+        });
+        closer.start(5);
         if (m_song->IsModified())
             m_host.answers.push_front(kKepIdNo);
         bool imported = false;
@@ -329,6 +341,8 @@ protected:
             ASSERT_NE(sheet, nullptr);
             KepDeliverPosted();
             sheet->GetSourcePage().RunScheduled();
+            if (maps && sheet->GetSourcePage().GetDlgItem(CRynImportMidiPage::kMap)->isEnabled())
+                KepSendCommand(&sheet->GetSourcePage(), CRynImportMidiPage::kMap);
             if (!sheet->GetButton(ID_WIZNEXT)->isEnabled()) {
                 sheet->PressButton(IDCANCEL);
                 return;
@@ -420,6 +434,8 @@ protected:
     }
 
     CRynSongDialogSet m_dialogs;
+    // Lines of the maps shown and closed.
+    int m_mapLines = 0;
 };
 
 } // namespace generated_midi
@@ -458,7 +474,8 @@ TEST_F(GeneratedMidiImportTest, DamagedFilesImportOrAreTold)
         SCOPED_TRACE("KES_MIDI_SEED=" + std::to_string(seed) + " " + how);
         // A chunk cut short may leave nothing to import and no word to say; what reads goes
         // through to Finish.
-        Import(file, -1);
+        // Every other file's map is looked at, whether reading it failed or not.
+        Import(file, -1, nullptr, seed % 2 == 0);
         for (const int id : m_host.ids)
             EXPECT_EQ(told.count(id), 1u) << "message " << id;
         if (how == "data byte without a status")
@@ -466,4 +483,6 @@ TEST_F(GeneratedMidiImportTest, DamagedFilesImportOrAreTold)
         if (HasFailure())
             return;
     }
+    if (!std::getenv("KES_MIDI_SEED"))
+        EXPECT_GT(m_mapLines, 0) << "no map was shown";
 }
