@@ -255,7 +255,7 @@ std::string Damage(const std::string& file, MidiFileMaker& dice, std::string& ho
 {
     std::string out = file;
     const size_t firstTrack = 14;
-    switch (dice.Pick(0, 6)) {
+    switch (dice.Pick(0, 7)) {
     case 0:
         how = "truncated";
         out.resize(size_t(dice.Pick(1, int(file.size()) - 1)));
@@ -287,6 +287,10 @@ std::string Damage(const std::string& file, MidiFileMaker& dice, std::string& ho
         // with no status before it to run on.
         how = "data byte without a status";
         out[firstTrack + 9] = char(dice.Pick(0, 0x7F));
+        break;
+    case 6:
+        how = "zero byte in a chunk id";
+        out[firstTrack + size_t(dice.Pick(0, 3))] = '\0';
         break;
     default:
         how = "bytes changed";
