@@ -57,12 +57,24 @@ public:
     static constexpr int kWizardSteps = 8;
     static constexpr int kEscapeRounds = 3;
 
+    // Random keys and clicks in place of the walk, the same ones from the same seed; 0 presses
+    // walks as above.
+    void SetRandom(uint32_t seed, int presses)
+    {
+        random_ = seed != 0 ? seed : 1;
+        presses_ = presses;
+    }
+
     void Walk(const QPointer<QWidget>& window)
     {
         if (!Open(window))
             return;
         const QPointer<QWidget> first = window->focusWidget();
-        if (auto* sheet = dynamic_cast<KepSheetWnd*>(window.data()); sheet != nullptr && sheet->IsWizardMode())
+        if (presses_ > 0 && QApplication::activeModalWidget() != window.data())
+            return;
+        if (presses_ > 0)
+            WalkAtRandom(window);
+        else if (auto* sheet = dynamic_cast<KepSheetWnd*>(window.data()); sheet != nullptr && sheet->IsWizardMode())
             WalkWizard(window, *sheet);
         else if (sheet != nullptr)
             WalkSheet(window, *sheet);
@@ -162,6 +174,67 @@ private:
         }
     }
 
+    uint32_t Next()
+    {
+        // xorshift32, as the random walk steps.
+        random_ ^= random_ << 13;
+        random_ ^= random_ >> 17;
+        random_ ^= random_ << 5;
+        return random_;
+    }
+
+    // Keys to whatever has the focus and clicks at any point of the window, a wizard's page
+    // timers run between them; the buttons left to Enter and Escape are not clicked.
+    void WalkAtRandom(const QPointer<QWidget>& window)
+    {
+        static constexpr Qt::Key kKeys[] = {
+            Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,     Qt::Key_Down,
+            Qt::Key_Home, Qt::Key_End,     Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Space,  Qt::Key_Return,
+            Qt::Key_Escape, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_A,    Qt::Key_M,      Qt::Key_7,
+            Qt::Key_0,    Qt::Key_Minus};
+        for (int press = 0; press < presses_ && Open(window); ++press) {
+            RunTimersDueWithin(5);
+            KepDeliverPosted();
+            // A window opened over this one holds the keyboard and the mouse until it goes.
+            if (!Open(window) || QApplication::activeModalWidget() != window.data())
+                return;
+            if (Next() % 4 != 0) {
+                const Qt::Key key = kKeys[Next() % std::size(kKeys)];
+                const Qt::KeyboardModifiers modifiers = Next() % 6 == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+                // The release goes where the press went unless a window opened over it meanwhile.
+                QPointer<QWidget> focus(Focus(*window));
+                QTest::keyPress(focus.data(), key, modifiers);
+                KepDeliverPosted();
+                QCoreApplication::processEvents();
+                if (focus != nullptr && Open(window) && QApplication::activeModalWidget() == window.data())
+                    QTest::keyRelease(focus.data(), key, modifiers);
+                KepDeliverPosted();
+                QCoreApplication::processEvents();
+                KepDeliverPosted();
+                continue;
+            }
+            const QPoint at(int(Next() % uint32_t(std::max(1, window->width()))),
+                            int(Next() % uint32_t(std::max(1, window->height()))));
+            QWidget* target = window->childAt(at);
+            if (target == nullptr)
+                target = window.data();
+            if (LeftAlone(target) || !target->isEnabled())
+                continue;
+            // Press and release as two events, as a hand gives them: a window that opened
+            // over this one in between takes the release, which never reaches a blocked window.
+            const QPoint local = target->mapFrom(window.data(), at);
+            QPointer<QWidget> clicked(target);
+            QTest::mousePress(target, Qt::LeftButton, {}, local);
+            KepDeliverPosted();
+            QCoreApplication::processEvents();
+            if (clicked != nullptr && Open(window) && QApplication::activeModalWidget() == window.data())
+                QTest::mouseRelease(clicked.data(), Qt::LeftButton, {}, local);
+            KepDeliverPosted();
+            QCoreApplication::processEvents();
+            KepDeliverPosted();
+        }
+    }
+
     // Escape, pressed up to three times, must reach the window. Where a field keeps Escape for
     // itself (a grid's list row), a keyboard user Tabs out of it and presses Escape again.
     // Enter is tried where Escape does not end it (a sheet whose Cancel became Close).
@@ -227,6 +300,8 @@ private:
 
     bool reached_ = false;
     EscapeWatch watch_{reached_};
+    uint32_t random_ = 1;
+    int presses_ = 0;
 };
 
 // Walks each modal window by keys as soon as it shows and then cancels it, the way Escape or
@@ -247,6 +322,12 @@ public:
 
     // Whether each modal window is walked by keys before it is cancelled.
     void SetPressKeys(bool press) { pressKeys_ = press; }
+    // Random keys and clicks in the next windows, from the seed; every window is walked again.
+    void SetRandomKeys(uint32_t seed, int presses)
+    {
+        keys_.SetRandom(seed, presses);
+        walks_.clear();
+    }
     // The titles of the modal windows cancelled so far.
     const std::vector<std::string>& Cancelled() const { return cancelled_; }
     // Texts shown as the form holds them, never filled in: "window: text".
