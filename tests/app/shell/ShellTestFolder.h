@@ -7,6 +7,7 @@
 #include "platform/registry/RegKey.h"
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
+#include "platform/vrmulti/Vrmulti.h"
 #include "tests/support/TestData.h"
 
 #include <algorithm>
@@ -35,9 +36,12 @@ public:
             KepForms::AddFolder(forms);
         return true;
     }
-    // Forgets both settings stores and removes the folder.
+    // Forgets both settings stores and the sound service set up in the folder (the process
+    // gets the program's own set-up back), and removes the folder. Call it once the test's
+    // program is gone.
     void Remove()
     {
+        Vrm_Configure(VrmConfig{});
         RegSetStoreFile(RegRoot::CurrentUser, {});
         RegSetStoreFile(RegRoot::LocalMachine, {});
         std::error_code error;

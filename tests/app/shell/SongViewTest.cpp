@@ -48,6 +48,26 @@ int BassAt(const CRynSection& section, int track, int bar)
     return chord != nullptr ? chord->GetBass() : -1;
 }
 
+// A song-view test leaves the sound service as the program sets it up, not pointing at its
+// own SoundFont, which goes with its folder: a later test in the process renders and plays
+// with the program's own.
+TEST(SongViewHarnessTest, LeavesTheProgramsOwnSoundServiceSetUp)
+{
+    struct Run : SongViewTest {
+        void TestBody() override {}
+        void Once()
+        {
+            SetUp();
+            Start();
+            EXPECT_EQ(Vrm_Session().Config().soundFont, soundFont_);
+            TearDown();
+        }
+    } run;
+    run.Once();
+    EXPECT_EQ(Vrm_Session().Config().soundFont, VrmConfig{}.soundFont);
+    EXPECT_TRUE(Vrm_Session().Config() == VrmConfig{});
+}
+
 TEST_F(SongViewTest, TheMixerViewShowsTheOpenedSongInTheGridBesideTheMixer)
 {
     Start();
