@@ -52,6 +52,25 @@ protected:
     }
 };
 
+// A rhythm editor over bars 1 and 2 of the given time line, in record mode.
+segtest::TestEditor* RecordingRhythmEditor(segtest::Host& host, CRynRhythmSegment& segment, RynPartRecord& part,
+                                           CKepEventKernel& setting, const CRynTimeSigArray& sigs)
+{
+    SegmentPlacement placement;
+    placement.resolution = kRes;
+    placement.segmentKind = 2;
+    placement.firstBar = 1;
+    placement.lastBar = 2;
+    placement.timeSigs = &sigs;
+    host.resize(800, 400);
+    auto* editor = new segtest::TestEditor(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), &host);
+    editor->setGeometry(0, 0, 800, 400);
+    host.show();
+    editor->SetSegment(&segment, &part, &setting, placement, 1, nullptr, false, 0x8000);
+    editor->SetRecordMode(true);
+    return editor;
+}
+
 TEST(SoundingRows, RecordModeLightsTheRowsSoundingAtThePlayPositionAndDarkensThemAfter)
 {
     Harness h;
@@ -142,18 +161,7 @@ TEST(SoundingRows, AStrumMarksItsVoicesOneAfterAnother)
     segment.SetLength(sigs.GetBarsLength(1, 2), kRes);
     // Timing 10 over voices 0-2, from tick 100 for 480 ticks (not a long strum).
     segment.Insert(100, maker.MakeStrumChord(480, 10, 0, 2, 100, 0, 0), false);
-    SegmentPlacement placement;
-    placement.resolution = kRes;
-    placement.segmentKind = 2;
-    placement.firstBar = 1;
-    placement.lastBar = 2;
-    placement.timeSigs = &sigs;
-    host.resize(800, 400);
-    auto* editor = new segtest::TestEditor(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), &host);
-    editor->setGeometry(0, 0, 800, 400);
-    host.show();
-    editor->SetSegment(&segment, &part, &setting, placement, 1, nullptr, false, 0x8000);
-    editor->SetRecordMode(true);
+    segtest::TestEditor* editor = RecordingRhythmEditor(host, segment, part, setting, sigs);
     const struct {
         int32_t tick;
         std::set<int32_t> lit;
@@ -182,18 +190,7 @@ TEST(SoundingRows, AHumanChordMarksItsVoicesAsTheyPlay)
     const int32_t bar = kRes * 4;
     constexpr int32_t kInBar = 120;
     segment.Insert(bar + kInBar, maker.MakeHumanChord(288, 60, 0, 3, 100, 0, 0), false);
-    SegmentPlacement placement;
-    placement.resolution = kRes;
-    placement.segmentKind = 2;
-    placement.firstBar = 1;
-    placement.lastBar = 2;
-    placement.timeSigs = &sigs;
-    host.resize(800, 400);
-    auto* editor = new segtest::TestEditor(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), &host);
-    editor->setGeometry(0, 0, 800, 400);
-    host.show();
-    editor->SetSegment(&segment, &part, &setting, placement, 1, nullptr, false, 0x8000);
-    editor->SetRecordMode(true);
+    segtest::TestEditor* editor = RecordingRhythmEditor(host, segment, part, setting, sigs);
     std::vector<int32_t> offsets;
     MakeHumanOffsets(offsets, 4, 60, 288, kInBar);
     ASSERT_EQ(offsets.size(), 4u);
