@@ -211,17 +211,12 @@ void KepSheetWnd::SetWizardButtons(uint32_t flags) {
     next->setEnabled((flags & PSWIZB_NEXT) != 0);
     finish->setVisible(finishes);
     finish->setEnabled((flags & PSWIZB_FINISH) != 0);
-    QPushButton* preferred = finishes ? finish : next;
-    preferred->setDefault(true);
+    (finishes ? finish : next)->setDefault(true);
     // A step button that greys or hides while it has the focus passes the focus on to the next
     // button, which may be Cancel: the focus goes to Next or Finish instead, or, when that one is
     // grey, to the wizard itself, where Enter presses the grey default and so does nothing.
-    if (stepButtonFocused && !(focused->isEnabled() && focused->isVisibleTo(this))) {
-        if (preferred->isEnabled() && preferred->isVisibleTo(this))
-            preferred->setFocus();
-        else
-            setFocus();
-    }
+    if (stepButtonFocused && !(focused->isEnabled() && focused->isVisibleTo(this)))
+        FocusDefaultButton(nullptr);
 }
 
 void KepSheetWnd::ShowHelpButton(bool show) {
@@ -240,22 +235,22 @@ void KepSheetWnd::CancelToClose() {
 void KepSheetWnd::DisableButton(QPushButton* button) {
     if (button == nullptr || !button->isEnabled())
         return;
-    if (button->hasFocus()) {
-        // The focused button is the default for now (autoDefault), so the sheet's own default
-        // is found by its id: OK, or a wizard's Finish or Next.
-        bool moved = false;
-        for (const int id : {IDOK, ID_WIZFINISH, ID_WIZNEXT}) {
-            QPushButton* other = GetButton(id);
-            if (other != nullptr && other != button && other->isEnabled() && other->isVisible()) {
-                other->setFocus();
-                moved = true;
-                break;
-            }
-        }
-        if (!moved)
-            setFocus();
-    }
+    if (button->hasFocus())
+        FocusDefaultButton(button);
     button->setEnabled(false);
+}
+
+void KepSheetWnd::FocusDefaultButton(const QPushButton* leaving) {
+    // The focused button is the default for now (autoDefault), so the sheet's own default is
+    // found by its id: OK, or a wizard's Finish or Next, whichever is shown and enabled.
+    for (const int id : {IDOK, ID_WIZFINISH, ID_WIZNEXT}) {
+        QPushButton* other = GetButton(id);
+        if (other != nullptr && other != leaving && other->isEnabled() && other->isVisibleTo(this)) {
+            other->setFocus();
+            return;
+        }
+    }
+    setFocus();
 }
 
 void KepSheetWnd::SetTitle(const std::string& caption) { setWindowTitle(FromCp(caption)); }

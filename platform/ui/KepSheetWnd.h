@@ -73,6 +73,8 @@ protected:
 private:
     // Held at its size while shown; a page added then may widen it to the room it needs.
     void HoldSize();
+    // Gives the focus to the shown, enabled default (other than leaving), else to the sheet.
+    void FocusDefaultButton(const QPushButton* leaving);
     bool Build();
     void PlaceButtonsLast();
     void OnNext();
