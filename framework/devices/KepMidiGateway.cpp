@@ -341,6 +341,13 @@ void CKepMidiGateway::CancelStream()
     }
 }
 
+void CKepMidiGateway::CancelPlayingStream()
+{
+    CVrxTraceScope trace(kFileId, 46);
+    if (Vrm_IsStreamActive(0))
+        Vrm_CancelStream(0);
+}
+
 void CKepMidiGateway::ReleaseStream(const CKepMidiStream* stream)
 {
     CVrxTraceScope trace(kFileId, 38);

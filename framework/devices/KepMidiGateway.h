@@ -86,6 +86,9 @@ public:
     bool StartStream(CKepMidiStream* stream, CKepMidiStream* second, KepWindow window, bool owned, uint32_t callerValue);
     bool IsStreamActive(bool own) const;
     void CancelStream();
+    // Stops only the stream the service plays: one waiting behind it (another window's play
+    // asked for meanwhile) still starts once that one has ended.
+    void CancelPlayingStream();
     // A caller that lent a stream (owned false) takes it back before it goes away: a lent
     // stream still waiting never starts; one playing plays on in the service alone.
     void ReleaseStream(const CKepMidiStream* stream);

@@ -228,12 +228,13 @@ LRESULT CRynPreviewPlayer::WindowProc(uint32_t message, WPARAM wParam, LPARAM lP
         heard = message == kMsgStopped;
         break;
     case Stream::CancelledWaiting:
-        // Stopped before it could start: it goes as soon as it starts.
+        // Stopped before it could start: it goes as soon as it starts. Only this stream: a
+        // play the song asked for meanwhile waits behind it and starts when it has ended.
         if (message == kMsgStarted) {
             own = true;
             m_stream = Stream::Stopping;
             if (CKepApp* app = KepGetApp())
-                app->CancelStream();
+                app->CancelPlayingStream();
         }
         break;
     case Stream::None:

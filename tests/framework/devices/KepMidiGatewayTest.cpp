@@ -238,6 +238,37 @@ TEST_F(KepMidiGatewayTest, StopWhileAStreamWaitsForTheOneBeforeToStopStartsNothi
     })) << "the waiting stream's window hears it was cancelled";
 }
 
+// A preview stopped after the service took its stream but before its start was reported,
+// and a song's Play asked for at once: the preview's late start report makes it stop its own
+// stream only, and the song's play, waiting behind it, starts once that stream has ended.
+TEST_F(KepMidiGatewayTest, StoppingOnlyThePlayingStreamLetsTheOneWaitingBehindItStart)
+{
+    CKepMidiGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    AssertCapture faults;
+    ASSERT_TRUE(gateway.StartStream(Built(96000, 3), nullptr, 0x601, true, 1));
+    gateway.CancelStream();
+    ASSERT_TRUE(gateway.StartStream(Built(96000, 9), nullptr, 0x602, true, 2));
+    ASSERT_TRUE(gateway.HasQueuedStream()) << "the song's play waits for the preview's end";
+    Pump(gateway, VRM_STREAM_STARTED);
+    gateway.CancelPlayingStream();
+    EXPECT_TRUE(gateway.HasQueuedStream()) << "the song's play still waits";
+    Pump(gateway, VRM_STREAM_ENDED);
+    Pump(gateway, VRM_STREAM_STARTED);
+    EXPECT_TRUE(faults.Empty());
+    EXPECT_TRUE(gateway.IsStreamActive(false)) << "the song plays";
+    const auto& sent = gateway.SentMessages();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const KepGatewayMessage& m) {
+        return m.window == 0x602 && m.message == kKepMsgStreamStarted && m.first == 9;
+    })) << "the song's window hears its play start";
+    EXPECT_FALSE(std::any_of(sent.begin(), sent.end(), [](const KepGatewayMessage& m) {
+        return m.window == 0x602 && m.message == kKepMsgStreamStopped;
+    }));
+    gateway.CancelStream();
+    Pump(gateway, VRM_STREAM_ENDED);
+}
+
 TEST_F(KepMidiGatewayTest, StreamsPlayQueueAndReportToTheirWindows)
 {
     CKepMidiGateway gateway;
