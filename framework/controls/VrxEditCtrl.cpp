@@ -69,6 +69,8 @@ bool CVrxEditCtrl::GetInt(int32_t& value) const {
     int64_t number = 0;
     while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])) && j - digits < 18)
         number = number * 10 + (text[j++] - '0');
+    // A text without a number (blank, letters, a lone sign) is reported as no number: the
+    // caller keeps its value instead of taking the text for a valid entry.
     if (j == digits)
         return false;
     if (text[i] == '-')

@@ -139,6 +139,8 @@ void CKepPageFooter::Draw(KepDC& dc, const PageFrame& frame, const CKepPageSetti
         boxes.FitLine(band.left, band.right, gap, 0, false, true);
         const int clip = dc.SaveDC();
         dc.IntersectClipRect(band);
+        // Titles and credits are the song's own texts ("Music & Lyrics by ..."): an "&" in them
+        // is printed as written, never taken as a mnemonic that would swallow it.
         constexpr uint32_t kLine = DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | DT_TOP;
         const std::array<uint32_t, 3> aligns {DT_LEFT, DT_CENTER, DT_RIGHT};
         for (int i = 0; i < 3; ++i) {
