@@ -125,8 +125,12 @@ public:
         bodyText_ = FromCp(parts.body);
         hasHeading_ = parts.hasHeading;
         mnemonic_ = mnemonic;
-        if (!set_.hasCancel)
-            setWindowFlag(Qt::WindowCloseButtonHint, false);
+        // A caption with a close box only where the set has Cancel, and never the minimise and
+        // maximise buttons: the window manager honours the hints only as a customised set.
+        Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (set_.hasCancel)
+            frame |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        setWindowFlags(frame);
         Layout(request);
         installEventFilter(this);
     }

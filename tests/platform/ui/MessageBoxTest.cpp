@@ -104,6 +104,31 @@ TEST(MessageBox, ButtonsKeysAndDefaults) {
     }
 }
 
+// The window manager draws a close box only for the sets with Cancel, and never minimise or
+// maximise buttons; it reads the flags only when they are a customised set.
+TEST(MessageBox, OnlyBoxesWithCancelHaveACloseBox) {
+    const std::pair<uint32_t, bool> cases[] = {{MB_OK, false},         {MB_OKCANCEL, true},
+                                               {MB_ABORTRETRYIGNORE, false}, {MB_YESNOCANCEL, true},
+                                               {MB_YESNO, false},      {MB_RETRYCANCEL, true},
+                                               {MB_MERGEREPLACECANCEL, true}};
+    for (const auto& [style, closeBox] : cases) {
+        Qt::WindowFlags flags;
+        WhenBox([&flags](QWidget* box) {
+            flags = box->windowFlags();
+            box->findChild<QPushButton*>("1")->click();
+        });
+        VrxMessageBoxRequest request;
+        request.text = "Question? Details.";
+        request.style = style;
+        VrxMessageBoxEx(request);
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << style;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << style;
+        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), closeBox) << style;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << style;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << style;
+    }
+}
+
 TEST(MessageBox, CheckBoxStateGoesBothWaysAndMakesTheBoxTaller) {
     int plainHeight = 0;
     WhenBox([&](QWidget* box) {
