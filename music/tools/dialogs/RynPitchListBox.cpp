@@ -27,6 +27,8 @@ CRynPitchArray& ValueStore()
 CRynPitchListBox::CRynPitchListBox(QWidget* parent)
     : CKepCheckListBox(parent), text_(KepGetSysColor(COLOR_WINDOWTEXT)), background_(KepGetSysColor(COLOR_WINDOW))
 {
+    // A plain list box: no horizontal bar, which would cover the lowest line, the bass.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 QWidget* CRynPitchListBox::Make(QWidget* holder, int)

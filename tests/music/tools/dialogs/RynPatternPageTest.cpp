@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -458,6 +459,24 @@ TEST_F(PatternPageTest, TheInversionListTicksTheVoicingAndKeepsItsBass)
     ASSERT_NE(chord_.GetVoicing(), nullptr);
     EXPECT_EQ(*chord_.GetVoicing(), ticked.GetByteArray());
     EXPECT_EQ(chord_.GetBass(), start.front());
+}
+
+TEST_F(PatternPageTest, TheInversionListOpensWithItsBassWhollyInView)
+{
+    chord_.SetPattern(kCMajor);
+    Open(false);
+    Click(CRynPatternPage::kSetInversion);
+    sheet_->show();
+    Notify(CRynPatternPage::kInversion, KEP_DC_DROPDOWN);
+    ASSERT_TRUE(page_->GetHolder()->IsOpen());
+    auto* list = dynamic_cast<CRynPitchListBox*>(page_->GetHolder()->GetList());
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::processEvents();
+    // A list box has no horizontal bar, which would cover the lowest line: the bass.
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    const QRect bass = list->visualItemRect(list->item(list->count() - 1));
+    EXPECT_TRUE(bass.top() >= 0 && bass.bottom() < list->viewport()->height()) << "bass line at " << bass.top() << ".." << bass.bottom()
+                                                         << ", view height " << list->viewport()->height();
 }
 
 // Each button of the page shows a picture at the bar size.
