@@ -301,10 +301,6 @@ bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
     // list has the focus tells the list's holder, which closes it unless the opener was pressed.
     if (event->type() == QEvent::MouseButtonPress && watched == windowHandle())
         TellDropHolderOfPress(*static_cast<QMouseEvent*>(event));
-    // A character typed into one of the frame's open menus chooses by the items' own texts.
-    if (auto* menu = qobject_cast<QMenu*>(watched); menu != nullptr && event->type() == QEvent::KeyPress &&
-                                                     OnMenuChar(*menu, *static_cast<QKeyEvent*>(event)))
-        return true;
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
         !static_cast<QKeyEvent*>(event)->isAutoRepeat() && view_ != nullptr) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -313,31 +309,6 @@ bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool CKepFrame::OnMenuChar(QMenu& menu, const QKeyEvent& key)
-{
-    CVrxTraceScope trace(kFileId, 41);
-    CKepMenu* wrapper = CKepMenu::FromHandle(&menu);
-    if (wrapper == nullptr || !menu.property("kepHooked").toBool() || key.text().size() != 1 ||
-        !key.text().at(0).isPrint() || (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0)
-        return false;
-    const std::string typed = Utf8ToCp1252(key.text().toStdString());
-    if (typed.size() != 1)
-        return false;
-    const uint32_t result = wrapper->OnMenuChar(typed[0]);
-    // No item has that mnemonic: the key is ignored, the menu stays as it is.
-    if ((result >> 16) != MNC_EXECUTE)
-        return true;
-    const QList<QAction*> actions = menu.actions();
-    const auto position = static_cast<qsizetype>(result & 0xFFFF);
-    if (position >= actions.size())
-        return true;
-    // The first item with the mnemonic runs (or opens its submenu), also where others share it.
-    menu.setActiveAction(actions[position]);
-    QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(&menu, &choose);
-    return true;
 }
 
 void CKepFrame::TellDropHolderOfPress(const QMouseEvent& press)

@@ -117,9 +117,6 @@ private:
     // Whether the widget takes the key as text (a box or a cell being typed into).
     static bool WantsSpaceAsText(QWidget* widget, const QKeyEvent& key);
     void TellDropHolderOfPress(const QMouseEvent& press);
-    // A character typed into an open menu of the frame: the first item whose text has that
-    // mnemonic is chosen; none leaves the key unused. True when the menu took the key.
-    bool OnMenuChar(QMenu& menu, const QKeyEvent& key);
     // A web request's socket reports: on its end the answer goes to the application.
     void OnWebRequestMessage(uint32_t requestId, uintptr_t value);
     // Pane 0 shows the text, or the string of the id without one; answers the id shown before.

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -80,6 +81,44 @@ std::string LabelOf(const std::string& text)
     const size_t tab = text.find('\t');
     return tab == std::string::npos ? text : text.substr(0, tab);
 }
+
+// The letter an item's text underlines: the one after the first single '&' of its label
+// ("&&" stands for an ampersand itself); 0 for none.
+char MnemonicOf(const std::string& text)
+{
+    CVrxTraceScope trace(kFileId, 46);
+    const std::string label = LabelOf(text);
+    for (size_t i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != '&')
+            continue;
+        if (label[i + 1] != '&')
+            return label[i + 1];
+        ++i;
+    }
+    return 0;
+}
+
+// Characters typed into a wrapped popup go to its wrapper before the menu's own handling.
+class MenuLetters : public QObject {
+public:
+    static MenuLetters& Instance()
+    {
+        CVrxTraceScope trace(kFileId, 47);
+        static MenuLetters filter;
+        return filter;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        CVrxTraceScope trace(kFileId, 48);
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* menu = qobject_cast<QMenu*>(watched);
+        CKepMenu* wrapper = CKepMenu::FromHandle(menu);
+        return wrapper != nullptr && wrapper->OnMenuKey(*static_cast<QKeyEvent*>(event));
+    }
+};
 
 } // namespace
 
@@ -150,6 +189,10 @@ void CKepMenu::Attach(QWidget* menu)
     if (menu_ != nullptr) {
         menu_->setProperty(kWrapperProperty, QVariant::fromValue(static_cast<void*>(this)));
         menu_->setStyle(KepMenuStyle::Instance());
+        if (qobject_cast<QMenu*>(menu_) != nullptr) {
+            menu_->removeEventFilter(&MenuLetters::Instance());
+            menu_->installEventFilter(&MenuLetters::Instance());
+        }
     }
     MakeOwnerDraw();
 }
@@ -385,23 +428,54 @@ void CKepMenu::AlignAccelerators()
     }
 }
 
-uint32_t CKepMenu::OnMenuChar(char character)
+uint32_t CKepMenu::OnMenuChar(char character, int current)
 {
     CVrxTraceScope trace(kFileId, 25);
     if (GetItemCount() != Actions().size())
         MakeOwnerDraw();
     const int wanted = std::tolower(static_cast<unsigned char>(character));
+    std::vector<int> holders;
     for (int i = 0; i < GetItemCount(); ++i) {
-        // An item kept out of sight is not there to be chosen.
-        if (const QAction* action = records_[static_cast<size_t>(i)]->action; action != nullptr && !action->isVisible())
+        const KepMenuRecord& record = *records_[static_cast<size_t>(i)];
+        // An item kept out of sight or greyed is not there to be chosen.
+        if (record.action != nullptr && (!record.action->isVisible() || !record.action->isEnabled()))
             continue;
-        const std::string& text = records_[static_cast<size_t>(i)]->text;
-        for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 1)) {
-            if (std::tolower(static_cast<unsigned char>(text[at + 1])) == wanted)
-                return static_cast<uint32_t>(i) | MNC_EXECUTE << 16;
-        }
+        if ((record.flags & MF_SEPARATOR) == 0 && std::tolower(static_cast<unsigned char>(MnemonicOf(record.text))) == wanted)
+            holders.push_back(i);
     }
-    return 0;
+    if (wanted == 0 || holders.empty())
+        return 0;
+    if (holders.size() == 1)
+        return static_cast<uint32_t>(holders.front()) | MNC_EXECUTE << 16;
+    const auto next = std::find_if(holders.begin(), holders.end(), [current](int at) { return at > current; });
+    return static_cast<uint32_t>(next != holders.end() ? *next : holders.front()) | MNC_SELECT << 16;
+}
+
+bool CKepMenu::OnMenuKey(const QKeyEvent& key)
+{
+    CVrxTraceScope trace(kFileId, 49);
+    auto* menu = qobject_cast<QMenu*>(menu_);
+    if (menu == nullptr || key.text().size() != 1 || !key.text().at(0).isPrint() || key.text().at(0).isSpace() ||
+        (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0)
+        return false;
+    const std::string typed = Utf8ToCp1252(key.text().toStdString());
+    if (typed.size() != 1)
+        return false;
+    if (GetItemCount() != Actions().size())
+        MakeOwnerDraw();
+    const uint32_t result = OnMenuChar(typed[0], FindRecord(menu->activeAction()));
+    const auto position = static_cast<int>(result & 0xFFFF);
+    // No available item has that mnemonic: the key is ignored, the menu stays as it is.
+    if (result == 0 || position >= GetItemCount())
+        return true;
+    QAction* action = records_[static_cast<size_t>(position)]->action;
+    menu->setActiveAction(action);
+    if ((result >> 16) == MNC_EXECUTE) {
+        // Chosen as Enter chooses the highlighted item: it runs, or its submenu opens.
+        QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &choose);
+    }
+    return true;
 }
 
 KepSize CKepMenu::MeasureItem(int index) const

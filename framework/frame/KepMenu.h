@@ -13,6 +13,7 @@
 class CKepIconManager;
 class CKepThemeXP;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QWidget;
 
@@ -30,8 +31,9 @@ inline constexpr uint32_t ODS_HOTLIGHT = 0x40;
 inline constexpr uint32_t ODS_INACTIVE = 0x80;
 inline constexpr uint32_t ODS_NOACCEL = 0x100;
 
-// The result of a menu character that chooses an item.
+// The result of a menu character: the item it chooses, or the item it moves the highlight to.
 inline constexpr uint32_t MNC_EXECUTE = 2;
+inline constexpr uint32_t MNC_SELECT = 3;
 
 // What a menu item shows: its text (mnemonics and, after a tab, the accelerator), flags
 // and command id (0 for a separator).
@@ -82,9 +84,15 @@ public:
     int FindRecord(const QAction* action) const;
     KepSize MeasureItem(int index) const;
     void DrawItem(KepDC& dc, int index, const KepRect& rect, uint32_t state) const;
-    // The position of the item whose mnemonic is the character, with MNC_EXECUTE in the
-    // high word; 0 when none matches.
-    uint32_t OnMenuChar(char character);
+    // What a character typed in the open popup does, among the items shown and not greyed
+    // whose mnemonic it is: the one such item is chosen (its position, MNC_EXECUTE in the high
+    // word); where several share it the highlight moves to the next of them after the item at
+    // `current` (MNC_SELECT), round to the first; 0 when no such item has it.
+    uint32_t OnMenuChar(char character, int current = -1);
+    // A key pressed in the open popup: a character chooses or highlights as OnMenuChar says
+    // (a chosen submenu opens); a character no available item has is ignored. True when the
+    // key was a character and so taken.
+    bool OnMenuKey(const QKeyEvent& key);
 
     // The wrapper of a menu, or null.
     static CKepMenu* FromHandle(const QWidget* menu);

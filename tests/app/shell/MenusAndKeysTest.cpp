@@ -8,13 +8,19 @@
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
+#include "music/views/RynStaffCtrl.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -450,12 +456,104 @@ void CollectSharedLetters(QMenu* menu, const std::string& path, std::set<std::st
 }
 }  // namespace
 
-// A letter pressed in an open menu chooses its item at once only when no other item takes it.
+// Presses each letter that an item of the menu (and of its submenus) underlines, with the
+// items' states as the menu shows them, and notes each letter that does not do what a user
+// expects: the one item not greyed that holds it is chosen (Enter on it: it runs, or its submenu
+// opens), several such items take the highlight in turn, a greyed or hidden item is passed over,
+// and a letter no available item holds changes nothing. Enter is caught here: nothing runs.
+void CheckLetters(QMenu* menu, const std::string& path, std::set<std::string>& faults)
+{
+    struct CatchEnter : QObject {
+        QAction* chosen = nullptr;
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return)
+                return false;
+            chosen = static_cast<QMenu*>(watched)->activeAction();
+            ++count;
+            return true;
+        }
+    } enter;
+    menu->installEventFilter(&enter);
+    const auto letterOf = [](const QAction* action) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        return mnemonic.isEmpty() ? QChar() : QChar(mnemonic[0].key()).toLower();
+    };
+    std::set<QChar> letters;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !letterOf(action).isNull())
+            letters.insert(letterOf(action));
+    for (const QChar letter : letters) {
+        std::vector<QAction*> holders;
+        std::string texts;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || letterOf(action) != letter)
+                continue;
+            texts += (texts.empty() ? "" : ", ") + action->text().toStdString() + (action->isEnabled() ? "" : " (greyed)");
+            if (action->isEnabled() && action->isVisible())
+                holders.push_back(action);
+        }
+        const std::string where = path + " '" + std::string(1, char(letter.unicode())) + "' [" + texts + "]: ";
+        menu->setActiveAction(nullptr);
+        enter.count = 0;
+        QTest::keyClick(menu, char(letter.unicode()));
+        if (holders.empty()) {
+            if (enter.count != 0 || menu->activeAction() != nullptr)
+                faults.insert(where + "no available item, yet the menu moved or chose");
+        } else if (holders.size() == 1) {
+            if (enter.count != 1 || enter.chosen != holders.front())
+                faults.insert(where + "its one available item is not chosen");
+        } else {
+            for (size_t press = 0; press <= holders.size(); ++press) {
+                if (press > 0)
+                    QTest::keyClick(menu, char(letter.unicode()));
+                if (enter.count != 0 || menu->activeAction() != holders[press % holders.size()]) {
+                    faults.insert(where + "the highlight does not go round the available items");
+                    break;
+                }
+            }
+        }
+    }
+    menu->setActiveAction(nullptr);
+    menu->removeEventFilter(&enter);
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) {
+            emit sub->aboutToShow();
+            KepDeliverPosted();
+            CheckLetters(sub, path + " > " + action->text().toStdString(), faults);
+        }
+    }
+}
+
+// Checks the letters of the context menu that the call opens, while it is open, then closes it.
+void CheckContextMenuLetters(const std::string& name, const std::function<void()>& open, std::set<std::string>& faults)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        seen = true;
+        CheckLetters(menu, name, faults);
+        menu->close();
+    });
+    open();
+    if (!seen)
+        faults.insert(name + ": no menu opened");
+}
+
+// A letter pressed in an open menu chooses its item at once only when no other item takes it,
+// in every menu of every view and in the context menus of the grid, the staff and the tracks;
+// greyed items are passed over.
 TEST_F(SongViewTest, TheProgramsOwnMenuItemsTakeALetterOfTheirOwn)
 {
     CKepFrame& frame = Start();
     OpenFixtureSong();
     std::set<std::string> shared;
+    std::set<std::string> faults;
+    // The items run into nothing here, should a letter choose one.
+    QObject nowhere;
     for (int command = 60672; command <= 60676; ++command) {
         ASSERT_TRUE(frame.OnCmdMsg(command));
         KepDeliverPosted();
@@ -464,8 +562,40 @@ TEST_F(SongViewTest, TheProgramsOwnMenuItemsTakeALetterOfTheirOwn)
                 emit menu->aboutToShow();
                 KepDeliverPosted();
                 CollectSharedLetters(menu, action->text().toStdString(), shared);
+                KepSetMenuTarget(menu, &nowhere);
+                CheckLetters(menu, std::to_string(command) + " " + action->text().toStdString(), faults);
+                KepSetMenuTarget(menu, &frame);
             }
         }
     }
     EXPECT_TRUE(shared.empty()) << *shared.begin();
+
+    // The context menus, with the items' states of the moment (Paste greyed with nothing to paste).
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(frame.OnCmdMsg(60672));
+    KepDeliverPosted();
+    const int melody = Section().FindTrack(0x0400);
+    Grid().SetSelection(Section().CellAtBar(melody, 1, true), kRynNoneCellRange, true);
+    CheckContextMenuLetters("grid", [&] {
+        const QRect cell = Grid().rect();
+        QTest::mousePress(&Grid(), Qt::RightButton, {}, cell.center());
+        QTest::mouseRelease(&Grid(), Qt::RightButton, {}, cell.center());
+    }, faults);
+    ASSERT_TRUE(frame.OnCmdMsg(60674));
+    KepDeliverPosted();
+    CRynStaffCtrl& staff = *View().GetStaffCtrl();
+    staff.SetCurrentCell({melody, 1}, false, false);
+    CheckContextMenuLetters("staff", [&] {
+        const QPoint at(staff.width() / 2, staff.height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, staff.mapToGlobal(at));
+        QApplication::sendEvent(&staff, &event);
+    }, faults);
+    ASSERT_TRUE(View().SelectEntryByKey(kMenuTrackZone, true));
+    Grid().SetSelection(Section().CellAtBar(melody, 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSegmentCtrl* editor = View().GetTrackZone()->GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    CheckContextMenuLetters("tracks", [&] { QTest::mousePress(editor, Qt::RightButton, {}, QPoint(1, 1)); }, faults);
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
 }

@@ -264,7 +264,8 @@ TEST(KepFrame, APressOnAnOpenDropDownListPicksTheEntry)
 }
 
 
-// A frame whose File menu has two items with the mnemonic S, one with V and a submenu under E.
+// A frame whose File menu has two items with the mnemonic S, one with V, a greyed one with P
+// beside one not greyed, and a submenu under E.
 class MenuCharFrame : public CKepFrame {
 public:
     QMenu* file = nullptr;
@@ -279,15 +280,18 @@ protected:
         KepAppendMenuCommand(file, 102, "&Select All");
         KepAppendMenuCommand(file, 103, "Sa&ve As...");
         KepAppendMenuCommand(file, 104, "&Hidden")->setVisible(false);
+        KepAppendMenuCommand(file, 106, "&Print...");
+        KepAppendMenuCommand(file, 107, "&Properties...");
         more = file->addMenu(QStringLiteral("&Export"));
         KepAppendMenuCommand(more, 105, "&MIDI File...");
     }
 };
 
-// A character typed into an open menu runs the first item whose text has it as mnemonic, in
-// either case, also where a later item shares it; it opens a submenu the same way; a
-// character no shown item has leaves the menu open and runs nothing.
-TEST(KepFrame, ACharacterTypedIntoAMenuRunsTheFirstItemWithThatMnemonic)
+// A character typed into an open menu runs the one available item whose text has it as
+// mnemonic, in either case; where several share it the highlight moves between them and
+// nothing runs; a greyed or hidden item is passed over; it opens a submenu the same way; a
+// character no available item has leaves the menu open and runs nothing.
+TEST(KepFrame, ACharacterTypedIntoAMenuRunsTheOneAvailableItemWithThatMnemonic)
 {
     MenuCharFrame frame;
     ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), QRect(100, 100, 500, 400), 0));
@@ -305,19 +309,34 @@ TEST(KepFrame, ACharacterTypedIntoAMenuRunsTheFirstItemWithThatMnemonic)
         frame.file->popup(frame.mapToGlobal(QPoint(10, 10)));
         return QTest::qWaitForWindowExposed(frame.file);
     };
+    QAction* print = frame.file->actions().at(4);
+    print->setEnabled(false);
+    // The Print item stays greyed when the menu opens.
+    QObject::connect(frame.file, &QMenu::aboutToShow, print, [print] { print->setEnabled(false); });
     const struct {
         char key;
         std::vector<int> ran;
         bool open;
-    } cases[] = {{'s', {101}, false}, {'S', {101}, false}, {'v', {103}, false}, {'q', {}, true}, {'h', {}, true}};
+    } cases[] = {{'v', {103}, false}, {'V', {103}, false}, {'p', {107}, false}, {'q', {}, true}, {'h', {}, true}};
     for (const auto& c : cases) {
         ran.clear();
         ASSERT_TRUE(open());
         QTest::keyClick(frame.file, c.key);
         EXPECT_EQ(ran, c.ran) << c.key;
         EXPECT_EQ(frame.file->isVisible(), c.open) << c.key;
+        EXPECT_EQ(frame.file->activeAction(), nullptr) << c.key;
         frame.file->hide();
     }
+    // Save and Select All share S: each press takes the highlight to the next of them.
+    ran.clear();
+    ASSERT_TRUE(open());
+    for (const int expected : {0, 1, 0}) {
+        QTest::keyClick(frame.file, 'S');
+        EXPECT_EQ(frame.file->activeAction(), frame.file->actions().at(expected));
+    }
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(frame.file->isVisible());
+    frame.file->hide();
     ASSERT_TRUE(open());
     QTest::keyClick(frame.file, 'e');
     ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.more->isVisible(); }, 2000));

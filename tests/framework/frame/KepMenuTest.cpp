@@ -77,6 +77,44 @@ TEST(KepMenu, RecordsFollowTheItemsAndAcceleratorsLineUp)
     EXPECT_EQ(popup->OnMenuChar('q'), 0u);
 }
 
+// A typed character counts only the items a user can choose: greyed and hidden ones are passed
+// over, several that share it take the highlight in turn, "&&" is an ampersand and no mnemonic.
+TEST(KepMenu, MenuCharactersChooseAmongTheAvailableItems)
+{
+    QMenu song;
+    KepAppendMenuCommand(&song, 1, "&Play\tF5");
+    KepAppendMenuCommand(&song, 2, "&Stop\tF10")->setEnabled(false);
+    KepAppendMenuCommand(&song, 3, "&Play Bar\tF7");
+    song.addSeparator();
+    KepAppendMenuCommand(&song, 4, "S&etup...");
+    KepAppendMenuCommand(&song, 5, "&Protection...");
+    KepAppendMenuCommand(&song, 6, "&Hidden")->setVisible(false);
+    KepAppendMenuCommand(&song, 7, "Rock && &Roll");
+    KepAppendMenuCommand(&song, 8, "&Jump");
+    KepAppendMenuCommand(&song, 9, "&Join")->setEnabled(false);
+    CKepMenu wrapper(0);
+    wrapper.Attach(&song);
+    const struct {
+        char typed;
+        int current;
+        uint32_t result;
+    } cases[] = {
+        {'s', -1, 0u},                            // Stop is greyed: nothing else has S
+        {'e', -1, 4u | MNC_EXECUTE << 16},        // the second letter of Setup
+        {'p', -1, 0u | MNC_SELECT << 16},         // three share P: the first is highlighted
+        {'P', 0, 2u | MNC_SELECT << 16},          // then the next after the highlighted one
+        {'p', 2, 5u | MNC_SELECT << 16},
+        {'p', 5, 0u | MNC_SELECT << 16},          // and round again
+        {'p', 3, 5u | MNC_SELECT << 16},          // from a highlight elsewhere, the next one on
+        {'h', -1, 0u},                            // hidden
+        {'r', -1, 7u | MNC_EXECUTE << 16},        // "&&" is no mnemonic, "&R" is
+        {'&', -1, 0u},
+        {'j', 8, 8u | MNC_EXECUTE << 16},         // Join is greyed: Jump alone has J
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrapper.OnMenuChar(c.typed, c.current), c.result) << c.typed << " from " << c.current;
+}
+
 TEST(KepMenu, PlaceholderItemsAreExpandedWhereverTheyAre)
 {
     QMenu top;
