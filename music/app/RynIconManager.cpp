@@ -78,6 +78,9 @@ constexpr KepIconEntry kMusicIcons[] = {
     {9694, 0, 0xFF}, {9482, 0, 0xFF}, {9483, 0, 0xFF}, {9551, 0, 0xFF}, {9539, 0, 0xFF}, {9540, 0, 0xFF},
     {9573, 0, 0xFF}, {9527, 0, 0xFF}, {9532, 0, 0xFF}, {9693, 0, 0xFF}, {9568, 0, 0xFF}, {9569, 0, 0xFF},
     {9714, 0, 0xFF},
+    // The degree buttons of the chord and scale type editor, and the picture of a track that
+    // has none of its own.
+    {5391, 0, 0xFF},
 };
 
 }  // namespace

@@ -38,7 +38,16 @@ KepPainterDC::KepPainterDC(QPaintDevice& device) {
 
 KepPainterDC::KepPainterDC(QPainter& painter) { Attach(&painter); }
 
-KepPainterDC::~KepPainterDC() = default;
+KepPainterDC::~KepPainterDC() {
+    // The clip and raster mode are applied to the painter lazily, so a borrowed painter would
+    // otherwise keep whatever this context last drew with, and cut off what its owner draws next.
+    if (ownPainter_ != nullptr || painter_ == nullptr || !painter_->isActive()) return;
+    if (lentClipping_)
+        painter_->setClipRegion(lentClip_);
+    else
+        painter_->setClipping(false);
+    painter_->setCompositionMode(lentMode_);
+}
 
 void KepPainterDC::Attach(QPainter* painter) {
     painter_ = painter;
@@ -52,6 +61,9 @@ void KepPainterDC::Attach(QPainter* painter) {
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
     painter_->resetTransform();
+    lentClipping_ = painter_->hasClipping();
+    lentClip_ = lentClipping_ ? painter_->clipRegion() : QRegion();
+    lentMode_ = painter_->compositionMode();
 }
 
 namespace {

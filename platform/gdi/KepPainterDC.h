@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <list>
 #include <memory>
 #include <vector>
@@ -92,5 +93,9 @@ private:
     int dpiX_ = 96;
     int dpiY_ = 96;
     uint32_t appliedClip_ = 0;
+    // What a borrowed painter had when it was lent, given back when this context ends.
+    bool lentClipping_ = false;
+    QRegion lentClip_;
+    QPainter::CompositionMode lentMode_ = QPainter::CompositionMode_SourceOver;
     mutable std::list<FontEntry> fonts_;  // most recent first
 };

@@ -34,6 +34,21 @@ TEST(RynIconManagerTest, VariantGroups) {
     EXPECT_TRUE(CKepIconManager::IsRegistered(9706));
 }
 
+// Pictures that music dialogs draw by id without a command of their own, such as the degree
+// buttons of the chord and scale type editor and the fallback picture of a track, are drawn.
+TEST(RynIconManagerTest, PicturesWithoutACommandAreDrawnToo) {
+    CRynIconManager icons;
+    icons.LoadRegisteredIcons(0);
+    for (const uint32_t id : {5391u, 5385u, 9528u}) {
+        EXPECT_TRUE(CKepIconManager::IsRegistered(id)) << id;
+        int32_t width = 0;
+        int32_t height = 0;
+        icons.GetIconSize(width, height, id, 16, 16);
+        EXPECT_EQ(width, 16) << id;
+        EXPECT_EQ(height, 16) << id;
+    }
+}
+
 // A command's prompt names it, after the newline, as its picture's tip and the menus do.
 TEST(RynIconManagerTest, TheCommandsWithPicturesAreNamedByTheirPrompts) {
     const std::pair<uint32_t, const char*> commands[] = {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include "platform/gdi/KepGraphics.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -229,6 +230,48 @@ TEST(PainterDCImageTest, DrawsOnAQImageAndReadsItsPixels) {
         EXPECT_EQ(read.GetPixel(3, 3), kWhite);
     }
     EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));
+}
+
+// A context lent a widget's painter for one piece of a picture hands it back as it found it:
+// a clip it set and restored, or one it was left holding, does not cut off what is drawn next.
+TEST(PainterDCImageTest, ABorrowedPainterGetsItsClipAndModeBack) {
+    KepEnsureGraphics();
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    {
+        KepPainterDC dc(painter);
+        const int saved = dc.SaveDC();
+        dc.IntersectClipRect({0, 0, 5, 5});
+        dc.Rectangle({0, 0, 20, 10});
+        dc.RestoreDC(saved);
+    }
+    {
+        KepPainterDC dc(painter);
+        dc.IntersectClipRect({0, 0, 5, 5});
+        dc.SetROP2(R2_XORPEN);
+        dc.Rectangle({0, 0, 3, 3});
+    }
+    EXPECT_FALSE(painter.hasClipping());
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+    painter.fillRect(QRect(10, 6, 4, 4), Qt::blue);
+    painter.end();
+    EXPECT_EQ(image.pixel(12, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(8, 8), qRgb(255, 255, 255));
+
+    // A clip the painter had before it was lent stays.
+    image.fill(Qt::white);
+    painter.begin(&image);
+    painter.setClipRect(QRect(0, 0, 10, 10));
+    {
+        KepPainterDC dc(painter);
+        dc.IntersectClipRect({0, 0, 2, 2});
+        dc.Rectangle({0, 0, 20, 10});
+    }
+    painter.fillRect(QRect(0, 0, 20, 10), Qt::blue);
+    painter.end();
+    EXPECT_EQ(image.pixel(8, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(15, 8), qRgb(255, 255, 255));
 }
 
 }  // namespace
