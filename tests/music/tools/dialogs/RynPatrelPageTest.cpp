@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -126,6 +127,29 @@ TEST_F(RynPatrelPageTest, WithoutALinkedScaleOnlyTheChordShowsAndTheScaleSideIsO
     const QColor cell = image.pixelColor(page.GetDlgItem(CRynPatrelPage::kRightFrame)->geometry().center());
     const QColor none = image.pixelColor(page.GetDlgItem(CRynPatrelPage::kLeftFrame)->geometry().center());
     EXPECT_NE(cell, none) << "the empty cell is drawn as a cell, the missing scale as the grey box";
+}
+
+// A side's label that is off shows greyed, not in its side's colour, as a static that is off.
+TEST_F(RynPatrelPageTest, TheLabelOfAMissingSideIsGreyed)
+{
+    FillingSheet sheet;
+    FillWithChord(sheet);
+    CRynPatrelPage page(false, false, 0x100, nullptr);
+    sheet.AddPage(&page);
+    sheet.SetActivePage(0);
+    QWidget* label = page.GetDlgItem(CRynPatrelPage::kLeftLabel);
+    ASSERT_FALSE(label->isEnabled());
+    const auto darkest = [](const QImage& picture) {
+        int value = 255;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                value = std::min(value, qGray(picture.pixel(x, y)));
+        return value;
+    };
+    const int off = darkest(label->grab().toImage());
+    label->setEnabled(true);
+    const int on = darkest(label->grab().toImage());
+    EXPECT_GT(off, on + 40) << "greyed when off, in the side's colour when on";
 }
 
 } // namespace
