@@ -221,17 +221,17 @@ void CRynMidiImporter::ChooseLevelControl(MidiImportResult& result, MidiImportOp
         const uint16_t value = uint16_t(largest < 0 ? kFullLevel : largest);
         track->Insert(0, choice == 1 ? event.SetExpression(value) : event.SetChanVolume(value), true);
     }
-    CKepMidiTrack removed;
+    CRynMusicTrack removed;
     for (int i = 0; i < result.control.GetCount(); ++i) {
         if (result.control.GetTypeAt(i) == RYN_MUSIC_MASTER_VOLUME)
             removed.Insert(result.control.GetTime(i), result.control.GetEvent(i), false);
     }
     result.control.RemoveType(RYN_MUSIC_MASTER_VOLUME);
+    // Listed as every other event the import leaves out, in the listing's own columns.
     if (m_log != nullptr && !removed.IsEmpty()) {
         LogSectionHeader("Control Track");
         std::string listing;
-        for (int i = 0; i < removed.GetCount(); ++i)
-            listing += std::to_string(removed.GetTime(i)) + "  Master Volume " + std::to_string(removed.GetEvent(i)->GetWord(0)) + "\r\n";
+        removed.Dump(listing, m_preference, m_lowerOctave);
         LogText(listing);
     }
     const CKepValueArray& curve = curves[choice];

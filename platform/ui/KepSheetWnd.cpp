@@ -226,9 +226,12 @@ void KepSheetWnd::ShowHelpButton(bool show) {
 
 void KepSheetWnd::CancelToClose() {
     Build();
-    if (QPushButton* ok = GetButton(IDOK))
-        ok->setText(QStringLiteral("Close"));
-    DisableButton(GetButton(IDCANCEL));
+    // Cancel can no longer take back what was applied: it reads Close, and closes the sheet
+    // keeping it. OK stays OK.
+    if (QPushButton* cancel = GetButton(IDCANCEL)) {
+        cancel->setText(QStringLiteral("Close"));
+        cancel->setEnabled(true);
+    }
     closeOnly_ = true;
 }
 

@@ -37,7 +37,7 @@ public:
     void SetWizardButtons(uint32_t flags);
     uint32_t GetWizardButtons() const { return wizardButtons_; }
     void ShowHelpButton(bool show);
-    // The OK button becomes Close and Cancel is disabled: the changes cannot be undone.
+    // The Cancel button becomes Close: what was applied cannot be taken back, and closing keeps it.
     void CancelToClose();
     void SetTitle(const std::string& caption);
     // The program's own resizing: a shown sheet is held at the new size.
@@ -91,7 +91,7 @@ private:
     bool built_ = false;
     uint32_t wizardButtons_ = 0;
     int result_ = 0;
-    // Set by CancelToClose: Cancel is greyed, yet the sheet can still be closed.
+    // Set by CancelToClose: the sheet closes as Cancel does, even should Cancel be greyed later.
     bool closeOnly_ = false;
     QTabBar* tabs_ = nullptr;
     QStackedWidget* stack_ = nullptr;

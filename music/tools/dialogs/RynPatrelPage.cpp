@@ -37,6 +37,18 @@ constexpr uint16_t kTrackBackgrounds = 243;
 constexpr int kItemNamingStyle = 203;
 constexpr int kItemOctaves = 212;
 
+// Saves the painter's state and gives it back when the scope ends.
+class SavedState {
+public:
+    explicit SavedState(QPainter& painter) : painter_(painter) { painter_.save(); }
+    ~SavedState() { painter_.restore(); }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+private:
+    QPainter& painter_;
+};
+
 QColor Q(KepColor c) {
     CVrxTraceScope trace(kFileId, 5);
     return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c)));
@@ -219,6 +231,8 @@ void CRynPatrelPage::paintEvent(QPaintEvent* event)
     const CKepDisplayElement* shading = display != nullptr ? display->GetElement(kTrackBackgrounds) : nullptr;
     const bool shaded = shading != nullptr && shading->Is3D();
     for (const Side& side : sides) {
+        // Each side from a clean state: a cell drawn before leaves its clip and its font.
+        const SavedState state(painter);
         const QRect r(side.frame.left, side.frame.top, side.frame.Width(), side.frame.Height());
         if (side.context == nullptr) {
             painter.setPen(Q(KepGetSysColor(COLOR_BTNSHADOW)));

@@ -274,7 +274,9 @@ void CRynPatternStaffCtrl::DrawToneLabels(CRynStaffDC& dc, const Layout::Row& ro
         if (text.empty())
             continue;
         const int width = dc.GetTextExtent(text + "  ").cx;
-        const int x = origin + unit * label.column + (row.kind == Layout::kScale ? spacing_ / 4 : 0);
+        // A scale's labels stand a quarter line spacing right of their columns, counted in
+        // layout units as the columns are.
+        const int x = origin + unit * (label.column + (row.kind == Layout::kScale ? spacing_ / 4 : 0));
         const int s = label.step;
         int y = middleC_ + s * spacing_ / 2;
         if (s % 2 != 0)

@@ -190,7 +190,9 @@ bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kScaleMatrix:
     case kChordMatrix: {
         const bool scales = id == kScaleMatrix;
-        if (code == RYN_MXN_CHOSEN) {
+        // A cell chosen with the right button is chosen all the same: the name, the marks and
+        // the buttons follow it, so that Play and Copy act on the scale or chord named.
+        if (code == RYN_MXN_CHOSEN || code == RYN_MXN_RIGHTCHOSEN) {
             if (scales)
                 MarkChordsOfScales();
             else

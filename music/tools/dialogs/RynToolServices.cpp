@@ -168,8 +168,10 @@ void SetTextColour(QWidget* widget, uint32_t colour)
     if (widget == nullptr)
         return;
     QPalette colours = widget->palette();
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        colours.setColor(role, ToQColor(colour));
+    // A disabled control keeps the grey text of the disabled state, so that it shows as off.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            colours.setColor(group, role, ToQColor(colour));
     widget->setPalette(colours);
 }
 

@@ -184,7 +184,7 @@ TEST_F(LayoutOptionsTest, ApplyHandsTheCopyOverAndOkOrCancelDecideTheRest)
         EXPECT_EQ(Live().GetItem(kMixerWidth), 27u);
         EXPECT_EQ(app_->notices, std::vector<int>{0xD003});
         EXPECT_FALSE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
-        EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled()) << "what was applied cannot be cancelled";
+        EXPECT_EQ(sheet.GetButton(IDCANCEL)->text().toStdString(), "Close") << "what was applied cannot be cancelled";
     });
     CConfigManager reread;
     reread.LoadAll();

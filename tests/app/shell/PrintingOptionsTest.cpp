@@ -285,7 +285,7 @@ TEST_F(PrintingOptionsTest, ATitlePageEditHiddenByAnotherScopeIsStillStoredAndOt
         EXPECT_EQ(store->GetTitleSettings(1)->title, "Lessons");
         EXPECT_FALSE(sheet.GetTitlePage()->IsModified());
         EXPECT_EQ(scopes, std::vector<uint32_t>{kKepScopeReports});
-        EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled()) << "Cancel became Close";
+        EXPECT_EQ(sheet.GetButton(IDCANCEL)->text().toStdString(), "Close") << "Cancel became Close";
 
         // Nothing changed on the page since: the next Apply leaves the stored title alone.
         sheet.GetTitleCopy()->title = "Other";

@@ -295,6 +295,43 @@ TEST_F(SegmentEditCommandTest, ThePatternSheetShowsTheOtherHarmonyOnlyWhileThePa
     EXPECT_EQ(chordsShown(), 0) << "unlinked, the scale stands alone";
 }
 
+// The Relations page draws its second side, the scale, whole after the chord cell drawn first:
+// the grey box when the chord cell has no scale beside it, the scale cell's frame when it has.
+TEST_F(SegmentEditCommandTest, TheRelationsPageDrawsTheScaleSideWholeAfterTheChordCell)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = Section().FindTrack(0x0100);
+    const int scales = Section().FindTrack(0x0300);
+    ASSERT_GE(chords, 0);
+    ASSERT_GE(scales, 0);
+    for (const int track : {chords, scales}) {
+        PutCursor(track, 1);
+        bool reached = false;
+        WhenSheet([track, scales](CRynPatternSheet& sheet) {
+            sheet.SetActivePage(1);
+            KepDeliverPosted();
+            CRynPatrelPage& page = *sheet.GetRelationsPage();
+            const bool scaleLeft = page.PlayButton(false) == CRynPatrelPage::kLeftPlay;
+            const QRect frame = page.GetDlgItem(scaleLeft ? CRynPatrelPage::kLeftFrame : CRynPatrelPage::kRightFrame)->geometry();
+            const QImage image = page.grab().toImage();
+            const int y = frame.center().y();
+            if (track == scales) {
+                // The panel frame one pixel outside the cell stands out from the page around it.
+                EXPECT_NE(image.pixelColor(frame.left() - 1, y), image.pixelColor(frame.left() - 4, y)) << "scale cell";
+            } else {
+                ASSERT_FALSE(page.GetDlgItem(scaleLeft ? CRynPatrelPage::kLeftLabel : CRynPatrelPage::kRightLabel)->isEnabled())
+                    << "no scale beside the chord cell";
+                // The grey box's border, in the shadow colour, on its first column.
+                EXPECT_NE(image.pixelColor(frame.left(), y), image.pixelColor(frame.left() + 4, y)) << "grey box";
+            }
+            sheet.PressButton(IDCANCEL);
+        }, reached);
+        EXPECT_TRUE(Command(kEditSegment));
+        EXPECT_TRUE(reached);
+    }
+}
+
 TEST_F(SegmentEditCommandTest, PlayChordOnThePatternPageSoundsTheVoicedCellOnTheChordPart)
 {
     Start();

@@ -248,12 +248,12 @@ TEST_F(SongSheetTest, CancelAndEscapeChangeNothingAndApplyThenCancelKeepsTheAppl
         ASSERT_TRUE(sheet.PressButton(ID_APPLY_NOW));
         EXPECT_EQ(sheet.GetApplyCount(), 1);
         EXPECT_EQ(Song().GetSongSettings().GetParts().Lookup(0x0401), nullptr) << "Apply reached the song";
-        EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled() && sheet.GetButton(IDCANCEL)->isVisible()
-                     && sheet.GetButton(IDCANCEL)->text() == QStringLiteral("Cancel"))
-            << "Cancel reads Close after Apply";
-        sheet.PressButton(IDOK);
+        EXPECT_EQ(sheet.GetButton(IDCANCEL)->text(), QStringLiteral("Close")) << "Cancel reads Close after Apply";
+        EXPECT_EQ(sheet.GetButton(IDOK)->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+        EXPECT_FALSE(sheet.isVisible());
     });
-    EXPECT_EQ(Song().GetSongSettings().GetParts().Lookup(0x0401), nullptr);
+    EXPECT_EQ(Song().GetSongSettings().GetParts().Lookup(0x0401), nullptr) << "Close keeps what was applied";
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
 }
 

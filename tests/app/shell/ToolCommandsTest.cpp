@@ -1158,6 +1158,36 @@ TEST_F(ToolCommandsTest, RelationsMarkTheChordsOfTheChosenScaleAndTheChordCopies
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 
+// A right-click chooses a cell too (the matrix reports it apart, for the hosts that offer a
+// menu): the dialog names the scale it chose and marks its chords, so that Play and Copy act
+// on the scale named.
+TEST_F(ToolCommandsTest, RelationsFollowAScaleChosenWithTheRightButton)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        CRynMarkedMatrixCtrl* scales = dialog.GetMatrix(true);
+        scales->SelectPattern(0xAD50000B); // Bb major, to find its cell
+        const KepRect bbMajor = scales->GetCellRect(scales->GetChosenCell());
+        scales->SelectPattern(0xAD500001); // C major
+        scales->SelectCell(scales->GetChosenCell(), true, false);
+        KepDeliverPosted();
+        ASSERT_EQ(dialog.GetDlgItemText(CRynRelationsDlg::kScaleName), " C Major");
+        QTest::mouseClick(scales, Qt::RightButton, {},
+                          QPoint((bbMajor.left + bbMajor.right) / 2, (bbMajor.top + bbMajor.bottom) / 2));
+        KepDeliverPosted();
+        EXPECT_EQ(scales->GetSelectedPattern(), 0xAD50000Bu);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynRelationsDlg::kScaleName), " Bb Major");
+        EXPECT_NE(dialog.GetMatrix(false)->GetMark(0x8900000B), 0); // Bb major triad
+        EXPECT_EQ(dialog.GetMatrix(false)->GetMark(0x89000005), 0); // E major triad
+        EXPECT_TRUE(dialog.GetDlgItem(CRynRelationsDlg::kPlayScale)->isEnabled());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+}
+
 // Multiple Selection ticked with a chord and a scale chosen keeps each of them as the one
 // selected pattern of its side, and unticked again keeps it chosen, whether clicked or
 // pressed with Space.

@@ -260,6 +260,26 @@ TEST_F(MidiImporter, TextsAndLevelControl)
     EXPECT_EQ(m_options.masterVolume, 0);
 }
 
+// Master-volume events that give way to a controller's curve are listed under the control
+// track in the same columns as every other listing of the log.
+TEST_F(MidiImporter, MasterVolumesGivingWayToAControllerAreListedLikeTheOtherEvents)
+{
+    CKepMidiEvent e;
+    Control().events.Insert(0, e.SetMasterVolume(0x3000), false);
+    MidiImportSource& loud = AddSource("Loud", 0);
+    AddNote(loud, 0, 96, 60);
+    loud.events.Insert(0, e.SetController(0, 7, 100), false);
+    loud.events.Insert(192, e.SetController(0, 7, 50), false);
+    Import(96, 768, true);
+    ASSERT_EQ(m_options.masterVolume, 2);
+    ASSERT_NE(m_importer.GetLog(), nullptr);
+    const std::string& log = *m_importer.GetLog();
+    const size_t heading = log.find("[Control Track]");
+    ASSERT_NE(heading, std::string::npos);
+    // The heading filled to 40 columns and an empty line, then the tick in 7 columns and 3 blanks.
+    EXPECT_EQ(log.compare(heading + 40 + 4, 10, "      0   "), 0) << log.substr(heading);
+}
+
 TEST_F(MidiImporter, ImportFillsASection)
 {
     CKepMidiEvent e;

@@ -348,7 +348,7 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
              sheet.PressButton(ID_APPLY_NOW);
              EXPECT_EQ(sheet.GetApplyCount(), 2);
              EXPECT_TRUE(sheet.isVisible());
-             EXPECT_EQ(sheet.GetButton(IDOK)->text(), "Close");
+             EXPECT_EQ(sheet.GetButton(IDCANCEL)->text(), "Close");
              sheet.EndDialog(IDCANCEL);
          },
          [](const RynPartRecord&, const RynPartRecord& after) {

@@ -256,40 +256,33 @@ TEST_F(SheetWnd, EnterPressesTheFocusedButtonOfTheSheet) {
     }
 }
 
-// Apply greys itself once it has applied, and Cancel greys when it becomes Close: Enter then
-// goes to the default button (OK, or Close) as from a dialog whose focused button went grey,
-// not to whichever button the focus slipped to.
+// Apply greys itself once it has applied: Enter then goes to the default button, OK, as from
+// a dialog whose focused button went grey, not to whichever button the focus slipped to.
 TEST_F(SheetWnd, EnterAfterAGreyedButtonPressesTheDefault) {
-    for (const bool cancelToClose : {false, true}) {
-        g_log.clear();
-        KepSheetWnd sheet("Options");
-        LogPage page{9101, "A"};
-        sheet.AddPage(&page);
-        sheet.ShowHelpButton(true);
-        bool helped = false;
-        WhenSheetModal([&] {
-            sheet.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
-            page.SetModifiedState(true);
-            QPushButton* apply = sheet.GetButton(ID_APPLY_NOW);
-            apply->setFocus();
-            QTest::keyClick(apply, Qt::Key_Return);
-            if (cancelToClose) {
-                sheet.GetButton(IDCANCEL)->setFocus();
-                sheet.CancelToClose();
-            }
-            EXPECT_FALSE(apply->isEnabled());
-            QWidget* focus = QApplication::focusWidget();
-            ASSERT_NE(focus, nullptr);
-            helped = focus == sheet.GetButton(IDHELP);
-            QTest::keyClick(focus, Qt::Key_Return);
-            QApplication::processEvents();
-            if (sheet.isVisible())
-                sheet.PressButton(IDCANCEL), sheet.EndDialog(IDCANCEL);
-        });
-        EXPECT_EQ(sheet.DoModal(), IDOK) << cancelToClose;
-        EXPECT_FALSE(helped) << cancelToClose;
-    }
+    g_log.clear();
+    KepSheetWnd sheet("Options");
+    LogPage page{9101, "A"};
+    sheet.AddPage(&page);
+    sheet.ShowHelpButton(true);
+    bool helped = false;
+    WhenSheetModal([&] {
+        sheet.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        page.SetModifiedState(true);
+        QPushButton* apply = sheet.GetButton(ID_APPLY_NOW);
+        apply->setFocus();
+        QTest::keyClick(apply, Qt::Key_Return);
+        EXPECT_FALSE(apply->isEnabled());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        helped = focus == sheet.GetButton(IDHELP);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QApplication::processEvents();
+        if (sheet.isVisible())
+            sheet.PressButton(IDCANCEL), sheet.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_FALSE(helped);
 }
 
 // A wizard greys or hides Back, Next or Finish as its pages change while one of them has the
@@ -343,8 +336,9 @@ TEST_F(SheetWnd, CancelToCloseAndCaptions) {
     sheet.AddPage(&a);
     a.SetCaption("  Midi  ");
     sheet.CancelToClose();
-    EXPECT_EQ(sheet.GetButton(IDOK)->text(), "Close");
-    EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled());
+    EXPECT_EQ(sheet.GetButton(IDCANCEL)->text(), "Close");
+    EXPECT_TRUE(sheet.GetButton(IDCANCEL)->isEnabled());
+    EXPECT_EQ(sheet.GetButton(IDOK)->text(), "OK");
     EXPECT_EQ(sheet.findChild<QTabBar*>()->tabText(0), "  Midi  ");
     EXPECT_EQ(b.GetCaption(), "");
     sheet.AddPage(&b);

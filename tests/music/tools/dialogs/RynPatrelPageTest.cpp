@@ -5,7 +5,10 @@
 #include "music/events/RynScaleSegment.h"
 #include "framework/controls/KepButton.h"
 #include "music/tools/dialogs/RynPatrelPage.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/ui/KepForms.h"
 #include "tests/music/tools/ToolTypeSets.h"
@@ -16,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -126,6 +130,72 @@ TEST_F(RynPatrelPageTest, WithoutALinkedScaleOnlyTheChordShowsAndTheScaleSideIsO
     const QColor cell = image.pixelColor(page.GetDlgItem(CRynPatrelPage::kRightFrame)->geometry().center());
     const QColor none = image.pixelColor(page.GetDlgItem(CRynPatrelPage::kLeftFrame)->geometry().center());
     EXPECT_NE(cell, none) << "the empty cell is drawn as a cell, the missing scale as the grey box";
+}
+
+// A side's label that is off shows greyed, not in its side's colour, as a static that is off.
+TEST_F(RynPatrelPageTest, TheLabelOfAMissingSideIsGreyed)
+{
+    FillingSheet sheet;
+    FillWithChord(sheet);
+    CRynPatrelPage page(false, false, 0x100, nullptr);
+    sheet.AddPage(&page);
+    sheet.SetActivePage(0);
+    QWidget* label = page.GetDlgItem(CRynPatrelPage::kLeftLabel);
+    ASSERT_FALSE(label->isEnabled());
+    const auto darkest = [](const QImage& picture) {
+        int value = 255;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                value = std::min(value, qGray(picture.pixel(x, y)));
+        return value;
+    };
+    const int off = darkest(label->grab().toImage());
+    label->setEnabled(true);
+    const int on = darkest(label->grab().toImage());
+    EXPECT_GT(off, on + 40) << "greyed when off, in the side's colour when on";
+}
+
+// The staff under both sides centres a scale's tone labels on u x (column + spacing / 4),
+// the quarter line spacing counted in layout units as the columns are.
+TEST_F(RynPatrelPageTest, TheStaffCentresAScalesToneLabelsAQuarterSpacingOfUnitsRightOfTheirNotes)
+{
+    struct Probe : CRynPatternStaffCtrl {
+        using CRynPatternStaffCtrl::OnDraw;
+        using CRynPatternStaffCtrl::OnSize;
+    };
+    Probe staff;
+    staff.resize(600, 200);
+    staff.OnSize();
+    CRynFormula major;
+    major.Set(false, 0xAD500000, 0, 0, "Major");
+    CRynPitchArray pitches;
+    for (const int pitch : {60, 62, 64, 65, 67, 69, 71})
+        pitches.Add(uint8_t(pitch));
+    ASSERT_TRUE(staff.SetStaffMode(1, false));
+    ASSERT_TRUE(staff.SetPattern(0, CRynPatternStaffLayout::kScale, CRynPatternStaffLayout::kDegrees, pitches, 1,
+                                 &major, 0x0000FF, CRynPatternStaffLayout::kNoRow, 0x808080));
+    staff.Refresh();
+    KepRecordingDC dc(600, 200);
+    staff.OnDraw(dc);
+    const int spacing = staff.GetLineSpacing();
+    ASSERT_GE(spacing, 8);
+    // Middle C's ledger line runs from x - head / 3 to x + head x 4 / 3 around the note's x.
+    int noteX = -1;
+    for (const KepDrawCall& line : dc.CallsOf("Line"))
+        if (line.args.size() == 4 && line.args[1] == staff.GetMiddleCY() && line.args[3] == staff.GetMiddleCY()
+            && line.args[2] - line.args[0] < 3 * spacing)
+            noteX = line.args[0] + (line.args[2] - line.args[0]) / 5;
+    ASSERT_GE(noteX, 0);
+    // The label boxes blank the staff behind them, one line spacing and a sixth high.
+    std::vector<int> centres;
+    for (const KepDrawCall& box : dc.CallsOf("FillSolidRect"))
+        if (box.args.size() == 4 && box.args[3] - box.args[1] == spacing * 7 / 6)
+            centres.push_back((box.args[0] + box.args[2]) / 2);
+    ASSERT_EQ(centres.size(), 7u);
+    std::sort(centres.begin(), centres.end());
+    const int unit = (centres[1] - centres[0]) / 4; // C and D stand four units apart
+    ASSERT_GT(unit, 1);
+    EXPECT_NEAR(centres[0], noteX + unit * (spacing / 4), 1);
 }
 
 } // namespace
