@@ -40,8 +40,16 @@ constexpr int kItemOctaves = 212;
 // Saves the painter's state and gives it back when the scope ends.
 class SavedState {
 public:
-    explicit SavedState(QPainter& painter) : painter_(painter) { painter_.save(); }
-    ~SavedState() { painter_.restore(); }
+    explicit SavedState(QPainter& painter) : painter_(painter)
+    {
+        CVrxTraceScope trace(kFileId, 14);
+        painter_.save();
+    }
+    ~SavedState()
+    {
+        CVrxTraceScope trace(kFileId, 15);
+        painter_.restore();
+    }
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;
 

@@ -27,6 +27,7 @@ CRynPitchArray& ValueStore()
 CRynPitchListBox::CRynPitchListBox(QWidget* parent)
     : CKepCheckListBox(parent), text_(KepGetSysColor(COLOR_WINDOWTEXT)), background_(KepGetSysColor(COLOR_WINDOW))
 {
+    CVrxTraceScope trace(kFileId, 16);
     // A plain list box: no horizontal bar, which would cover the lowest line, the bass.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
