@@ -20,11 +20,16 @@ SoftSynthPulseOutput::SoftSynthPulseOutput(int sampleRate, Buffering buffering, 
 SoftSynthPulseOutput::~SoftSynthPulseOutput()
 {
     m_stop = true;
+    // What is still buffered is not waited for: the synthesizer is going away. The rendering
+    // thread may be waiting in a write until the server takes more, which can take more than a
+    // second; emptied, the server takes the write at once. The library's calls hold its lock,
+    // so the drop from here is safe while the thread waits.
+    if (m_stream != nullptr)
+        PulseLibrary::Get()->pa_simple_flush(Stream(m_stream), nullptr);
     if (m_thread.joinable())
         m_thread.join();
     if (m_stream != nullptr) {
         const PulseLibrary& pulse = *PulseLibrary::Get();
-        // What is still buffered is not waited for: the synthesizer is going away.
         pulse.pa_simple_flush(Stream(m_stream), nullptr);
         pulse.pa_simple_free(Stream(m_stream));
     }

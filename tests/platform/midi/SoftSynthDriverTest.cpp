@@ -115,4 +115,32 @@ TEST(SoftSynthDriver, AStopDropsTheSongsBufferSoItIsHeardAtOnce)
     EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
 }
 
+// The change to a song's buffer comes with the request that starts the song, which the
+// program waits for: it must not wait for the server to take what the short buffer holds.
+TEST(SoftSynthDriver, ChangesToTheSongsBufferAtOnceWhileANoteSounds)
+{
+    if (!std::filesystem::exists(SoftSynth::DefaultSoundFont()))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    ReachDesktopSound();
+    auto synth = SoftSynth::OpenLive(SoftSynth::DefaultSoundFont(), true);
+    if (!synth->HasAudio() || synth->GetAudioBufferMs() == 0)
+        GTEST_SKIP() << "no sound server of the kind the synthesizer streams to";
+    const uint8_t on[] = {0x90, 60, 100};
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "after a stop" : "while playing live");
+        synth->SetSongBuffering(false, true);
+        synth->Send(on, sizeof on);
+        ASSERT_TRUE(WaitFor([&] { return synth->IsAudioOpen(); }, 2000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (stopped)
+            synth->Silence();
+        const auto start = std::chrono::steady_clock::now();
+        synth->SetSongBuffering(true, true);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
+        EXPECT_LT(waited, std::chrono::milliseconds(500));
+    }
+    synth->Silence();
+}
+
 } // namespace
