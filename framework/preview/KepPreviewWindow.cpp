@@ -195,7 +195,9 @@ void CKepPreviewWindow::UpdateButtons()
     Button(kCmdPrint)->setEnabled(view_->GetPageCount() > 0);
     Button(kCmdPages)->SetText(
         (view_->GetShownPages() == 2 ? Text(61505, "&One Page") : Text(61506, "&Two Page")).toStdString());
-    Button(kCmdPages)->setEnabled(view_->GetZoom() == 0 && view_->GetPageCount() > 1);
+    // Two pages showing can always go back to one, also when the report has a single page.
+    Button(kCmdPages)->setEnabled(view_->GetZoom() == 0
+                                  && (view_->GetPageCount() > 1 || view_->GetShownPages() > 1));
 }
 
 void CKepPreviewWindow::keyPressEvent(QKeyEvent* event)

@@ -111,6 +111,19 @@ TEST(KepPreviewWindowTest, APageIsDrawnScaledOntoWhitePaperInsideItsOutline)
     EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPages)); // one page cannot show two
 }
 
+TEST(KepPreviewWindowTest, AOnePageReportShownAsTwoPagesCanGoBackToOnePage)
+{
+    // Two pages chosen as the start-up view, or a report that became one page long.
+    Preview p(1);
+    p.window.SetPreviewPages(2);
+    EXPECT_EQ(p.window.Button(CKepPreviewWindow::kCmdPages)->GetText(), "&One Page");
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdPages));
+    p.window.Command(CKepPreviewWindow::kCmdPages);
+    EXPECT_EQ(p.window.View().GetShownPages(), 1);
+    EXPECT_EQ(p.window.View().GetStatusText().toStdString(), "Page 1 of 1");
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPages)); // and one page cannot show two again
+}
+
 TEST(KepPreviewWindowTest, TheReportStartsAtItsPrintableCornerOnePixelInsideThePage)
 {
     // A small paper that fits the view's width at exactly five pixels per printer unit, its
