@@ -24,6 +24,7 @@ constexpr int kItemScheme = 108;
 constexpr int kItemNoteNames = 202;
 constexpr int32_t kDefaultNoteNames = 0x10A0;
 constexpr int kItemHarmonyNames = 203;
+constexpr int32_t kDefaultHarmonyNames = 3; // "Strict Precision"
 constexpr int kItemLowerOctaves = 212;
 constexpr uint16_t kShadingElement = 243;
 
@@ -95,7 +96,7 @@ uint16_t RynNoteNaming()
 uint16_t RynHarmonyNaming()
 {
     CVrxTraceScope trace(kFileId, 7);
-    return uint16_t(GeneralItem(kItemHarmonyNames, 0));
+    return uint16_t(GeneralItem(kItemHarmonyNames, kDefaultHarmonyNames));
 }
 
 bool RynLowerOctaves()

@@ -74,6 +74,8 @@ std::string CRynRhythmDataCtrl::GetToneLabel(const CRynLinkContext& harmony, int
     if (pitch >= 128)
         return "x";
     const uint16_t naming = RynNoteNaming();
+    // Voices are spelled as the degrees they are of the chord, in the user's naming style.
+    const int style = RynHarmonyNaming();
     const bool lower = RynLowerOctaves();
     const CRynFormulaSettings* formulas = RynActiveFormulas(true);
     const uint32_t pattern = entry.segment != nullptr ? entry.segment->GetPattern() : 0;
@@ -93,8 +95,8 @@ std::string CRynRhythmDataCtrl::GetToneLabel(const CRynLinkContext& harmony, int
         if (voicing.GetAt(i) >= 128 || (i > 0 && voicing.GetAt(i) <= voicing.GetAt(i - 1)))
             ordered = false;
     if (!ordered || voice == 0 || pitch >= voicing.GetAt(voice - 1) + 12)
-        return FormatPitchCode(formula->GetPitchSpelling(root, pitch, naming, CRynFormula::kStandardForm), lower);
-    return GetNoteName(formula->SpellDegreeNote(root, PitchToNote(pitch), naming, CRynFormula::kStandardForm));
+        return FormatPitchCode(formula->GetPitchSpelling(root, pitch, naming, style), lower);
+    return GetNoteName(formula->SpellDegreeNote(root, PitchToNote(pitch), naming, style));
 }
 
 void CRynRhythmDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)

@@ -319,7 +319,8 @@ bool CRynSegmentEditDlg::eventFilter(QObject* watched, QEvent* event)
     // drop button, a row editor of the property lane or a syllable being typed would otherwise
     // keep them for itself.
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
-        isAncestorOf(static_cast<QWidget*>(watched)) && TakesKey(*static_cast<QKeyEvent*>(event))) {
+        isAncestorOf(static_cast<QWidget*>(watched)) && !InToolList(static_cast<QWidget*>(watched)) &&
+        TakesKey(*static_cast<QKeyEvent*>(event))) {
         QCoreApplication::sendEvent(this, event);
         return true;
     }
@@ -424,7 +425,9 @@ void CRynSegmentEditDlg::RunControl(int id)
             const uint32_t tool = toolBox_->GetCurrentTool();
             editor_->SetToolState(&tool, hasDefaults_ ? &defaults_ : nullptr);
         }
-        editor_->setFocus();
+        // An arrow step in the open list of further tools leaves the keys with the list.
+        if (!toolBox_->Holder()->IsOpen())
+            editor_->setFocus();
         break;
     }
     case kRepeat: SetFillMode(editor_->GetSegment()->GetFillMode() == CRynSegment::kFillRepeat ? 0 : 1); break;
@@ -680,6 +683,15 @@ void CRynSegmentEditDlg::keyPressEvent(QKeyEvent* event)
         }
     }
     CKepDialog::keyPressEvent(event);
+}
+
+bool CRynSegmentEditDlg::InToolList(const QWidget* widget) const
+{
+    CVrxTraceScope trace(kFileId, 44);
+    // The tool box's open list keeps its keys: Escape there closes it with the tool current
+    // when it opened.
+    const QWidget* list = toolBox_ != nullptr ? toolBox_->Holder()->GetList() : nullptr;
+    return list != nullptr && (widget == list || list->isAncestorOf(widget));
 }
 
 bool CRynSegmentEditDlg::TakesKey(const QKeyEvent& event) const

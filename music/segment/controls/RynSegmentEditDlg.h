@@ -81,6 +81,7 @@ protected:
     // Whether a key pressed in one of the dialog's controls is the dialog's own: Escape, and the
     // clipboard and undo keys where they have something to do.
     bool TakesKey(const QKeyEvent& event) const;
+    bool InToolList(const QWidget* widget) const;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

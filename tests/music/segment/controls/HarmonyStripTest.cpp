@@ -199,6 +199,28 @@ TEST(HarmonyStrip, ToneLabelsNameEachVoiceAndAnEmptyVoiceIsAnX)
     EXPECT_EQ(grid.GetToneLabel(harmony, 0, 4), "");
 }
 
+// A voice is named as the degree it is of the chord, in the default "Strict Precision" naming
+// style: the seventh of Eb7 is Db, not the C# that the flat preference alone (Eb, Ab and Bb
+// as flats) would spell.
+TEST(HarmonyStrip, ToneLabelsSpellEachVoiceAsItsDegreeOfTheChord)
+{
+    StripHarness h(false);
+    h.chord.SetPattern(0x89200004);
+    const CRynPitchArray voicing = Voicing({61, 63, 67, 70});
+    h.link.ClearItems();
+    h.link.AddItem(0, 0, &h.chord, &voicing);
+    h.Load();
+    auto& grid = *static_cast<CRynRhythmDataCtrl*>(h.grid);
+    const CRynLinkContext& harmony = *h.editor->GetLayout().GetHarmony();
+    // The lowest voice carries its octave.
+    const std::string lowest = grid.GetToneLabel(harmony, 0, 0);
+    EXPECT_EQ(lowest.substr(0, 2), "Db") << lowest;
+    EXPECT_NE(lowest.find_first_of("0123456789"), std::string::npos) << lowest;
+    const char* names[] = {"Eb", "G", "Bb"};
+    for (int voice = 1; voice <= 3; ++voice)
+        EXPECT_EQ(grid.GetToneLabel(harmony, 0, voice), names[voice - 1]) << "voice " << voice;
+}
+
 // What the rhythm grid paints over its events, as drawing calls.
 struct RhythmForeground : CRynRhythmDataCtrl {
     static void Paint(CRynRhythmDataCtrl& grid, KepDC& dc)

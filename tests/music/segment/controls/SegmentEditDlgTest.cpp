@@ -377,6 +377,43 @@ TEST(SegmentEditDialog, EscapeOnTheToolBoxPicksTheSelectionTool)
     EXPECT_TRUE(f.dialog.isVisible());
 }
 
+// The arrow keys step through the tools of the open drop-down list, each step the editor's
+// tool, and the list stays open for the next step; Escape closes it with the tool that was
+// current when it opened.
+TEST(SegmentEditDialog, ArrowKeysInTheToolListStepAndEscapeRestoresTheOpeningTool)
+{
+    DialogFixture f;
+    f.dialog.show();
+    f.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
+    CKepToolComboCtrl* box = f.dialog.GetToolBox();
+    ASSERT_NE(box, nullptr);
+    const KepRect rect = box->GetToolRect(2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    KepDeliverPosted();
+    const uint32_t opening = f.dialog.GetEditor()->GetCurrentTool();
+    ASSERT_EQ(opening, box->GetToolId(2));
+    QTest::mouseClick(box->DropButton(), Qt::LeftButton);
+    KepDeliverPosted();
+    CKepDropHolder* holder = box->Holder();
+    ASSERT_TRUE(holder->IsOpen());
+    for (int step = 1; step <= 2; ++step) {
+        ASSERT_NE(holder->GetList(), nullptr) << step;
+        QTest::keyClick(holder->GetList(), Qt::Key_Down);
+        KepDeliverPosted();
+        EXPECT_TRUE(holder->IsOpen()) << "step " << step;
+        EXPECT_EQ(box->GetCurrentIndex(), box->GetSplit() + step - 1) << step;
+        EXPECT_EQ(f.dialog.GetEditor()->GetCurrentTool(), box->GetCurrentTool()) << step;
+    }
+    ASSERT_NE(holder->GetList(), nullptr);
+    QTest::keyClick(holder->GetList(), Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_FALSE(holder->IsOpen());
+    EXPECT_EQ(f.dialog.GetEditor()->GetCurrentTool(), opening);
+    EXPECT_EQ(box->GetCurrentTool(), opening);
+    EXPECT_TRUE(f.dialog.isVisible());
+}
+
 // The dialog takes Escape and the clipboard and undo keys before the control that has the
 // focus: in a row editor of the property lane, Escape picks the selection tool (the row editor
 // does not merely restore its text) and Ctrl+Z undoes the last edit of the segment.
