@@ -68,3 +68,31 @@ bool CRynAdjustSelectPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     }
     return CKepPropertyPage::OnCommand(id, code, lParam);
 }
+
+// A bar typed into the span counts when the page is left or the sheet closes with Enter,
+// even though the focus never left the box.
+void CRynAdjustSelectPage::TakeTypedSpan()
+{
+    CVrxTraceScope trace(kFileId, 5);
+    if (!HasWindow())
+        return;
+    const int32_t first = m_first;
+    const int32_t last = m_last;
+    RynTakeRange(m_range, m_first, m_last);
+    if (m_first != first || m_last != last)
+        SendToSheet(kRynAdjustScopeChanged, 0);
+}
+
+bool CRynAdjustSelectPage::OnKillActive()
+{
+    CVrxTraceScope trace(kFileId, 6);
+    TakeTypedSpan();
+    return CKepPropertyPage::OnKillActive();
+}
+
+bool CRynAdjustSelectPage::OnApply()
+{
+    CVrxTraceScope trace(kFileId, 7);
+    TakeTypedSpan();
+    return CKepPropertyPage::OnApply();
+}

@@ -25,8 +25,12 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    bool OnKillActive() override;
+    bool OnApply() override;
 
 private:
+    void TakeTypedSpan();
+
     CRynRangeCtrl* m_range;
     std::string m_trackName;
     bool m_takes = false;

@@ -12,6 +12,8 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/songdialogs/RynAdjustNormalizePage.h"
 #include "music/songdialogs/RynAdjustSelectPage.h"
+#include "music/songdialogs/RynRangeCtrl.h"
+#include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynAdjustSheet.h"
 #include "music/songdialogs/RynAdjustShiftPage.h"
 #include "music/songdialogs/RynAdjustStretchPage.h"
@@ -357,4 +359,38 @@ TEST_F(SongAdjustCommandsTest, ATrackTheOperationDoesNotTouchLeavesAllTracks)
     EXPECT_EQ(songview::SectionText(Section()), m_before) << "Cancel changes nothing";
 }
 
+
+// A bar typed into the span and confirmed with Enter is the span the operation changes.
+TEST_F(SongAdjustCommandsTest, EnterInTheSpanAppliesTheTypedBar)
+{
+    ASSERT_TRUE(BringToFront(*app_->GetFrame()));
+    SelectMelody();
+    ASSERT_TRUE(RunSheet(59944, [](CRynAdjustSheet& sheet, QWidget& page) {
+        ClickItem(page, CRynAdjustShiftPage::kDelay);
+        sheet.SetActivePage(0);
+        KepDeliverPosted();
+        auto* range = dynamic_cast<CRynRangeCtrl*>(KepGetDlgItem(sheet.GetPage(0), CRynAdjustSelectPage::kSpan));
+        ASSERT_NE(range, nullptr);
+        QComboBox* to = range->GetBarBox(false);
+        EXPECT_EQ(to->currentText().trimmed().toStdString(), "2");
+        EXPECT_TRUE(QTest::qWaitFor([to] {
+            to->setFocus();
+            return to->hasFocus();
+        }));
+        to->lineEdit()->selectAll();
+        QTest::keyClicks(to->lineEdit(), "1");
+        // Nothing posted runs before the sheet's run ends, as for a user.
+        QTest::keyClick(to->lineEdit(), Qt::Key_Return);
+        if (sheet.isVisible()) {
+            ADD_FAILURE() << "Enter left the sheet open";
+            sheet.PressButton(IDOK);
+        }
+    }));
+    // Bar 1 moves a quarter later; its last note passes into bar 2, behind the note already there.
+    EXPECT_EQ(Notes(Section(), m_melody),
+        "144:60:72:100 288:61:72:100 432:62:72:100 576:64:72:100 576:63:72:100 720:65:72:100 864:66:72:100 "
+        "1008:67:72:100 ");
+}
+
 } // namespace
+
