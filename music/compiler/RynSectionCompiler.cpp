@@ -296,10 +296,18 @@ bool CRynSectionCompiler::IsTransposed(uint16_t trackId)
     return trackId != kMetronomeTrack && RynTrackKind(trackId) != 5;
 }
 
-void CRynSectionCompiler::AddCountIn(CRynMusicTrack& track, uint16_t timeSig, int32_t bars) const
+void CRynSectionCompiler::AddCountIn(CRynMusicTrack& track, uint16_t timeSig, int32_t bars,
+                                     int32_t metronomeMode) const
 {
     CVrxTraceScope trace(kFileId, 14);
+    const int32_t resolution = m_section.GetTicksPerQuarter();
     CRynControlArray::AddCountIn(track, m_section.GetDescriptor().id, 0, timeSig, GetTimeSigGroups(timeSig),
-                                 m_section.GetTicksPerQuarter(), bars, m_positionRate, m_metronome.clicks);
+                                 resolution, bars, m_positionRate, m_metronome.clicks);
     track.SetInitialState(&m_metronome.state);
+    if (metronomeMode == 1) {
+        CKepEventKernel silence;
+        silence.SetType(RYN_MUSIC_CHAN_VOLUME);
+        silence.SetWord(0, 0);
+        track.Insert(bars * GetBarTicks(timeSig, resolution), &silence, true);
+    }
 }

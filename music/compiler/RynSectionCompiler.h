@@ -92,7 +92,10 @@ private:
     uint8_t ChannelOf(uint16_t trackId) const;
     void Progress(int32_t position) const;
     void AddTimeSig(CRynMusicTrack& track, uint16_t timeSig) const;
-    void AddCountIn(CRynMusicTrack& track, uint16_t timeSig, int32_t bars) const;
+    // The count-in clicks with the metronome set-up as the track's initial state, so they are
+    // heard; a metronome that is present but silent (mode 1) falls silent again where the
+    // music starts, ahead of its first click.
+    void AddCountIn(CRynMusicTrack& track, uint16_t timeSig, int32_t bars, int32_t metronomeMode) const;
     // The count-in goes at the tempo the music starts at: a tempo change on the first tick of
     // the compiled control track moves into the state the stream starts with.
     static void StartAtFirstTempo(CRynMusicTrack& control, int32_t start);

@@ -113,7 +113,7 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
             }
         }
         if (id == kMetronomeTrack && h > 0) {
-            AddCountIn(out, meter, countIn);
+            AddCountIn(out, meter, countIn, options.metronome ? 2 : 0);
             if (compiled[i] != nullptr)
                 compiled[i]->SetInitialState(&m_metronome.state);
             AddTimeSig(*output[0], meter);

@@ -91,7 +91,7 @@ bool CRynSectionCompiler::CompileSpanStream(CKepMidiStream& stream, int32_t& cou
             StartAtFirstTempo(*compiled[i], span.first);
         compiled[i]->ShiftTimes(countInLength - span.first);
         if (ids[i] == kMetronomeTrack && countInLength > 0) {
-            AddCountIn(*compiled[i], meter, countIn);
+            AddCountIn(*compiled[i], meter, countIn, metronomeMode);
             AddTimeSig(*compiled[0], meter);
         }
     }

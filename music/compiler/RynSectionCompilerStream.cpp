@@ -37,15 +37,6 @@ void InsertPairAhead(CRynMusicTrack& track, int32_t tick, uint32_t kind, uint16_
     track.Insert(tick, &e, true);
 }
 
-void InsertSilence(CRynMusicTrack& track, int32_t tick)
-{
-    CVrxTraceScope trace(kFileId, 26);
-    CKepEventKernel e;
-    e.SetType(RYN_MUSIC_CHAN_VOLUME);
-    e.SetWord(0, 0);
-    track.Insert(tick, &e, true);
-}
-
 } // namespace
 
 bool CRynSectionCompiler::CompileStream(CKepMidiStream& stream, CKepMidiStream* loop,
@@ -132,12 +123,8 @@ bool CRynSectionCompiler::CompileStream(CKepMidiStream& stream, CKepMidiStream* 
         if (withCountIn) {
             out.ShiftTimes(countInTicks - a);
             if (id == kMetronomeTrack) {
-                AddCountIn(out, meter, countIn);
+                AddCountIn(out, meter, countIn, metronomeMode);
                 track.SetInitialState(&m_metronome.state);
-                // The set-up makes the count-in heard; a metronome that is present but silent
-                // falls silent again where the song starts, ahead of its first click.
-                if (metronomeMode == 1)
-                    InsertSilence(out, countInTicks);
                 AddTimeSig(*output[0], meter);
             }
         } else {

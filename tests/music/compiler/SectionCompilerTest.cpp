@@ -103,25 +103,38 @@ TEST(SectionCompiler, PlayStreamWithCountInMetronomeAndLoopIsExact)
     EXPECT_EQ(NoteOns(loop), From(expected, 576, -576));
 }
 
+// A metronome that is present but silent (mode 1) still counts in: the count-in is heard at
+// full volume, the clicks after it are there but silent. A recording with the metronome off
+// hears its count-in and then no clicks, as a play does.
 TEST(SectionCompiler, SilentMetronomeStaysSilentAfterItsCountIn)
 {
-    TwoBars f;
-    const CRynSectionCompiler compiler = f.Compiler();
-    CKepMidiStream stream;
-    ASSERT_TRUE(compiler.CompileStream(stream, nullptr, {0x500}, 0, 1, 1, 1, 0, 0));
-    const std::vector<StreamEvent> all = Decode(stream);
-    std::vector<StreamEvent> volumes;
-    for (const StreamEvent& e : all) {
-        if (e.status == (0xB0 | kMetronome) && e.data1 == 7)
-            volumes.push_back(e);
+    struct Case {
+        const char* name;
+        bool span;
+    };
+    const Case cases[] = {{"play stream", false}, {"record span stream", true}};
+    for (const Case& c : cases) {
+        TwoBars f;
+        const CRynSectionCompiler compiler = f.Compiler();
+        CKepMidiStream stream;
+        int32_t countIn = 0;
+        const bool built = c.span ? compiler.CompileSpanStream(stream, countIn, 0x500, true, true, KEP_NONE, 0, 1, 1,
+                                                               100, false, nullptr, nullptr)
+                                  : compiler.CompileStream(stream, nullptr, {0x500}, 0, 1, 1, 1, 0, 0);
+        ASSERT_TRUE(built) << c.name;
+        const std::vector<StreamEvent> all = Decode(stream);
+        std::vector<StreamEvent> volumes;
+        for (const StreamEvent& e : all) {
+            if (e.status == (0xB0 | kMetronome) && e.data1 == 7)
+                volumes.push_back(e);
+        }
+        const std::vector<StreamEvent> expected = {{0, 0xB9, 7, 127, 0}, {576, 0xB9, 7, 0, 0}};
+        EXPECT_EQ(volumes, expected) << c.name << Dump(volumes);
+        const auto silence = std::find(all.begin(), all.end(), expected[1]);
+        const auto firstSongClick = std::find(all.begin(), all.end(), StreamEvent {576, 0x99, 84, 100, 0});
+        ASSERT_NE(firstSongClick, all.end()) << c.name;
+        EXPECT_LT(silence, firstSongClick) << c.name;
     }
-    // The count-in is heard at full volume; the song's clicks are there but silent.
-    const std::vector<StreamEvent> expected = {{0, 0xB9, 7, 127, 0}, {576, 0xB9, 7, 0, 0}};
-    EXPECT_EQ(volumes, expected) << Dump(volumes);
-    const auto silence = std::find(all.begin(), all.end(), expected[1]);
-    const auto firstSongClick = std::find(all.begin(), all.end(), StreamEvent {576, 0x99, 84, 100, 0});
-    ASSERT_NE(firstSongClick, all.end());
-    EXPECT_LT(silence, firstSongClick);
 }
 
 TEST(SectionCompiler, LeadInDelaysAStreamWithoutCountIn)
