@@ -49,6 +49,10 @@ void CKepCtrl::SetColorScheme(uint16_t scheme) {
 void CKepCtrl::CreateOffscreenBitmap() {
     CVrxTraceScope trace(kFileId, 2);
     offscreen_ = QImage(std::max(0, width()), std::max(0, height()), QImage::Format_RGB32);
+    // A new bitmap's memory holds leftovers: where a face leaves a pixel unpainted (the rounded
+    // corners a style gives a button), what stands behind the control shows instead.
+    if (!offscreen_.isNull())
+        offscreen_.fill(palette().color(backgroundRole()));
 }
 
 void CKepCtrl::resizeEvent(QResizeEvent* event) {

@@ -172,6 +172,30 @@ TEST_F(ThemedFacesTest, RaisedButtonAndDropButtonAreDrawnByTheStyle) {
     EXPECT_EQ(themedDrop.copy(0, 0, b, 22), classicDrop.copy(0, 0, b, 22)) << "the text area is the program's own";
 }
 
+// A face that leaves pixels unpainted (the style's rounded corners of a drop button) shows
+// what stands behind the control there, never whatever the new bitmap's memory held.
+class BlankFace : public CKepCtrl {
+public:
+    using CKepCtrl::CKepCtrl;
+
+protected:
+    void OnDraw(KepDC&) override {}
+};
+
+TEST_F(ThemedFacesTest, PixelsAFaceLeavesUnpaintedShowTheBackgroundBehindTheControl) {
+    for (const QSize size : {QSize(120, 22), QSize(37, 19)}) {
+        BlankFace face(&sink);
+        face.setGeometry(0, 0, size.width(), size.height());
+        const QImage painted = face.PaintedFace().convertToFormat(QImage::Format_RGB32);
+        const QRgb behind = face.palette().color(face.backgroundRole()).rgb();
+        int stray = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                stray += painted.pixel(x, y) != behind ? 1 : 0;
+        EXPECT_EQ(stray, 0) << size.width() << "x" << size.height();
+    }
+}
+
 TEST_F(ThemedFacesTest, ToolBoxFacesAndIconsGoThroughTheThemeAndTheIconManager) {
     CKepToolBoxCtrl box(nullptr, &sink);
     box.setGeometry(0, 0, 63, 24);
