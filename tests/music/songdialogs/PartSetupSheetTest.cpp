@@ -17,6 +17,7 @@
 #include "music/songdialogs/RynChordRangePage.h"
 #include "music/songdialogs/RynDrumPresetsDlg.h"
 #include "music/songdialogs/RynDrumRangePage.h"
+#include "music/songdialogs/RynFormulaPage.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/songdialogs/RynLyricRangePage.h"
@@ -702,6 +703,21 @@ TEST_F(PartSetupSheetTest, TheInversionsPageNumbersOctavesAsSetAndFramesTheSampl
         const QColor face = page->palette().color(QPalette::Window);
         EXPECT_NE(image.pixelColor(sample.left() - 1, sample.center().y()), face);
         EXPECT_NE(image.pixelColor(sample.center().x(), sample.bottom() + 1), face);
+    }));
+}
+
+// The Chords Used tab shows all of every button it keeps: none is cut off at the page's edge.
+TEST_F(PartSetupSheetTest, TheChordsUsedPageShowsEachOfItsButtonsWhole)
+{
+    ASSERT_TRUE(Run(0x0100, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynFormulaPage>(sheet, 8448);
+        ASSERT_NE(page, nullptr);
+        for (const int id : {CRynFormulaPage::kEdit, CRynFormulaPage::kPlay, CRynFormulaPage::kReset}) {
+            const QWidget* button = page->GetDlgItem(id);
+            ASSERT_NE(button, nullptr) << id;
+            ASSERT_TRUE(button->isVisible()) << id;
+            EXPECT_EQ(button->visibleRegion(), QRegion(button->rect())) << id;
+        }
     }));
 }
 

@@ -94,6 +94,32 @@ TEST_P(FormStacking, EveryFormIsAPlainWidgetAndNamesItsDefaultButtonWhenItHasOk)
     }
 }
 
+// A control that reaches past its form (or past the group box holding it) is cut off wherever
+// the form is shown at its own size, as a page of a narrower sheet is.
+TEST_P(FormStacking, EveryControlLiesWithinWhatHoldsIt)
+{
+    const fs::path folder = kSourceRoot / GetParam();
+    KepForms::SetFolders({folder.string()});
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".ui")
+            continue;
+        const int id = std::stoi(entry.path().stem().string());
+        auto host = std::make_unique<QWidget>();
+        QWidget* form = KepForms::Load(id, host.get());
+        ASSERT_NE(form, nullptr) << "form " << id;
+        for (const QWidget* control : form->findChildren<QWidget*>()) {
+            const QWidget* holder = control->parentWidget();
+            if (holder == nullptr || control->isWindow() || (holder != form && !form->isAncestorOf(holder)))
+                continue;
+            // Only what the form itself places: the insides Qt gives a control are its own.
+            if (control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
+                continue;
+            EXPECT_TRUE(holder->rect().contains(control->geometry()))
+                << "form " << id << ": " << control->objectName().toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProgramAndSetup, FormStacking,
                          ::testing::Values("app/resources/dialogs", "setup/resources/dialogs"));
 
