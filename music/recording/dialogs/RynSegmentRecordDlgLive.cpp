@@ -26,6 +26,9 @@ std::unique_ptr<CRynSegment> CRynSegmentRecordDlg::BuildShownSegment() const
         take_.BuildSegment(*cell_, keepOriginal_, request_.partSetting, settings_.joinTones, &marks);
     if (shown == nullptr)
         return nullptr;
+    // A repeat or autostyle cell shows as plain events: what it plays is not kept by a recording,
+    // so it is not drawn either.
+    shown->SetFillMode(CRynSegment::kFillEvents);
     // Live notes become events of the cell's kind the same way a capture does.
     CRynMusicTrack track;
     CRynMusicEvent note;

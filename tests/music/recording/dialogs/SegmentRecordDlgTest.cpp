@@ -555,6 +555,41 @@ TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), 0);
 }
 
+// A repeat or autostyle cell has no events of its own: the recording starts from an empty grid
+// of plain events, so nothing is drawn that the recording would not keep.
+TEST_F(SegmentRecord, ARepeatOrAutostyleCellStartsFromAnEmptyGrid)
+{
+    CRynMelodySegment played;
+    played.SetLength(kBar, 480);
+    CRynSegmentEvent note;
+    played.Insert(0, note.MakeNote(240, 72, 90), false);
+    for (const uint16_t mode : {CRynSegment::kFillRepeat, CRynSegment::kFillAutostyle}) {
+        SCOPED_TRACE(mode);
+        cell.SetFillMode(mode);
+        request.placement.repeatSource = &played;
+        request.placement.autostyleSource = &played;
+        TestRecordDlg dialog;
+        Open(dialog);
+        EXPECT_FALSE(dialog.IsButtonChecked(CRynSegmentRecordDlg::kKeepOriginal));
+        EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kKeepOriginal)->isEnabled());
+        const CRynSegment* shown = dialog.GetControl()->GetSegment();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetFillMode(), CRynSegment::kFillEvents);
+        EXPECT_EQ(shown->GetCount(), 0);
+        // A capture cleared again leaves the grid as empty as it started.
+        Press(dialog, CRynSegmentRecordDlg::kRecord);
+        Send(dialog, 0x140A);
+        CaptureData data;
+        data.Note(kBar + 480, 60, 240);
+        data.Deliver(dialog);
+        Send(dialog, 0x140D, 0);
+        EXPECT_EQ(dialog.GetControl()->GetSegment()->GetCount(), 1);
+        Press(dialog, CRynSegmentRecordDlg::kClearCapture);
+        EXPECT_EQ(dialog.GetControl()->GetSegment()->GetFillMode(), CRynSegment::kFillEvents);
+        EXPECT_EQ(dialog.GetControl()->GetSegment()->GetCount(), 0);
+    }
+}
+
 // With an output latency the play shown waits at the current bar's start, lighting no note,
 // until the music is heard there; a position heard past the cell hides the marker.
 TEST_F(SegmentRecord, TheLatencyLeadInLightsNoNoteAndPastTheCellTheMarkerGoes)
