@@ -392,6 +392,40 @@ TEST_F(SongViewTest, SpaceInThePatternBarsVoicingListTicksThePitchUnderTheCaret)
     KepDeliverPosted();
 }
 
+// Space in the pattern bar's open bass list takes the pitch under the caret, as Enter does:
+// it does not start the song.
+TEST_F(SongViewTest, SpaceInThePatternBarsBassListTakesThePitch)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cell = section.CellAtBar(chords, 1, true);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatternBar& bar = *view.GetTrackZone()->GetPatternBar();
+    ASSERT_TRUE(BringToFront(frame));
+    QTest::mouseClick(bar.Button(CRynPatternBar::kSetBass), Qt::LeftButton);
+    KepDeliverPosted();
+    const auto bass = [&] { return dynamic_cast<const CRynChordSegment*>(section.GetSegment(chords, cell.segment))->GetBass(); };
+    const uint8_t before = bass();
+    ASSERT_NE(before, 128);
+    QTest::mouseClick(bar.Drop(CRynPatternBar::kBass), Qt::LeftButton);
+    KepDeliverPosted();
+    QWidget* list = bar.GetHolder()->GetList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Space);
+    KepDeliverPosted();
+    EXPECT_EQ(view.GetPlayCommand(), 0);
+    EXPECT_FALSE(view.IsPlaying());
+    EXPECT_FALSE(bar.GetHolder()->IsOpen());
+    EXPECT_GT(bass(), before) << "the pitch above the old bass";
+}
+
 TEST_F(SongViewTest, TheRelationPanelNamesTheHarmonyAndRaisesTheChordsBass)
 {
     Start();
