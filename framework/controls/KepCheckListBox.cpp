@@ -296,6 +296,20 @@ void CKepCheckListBox::paintEvent(QPaintEvent* event) {
     QListWidget::paintEvent(event);
 }
 
+bool CKepCheckListBox::event(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 32);
+    // Space is the list's own key (it toggles the caret item): the list claims it before a
+    // window's shortcut or key filter (the main window's Space plays the song) can take it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QListWidget::event(event);
+}
+
 void CKepCheckListBox::keyPressEvent(QKeyEvent* event) {
     CVrxTraceScope trace(kFileId, 30);
     if (event->key() == Qt::Key_Space && currentRow() >= 0) {

@@ -170,6 +170,15 @@ void CKepDropList::ReflectSelChange() {
 
 bool CKepDropList::event(QEvent* e) {
     CVrxTraceScope trace(kFileId, 10);
+    // Space takes the choice, as Enter does: the list claims it before a window's shortcut or
+    // key filter (the main window's Space plays the song) can take it.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            e->accept();
+            return true;
+        }
+    }
     // The list wants every key, Tab included.
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);

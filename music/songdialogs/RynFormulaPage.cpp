@@ -278,12 +278,22 @@ void CRynFormulaPage::UpdateButtons()
         return;
     }
     const bool active = formula->IsActive();
-    enable(kDeactivate, kActivate, active && !readOnly_);
-    enable(kActivate, kDeactivate, !active && !readOnly_);
     const int count = List()->count();
     // The first row tests before the last: a lone row keeps Move Down, which then only beeps.
-    enable(kMoveUp, kMoveDown, row > 0 && !readOnly_);
-    enable(kMoveDown, kMoveUp, (row == 0 || row < count - 1) && !readOnly_);
+    const std::pair<int, bool> states[] = {{kDeactivate, active && !readOnly_},
+                                           {kActivate, !active && !readOnly_},
+                                           {kMoveUp, row > 0 && !readOnly_},
+                                           {kMoveDown, (row == 0 || row < count - 1) && !readOnly_}};
+    const auto partner = [](int id) {
+        return id == kActivate ? kDeactivate : id == kDeactivate ? kActivate : id == kMoveUp ? kMoveDown : kMoveUp;
+    };
+    // The buttons that gain their enabling first: a disabled button cannot take the focus.
+    for (const auto& [id, on] : states)
+        if (on)
+            GetDlgItem(id)->setEnabled(true);
+    for (const auto& [id, on] : states)
+        if (!on)
+            enable(id, partner(id), false);
 }
 
 void CRynFormulaPage::DrawRow(KepDC& dc, const KepRect& rect, int row, bool selected, bool focus) const

@@ -27,6 +27,8 @@
 #include "music/theory/RynPattern.h"
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynPatternBar.h"
+#include "framework/controls/KepDropHolder.h"
+#include "music/tools/dialogs/RynPitchListBox.h"
 #include "music/views/RynTransportBar.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
@@ -353,6 +355,75 @@ TEST_F(SongViewTest, ThePatternBarSetsAChordsBassAndVoicingAsUndoSteps)
     EXPECT_TRUE(Command(kUndo));
     EXPECT_EQ(songview::SectionText(section), before);
     EXPECT_FALSE(bar.Button(CRynPatternBar::kSetBass)->GetCheck());
+}
+
+// Space in the pattern bar's voicing list ticks the pitch under the caret, as in any check list:
+// it does not start the song, and the list stays open.
+TEST_F(SongViewTest, SpaceInThePatternBarsVoicingListTicksThePitchUnderTheCaret)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatternBar& bar = *view.GetTrackZone()->GetPatternBar();
+    ASSERT_TRUE(BringToFront(frame));
+    QTest::mouseClick(bar.Button(CRynPatternBar::kSetInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    QTest::mouseClick(bar.Drop(CRynPatternBar::kInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    auto* list = dynamic_cast<CRynPitchListBox*>(bar.GetHolder()->GetList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->hasFocus());
+    int row = 0;
+    while (row < list->count() && list->GetCheck(row) == 1)
+        ++row;
+    ASSERT_LT(row, list->count()) << "a pitch the voicing leaves out";
+    list->setCurrentRow(row);
+    QTest::keyClick(list, Qt::Key_Space);
+    KepDeliverPosted();
+    EXPECT_EQ(list->GetCheck(row), 1);
+    EXPECT_EQ(view.GetPlayCommand(), 0);
+    EXPECT_FALSE(view.IsPlaying());
+    EXPECT_TRUE(bar.GetHolder()->IsOpen());
+    QTest::keyClick(list, Qt::Key_Escape);
+    KepDeliverPosted();
+}
+
+// Space in the pattern bar's open bass list takes the pitch under the caret, as Enter does:
+// it does not start the song.
+TEST_F(SongViewTest, SpaceInThePatternBarsBassListTakesThePitch)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cell = section.CellAtBar(chords, 1, true);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatternBar& bar = *view.GetTrackZone()->GetPatternBar();
+    ASSERT_TRUE(BringToFront(frame));
+    QTest::mouseClick(bar.Button(CRynPatternBar::kSetBass), Qt::LeftButton);
+    KepDeliverPosted();
+    const auto bass = [&] { return dynamic_cast<const CRynChordSegment*>(section.GetSegment(chords, cell.segment))->GetBass(); };
+    const uint8_t before = bass();
+    ASSERT_NE(before, 128);
+    QTest::mouseClick(bar.Drop(CRynPatternBar::kBass), Qt::LeftButton);
+    KepDeliverPosted();
+    QWidget* list = bar.GetHolder()->GetList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Space);
+    KepDeliverPosted();
+    EXPECT_EQ(view.GetPlayCommand(), 0);
+    EXPECT_FALSE(view.IsPlaying());
+    EXPECT_FALSE(bar.GetHolder()->IsOpen());
+    EXPECT_GT(bass(), before) << "the pitch above the old bass";
 }
 
 TEST_F(SongViewTest, TheRelationPanelNamesTheHarmonyAndRaisesTheChordsBass)

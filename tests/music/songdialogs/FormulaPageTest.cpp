@@ -14,6 +14,7 @@
 
 #include "tests/music/optionpages/OptionPageSupport.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QTest>
@@ -201,6 +202,29 @@ TEST_F(FormulaPageTest, ActivatingAndMovingChangeTheSet)
     EXPECT_EQ(ListOf(page, CRynFormulaPage::kList)->currentRow(), 0);
     EXPECT_FALSE(Enabled(CRynFormulaPage::kMoveUp));
     EXPECT_TRUE(page.IsModified());
+}
+
+// Space on the focused Activate or Deactivate button switches the type and leaves the focus on
+// the partner button, so that Space again switches it back.
+TEST_F(FormulaPageTest, TheFocusPassesBetweenActivateAndDeactivate)
+{
+    Open();
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    SelectRow(0);
+    QWidget* activate = page.GetDlgItem(CRynFormulaPage::kActivate);
+    QWidget* deactivate = page.GetDlgItem(CRynFormulaPage::kDeactivate);
+    deactivate->setFocus();
+    ASSERT_TRUE(deactivate->hasFocus());
+    QTest::keyClick(deactivate, Qt::Key_Space);
+    KepDeliverPosted();
+    EXPECT_FALSE(set.GetAt(0)->IsActive());
+    EXPECT_TRUE(activate->hasFocus()) << "the focus went to " << QApplication::focusWidget()->objectName().toStdString();
+    QTest::keyClick(activate, Qt::Key_Space);
+    KepDeliverPosted();
+    EXPECT_TRUE(set.GetAt(0)->IsActive());
+    EXPECT_TRUE(deactivate->hasFocus());
 }
 
 TEST_F(FormulaPageTest, OnlyCustomTypesCanBeDeleted)
