@@ -595,6 +595,44 @@ TEST_F(SongEditDialogsTest, EnterInTheBarBoxGoesToTheTypedBar)
     }
 }
 
+// An arrow key in the Location group chooses the next kind of place as a click does, and the
+// focus goes on to its box: a bar typed at once and Enter go there.
+TEST_F(SongEditDialogsTest, ArrowKeysChooseAGoToPlaceAndGoOnToItsBox)
+{
+    CRynSectionGotoDlg dialog;
+    dialog.Setup(2, 10, Markers(), 6, false, false);
+    const int result = RunModal<CRynSectionGotoDlg>(dialog, [](CRynSectionGotoDlg& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* marker = Item<QRadioButton>(d, CRynSectionGotoDlg::kMarker);
+        ASSERT_TRUE(marker->isChecked());
+        marker->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(marker, Qt::Key_Down);
+        KepDeliverPosted();
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kEnd)->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), Item<QRadioButton>(d, CRynSectionGotoDlg::kEnd))
+            << "End of Song has no box: the focus stays on its button";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kEnd)->isChecked()) << "the last button stays";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        KepDeliverPosted();
+        ASSERT_TRUE(marker->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), KepGetDlgItem(&d, CRynSectionGotoDlg::kMarkerList))
+            << "Marker goes on to the marker box";
+        marker->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(marker, Qt::Key_Up);
+        KepDeliverPosted();
+        ASSERT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kBar)->isChecked());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == d.GetBarList() || focus == d.GetBarList()->GetEdit()) << "Bar goes on to the bar box";
+        QTest::keyClick(d.GetBarList()->GetEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.GetBarList()->GetEdit(), "5");
+        QTest::keyClick(d.GetBarList()->GetEdit(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetLocation(), 6) << "bar 5 after two pickup bars";
+}
+
 TEST_F(SongEditDialogsTest, PlaySpecialOffersSoloOnlyForTracksThatPlayNotes)
 {
     for (const bool notes : { true, false }) {
