@@ -274,6 +274,19 @@ bool CRynRangeCtrl::eventFilter(QObject* watched, QEvent* event)
     } else if (key->key() == Qt::Key_Down && row == 2) {
         code = kRynRangeDownOut;
     }
+    if (code == 0 && row >= 0 && row <= 2 && !tab
+        && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+        // An arrow key chooses the neighbouring mode as a click on its button does, and the
+        // click's focus move to the mode's box stands.
+        const bool back = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+        const bool ahead = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
+        const int next = back ? row - 1 : row + 1;
+        if ((back || ahead) && next >= 0 && next <= 2) {
+            m_radios[next]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            m_radios[next]->click();
+            return true;
+        }
+    }
     if (code == 0)
         return QWidget::eventFilter(watched, event);
     // The owner moves the focus on; Shift travels with a Tab as the owner reads it.

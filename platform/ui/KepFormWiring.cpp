@@ -3,8 +3,10 @@
 #include "platform/ui/KepDispatch.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -45,7 +47,51 @@ public:
         return false;
     }
 };
+constexpr const char* kRadioArrowsName = "kepRadioArrows";
+
+// An arrow key on a radio button moves to the neighbouring button of its group and clicks it,
+// in that order, so that the owner's answer to the click has the last word on the focus (it
+// may send the focus on to the edit or list that belongs to the button). The toolkit on its
+// own clicks first and focuses after, which undid such a move.
+class RadioArrows : public QObject {
+public:
+    explicit RadioArrows(QObject* parent) : QObject(parent) { setObjectName(kRadioArrowsName); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* radio = qobject_cast<QRadioButton*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (radio == nullptr || !radio->autoExclusive() || radio->parentWidget() == nullptr ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
+            return false;
+        const bool back = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+        const bool ahead = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
+        if (!back && !ahead)
+            return false;
+        // The group: the buttons of its button group, else the radio buttons beside it that
+        // belong to no button group, in the form's order.
+        QList<QRadioButton*> group;
+        for (auto* sibling : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (sibling == radio || (sibling->autoExclusive() && sibling->group() == radio->group() &&
+                                     sibling->isVisibleTo(radio->parentWidget()) && sibling->isEnabled()))
+                group.append(sibling);
+        const qsizetype at = group.indexOf(radio) + (back ? -1 : 1);
+        if (at < 0 || at >= group.size())
+            return false;
+        QRadioButton* next = group[at];
+        next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        next->click();
+        return true;
+    }
+};
 }  // namespace
+
+void KepClickRadioOnArrows(QRadioButton* radio) {
+    if (radio == nullptr || radio->findChild<QObject*>(kRadioArrowsName, Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    radio->installEventFilter(new RadioArrows(radio));
+}
 
 void KepKeepListUnchosenOnFocus(QAbstractItemView* list) {
     if (list == nullptr || list->findChild<QObject*>(kFocusGuardName, Qt::FindDirectChildrenOnly) != nullptr)
@@ -62,6 +108,7 @@ void KepWireFormNotifications(QWidget* root) {
             continue;
         if (auto* button = qobject_cast<QAbstractButton*>(child)) {
             if (auto* radio = qobject_cast<QRadioButton*>(button)) {
+                KepClickRadioOnArrows(radio);
                 QObject::connect(radio, &QAbstractButton::toggled, radio, [radio](bool on) {
                     if (on)
                         HoldGroupTabStop(radio);

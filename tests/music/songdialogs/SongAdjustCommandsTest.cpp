@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -317,6 +318,32 @@ TEST_F(SongAdjustCommandsTest, ShiftAndStretchHoldTypedValuesToTheirLimits)
         EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kTicksRadio)->isChecked());
         ClickItem(page, CRynAdjustShiftPage::kUnitRadio);
         EXPECT_EQ(units->currentText().toStdString(), " 1 Qtn") << "the first unit of at least 100 ticks";
+        sheet.PressButton(IDCANCEL);
+    }));
+}
+
+// Down from " Unit :" chooses " Ticks :" as a click does: the focus goes on to the ticks field
+// with its text selected, so typed ticks replace it.
+TEST_F(SongAdjustCommandsTest, ArrowKeysChooseTheShiftKindAndGoOnToItsField)
+{
+    // The welcome box of the start would keep the keyboard.
+    ASSERT_TRUE(BringToFront(*app_->GetFrame()));
+    SelectMelody();
+    ASSERT_TRUE(RunSheet(59944, [](CRynAdjustSheet& sheet, QWidget& page) {
+        auto* unit = AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kUnitRadio);
+        ASSERT_TRUE(QTest::qWaitFor([unit] {
+            unit->setFocus(Qt::TabFocusReason);
+            return unit->hasFocus();
+        }));
+        QTest::keyClick(unit, Qt::Key_Down);
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kTicksRadio)->isChecked());
+        EXPECT_TRUE(AdjustItem<QRadioButton>(page, CRynAdjustShiftPage::kAdvance)->isChecked())
+            << "the direction is a group of its own";
+        auto* ticks = AdjustItem<QLineEdit>(page, CRynAdjustShiftPage::kTicks);
+        ASSERT_EQ(QApplication::focusWidget(), ticks);
+        EXPECT_EQ(ticks->selectedText(), ticks->text());
+        QTest::keyClicks(ticks, "50");
+        EXPECT_EQ(ticks->text().toStdString(), "50");
         sheet.PressButton(IDCANCEL);
     }));
 }

@@ -450,6 +450,41 @@ TEST_F(SongEditDialogsTest, TabLeavesTheRangeControlFromItsLastBoxOnly)
     });
 }
 
+// The arrow keys choose a mode as a click does: the focus goes on to the mode's box, so a bar
+// typed at once lands in the from box.
+TEST_F(SongEditDialogsTest, ArrowKeysChooseARangeModeAndGoOnToItsBox)
+{
+    CRynSectionRangeDlg dialog;
+    dialog.Setup({ 2, 12, Markers(), 0, 11 }, "Bass", true, true);
+    RunModal<CRynSectionRangeDlg>(dialog, [](CRynSectionRangeDlg& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        CRynRangeCtrl* range = d.GetRangeCtrl();
+        ASSERT_EQ(range->GetMode(), 1);
+        range->GetRadio(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(range->GetRadio(1), Qt::Key_Down);
+        KepDeliverPosted();
+        EXPECT_EQ(range->GetMode(), 2);
+        CRynBarComboBox* from = range->GetBarBox(true);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == from || focus == from->GetEdit()) << "Down on Entire Song goes on to the from box";
+        QTest::keyClicks(from->GetEdit(), "5");
+        QTest::keyClick(from->GetEdit(), Qt::Key_Tab);
+        KepDeliverPosted();
+        EXPECT_EQ(range->GetBound(true), 6) << "the typed bar is taken";
+        range->GetRadio(2)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(range->GetRadio(2), Qt::Key_Down);
+        KepDeliverPosted();
+        EXPECT_EQ(range->GetMode(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), range->GetMarkerBox()) << "Down on Bars goes on to the marker box";
+        range->GetRadio(2)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(range->GetRadio(2), Qt::Key_Up);
+        KepDeliverPosted();
+        EXPECT_EQ(range->GetMode(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), range->GetRadio(1)) << "Entire Song has no box to go to";
+    });
+}
+
 // Tab and Shift+Tab enter a group of option buttons at the checked one, however it was checked,
 // and leave the group at once: Go To opened on a bar, Change Style opened for all tracks.
 TEST_F(SongEditDialogsTest, TabEntersARadioGroupAtItsCheckedButton)
@@ -558,6 +593,44 @@ TEST_F(SongEditDialogsTest, EnterInTheBarBoxGoesToTheTypedBar)
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(dialog.GetLocation(), c.location);
     }
+}
+
+// An arrow key in the Location group chooses the next kind of place as a click does, and the
+// focus goes on to its box: a bar typed at once and Enter go there.
+TEST_F(SongEditDialogsTest, ArrowKeysChooseAGoToPlaceAndGoOnToItsBox)
+{
+    CRynSectionGotoDlg dialog;
+    dialog.Setup(2, 10, Markers(), 6, false, false);
+    const int result = RunModal<CRynSectionGotoDlg>(dialog, [](CRynSectionGotoDlg& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* marker = Item<QRadioButton>(d, CRynSectionGotoDlg::kMarker);
+        ASSERT_TRUE(marker->isChecked());
+        marker->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(marker, Qt::Key_Down);
+        KepDeliverPosted();
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kEnd)->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), Item<QRadioButton>(d, CRynSectionGotoDlg::kEnd))
+            << "End of Song has no box: the focus stays on its button";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kEnd)->isChecked()) << "the last button stays";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        KepDeliverPosted();
+        ASSERT_TRUE(marker->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), KepGetDlgItem(&d, CRynSectionGotoDlg::kMarkerList))
+            << "Marker goes on to the marker box";
+        marker->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(marker, Qt::Key_Up);
+        KepDeliverPosted();
+        ASSERT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kBar)->isChecked());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == d.GetBarList() || focus == d.GetBarList()->GetEdit()) << "Bar goes on to the bar box";
+        QTest::keyClick(d.GetBarList()->GetEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.GetBarList()->GetEdit(), "5");
+        QTest::keyClick(d.GetBarList()->GetEdit(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetLocation(), 6) << "bar 5 after two pickup bars";
 }
 
 TEST_F(SongEditDialogsTest, PlaySpecialOffersSoloOnlyForTracksThatPlayNotes)
