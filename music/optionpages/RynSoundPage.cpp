@@ -282,9 +282,10 @@ void CRynSoundPage::ShowElement(uint16_t id)
     GetDlgItem(kLevelText)->setEnabled(ownLevel);
     if (slider_ != nullptr) {
         slider_->setEnabled(ownLevel);
-        // Navy while the element owns its level, the shadow colour while it shows another's.
+        // Navy while the element owns its level, the shadow colour while it shows another's; the
+        // track is marked in tenths by ticks 80 % long in the face's own tick colour.
         const KepColor track = ownLevel ? GetStandardColor(1) : KepGetSysColor(COLOR_BTNSHADOW);
-        slider_->SetLook(100, 500, track, 0, 0, 0xFFFFFFFF, false);
+        slider_->SetLook(100, 500, track, 10, 80, 0xFFFFFFFF, false);
     }
     ShowLevel(ownLevel ? element->level : sharedLevel ? link->level : 0);
 }

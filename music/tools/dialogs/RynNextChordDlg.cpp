@@ -287,9 +287,11 @@ bool CRynNextChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             return true;
         }
     case kMatrix:
-        if (code == RYN_MXN_CHOSEN && IsSongMode()) {
+        // A cell chosen with the right button is chosen all the same: it is the pick, so the
+        // chord frame, Update and the play buttons follow the cell the matrix shows.
+        if ((code == RYN_MXN_CHOSEN || code == RYN_MXN_RIGHTCHOSEN) && IsSongMode()) {
             OnMatrixSelect();
-        } else if (code == RYN_MXN_CHOSEN) {
+        } else if (code == RYN_MXN_CHOSEN || code == RYN_MXN_RIGHTCHOSEN) {
             if (matrix_->GetSelectedPattern() != 0 && ryntools::SoundAction())
                 Play(true, true, 0);
             UpdateControls();

@@ -370,7 +370,9 @@ bool CRynPatternPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     }
     switch (id) {
     case kMatrix:
-        if (code == RYN_MXN_CHOSEN)
+        // A cell chosen with the right button is chosen all the same: the cell follows the
+        // matrix, so the preview, the boxes, Play and OK act on the chord or scale it shows.
+        if (code == RYN_MXN_CHOSEN || code == RYN_MXN_RIGHTCHOSEN)
             OnMatrixSelect();
         else if (code == RYN_MXN_AUDITION)
             PlayPattern(true, matrix_->GetAuditionPattern());

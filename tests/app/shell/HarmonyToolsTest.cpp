@@ -446,6 +446,34 @@ TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNo
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+// The right button chooses a matrix cell as well (the matrix reports it apart): Next Chord
+// takes it as the pick, so the chord frame, Update and Play Chord follow the cell it shows.
+TEST_F(HarmonyToolsTest, NextChordTakesACellChosenWithTheRightButtonAsThePick)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursor(ChordTrack(), 1);
+    bool reached = false;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        CRynMarkedMatrixCtrl* matrix = dialog.GetMatrix();
+        ASSERT_EQ(matrix->GetSelectedPattern(), kF);
+        matrix->SelectPattern(kAm);
+        const KepRect cell = matrix->GetCellRect(matrix->GetChosenCell());
+        matrix->SelectPattern(kF);
+        QTest::mouseClick(matrix, Qt::RightButton, {}, QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        KepDeliverPosted();
+        EXPECT_EQ(matrix->GetSelectedPattern(), kAm);
+        ASSERT_NE(dialog.GetPendingSegment(), nullptr);
+        EXPECT_EQ(dialog.GetPendingSegment()->GetPattern(), kAm);
+        EXPECT_TRUE(dialog.GetDlgItem(CRynNextChordDlg::kUpdate)->isEnabled());
+        Click(dialog, CRynNextChordDlg::kUpdate);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    EXPECT_EQ(ChordAt(1), kAm);
+}
+
 // Enter in Next Chord on a chord track writes the picked chord as Update does; with nothing
 // picked it closes as Cancel does.
 TEST_F(HarmonyToolsTest, EnterInNextChordUpdatesAPickAndElseCloses)

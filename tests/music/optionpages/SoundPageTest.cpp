@@ -121,6 +121,24 @@ TEST_F(SoundPageTest, LinkedElementsShowTheirSourceGreyed)
     EXPECT_EQ(page.GetLevelSlider()->GetThumbColor(), GetStandardColor(1));
 }
 
+TEST_F(SoundPageTest, TheLevelTrackIsMarkedInTenths)
+{
+    Open();
+    CKepSliderCtrl* slider = page.GetLevelSlider();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_GT(slider->width(), slider->height());
+    const QImage picture = slider->grab().toImage();
+    // A row between the top edge and the thumb: only the tick marks cross it.
+    const int row = slider->height() * 15 / 100;
+    const QRgb face = picture.pixel(0, row);
+    int ticks = 0;
+    for (int x = 1; x < picture.width(); ++x) {
+        if (picture.pixel(x, row) != face && picture.pixel(x - 1, row) == face)
+            ++ticks;
+    }
+    EXPECT_EQ(ticks, 11);
+}
+
 TEST_F(SoundPageTest, LevelReadsAsPercentOrAsANumber)
 {
     settings.GetElement(101)->level = 127;

@@ -158,6 +158,24 @@ TEST_F(PatternPageTest, AChordPageShowsTheCellAndAMatrixClickChangesOnlyTheCopy)
     }
 }
 
+// The right button chooses a cell as well (the matrix reports it apart): the cell takes that
+// chord, so that the root box, Play and OK act on the chord the matrix shows.
+TEST_F(PatternPageTest, AMatrixCellChosenWithTheRightButtonBecomesTheCellsChord)
+{
+    chord_.SetPattern(kCMajor);
+    CRynPatternPage& page = Open(false);
+    CRynMarkedMatrixCtrl* matrix = page.GetMatrix();
+    matrix->SelectPattern(kDbMajor);
+    const KepRect cell = matrix->GetCellRect(matrix->GetChosenCell());
+    matrix->SelectPattern(kCMajor);
+    QTest::mouseClick(matrix, Qt::RightButton, {}, QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    KepDeliverPosted();
+    EXPECT_EQ(matrix->GetSelectedPattern(), kDbMajor);
+    EXPECT_EQ(chord_.GetPattern(), kDbMajor);
+    EXPECT_EQ(Box(CRynPatternPage::kRootName), " C#");
+    EXPECT_TRUE(On(CRynPatternPage::kSetRootName));
+}
+
 // In the classic look the matrix and the boxes sit in edit-box frames (shadow outside, the
 // window-frame line inside) and the preview in a sunken panel frame around its rectangle.
 TEST_F(PatternPageTest, TheMatrixAndBoxesHaveEditFramesAndThePreviewAPanelFrame)
