@@ -37,17 +37,24 @@ bool CRynQwertyKeyRelay::Offer(const QKeyEvent& event, bool down)
         if (!down) {
             // The map has the key down: its note off waits for a repeat's press.
             const uint64_t serial = ++serial_;
-            pending_[code] = serial;
+            pending_[code] = Pending {serial, static_cast<unsigned long>(event.timestamp())};
             QTimer::singleShot(kRepeatWindowMs, this, [this, code, serial] {
                 auto found = pending_.find(code);
-                if (found != pending_.end() && found->second == serial)
+                if (found != pending_.end() && found->second.serial == serial)
                     Release(code);
             });
             return true;
         }
-        // Pressed again within the wait: the key was held all along, and the map, which still
-        // has it down, sends nothing for the press.
-        pending_.erase(code);
+        auto found = pending_.find(code);
+        if (found != pending_.end()) {
+            // A repeat's press, stamped with its release's time: the key was held all along, and
+            // the map, which still has it down, sends nothing for it. A press made later is the
+            // key struck again: the waiting release ends the note first.
+            if (static_cast<unsigned long>(event.timestamp()) - found->second.time <= kSameInstantMs)
+                pending_.erase(found);
+            else
+                Release(code);
+        }
     } else if (!down && code != 0) {
         // Shift let go after the notes it sustained: their note offs come first.
         Flush();

@@ -26,12 +26,18 @@ public:
 
     // How long a release waits for the press that would make it a repeat.
     static constexpr int kRepeatWindowMs = 40;
+    // The most a repeat's press is stamped after its release.
+    static constexpr unsigned long kSameInstantMs = 2;
 
 private:
     void Release(uint32_t code);
 
     CRynQwertyMap& map_;
     Sender send_;
-    std::map<uint32_t, uint64_t> pending_; // key code -> serial of its waiting release
+    struct Pending {
+        uint64_t serial = 0;
+        unsigned long time = 0; // the release's time stamp
+    };
+    std::map<uint32_t, Pending> pending_; // key code -> its waiting release
     uint64_t serial_ = 0;
 };

@@ -1540,10 +1540,24 @@ TEST_F(SegmentRecord, AHeldComputerKeyIsOneNoteOfTheHeldLength)
     QTest::qWait(kAfterRelease);
     EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80}));
 
+    // Struck again at once, later than a repeat would come: two notes.
     dialog.sent.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e");
+    press.setTimestamp(1000);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_E, Qt::NoModifier, "e");
+    release.setTimestamp(1100);
+    QApplication::sendEvent(focus, &release);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e");
+    again.setTimestamp(1120);
+    QApplication::sendEvent(focus, &again);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x604090, 0x4080, 0x604090}));
+
+    dialog.sent.clear();
+    QTest::keyRelease(focus, Qt::Key_E);
     QTest::keyClick(focus, Qt::Key_W);
     dialog.close();
-    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603E90, 0x3E80}));
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603E90, 0x4080, 0x3E80}));
 }
 
 // The tips of the dialog's buttons and lists show in the dialog's font, whatever font another
