@@ -13,6 +13,7 @@ constexpr uint16_t kFileId = 9617;
 
 bool IsNoteKey(uint32_t code)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return code != 0 && code < 0x80 && std::strchr(QwertyMapKeys(), int(code)) != nullptr;
 }
 } // namespace
