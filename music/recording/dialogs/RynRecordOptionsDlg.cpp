@@ -8,6 +8,7 @@
 #include "music/basics/NoteNames.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/exchange/RynQwertyMap.h"
+#include "music/tools/dialogs/RynQwertyKeyRelay.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/recording/model/RynRecordOptionRules.h"
 #include "music/tools/dialogs/RynPianoCtrl.h"
@@ -416,6 +417,8 @@ void CRynRecordOptionsDlg::HookInput(bool on)
 void CRynRecordOptionsDlg::done(int result)
 {
     CVrxTraceScope trace(kFileId, 18);
+    if (keys_ != nullptr)
+        keys_->Flush();
     HookInput(false);
     qApp->removeEventFilter(this);
     CKepDialog::done(result);
@@ -426,18 +429,9 @@ bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
     CVrxTraceScope trace(kFileId, 19);
     if (qwerty_ == nullptr)
         return false;
-    // A held key repeats as release and press pairs: both are the key still down.
-    if (event->isAutoRepeat())
-        down = true;
-    uint32_t message = 0;
-    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0,
-        (event->modifiers() & Qt::ShiftModifier) != 0, event->nativeScanCode(),
-        (event->modifiers() & Qt::KeypadModifier) != 0);
-    if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
-        return false;
-    if (message != 0)
-        SendQwertyMessage(message);
-    return true;
+    if (keys_ == nullptr)
+        keys_ = std::make_unique<CRynQwertyKeyRelay>(*qwerty_, [this](uint32_t message) { SendQwertyMessage(message); });
+    return keys_->Offer(*event, down);
 }
 
 void CRynRecordOptionsDlg::SendQwertyMessage(uint32_t message)

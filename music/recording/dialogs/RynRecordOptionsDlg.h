@@ -9,6 +9,7 @@
 
 class CRynPianoCtrl;
 class CRynQwertyMap;
+class CRynQwertyKeyRelay;
 class QComboBox;
 
 // Record Options: the recording settings for the kind of track being recorded (keyboard
@@ -75,6 +76,7 @@ private:
     std::vector<uint8_t> marks_;
     uint16_t inputChannels_ = 0xFFFF;
     CRynQwertyMap* qwerty_ = nullptr;
+    std::unique_ptr<CRynQwertyKeyRelay> keys_; // made at the first key
     CRynPianoCtrl* piano_;
     bool loading_ = false;
 };

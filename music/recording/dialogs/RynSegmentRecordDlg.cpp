@@ -10,6 +10,7 @@
 #include "music/app/RynUiText.h"
 #include "music/events/RynSegment.h"
 #include "music/exchange/RynQwertyMap.h"
+#include "music/tools/dialogs/RynQwertyKeyRelay.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
@@ -446,6 +447,8 @@ void CRynSegmentRecordDlg::done(int result)
     CVrxTraceScope trace(kFileId, 21);
     if (busy_)
         StopRunning();
+    if (keys_ != nullptr)
+        keys_->Flush();
     TakeInput(false);
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);
@@ -458,24 +461,17 @@ bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
     CVrxTraceScope trace(kFileId, 22);
     if (event->key() == Qt::Key_Escape && down) {
         // Escape stops a play or a recording; it never closes the dialog and its captures.
+        if (keys_ != nullptr)
+            keys_->Flush();
         if (busy_ || running_ != 0)
             StopRunning();
         return true;
     }
     if (qwerty_ == nullptr)
         return false;
-    uint32_t message = 0;
-    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0,
-        (event->modifiers() & Qt::ShiftModifier) != 0, event->nativeScanCode(),
-        (event->modifiers() & Qt::KeypadModifier) != 0);
-    // A held key repeats as release and press pairs: both are the key still down.
-    if (event->isAutoRepeat())
-        down = true;
-    if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
-        return false;
-    if (message != 0)
-        SendInput(message);
-    return true;
+    if (keys_ == nullptr)
+        keys_ = std::make_unique<CRynQwertyKeyRelay>(*qwerty_, [this](uint32_t message) { SendInput(message); });
+    return keys_->Offer(*event, down);
 }
 
 void CRynSegmentRecordDlg::showEvent(QShowEvent* event)

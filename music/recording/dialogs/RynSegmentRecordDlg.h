@@ -25,6 +25,7 @@ class CRynLinkContext;
 class CRynMusicTrack;
 class CRynPianoCtrl;
 class CRynQwertyMap;
+class CRynQwertyKeyRelay;
 class CRynSegment;
 class CRynSegmentCtrl;
 class CKepDropComboCtrl;
@@ -256,6 +257,7 @@ private:
     CRynRecordTake take_;
     RynRecordMaps maps_;
     std::unique_ptr<CRynQwertyMap> qwerty_;
+    std::unique_ptr<CRynQwertyKeyRelay> keys_; // made at the first key
     CRynSegmentCtrl* control_ = nullptr;
     CRynPianoCtrl* piano_;
     CKepDropComboCtrl* tempoList_ = nullptr;

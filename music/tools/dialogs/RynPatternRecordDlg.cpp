@@ -282,6 +282,8 @@ void CRynPatternRecordDlg::StopInput()
 void CRynPatternRecordDlg::done(int result)
 {
     CVrxTraceScope trace(kFileId, 23);
+    if (keys_ != nullptr)
+        keys_->Flush();
     StopInput();
     qApp->removeEventFilter(this);
     CKepDialog::done(result);
@@ -594,18 +596,12 @@ bool CRynPatternRecordDlg::TranslateKey(QKeyEvent* event, bool down)
     CRynApp* app = App();
     if (qwerty_ == nullptr || app == nullptr)
         return false;
-    // A held key repeats as release and press pairs: both are the key still down.
-    if (event->isAutoRepeat())
-        down = true;
-    uint32_t message = 0;
-    const uint32_t code = QwertyMapKeyCode(event->key(), (event->modifiers() & Qt::AltModifier) != 0,
-        (event->modifiers() & Qt::ShiftModifier) != 0, event->nativeScanCode(),
-        (event->modifiers() & Qt::KeypadModifier) != 0);
-    if (qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code) == 0)
-        return false;
-    if (message != 0)
-        app->SendQwertyEvent(message);
-    return true;
+    if (keys_ == nullptr)
+        keys_ = std::make_unique<CRynQwertyKeyRelay>(*qwerty_, [](uint32_t message) {
+            if (CRynApp* target = App())
+                target->SendQwertyEvent(message);
+        });
+    return keys_->Offer(*event, down);
 }
 
 void CRynPatternRecordDlg::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/windows/KepDialog.h"
 #include "music/exchange/RynQwertyMap.h"
+#include "music/tools/dialogs/RynQwertyKeyRelay.h"
 #include "music/tools/model/RynPatternCapture.h"
 #include "platform/gdi/KepGdiTypes.h"
 
@@ -123,6 +124,7 @@ private:
     bool recordingThru_ = false;
     std::unique_ptr<CKepEventState> savedThru_;
     std::unique_ptr<CRynQwertyMap> qwerty_;
+    std::unique_ptr<CRynQwertyKeyRelay> keys_; // made at the first key
     CRynPatternCapture capture_;
     int recognised_ = -1;
     uint32_t selected_ = 0;

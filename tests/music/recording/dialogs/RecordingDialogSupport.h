@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepDropComboCtrl.h"
+#include "music/tools/dialogs/RynQwertyKeyRelay.h"
 #include "platform/ui/KepDialogWnd.h"
 #include "platform/ui/KepDispatch.h"
 #include "tests/framework/windows/DialogTestSupport.h"
@@ -7,6 +8,9 @@
 #include <QComboBox>
 
 using RecordingMessageHost = DialogMessageHost;
+
+// Long enough for a released computer key to end its note.
+inline constexpr int kAfterRelease = CRynQwertyKeyRelay::kRepeatWindowMs + 30;
 
 inline QComboBox* ComboOf(const KepDialogWnd& dialog, int id) { return qobject_cast<QComboBox*>(dialog.GetDlgItem(id)); }
 

@@ -1531,8 +1531,11 @@ TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
     QApplication::sendEvent(list, &repeat);
     QTest::keyRelease(list, Qt::Key_Q);
+    QTest::qWait(kAfterRelease);
     QTest::keyClick(list, Qt::Key_Z);
+    QTest::qWait(kAfterRelease);
     QTest::keyClick(list, Qt::Key_2);
+    QTest::qWait(kAfterRelease);
     EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80, 0x603090, 0x3080, 0x603D90, 0x3D80}));
     EXPECT_EQ(list->GetCurSel(), selected);
     // Keys outside the map keep their meaning.
@@ -1540,6 +1543,56 @@ TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
     QTest::keyClick(list, Qt::Key_A);
     EXPECT_TRUE(dialog.sent.empty());
     dialog.close();
+}
+
+// A held key is one note as long as it is held. The windowing system repeats it as release and
+// press pairs, and a pair whose press was not yet queued comes unmarked as a repeat: such a
+// pair does not end the note. The last release ends it, and a release still waiting when the
+// dialog closes is sent then.
+TEST_F(SegmentRecord, AHeldComputerKeyIsOneNoteOfTheHeldLength)
+{
+    TestRecordDlg dialog;
+    dialog.qwerty = true;
+    Open(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* focus = dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList);
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    QTest::keyPress(focus, Qt::Key_Q);
+    for (int pair = 0; pair < 3; ++pair) {
+        const bool marked = pair != 1;
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, "q", marked);
+        QApplication::sendEvent(focus, &up);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", marked);
+        QApplication::sendEvent(focus, &down);
+        QTest::qWait(5);
+    }
+    QTest::qWait(kAfterRelease);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90})); // still sounding
+    QTest::keyRelease(focus, Qt::Key_Q);
+    QTest::qWait(kAfterRelease);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80}));
+
+    // Struck again at once, later than a repeat would come: two notes.
+    dialog.sent.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e");
+    press.setTimestamp(1000);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_E, Qt::NoModifier, "e");
+    release.setTimestamp(1100);
+    QApplication::sendEvent(focus, &release);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e");
+    again.setTimestamp(1120);
+    QApplication::sendEvent(focus, &again);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x604090, 0x4080, 0x604090}));
+
+    dialog.sent.clear();
+    QTest::keyRelease(focus, Qt::Key_E);
+    QTest::keyClick(focus, Qt::Key_W);
+    dialog.close();
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603E90, 0x4080, 0x3E80}));
 }
 
 // The tips of the dialog's buttons and lists show in the dialog's font, whatever font another
