@@ -96,6 +96,8 @@ bool KepSheetWnd::Build() {
         return true;
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabBar(this);
+    // Each tab as wide as its caption, from the left, not stretched across the sheet.
+    tabs_->setExpanding(false);
     tabs_->setVisible(!wizard_);
     stack_ = new QStackedWidget(this);
     layout->addWidget(tabs_);

@@ -122,6 +122,22 @@ TEST_F(SheetWnd, ArrowKeysOnTheTabsShowTheTabsPage) {
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
+// A tab is as wide as its caption, as on a sheet of file-card tabs: a sheet of one page shows
+// one narrow tab at the left, not a tab across the whole sheet.
+TEST_F(SheetWnd, EachTabIsAsWideAsItsCaption) {
+    KepSheetWnd sheet("Thru");
+    sheet.AddPage(&a);
+    WhenSheetModal([&] {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        const QRect tab = tabs->tabRect(0);
+        EXPECT_EQ(tab.left(), 0);
+        EXPECT_LT(tab.width(), tabs->width() / 2);
+        sheet.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
 // Ctrl+Tab and Ctrl+Page Down step to the next page from a control on the page, round from the
 // last to the first; Ctrl+Shift+Tab and Ctrl+Page Up step back.
 TEST_F(SheetWnd, CtrlTabAndCtrlPageKeysStepThroughThePages) {
