@@ -139,9 +139,9 @@ TEST_F(RecordOptions, ComputerKeysPlayWhateverListHasTheFocus)
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
     QApplication::sendEvent(list, &repeat);
     QTest::keyRelease(list, Qt::Key_Q);
-    QTest::qWait(kAfterRelease);
+    ASSERT_TRUE(SentCount(dialog.sent, 2));
     QTest::keyClick(list, Qt::Key_P);
-    QTest::qWait(kAfterRelease);
+    ASSERT_TRUE(SentCount(dialog.sent, 4));
     EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80, 0x604C90, 0x4C80}));
     EXPECT_EQ(list->currentIndex(), selected);
     dialog.sent.clear();
@@ -172,7 +172,7 @@ TEST_F(RecordOptions, DigitKeysPlayWhileShiftHoldsTheSustain)
     QApplication::sendEvent(list, &down);
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_At, Qt::ShiftModifier, 11, 0x40, 0, "@");
     QApplication::sendEvent(list, &up);
-    QTest::qWait(kAfterRelease);
+    ASSERT_TRUE(SentCount(dialog.sent, 3));
     // "9" without a scan code: known by the sign Shift gives it.
     QTest::keyClick(list, Qt::Key_ParenLeft, Qt::ShiftModifier);
     QTest::keyRelease(list, Qt::Key_Shift);

@@ -6,11 +6,18 @@
 #include "tests/framework/windows/DialogTestSupport.h"
 
 #include <QComboBox>
+#include <QTest>
+
+#include <vector>
 
 using RecordingMessageHost = DialogMessageHost;
 
-// Long enough for a released computer key to end its note.
-inline constexpr int kAfterRelease = CRynQwertyKeyRelay::kRepeatWindowMs + 30;
+// Waits until the dialog has sent `count` messages: a released computer key ends its note only
+// once the wait for a repeat's press is over.
+inline bool SentCount(const std::vector<uint32_t>& sent, size_t count)
+{
+    return QTest::qWaitFor([&] { return sent.size() >= count; }, 5000) && sent.size() == count;
+}
 
 inline QComboBox* ComboOf(const KepDialogWnd& dialog, int id) { return qobject_cast<QComboBox*>(dialog.GetDlgItem(id)); }
 

@@ -1531,11 +1531,11 @@ TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
     QApplication::sendEvent(list, &repeat);
     QTest::keyRelease(list, Qt::Key_Q);
-    QTest::qWait(kAfterRelease);
+    ASSERT_TRUE(SentCount(dialog.sent, 2));
     QTest::keyClick(list, Qt::Key_Z);
-    QTest::qWait(kAfterRelease);
+    ASSERT_TRUE(SentCount(dialog.sent, 4));
     QTest::keyClick(list, Qt::Key_2);
-    QTest::qWait(kAfterRelease);
+    ASSERT_TRUE(SentCount(dialog.sent, 6));
     EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80, 0x603090, 0x3080, 0x603D90, 0x3D80}));
     EXPECT_EQ(list->GetCurSel(), selected);
     // Keys outside the map keep their meaning.
@@ -1569,10 +1569,11 @@ TEST_F(SegmentRecord, AHeldComputerKeyIsOneNoteOfTheHeldLength)
         QApplication::sendEvent(focus, &down);
         QTest::qWait(5);
     }
-    QTest::qWait(kAfterRelease);
-    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90})); // still sounding
+    // Still sounding once every wait for a repeat is over.
+    QTest::qWait(2 * CRynQwertyKeyRelay::kRepeatWindowMs);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90}));
     QTest::keyRelease(focus, Qt::Key_Q);
-    QTest::qWait(kAfterRelease);
+    ASSERT_TRUE(SentCount(dialog.sent, 2));
     EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80}));
 
     // Struck again at once, later than a repeat would come: two notes.
