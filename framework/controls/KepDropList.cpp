@@ -222,9 +222,15 @@ void CKepDropList::keyPressEvent(QKeyEvent* event) {
 
 void CKepDropList::mousePressEvent(QMouseEvent* event) {
     CVrxTraceScope trace(kFileId, 12);
+    // Entries are chosen with the left button; another button moves nothing, so the highlight
+    // never strays from the value the list last reported.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QListWidgetItem* hit = itemAt(event->position().toPoint());
     QListWidget::mousePressEvent(event);
-    if (hit != nullptr && event->button() == Qt::LeftButton)
+    if (hit != nullptr)
         ReflectSelChange();
 }
 

@@ -188,3 +188,15 @@ TEST_F(HolderTest, TheFrameIsDrawnInTheDesktopsColours) {
 }
 
 }  // namespace
+
+// A right click in the open list is no choice: the highlighted entry stays the one the list
+// reported, so Enter then takes what the user sees.
+TEST_F(HolderTest, ARightClickLeavesTheChoiceWhereItWas) {
+    ASSERT_TRUE(Open(true, 10));
+    Reports();
+    QTest::mouseClick(List()->viewport(), Qt::RightButton, {}, QPoint(10, 2 * 16 + 8));
+    EXPECT_EQ(ListValue(), 10) << "the entry opened with stays highlighted";
+    EXPECT_TRUE(holder.IsOpen());
+    QTest::keyClick(List(), Qt::Key_Return);
+    EXPECT_EQ(Reports(), (ReportList{{KEP_DH_COMMITTED, 0}}));
+}
