@@ -503,6 +503,11 @@ bool CRynSectionTrackZone::OnCmdMsg(int id)
         return false;
     case 0xD003: // layout settings
         CreateLayouts();
+        // The relation panel moved to the other side puts the chord half next to the chooser
+        // there and then, not only when the next cell is shown.
+        if (relationPanel_ != nullptr && (CurrentKind() == 1 || CurrentKind() == 3) &&
+            relationPanel_->IsPlacementRight() != (LayoutItem(kItemPanelSide, 0x80000) == kPlaceRight))
+            UpdateEditors(false, nullptr);
         return false;
     case 0xD106: // song structure changed
     case 0xD107: // song replaced

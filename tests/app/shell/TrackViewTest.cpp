@@ -550,6 +550,32 @@ TEST_F(SongViewTest, TheRelationPanelTakesChangedSettingsAtOnce)
     EXPECT_TRUE(panel.GetHeaderGradient().empty());
 }
 
+// Moving the panel to the other side in the layout options (53251) swaps its chord and scale
+// halves there and then, with the cursor left where it was.
+TEST_F(SongViewTest, ThePanelSwapsItsHalvesAsSoonAsItsPlacementChanges)
+{
+    Start();
+    OpenFixtureSong();
+    CRynPatrelPanel& panel = ShowFirstChordCellsRelations();
+    ASSERT_TRUE(panel.isVisible());
+    const auto chordLeftOfScale = [&panel] {
+        return panel.Button(CRynPatrelPanel::kPlayChord)->x() < panel.Button(CRynPatrelPanel::kPlayScale)->x();
+    };
+    for (const uint32_t side : {0x20000u, 0x80000u}) {
+        const bool right = side == 0x20000u;
+        app_->GetMusicConfig()->SetLayoutItem(20204, side);
+        app_->PostAppCommand(0xD003, false);
+        KepDeliverPosted();
+        ASSERT_TRUE(panel.isVisible());
+        EXPECT_EQ(panel.IsPlacementRight(), right);
+        EXPECT_EQ(chordLeftOfScale(), right);
+        // The inversion buttons stand beside the chord's play button.
+        const bool raiseLeftOfScale =
+            panel.Button(CRynPatrelPanel::kRaiseInversion)->x() < panel.Button(CRynPatrelPanel::kPlayScale)->x();
+        EXPECT_EQ(raiseLeftOfScale, right);
+    }
+}
+
 TEST_F(SongViewTest, PlayChordSoundsTheChordInForceOnTheChordPartsChannel)
 {
     Start();
