@@ -458,7 +458,7 @@ bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
             Play(id == kPlaySolo);
         return true;
     case kStop:
-        StopPlay();
+        StopPlay(true);
         return true;
     case kGoToStart:
         if (m_grid != nullptr && has && !playing && m_grid->GetCursor().track >= 0
@@ -590,7 +590,7 @@ void CRynImportSectionPage::Play(bool solo)
     CVrxTraceScope trace(kFileId, 24);
     if (m_pollTimer != 0) {
         // The running button stops its playback; the other one is off meanwhile.
-        StopPlay();
+        StopPlay(true);
         return;
     }
     // Nothing to compile: the page stays idle.
@@ -656,7 +656,7 @@ void CRynImportSectionPage::OnStreamStopped(bool cancelled)
     UpdateControls();
 }
 
-void CRynImportSectionPage::StopPlay()
+void CRynImportSectionPage::StopPlay(bool atMarker)
 {
     CVrxTraceScope trace(kFileId, 28);
     m_player.Stop();
@@ -664,8 +664,10 @@ void CRynImportSectionPage::StopPlay()
         killTimer(m_pollTimer);
         m_pollTimer = 0;
     }
+    // A stopped playback is a cancelled stream: the cursor goes where the marker stood, as the
+    // stopped message would have it. Leaving the page or importing again only ends the play.
     if (m_playing && m_grid != nullptr)
-        m_grid->Refresh(true, false, 0, 0);
+        m_grid->Refresh(true, false, atMarker ? 2 : 0, 0);
     m_playing = false;
     m_solo = false;
     UpdateControls();

@@ -113,7 +113,8 @@ private:
     void Play(bool solo);
     // The cell under the grid cursor: a click (force false) or Enter (force true).
     void AuditionCursor(bool force);
-    void StopPlay();
+    // Ends a playback; atMarker leaves the grid's cursor on the bar where the marker stood.
+    void StopPlay(bool atMarker = false);
     void ShowLog();
     void EditOptions();
     // Asks the sheet for the chord page while some track goes to a Rhythm track.
