@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyle>
@@ -708,6 +709,18 @@ void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
     }
     font.height = MulDiv(height, 80, 100);
     RynDrawPartListEntry(item, text, font, ink, back);
+}
+
+// Escape while a playback runs stops it, as Stop does; only the next Escape is the wizard's.
+void CRynImportSectionPage::keyPressEvent(QKeyEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 43);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pollTimer != 0) {
+        StopPlay(true);
+        event->accept();
+        return;
+    }
+    CKepPropertyPage::keyPressEvent(event);
 }
 
 void CRynImportSectionPage::timerEvent(QTimerEvent* event)

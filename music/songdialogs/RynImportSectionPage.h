@@ -89,6 +89,7 @@ protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
