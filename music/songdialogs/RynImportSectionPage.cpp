@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyle>
@@ -458,7 +459,7 @@ bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
             Play(id == kPlaySolo);
         return true;
     case kStop:
-        StopPlay();
+        StopPlay(true);
         return true;
     case kGoToStart:
         if (m_grid != nullptr && has && !playing && m_grid->GetCursor().track >= 0
@@ -590,7 +591,7 @@ void CRynImportSectionPage::Play(bool solo)
     CVrxTraceScope trace(kFileId, 24);
     if (m_pollTimer != 0) {
         // The running button stops its playback; the other one is off meanwhile.
-        StopPlay();
+        StopPlay(true);
         return;
     }
     // Nothing to compile: the page stays idle.
@@ -656,7 +657,7 @@ void CRynImportSectionPage::OnStreamStopped(bool cancelled)
     UpdateControls();
 }
 
-void CRynImportSectionPage::StopPlay()
+void CRynImportSectionPage::StopPlay(bool atMarker)
 {
     CVrxTraceScope trace(kFileId, 28);
     m_player.Stop();
@@ -664,8 +665,10 @@ void CRynImportSectionPage::StopPlay()
         killTimer(m_pollTimer);
         m_pollTimer = 0;
     }
+    // A stopped playback is a cancelled stream: the cursor goes where the marker stood, as the
+    // stopped message would have it. Leaving the page or importing again only ends the play.
     if (m_playing && m_grid != nullptr)
-        m_grid->Refresh(true, false, 0, 0);
+        m_grid->Refresh(true, false, atMarker ? 2 : 0, 0);
     m_playing = false;
     m_solo = false;
     UpdateControls();
@@ -706,6 +709,18 @@ void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
     }
     font.height = MulDiv(height, 80, 100);
     RynDrawPartListEntry(item, text, font, ink, back);
+}
+
+// Escape while a playback runs stops it, as Stop does; only the next Escape is the wizard's.
+void CRynImportSectionPage::keyPressEvent(QKeyEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 43);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pollTimer != 0) {
+        StopPlay(true);
+        event->accept();
+        return;
+    }
+    CKepPropertyPage::keyPressEvent(event);
 }
 
 void CRynImportSectionPage::timerEvent(QTimerEvent* event)

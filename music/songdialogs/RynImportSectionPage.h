@@ -89,6 +89,7 @@ protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
@@ -113,7 +114,8 @@ private:
     void Play(bool solo);
     // The cell under the grid cursor: a click (force false) or Enter (force true).
     void AuditionCursor(bool force);
-    void StopPlay();
+    // Ends a playback; atMarker leaves the grid's cursor on the bar where the marker stood.
+    void StopPlay(bool atMarker = false);
     void ShowLog();
     void EditOptions();
     // Asks the sheet for the chord page while some track goes to a Rhythm track.

@@ -11,6 +11,7 @@
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynPitchArray.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/grid/controls/RynSectionCtrl.h"
 #include "music/songdialogs/RynImportChordPage.h"
 #include "music/songdialogs/RynImportSectionPage.h"
 #include "music/songdialogs/RynImportSheet.h"
@@ -614,6 +615,50 @@ TEST_F(SongPlaybackTest, AnImportPreviewPlayedOverTheSongLeavesTheSongItsOwnPlay
     EXPECT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 15000)) << "the next play is heard to start";
     EXPECT_TRUE(Command(kStop));
     EXPECT_TRUE(WaitUntilIdle());
+}
+
+// Stop on the Import wizard's destination page, or its running Play button pressed again,
+// leaves the cursor on the bar where the marker stood: the grid shows the place, and the next
+// Play goes on from there.
+TEST_F(SongPlaybackTest, StoppingAnImportPlayLeavesTheCursorWhereTheMarkerStood)
+{
+    StartRecording();
+    const std::string midi = Path("Four Chords.mid");
+    std::ofstream(midi, std::ios::binary) << commandsweep::BlockChordMidi();
+    std::vector<int> stoppedAt;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = dynamic_cast<CRynImportSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        KepDeliverPosted();
+        sheet->PressButton(ID_WIZNEXT);
+        auto* page = dynamic_cast<CRynImportSectionPage*>(sheet->GetActivePage());
+        if (page != nullptr) {
+            page->RunScheduled();
+            CRynSectionCtrl* grid = page->GetGrid();
+            const int last = page->GetSection()->GetBarCount() - 1;
+            for (int stopper : {CRynImportSectionPage::kStop, CRynImportSectionPage::kPlayAll}) {
+                grid->SetCursorCell(page->GetSection()->CellAtBar(0, 0, false), false, false);
+                QTest::mouseClick(page->GetDlgItem(CRynImportSectionPage::kPlayAll), Qt::LeftButton);
+                if (!WaitFor([page] { KepDeliverPosted(); return page->IsPlaying(); }, 30000))
+                    break;
+                // The marker where the playback has come to.
+                grid->SetPlayPosition(last, 0);
+                QTest::mouseClick(page->GetDlgItem(stopper), Qt::LeftButton);
+                KepDeliverPosted();
+                EXPECT_FALSE(page->GetDlgItem(CRynImportSectionPage::kStop)->isEnabled());
+                stoppedAt.push_back(grid->GetCursor().bar);
+                stoppedAt.push_back(last);
+            }
+        }
+        sheet->PressButton(IDCANCEL);
+    });
+    app_->dialogPath = midi;
+    Command(commandsweep::kCmdImportMidi);
+    app_->dialogPath.clear();
+    ASSERT_EQ(stoppedAt.size(), 4U) << "both plays started";
+    EXPECT_EQ(stoppedAt[0], stoppedAt[1]) << "Stop";
+    EXPECT_EQ(stoppedAt[2], stoppedAt[3]) << "Play All pressed again";
+    EXPECT_GT(stoppedAt[1], 0);
 }
 
 } // namespace

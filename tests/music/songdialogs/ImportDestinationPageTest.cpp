@@ -452,6 +452,36 @@ TEST_F(ImportDestinationPageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOn
     });
 }
 
+// Escape while Play All runs stops the playback and keeps the wizard, with its destinations;
+// the next Escape cancels it.
+TEST_F(ImportDestinationPageTest, EscapeWhilePlayingStopsThePlayNotTheImport)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    KepSetDocHost(&m_host);
+    bool keptWhilePlaying = false;
+    bool stopped = false;
+    bool cancelled = false;
+    OnDestinations([&](CRynImportSheet& sheet, CRynImportSectionPage& page) {
+        QTest::mouseClick(page.GetDlgItem(CRynImportSectionPage::kPlayAll), Qt::LeftButton);
+        KepDeliverPosted();
+        QWidget* stop = page.GetDlgItem(CRynImportSectionPage::kStop);
+        ASSERT_TRUE(stop->isEnabled()) << "Play All plays";
+        QTest::keyClick(page.GetGrid(), Qt::Key_Escape);
+        KepDeliverPosted();
+        keptWhilePlaying = sheet.isVisible();
+        if (!keptWhilePlaying)
+            return;
+        stopped = !stop->isEnabled();
+        QTest::keyClick(page.GetGrid(), Qt::Key_Escape);
+        KepDeliverPosted();
+        cancelled = !sheet.isVisible();
+    });
+    EXPECT_TRUE(keptWhilePlaying) << "Escape while it plays stops the playback, not the import";
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(cancelled);
+}
+
 // Enter on a cell plays it even with sound actions off; Cancel silences it with the wizard.
 TEST_F(ImportDestinationPageTest, CancelSilencesACellStillSounding)
 {
