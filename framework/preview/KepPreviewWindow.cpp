@@ -50,6 +50,9 @@ CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     view_ = new CKepPreviewView(scroll_);
     scroll_->setWidget(view_);
+    // The scrolling area would take Page Down and Page Up for itself once it or the pages
+    // have the focus: they turn the pages there too, as they do from the bar.
+    scroll_->installEventFilter(this);
     layout->addWidget(scroll_, 1);
     status_ = new QLabel(this);
     status_->setContentsMargins(6, 2, 6, 2);
@@ -205,14 +208,30 @@ void CKepPreviewWindow::keyPressEvent(QKeyEvent* event)
     CVrxTraceScope trace(kFileId, 9);
     if (event->modifiers() == Qt::AltModifier && !event->text().isEmpty() && bar_->PressMnemonic(event->text().at(0)))
         return;
-    switch (event->key()) {
+    if (!TurnPage(*event))
+        QDialog::keyPressEvent(event);
+}
+
+bool CKepPreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    // Key presses inside the scrolling area pass through it on their way up from the pages.
+    if (watched == scroll_ && event->type() == QEvent::KeyPress && TurnPage(static_cast<QKeyEvent&>(*event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CKepPreviewWindow::TurnPage(const QKeyEvent& event)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    switch (event.key()) {
     case Qt::Key_PageDown:
         Command(kCmdNext);
-        return;
+        return true;
     case Qt::Key_PageUp:
         Command(kCmdPrior);
-        return;
+        return true;
     default:
-        QDialog::keyPressEvent(event);
+        return false;
     }
 }

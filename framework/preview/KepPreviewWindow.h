@@ -54,8 +54,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Page Down and Page Up turn the pages; true when the key was one of them.
+    bool TurnPage(const QKeyEvent& event);
     void PlaceOverMainWindow(QWidget* parent);
     void OnPreviewPrint();
     void UpdateButtons();

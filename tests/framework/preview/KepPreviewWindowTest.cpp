@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 
 #include "GoldenImage.h"
 
@@ -285,4 +286,41 @@ TEST(KepPreviewWindowTest, ThePreviewTakesTheMainWindowsPlaceAndFitsTheScreenWit
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(alone.height(), room.height());
     EXPECT_LE(alone.width(), room.width());
+}
+
+// Page Down and Page Up turn the pages wherever the focus is inside the preview: on a bar
+// button, on the pages after a click on them, or on the scrolling area; whole or zoomed.
+TEST(KepPreviewWindowTest, PageKeysTurnThePagesWhereverTheFocusIs)
+{
+    struct Case {
+        const char* name;
+        int zoom;
+        std::function<QWidget*(Preview&)> focus;
+    };
+    const std::vector<Case> cases {
+        {"bar button", 0, [](Preview& p) { return p.window.Button(CKepPreviewWindow::kCmdZoomIn); }},
+        {"clicked pages, whole", 0, [](Preview& p) { return &p.window.View(); }},
+        {"clicked pages, zoomed", 1, [](Preview& p) { return &p.window.View(); }},
+        {"scrolling area, zoomed", 2, [](Preview& p) { return p.window.View().parentWidget()->parentWidget(); }},
+    };
+    for (const Case& c : cases) {
+        Preview p(3);
+        p.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+        p.window.View().SetZoom(c.zoom);
+        QWidget* target = c.focus(p);
+        if (target == &p.window.View())
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        else
+            target->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), target) << c.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 3) << c.name;
+        EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdNext)) << c.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 2) << c.name;
+        EXPECT_EQ(p.window.View().GetStatusText().toStdString(), "Page 2 of 3") << c.name;
+    }
 }
