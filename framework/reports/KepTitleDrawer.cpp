@@ -33,6 +33,26 @@ void TextAt(KepDC& dc, int32_t x, int32_t y, int16_t alignment, const std::strin
     dc.TextOut(x, y, text);
 }
 
+// The text as it fits in room: whole, or cut at a character boundary, without the blanks
+// before the cut, and followed by "...".
+std::string FitText(KepDC& dc, const std::string& text, int32_t room)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    if (dc.GetTextExtent(text).cx <= room)
+        return text;
+    std::string kept = text;
+    while (!kept.empty()) {
+        do
+            kept.pop_back();
+        while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80);
+        while (!kept.empty() && kept.back() == ' ')
+            kept.pop_back();
+        if (dc.GetTextExtent(kept + "...").cx <= room)
+            break;
+    }
+    return kept + "...";
+}
+
 } // namespace
 
 CKepTitleDrawer::CKepTitleDrawer()
@@ -326,14 +346,17 @@ void CKepTitleDrawer::DrawContents(KepDC& dc, const ReportPage& page, int32_t le
             const std::string number = std::to_string(e.pageIndex + pageOffset + 1);
             TextAt(dc, x + columnWidth_, textTop, 1, number);
             const int32_t numberStart = x + columnWidth_ - dc.GetTextExtent(number).cx;
-            // A title longer than its column is cut before its page number.
+            // A title longer than its column ends in an ellipsis a leader gap before its page
+            // number, without leaders; the clip keeps even a first character wider than the
+            // room off the number.
             const int32_t textRoom = std::max<int32_t>(0, numberStart - leaderGap - x);
+            const std::string shown = FitText(dc, e.text, textRoom);
             const int clipped = dc.SaveDC();
             dc.IntersectClipRect({x, top + k * rowHeight_, x + textRoom, top + (k + 1) * rowHeight_});
-            TextAt(dc, x, textTop, -1, e.text);
+            TextAt(dc, x, textTop, -1, shown);
             dc.RestoreDC(clipped);
-            const int32_t textEnd = x + std::min(textRoom, dc.GetTextExtent(e.text).cx);
-            if (textEnd + leaderGap < numberStart - leaderGap)
+            const int32_t textEnd = x + std::min(textRoom, dc.GetTextExtent(shown).cx);
+            if (shown == e.text && textEnd + leaderGap < numberStart - leaderGap)
                 DrawLeaders(dc, title, textEnd + leaderGap, numberStart - leaderGap,
                             top + (k + 1) * rowHeight_ - leaderGap);
             ++entry;

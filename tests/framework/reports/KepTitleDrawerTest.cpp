@@ -4,6 +4,7 @@
 #include "framework/reports/KepTitleDrawer.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPageSettings.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepRecordingDC.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,42 @@ TEST(KepTitleDrawerTest, ContentsRowsCarryPrintedPageNumbersAndLeaders)
             EXPECT_EQ(lines.front().args[2], lines.front().args[0]);
         } // a dot is a stroke of no length
         EXPECT_EQ(f.dc.CallsOf("FillRect").size(), 1u); // the line between the two columns
+    }
+}
+
+// A title too long for its column ends in "..." and stays a leader gap clear of its page
+// number; a title that fits is drawn whole.
+TEST(KepTitleDrawerTest, ALongTitleEndsBeforeItsPageNumber)
+{
+    Front f;
+    f.title.banner = 0;
+    const std::vector<std::string> titles {"Short", "Chords and their inversions across the whole keyboard",
+                                           "Voicings                                         spread wide"};
+    for (size_t i = 0; i < titles.size(); ++i) {
+        f.body.AddEntry(titles[i], nullptr, 0);
+        f.body.AddPage(nullptr, static_cast<int>(i), nullptr, static_cast<int>(i), true, false, false);
+    }
+    ASSERT_EQ(f.Paginate(), 1);
+    f.drawer.DrawTitlePage(f.dc, f.front.GetPage(0), kArea, f.title, f.format, 102, f.body, 0, "Title", nullptr, "",
+                           "");
+    const std::vector<KepDrawCall> texts = f.dc.CallsOf("TextOut");
+    ASSERT_EQ(texts.size(), 1 + 2 * titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const KepDrawCall& number = texts[1 + 2 * i];
+        const KepDrawCall& title = texts[2 + 2 * i];
+        f.dc.SelectFont(title.font);
+        const int32_t numberStart = number.args[0] - f.dc.GetTextExtent(number.text).cx;
+        const int32_t gap = MulDiv(title.font.height, 2, 10);
+        EXPECT_LE(title.args[0] + f.dc.GetTextExtent(title.text).cx, numberStart - gap) << title.text;
+        if (i == 0) {
+            EXPECT_EQ(title.text, titles[i]);
+            continue;
+        }
+        ASSERT_GT(title.text.size(), 3u);
+        const std::string kept = title.text.substr(0, title.text.size() - 3);
+        EXPECT_EQ(title.text.substr(kept.size()), "...");
+        EXPECT_EQ(titles[i].rfind(kept, 0), 0u) << title.text;
+        EXPECT_NE(kept.back(), ' ') << title.text;
     }
 }
 
