@@ -179,7 +179,9 @@ void CKestrovaApp::RunPrintingOptions()
         AssertFail(1082);
         return;
     }
-    // One printing sheet at a time across the program's windows.
+    // One printing sheet at a time across the program's windows. Unlike a desktop without a
+    // default printer elsewhere, ours always has a destination, a PDF file, so the options never
+    // answer "The Printing Options are not available" (6304): they open with or without one.
     if (store == nullptr || reports == nullptr || IsMutexEngaged(kFlagPrinting)
         || !HasPrintableReport() || !reports->PrepareOptions())
         return;

@@ -93,6 +93,15 @@ bool CRynReportModeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     return CKepReportModeDlg::OnCommand(id, code, lParam);
 }
 
+void CRynReportModeDlg::OnOK()
+{
+    CVrxTraceScope trace(kFileId, 8);
+    // Enter or OK may close the dialog before the box that holds the typed bar is left, and the
+    // control's notice of it would come too late: the span is taken here.
+    RynTakeRange(m_range, m_first, m_last);
+    CKepReportModeDlg::OnOK();
+}
+
 void CRynReportModeDlg::OnSpanChanged()
 {
     CVrxTraceScope trace(kFileId, 6);

@@ -25,6 +25,8 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    // A bar still typed in a bar box counts as chosen: the span is read as the boxes show it.
+    void OnOK() override;
 
 private:
     // The span's bars as the control now shows them.

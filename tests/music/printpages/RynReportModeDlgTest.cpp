@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QImage>
 #include "framework/controls/VrxEditCtrl.h"
 #include <QPushButton>
@@ -159,4 +160,34 @@ TEST_F(RynReportModeDlgTest, TheSpanSaysMeasureWhenTheOptionsDo)
         EXPECT_EQ(d.GetRangeCtrl()->GetRadio(2)->text().toStdString(), " Measure :");
     });
     KepSetDocHost(nullptr);
+}
+
+TEST_F(RynReportModeDlgTest, ABarTypedIntoTheSpanCountsWhenTheDialogClosesAtOnce)
+{
+    // Enter in the to box, or OK pressed while the typed bar still stands there: the report
+    // covers the bars shown, not the span before the typing.
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter in the box" : "OK pressed");
+        CRynReportModeDlg dialog({0, 12, "", 2, 4});
+        dialog.Setup(kRows, CKepReportModeDlg::kPreview, 0, kBoth, false, false, nullptr);
+        // Straight from the keys to the close, as a user's Enter goes: nothing posted in between is
+        // delivered before the report reads the span.
+        QTimer::singleShot(0, &dialog, [&dialog, enter] {
+            KepDeliverPosted();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QLineEdit* to = dialog.GetRangeCtrl()->GetBarBox(false)->GetEdit();
+            to->setFocus();
+            to->selectAll();
+            QTest::keyClicks(to, "8");
+            if (enter)
+                QTest::keyClick(to, Qt::Key_Return);
+            else
+                qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->click();
+        });
+        const int result = dialog.DoModal();
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(dialog.GetSpanBound(true), 2);
+        EXPECT_EQ(dialog.GetSpanBound(false), 7) << "bar 8 as typed";
+    }
 }
