@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -321,6 +323,46 @@ TEST(ShippedDefinitionsTest, MasterFileNamesGeneralMidiSoundsAndDrums)
     EXPECT_EQ(Name(names, 87), "Open Surdo");
     manager.GetDefinition(synthDrums).GetPatchNames(names, 0);
     EXPECT_EQ(Name(names, 32), "Jazz Kit");
+}
+
+// Each shipped definition names bank 0, so its voices stand under that bank and under "(all
+// banks)"; any other bank still names its programs through the list for every bank.
+TEST(ShippedDefinitionsTest, EachDefinitionNamesBankZero)
+{
+    CRynDefineManager manager(std::string(KES_TEST_DATA) + "/../../app/resources/defines");
+    const struct {
+        const char* definition;
+        const char* bank;
+        uint32_t program;
+        const char* name;
+    } cases[] = {
+        {"General MIDI", "General MIDI", 0, "Acoustic Grand Piano"},
+        {"Roland GS", "General MIDI", 68, "Oboe"},
+        {"General MIDI Drums", "General MIDI Drum Kits", 0, "Standard Kit"},
+        {"Roland GS Drums", "General MIDI Drum Kits", 40, "Brush Kit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definition);
+        const int index = manager.FindName(c.definition);
+        ASSERT_NE(index, INT32_MIN);
+        const CRynDefineDevice& device = manager.GetDefinition(index);
+        DefineDisplayList banks;
+        device.ListBanks(banks, true, true);
+        EXPECT_EQ(banks.values, (std::vector<uint32_t>{kDefineAllBanks, 0, kDefineCustomBank}));
+        EXPECT_EQ(banks.texts, (std::vector<std::string>{"(all banks)", c.bank, "(custom bank)"}));
+        EXPECT_TRUE(device.HasPatchName(0, c.program, false));
+        EXPECT_FALSE(device.HasPatchName(5, c.program, false)) << "bank 5 is not listed";
+        DefineDisplayList all;
+        device.ListPatches(all, kDefineAllBanks, true, false);
+        const auto at = std::find(all.values.begin(), all.values.end(), c.program << 16);
+        ASSERT_NE(at, all.values.end());
+        char number[8];
+        std::snprintf(number, sizeof number, "%02u:  ", c.program);
+        EXPECT_EQ(all.texts[static_cast<size_t>(at - all.values.begin())], number + std::string(c.name));
+        CRynMidiTextMap names;
+        device.GetPatchNames(names, 5);
+        EXPECT_EQ(Name(names, static_cast<int>(c.program)), c.name);
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/RynPartSetupPage.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "music/songdialogs/RynPartRangePage.h"
@@ -55,6 +56,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -452,6 +454,57 @@ TEST_F(PartSetupSheetTest, TheVoiceRowsOfferTheDefinitionsBanksAndKeepAnUnnamedB
     ASSERT_NE(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
     EXPECT_EQ(value(CRynPartSetupPage::kRowCustomBank), 8) << "the current voice's bank";
     std::filesystem::remove_all(folder);
+}
+
+// With the definitions the program ships, a General MIDI voice or kit stands under the named bank
+// 0 with its name; a bank the definitions leave out is a custom bank whose programs still carry
+// the General MIDI names.
+TEST_F(PartSetupSheetTest, TheShippedDefinitionsNameBankZeroAndItsVoices)
+{
+    app_->GetDefineManager()->LoadAll(std::string(KES_TEST_DATA) + "/../../app/resources/defines");
+    const struct {
+        uint16_t part;
+        uint8_t program;
+        std::string bank;
+        std::string voice;
+    } cases[] = {
+        {0x0400, 0, "General MIDI", "Acoustic Grand Piano"},
+        {0x0500, 32, "General MIDI Drum Kits", "Jazz Kit"},
+    };
+    const bool fromOne = rynpart::GeneralItem(209, 0) != 0;
+    for (const auto& c : cases) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d:  ", c.program + (fromOne ? 1 : 0));
+        const std::string numbered = number + c.voice;
+        for (const uint16_t bank : {uint16_t(0), uint16_t(5)}) {
+            SCOPED_TRACE(c.voice + " in bank " + std::to_string(bank));
+            Part(c.part).controllerState.Append(
+                SetupEvents({{RYN_MUSIC_VOICE_BANK, bank}, {RYN_MUSIC_VOICE, c.program}}));
+            ASSERT_TRUE(Run(c.part, [&](CRynPartSetupSheet& sheet) {
+                auto* controls = ShowPage<CRynPartSetupPage>(sheet, 8460);
+                ASSERT_NE(controls, nullptr);
+                CKepPropGridCtrl& grid = *controls->GetGrid();
+                const int bankRow = grid.FindRow(CRynPartSetupPage::kRowBank);
+                const int voiceRow = grid.FindRow(CRynPartSetupPage::kRowVoice);
+                EXPECT_EQ(*grid.GetRow(bankRow).texts,
+                          (std::vector<std::string>{"(all banks)", c.bank, "(custom bank)"}));
+                EXPECT_EQ(grid.GetValueText(bankRow), bank == 0 ? "(all banks)" : "(custom bank)");
+                EXPECT_EQ(grid.GetValueText(voiceRow), numbered);
+                if (bank != 0) {
+                    EXPECT_EQ(grid.GetValueById(CRynPartSetupPage::kRowCustomBank), 5);
+                    return;
+                }
+                EXPECT_EQ(grid.FindRow(CRynPartSetupPage::kRowCustomBank), KEP_NONE);
+                // The named bank lists its 128 programs, the voice among them.
+                SetRow(*controls, grid, CRynPartSetupPage::kRowBank, 0);
+                EXPECT_EQ(grid.GetValueText(bankRow), c.bank);
+                EXPECT_EQ(grid.GetRow(voiceRow).texts->size(), 128u);
+                EXPECT_EQ(grid.GetValueText(voiceRow), numbered);
+                EXPECT_EQ(controls->GetPartSettings().GetWord(RYN_MUSIC_VOICE, 0), c.program);
+                EXPECT_EQ(controls->GetPartSettings().GetWord(RYN_MUSIC_VOICE_BANK, 0), 0);
+            }));
+        }
+    }
 }
 
 // The grid has a row for each property the settings hold, left out in the limited form and
