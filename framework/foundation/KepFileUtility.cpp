@@ -21,6 +21,8 @@ bool IsTextByte(unsigned char b)
     return b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x7E);
 }
 
+// Typographic single quotes and the acute accent read as an apostrophe, not as a double quote, so that
+// "don't" typed in a word processor stays "don't"; the double quotes read as a double quote.
 char LenientChar(unsigned char b)
 {
     CVrxTraceScope trace(kFileId, 7);
