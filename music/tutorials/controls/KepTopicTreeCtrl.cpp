@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 
@@ -65,11 +66,58 @@ CKepTopicTreeCtrl::CKepTopicTreeCtrl(uint32_t pageIcon, uint32_t closedIcon, uin
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::NoDragDrop);
+    // A title wider than the list is shown whole and the list scrolls sideways to it, as the
+    // desktop's trees do; the column is never narrower than the list.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     LoadImages();
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { SetImage(item, 2); });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { SetImage(item, 1); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        SetImage(item, 2);
+        FitColumn();
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        SetImage(item, 1);
+        FitColumn();
+    });
+}
+
+void CKepTopicTreeCtrl::FitColumn()
+{
+    CVrxTraceScope trace(kFileId, 27);
+    // The widest row that shows (a closed book hides its topics), or the list's width. The
+    // items carry only their height as a size hint, so their width is measured here.
+    int widest = 0;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    for (QTreeWidgetItem* item : items_) {
+        int depth = 0;
+        bool shown = true;
+        for (const QTreeWidgetItem* above = item->parent(); above != nullptr; above = above->parent()) {
+            shown = shown && above->isExpanded();
+            ++depth;
+        }
+        if (!shown)
+            continue;
+        option.font = item->font(0);
+        option.fontMetrics = QFontMetrics(option.font);
+        option.text = item->text(0);
+        option.icon = item->icon(0);
+        const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+        widest = std::max(widest, depth * indentation() + size.width());
+    }
+    header()->resizeSection(0, std::max(viewport()->width(), widest));
+}
+
+void CKepTopicTreeCtrl::resizeEvent(QResizeEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 28);
+    QTreeWidget::resizeEvent(event);
+    FitColumn();
 }
 
 CKepTopicTreeCtrl::~CKepTopicTreeCtrl() = default;
@@ -175,6 +223,7 @@ void CKepTopicTreeCtrl::Fill(const CKepTopicManager* manager, int numbering, boo
         numbers_.push_back(number);
     }
     filling_ = false;
+    FitColumn();
     if (items_.empty())
         return;
     if (selectFirst)
@@ -195,6 +244,7 @@ void CKepTopicTreeCtrl::RefreshTitles(int numbering)
         if (items_[i]->text(0) != text)
             items_[i]->setText(0, text);
     }
+    FitColumn();
 }
 
 bool CKepTopicTreeCtrl::SelectTopic(int32_t number)
@@ -337,6 +387,7 @@ void CKepTopicTreeCtrl::ApplyFont()
         if (item->data(0, Qt::FontRole).isValid())
             item->setFont(0, bold);
     }
+    FitColumn();
 }
 
 void CKepTopicTreeCtrl::ApplyDisplaySettings()

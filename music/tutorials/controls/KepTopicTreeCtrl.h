@@ -45,11 +45,14 @@ public:
 protected:
     // Dotted lines join each item to its siblings and its book, as in the desktop's trees.
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int IndexOf(const QTreeWidgetItem* item) const;
     void SetImage(QTreeWidgetItem* item, int image);
     void OnCurrentChanged(QTreeWidgetItem* current);
+    // The column as wide as the widest row shown, and at least as wide as the list.
+    void FitColumn();
 
     uint32_t iconIds_[3];
     QIcon icons_[3];

@@ -4,6 +4,11 @@
 #include "music/tutorials/topics/KepTopicManager.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,4 +124,32 @@ TEST(KepTopicTreeCtrl, BooksStandAtTheEdgeAndDottedLinesJoinTheirTopics)
             dots += picture.pixelColor(x, y) == QColor(128, 128, 128) ? 1 : 0;
     }
     EXPECT_GT(dots, 4);
+}
+
+TEST(KepTopicTreeCtrl, ALongTitleShowsWholeAndTheListScrollsSideways)
+{
+    Tree view;
+    view.parent.resize(160, 400);
+    view.tree->setGeometry(0, 0, 160, 400);
+    view.parent.show();
+    view.tree->SelectTopic(301);
+    QTreeWidgetItem* book = view.ItemOf(300);
+    ASSERT_TRUE(book->isExpanded());
+    QCoreApplication::processEvents();
+    // The book's title is wider than the list: its row is as wide as the text, not cut to the list.
+    const QFontMetrics bold(book->font(0));
+    const int titleWidth = bold.horizontalAdvance(book->text(0));
+    ASSERT_GT(titleWidth, view.tree->viewport()->width());
+    EXPECT_GE(view.tree->header()->sectionSize(0), titleWidth);
+    EXPECT_GT(view.tree->horizontalScrollBar()->maximum(), 0);
+    // Scrolled to its end, the list shows the whole row up to its right edge.
+    view.tree->horizontalScrollBar()->setValue(view.tree->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.tree->visualItemRect(book).right(), view.tree->viewport()->width() - 1);
+    // A wide list still fills its width: the rows reach its right edge.
+    view.parent.resize(1200, 400);
+    view.tree->setGeometry(0, 0, 1200, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.tree->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(view.tree->header()->sectionSize(0), view.tree->viewport()->width());
 }
