@@ -6,6 +6,7 @@
 #include "common/VrxTraceScope.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -48,6 +49,17 @@ RynSegmentLimitMode RynDefaultLimitMode(bool segmentUse)
 {
     CVrxTraceScope trace(kFileId, 3);
     return segmentUse ? RYN_LIMIT_EVENTS : RYN_LIMIT_TRANSFER;
+}
+
+bool RynEndsTyping(const QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 7);
+    if (event->type() == QEvent::FocusOut)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 bool RynReadEditNumber(QWidget* edit, int32_t& value)

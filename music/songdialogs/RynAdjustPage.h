@@ -2,6 +2,7 @@
 #include "framework/windows/KepPropertyPage.h"
 #include "music/songedits/AdjustChoice.h"
 
+class QEvent;
 struct RynAdjustStats;
 
 // Notices of the adjust sheet's pages to their sheet.
@@ -43,3 +44,6 @@ RynSegmentLimitMode RynChosenLimitMode(QWidget* combo);
 RynSegmentLimitMode RynDefaultLimitMode(bool segmentUse);
 // A number typed into an edit, false when the text holds none.
 bool RynReadEditNumber(QWidget* edit, int32_t& value);
+// Whether the event ends a box's typing: the focus leaving it, or Enter confirming it on its
+// way to the sheet's default button, which then takes what was typed.
+bool RynEndsTyping(const QEvent* event);

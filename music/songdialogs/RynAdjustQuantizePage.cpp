@@ -111,7 +111,7 @@ void CRynAdjustQuantizePage::ReadStrength()
 bool CRynAdjustQuantizePage::eventFilter(QObject* watched, QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 7);
-    if (watched == m_strengthEdit && event->type() == QEvent::FocusOut)
+    if (watched == m_strengthEdit && RynEndsTyping(event))
         ReadStrength();
     return CRynAdjustPage::eventFilter(watched, event);
 }

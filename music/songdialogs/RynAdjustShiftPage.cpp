@@ -125,7 +125,7 @@ void CRynAdjustShiftPage::ReadTicks()
 bool CRynAdjustShiftPage::eventFilter(QObject* watched, QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 8);
-    if (watched == m_ticksEdit && event->type() == QEvent::FocusOut)
+    if (watched == m_ticksEdit && RynEndsTyping(event))
         ReadTicks();
     return CRynAdjustPage::eventFilter(watched, event);
 }

@@ -120,7 +120,7 @@ void CRynAdjustStretchPage::ReadRatio(int index)
 bool CRynAdjustStretchPage::eventFilter(QObject* watched, QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 8);
-    if (event->type() == QEvent::FocusOut)
+    if (RynEndsTyping(event))
         for (int i = 0; i < 2; ++i)
             if (watched == m_edits[i])
                 ReadRatio(i);

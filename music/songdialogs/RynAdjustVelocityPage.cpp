@@ -222,7 +222,7 @@ bool CRynAdjustVelocityPage::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             m_modified[i] = false;
             m_saved[i] = m_edits[i]->text();
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (RynEndsTyping(event)) {
             CheckEntry(i == 0);
         }
     }

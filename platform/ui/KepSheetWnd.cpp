@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QShowEvent>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -110,6 +111,7 @@ bool KepSheetWnd::Build() {
         // The button with the focus is the one Enter presses (Cancel cancels, Apply applies);
         // elsewhere Enter is the default's.
         button->setAutoDefault(true);
+        button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this,
                 [this, id] { WindowProc(WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), BN_CLICKED), 0); });
         row->addWidget(button);
@@ -235,6 +237,16 @@ void KepSheetWnd::CancelToClose() {
         cancel->setEnabled(true);
     }
     closeOnly_ = true;
+}
+
+bool KepSheetWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const auto* shortcut = static_cast<QShortcutEvent*>(event);
+        if (button != nullptr && button->isEnabled() && !shortcut->isAmbiguous() && !button->hasFocus())
+            button->setFocus(Qt::ShortcutFocusReason);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void KepSheetWnd::DisableButton(QPushButton* button) {

@@ -65,6 +65,9 @@ protected:
     virtual LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam);
     void reject() override;
     void showEvent(QShowEvent* event) override;
+    // A button pressed with its Alt+letter takes the focus first, as a click on it does, so
+    // that a box still being typed in is left, and takes its text, before the press acts.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Greys one of the sheet's buttons; when it had the focus, the focus goes to the default
     // button, which is the one Enter presses when the focused button goes grey, or, when the
     // default is grey too, to the sheet, where Enter does nothing.

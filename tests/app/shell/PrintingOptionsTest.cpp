@@ -34,6 +34,7 @@
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +138,41 @@ TEST_F(PrintingOptionsTest, AppliedPageSetUpIsStoredForItsReportOnly)
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->marginLeft, 40);
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->footerCentre, 103);
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(6)->marginLeft, before);
+}
+
+// A margin still being typed when Alt+A presses Apply is the margin applied, as when Apply
+// is clicked: the press leaves the box first.
+TEST_F(PrintingOptionsTest, AltAAppliesTheMarginStillBeingTyped)
+{
+    app_->whileOpen = [](CPrintingSheet& sheet) {
+        for (int i = 0; i < sheet.GetPageCount(); ++i) {
+            auto* page = dynamic_cast<CKepPrintPagePage*>(sheet.GetPageAt(i));
+            if (page == nullptr)
+                continue;
+            sheet.SetActivePage(i);
+            sheet.show();
+            sheet.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            // Another change has made Apply available already.
+            qobject_cast<QAbstractButton*>(page->GetDlgItem(CKepPrintPagePage::kMirror))->click();
+            KepDeliverPosted();
+            ASSERT_TRUE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
+            auto* edit = qobject_cast<QLineEdit*>(page->GetDlgItem(CKepPrintPagePage::kMarginLeft));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("40"));
+            QTest::keyClick(edit, Qt::Key_A, Qt::AltModifier);
+            QTest::qWait(300); // the button's press shows before it acts
+            KepDeliverPosted();
+            sheet.hide();
+        }
+    };
+    app_->sheetAnswer = IDCANCEL;
+    app_->RunPrintingSheet(5, nullptr);
+    EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->marginLeft, 40);
+    EXPECT_TRUE(app_->GetConfigManager()->GetPageSettings(5)->mirror);
 }
 
 // The largest margin is a third of the page's printable size, measured on the paper a print job

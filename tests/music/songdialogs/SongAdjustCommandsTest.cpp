@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 #include <sstream>
 
 namespace {
@@ -417,6 +418,58 @@ TEST_F(SongAdjustCommandsTest, EnterInTheSpanAppliesTheTypedBar)
     EXPECT_EQ(Notes(Section(), m_melody),
         "144:60:72:100 288:61:72:100 432:62:72:100 576:64:72:100 576:63:72:100 720:65:72:100 864:66:72:100 "
         "1008:67:72:100 ");
+}
+
+
+// A value typed into a page's box and confirmed at once with Enter is the value the operation
+// takes, as when the box is left first.
+TEST_F(SongAdjustCommandsTest, EnterInAPageBoxAppliesTheTypedValue)
+{
+    const struct {
+        const char* name;
+        int command;
+        std::vector<int> clicks;
+        int box;
+        const char* typed;
+    } cases[] = {
+        { "shift ticks", 59944, { CRynAdjustShiftPage::kDelay, CRynAdjustShiftPage::kTicksRadio },
+            CRynAdjustShiftPage::kTicks, "50" },
+        { "stretch to", 59945, { CRynAdjustStretchPage::kLocations }, CRynAdjustStretchPage::kTo, "72" },
+        { "velocity step", 59940, { CRynAdjustVelocityPage::kQuantize }, CRynAdjustVelocityPage::kValue1, "30" },
+        // These open with nothing to do: only the typed value enables OK.
+        { "stretch from", 59945, { CRynAdjustStretchPage::kLocations }, CRynAdjustStretchPage::kFrom, "288" },
+        { "velocity rescale", 59940, {}, CRynAdjustVelocityPage::kValue1, "50" },
+    };
+    ASSERT_TRUE(BringToFront(*app_->GetFrame()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string taken[2];
+        for (const bool leaveFirst : { true, false }) {
+            SelectMelody();
+            ASSERT_TRUE(RunSheet(c.command, [&c, leaveFirst](CRynAdjustSheet& sheet, QWidget& page) {
+                for (int id : c.clicks)
+                    ClickItem(page, id);
+                auto* box = AdjustItem<QLineEdit>(page, c.box);
+                EXPECT_TRUE(QTest::qWaitFor([box] {
+                    box->setFocus();
+                    return box->hasFocus();
+                }));
+                box->selectAll();
+                QTest::keyClicks(box, c.typed);
+                if (leaveFirst)
+                    QTest::keyClick(box, Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                if (sheet.isVisible()) {
+                    ADD_FAILURE() << "Enter left the sheet open";
+                    sheet.PressButton(IDOK);
+                }
+            }));
+            taken[leaveFirst ? 0 : 1] = Notes(Section(), m_melody);
+            EXPECT_TRUE(Command(57643));
+        }
+        EXPECT_NE(taken[0], Melody([](int, int&, int&, int&, int&) {})) << "the typed value changes the notes";
+        EXPECT_EQ(taken[1], taken[0]);
+    }
 }
 
 } // namespace
