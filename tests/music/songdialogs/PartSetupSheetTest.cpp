@@ -1120,6 +1120,38 @@ TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
     EXPECT_EQ(moved, std::vector<int>(shown.rbegin(), shown.rend()));
 }
 
+// Space on Add Selected Drums greys it (nothing is left chosen among the excluded drums): the
+// focus goes on to Remove Selected Drums, which holds the drums just added, and back again, never
+// to Show All Drums or Preset Kits..., where the next Space would do something else.
+TEST_F(PartSetupSheetTest, AddAndRemoveHandTheFocusToEachOtherWhenTheyGrey)
+{
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* exclude = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kExclude));
+        QWidget* add = kitPage->GetDlgItem(CRynDrumRangePage::kAdd);
+        QWidget* remove = kitPage->GetDlgItem(CRynDrumRangePage::kRemove);
+        SelectPitch(exclude, 39);
+        KepDeliverPosted();
+        ASSERT_TRUE(add->isEnabled());
+        add->setFocus();
+        const struct {
+            const char* name;
+            QWidget* pressed;
+            QWidget* expected;
+        } steps[] = {{"Add", add, remove}, {"Remove", remove, add}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            ASSERT_EQ(sheet.focusWidget(), step.pressed);
+            QTest::keyClick(step.pressed, Qt::Key_Space);
+            KepDeliverPosted();
+            EXPECT_FALSE(step.pressed->isEnabled());
+            EXPECT_EQ(sheet.focusWidget(), step.expected) << "focus on " << KepControlId(sheet.focusWidget());
+        }
+        EXPECT_LT(kitPage->GetKit().GetRow(39), 0) << "the drum added and removed again is out of the kit";
+    }));
+}
+
 // Resetting the kit refills both lists; the drums the user had selected stay selected.
 TEST_F(PartSetupSheetTest, ResettingTheKitKeepsTheSelectedDrumsSelected)
 {
