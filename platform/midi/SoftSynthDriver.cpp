@@ -242,8 +242,19 @@ void SoftSynthDriver::RenderPeriod(float* left, float* right, int frames)
 
 void SoftSynthDriver::SetLevelTap(std::function<void(int peakLeft, int peakRight)> levels)
 {
-    std::lock_guard<std::mutex> guard(m_tapLock);
-    m_levels = std::move(levels);
+    const bool tapping = static_cast<bool>(levels);
+    {
+        std::lock_guard<std::mutex> guard(m_tapLock);
+        m_levels = std::move(levels);
+    }
+    m_tapping = tapping;
+    if (!tapping)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_lastSoundMs = NowMs();
+    // Only a device that worked once is opened again.
+    if (!IsOpenLocked() && m_system != nullptr)
+        OpenLocked();
 }
 
 void SoftSynthDriver::ReportLevels(const float* left, const float* right, int frames)
@@ -279,7 +290,7 @@ void SoftSynthDriver::WatchIdle()
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_stop) {
         m_wake.wait_for(lock, std::chrono::milliseconds(500));
-        if (IsOpenLocked() && NowMs() - m_lastSoundMs > kIdleCloseMs &&
+        if (IsOpenLocked() && !m_tapping && NowMs() - m_lastSoundMs > kIdleCloseMs &&
             FluidLibrary::Get()->fluid_synth_get_active_voice_count(m_synth) == 0)
             CloseLocked();
         else

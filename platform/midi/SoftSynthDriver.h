@@ -53,7 +53,8 @@ public:
     // How often the server's buffer was dropped at a stop or pause, on the stream open now.
     int GetDropCount() const;
     // Peaks of every rendered period, as 16-bit magnitudes, from the audio thread; an empty
-    // function stops them.
+    // function stops them. While they are asked for, the device is held open even in silence:
+    // a listener waits for levels before it makes a sound.
     void SetLevelTap(std::function<void(int peakLeft, int peakRight)> levels);
 
 private:
@@ -88,4 +89,5 @@ private:
     SoftSynthQueue m_queue;
     std::mutex m_tapLock;
     std::function<void(int, int)> m_levels;
+    std::atomic<bool> m_tapping{false};
 };

@@ -120,6 +120,8 @@ private:
     std::vector<std::string> choiceTexts_;
     uint8_t chosenBass_ = 128;
     CRynPitchArray voicingInProgress_;
+    // The voicing the inversion list opened with: Escape puts it back.
+    CRynPitchArray openingVoicing_;
     KepDropListData bassList_;
     RynPitchListFill inversionList_;
     KepRect preview_ {};

@@ -386,6 +386,7 @@ void CRynPatternPage::OnInversionDrop(uint16_t code)
     voicingInProgress_.RemoveAll();
     if (const std::vector<uint8_t>* custom = chord->GetVoicing())
         voicingInProgress_.SetBytes(*custom);
+    openingVoicing_.Copy(voicingInProgress_);
     const CRynFormulaSettings* types = Types();
     const CRynPattern value(GetPattern());
     inversionList_ = {};
@@ -419,8 +420,12 @@ void CRynPatternPage::OnInversionChoice()
     if (list == nullptr)
         return;
     CRynPitchArray ticked;
-    list->GetChecked(ticked);
-    if (ryntools::SoundAction())
+    // Escape reports the voicing the list opened with, whatever was ticked since.
+    if (holder_->IsCancelling())
+        ticked.Copy(openingVoicing_);
+    else
+        list->GetChecked(ticked);
+    if (!holder_->IsCancelling() && ryntools::SoundAction())
         for (int i = 0; i < ticked.GetCount(); ++i)
             if (voicingInProgress_.Find(ticked.GetAt(i)) < 0) {
                 if (ticked.GetAt(i) != kNoPitch)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -144,3 +146,31 @@ TEST(SoftSynthDriver, ChangesToTheSongsBufferAtOnceWhileANoteSounds)
 }
 
 } // namespace
+
+// A level listener (the calibration of the device) waits for levels before it plays its test
+// note: the device, let go in silence, is taken again for it and held while it listens.
+TEST(SoftSynthDriver, HoldsTheDeviceWhileItsLevelsAreListenedTo)
+{
+    if (!std::filesystem::exists(SoftSynth::DefaultSoundFont()))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    ReachDesktopSound();
+    auto synth = SoftSynth::OpenLive(SoftSynth::DefaultSoundFont(), true);
+    if (!synth->HasAudio())
+        GTEST_SKIP() << "no sound server on this machine";
+    ASSERT_TRUE(WaitFor([&] { return !synth->IsAudioOpen(); }, SoftSynthDriver::kIdleCloseMs + 6000));
+    std::atomic<int> reports{0};
+    std::atomic<int> peak{0};
+    ASSERT_TRUE(synth->SetLevelTap([&](int left, int right) {
+        ++reports;
+        peak = std::max({peak.load(), left, right});
+    }));
+    EXPECT_TRUE(synth->IsAudioOpen());
+    std::this_thread::sleep_for(std::chrono::milliseconds(SoftSynthDriver::kIdleCloseMs + 1000));
+    EXPECT_TRUE(synth->IsAudioOpen());
+    EXPECT_GT(reports.load(), 0);
+    const uint8_t snare[] = {0x99, 38, 127};
+    synth->Send(snare, sizeof snare);
+    EXPECT_TRUE(WaitFor([&] { return peak.load() > 1000; }, 2000));
+    synth->SetLevelTap({});
+    synth->Silence();
+}

@@ -458,7 +458,7 @@ TEST_F(PatternPageTest, TheInversionListTicksTheVoicingAndKeepsItsBass)
         const auto& values = page_->GetChoiceValues();
         return int(std::find(values.begin(), values.end(), int32_t(pitch)) - values.begin());
     };
-    auto toggle = [list](int at) {
+    auto toggle = [&list](int at) {
         list->setCurrentRow(at);
         QTest::keyClick(list, Qt::Key_Space);
         KepDeliverPosted();
@@ -477,6 +477,22 @@ TEST_F(PatternPageTest, TheInversionListTicksTheVoicingAndKeepsItsBass)
     ASSERT_NE(chord_.GetVoicing(), nullptr);
     EXPECT_EQ(*chord_.GetVoicing(), ticked.GetByteArray());
     EXPECT_EQ(chord_.GetBass(), start.front());
+
+    // Escape puts back the voicing the list opened with, whatever was ticked meanwhile.
+    const std::vector<uint8_t> kept = *chord_.GetVoicing();
+    const std::string keptText = Box(CRynPatternPage::kInversion);
+    Notify(CRynPatternPage::kInversion, KEP_DC_DROPDOWN);
+    ASSERT_TRUE(page_->GetHolder()->IsOpen());
+    list = dynamic_cast<CRynPitchListBox*>(page_->GetHolder()->GetList());
+    ASSERT_NE(list, nullptr);
+    toggle(row(kept.back()));
+    EXPECT_NE(Box(CRynPatternPage::kInversion), keptText);
+    QTest::keyClick(list, Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_FALSE(page_->GetHolder()->IsOpen());
+    ASSERT_NE(chord_.GetVoicing(), nullptr);
+    EXPECT_EQ(*chord_.GetVoicing(), kept);
+    EXPECT_EQ(Box(CRynPatternPage::kInversion), keptText);
 }
 
 TEST_F(PatternPageTest, TheInversionListOpensWithItsBassWhollyInView)
