@@ -615,6 +615,28 @@ TEST_F(MainWindowTest, TheWindowMenuShowsThisWindowFirstWithTheMark)
     EXPECT_TRUE(listed[0].second);
 }
 
+// A song named with letters above 127 shows its name whole in the title bar and in the
+// Window menu: the song's name is Windows-1252, the window's title Unicode.
+TEST_F(MainWindowTest, ASongNameWithAccentedLettersShowsWholeInTheTitleAndTheWindowMenu)
+{
+    CKepFrame& frame = Start();
+    app_->dialogPath = Path("St\xE4ndchen f\xFCr \xC7" "ello \x96 Se\xF1orita.vrs");
+    frame.OnCmdMsg(kKepCmdFileSaveAs);
+    const std::string name = "St\u00e4ndchen f\u00fcr \u00c7ello \u2013 Se\u00f1orita";
+    EXPECT_EQ(Title(), name + " - " + AppName());
+
+    QMenu* window = frame.menuBar()->findChild<QMenu*>(QLatin1String(kKepWindowMenuName));
+    ASSERT_NE(window, nullptr);
+    emit window->aboutToShow();
+    std::vector<std::string> listed;
+    for (QAction* action : window->actions()) {
+        if (action->isCheckable())
+            listed.push_back(action->text().toStdString());
+    }
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0], "&1 " + name);
+}
+
 // The process ends with code 3 after writing the changed song as a recovery copy into the songs
 // folder beside, not over, an earlier one; the question about the report form, shown although
 // the start-up still collects its boxes, is answered No.
