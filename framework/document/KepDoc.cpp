@@ -40,25 +40,6 @@ std::string_view FileNameOf(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the bytes are UTF-8 with at least one character beyond ASCII.
-bool IsWideUtf8(std::string_view text)
-{
-    CVrxTraceScope trace(kFileId, 18);
-    bool wide = false;
-    for (size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        wide = wide || length > 1;
-        i += length;
-    }
-    return wide;
-}
-
 std::string_view FolderOf(std::string_view path)
 {
     CVrxTraceScope trace(kFileId, 19);
@@ -199,8 +180,8 @@ std::string CKepDoc::MakeTitleFromPath(std::string_view path) const
 {
     CVrxTraceScope trace(kFileId, 3);
     // File names are the file system's bytes; a title is the program's own text.
-    const std::string converted = IsWideUtf8(FileNameOf(path)) ? Utf8ToCp1252(FileNameOf(path)) : std::string();
-    std::string_view name = converted.empty() ? FileNameOf(path) : std::string_view(converted);
+    const std::string converted = FileNameToCp1252(FileNameOf(path));
+    std::string_view name = converted;
     std::string typeName;
     std::string extension;
     GetTypeNames(typeName, extension);

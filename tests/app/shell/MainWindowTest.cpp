@@ -615,15 +615,20 @@ TEST_F(MainWindowTest, TheWindowMenuShowsThisWindowFirstWithTheMark)
     EXPECT_TRUE(listed[0].second);
 }
 
-// A song named with letters above 127 shows its name whole in the title bar and in the
-// Window menu: the song's name is Windows-1252, the window's title Unicode.
-TEST_F(MainWindowTest, ASongNameWithAccentedLettersShowsWholeInTheTitleAndTheWindowMenu)
+// A song whose file name holds letters above 127 (the file system spells it in UTF-8) shows
+// its name whole in the title bar, in the Window menu and among the File menu's recent files.
+TEST_F(MainWindowTest, ASongNameWithAccentedLettersShowsWholeInTheTitleAndTheMenus)
 {
     CKepFrame& frame = Start();
-    app_->dialogPath = Path("St\xE4ndchen f\xFCr \xC7" "ello \x96 Se\xF1orita.vrs");
-    frame.OnCmdMsg(kKepCmdFileSaveAs);
     const std::string name = "St\u00e4ndchen f\u00fcr \u00c7ello \u2013 Se\u00f1orita";
+    app_->dialogPath = Path((name + ".vrs").c_str());
+    frame.OnCmdMsg(kKepCmdFileSaveAs);
     EXPECT_EQ(Title(), name + " - " + AppName());
+
+    QMenu file;
+    app_->BuildRecentFileMenu(&file);
+    ASSERT_FALSE(file.actions().isEmpty());
+    EXPECT_EQ(file.actions().front()->text().toStdString(), "&1 " + name + ".vrs");
 
     QMenu* window = frame.menuBar()->findChild<QMenu*>(QLatin1String(kKepWindowMenuName));
     ASSERT_NE(window, nullptr);
