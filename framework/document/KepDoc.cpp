@@ -129,14 +129,14 @@ void CKepDoc::ShowWriteError(std::string_view path, const CPlatformFile& file) c
     CVrxTraceScope trace(kFileId, 27);
     const int error = file.GetError();
     if (error != ENOSPC && error != EDQUOT) {
-        Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        Message(kKepMsgWriteError, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return;
     }
     // The message and its cause, as one text.
     std::string text = KepLoadString(kKepMsgWriteError);
     const size_t field = text.find("%s");
     if (field != std::string::npos)
-        text.replace(field, 2, path);
+        text.replace(field, 2, FileNameToCp1252(path));
     text += "\n\n" + KepLoadString(kKepMsgDiskFull);
     Message(0, {text}, kKepMbOk | kKepMbIconExclamation);
 }
@@ -152,7 +152,7 @@ bool CKepDoc::ConfirmReplaceChanged()
     std::string typeName;
     std::string extension;
     GetTypeNames(typeName, extension);
-    const int answer = Message(kKepMsgChangedOnDisk, {m_path, ToLower(typeName)}, kKepMbYesNo | kKepMbIconExclamation);
+    const int answer = Message(kKepMsgChangedOnDisk, {FileNameToCp1252(m_path), ToLower(typeName)}, kKepMbYesNo | kKepMbIconExclamation);
     return answer == kKepIdYes;
 }
 
@@ -308,7 +308,7 @@ bool CKepDoc::OnOpenDocument(std::string_view pathIn)
         return false;
     CDiskFile file;
     if (path.empty() || !file.Open(path, CDiskFile::Mode::Read)) {
-        Message(kKepMsgCannotOpen, {path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kKepMsgCannotOpen, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     const DiskFileStamp opened = DiskFileStampOf(path);
@@ -369,7 +369,7 @@ bool CKepDoc::ReadFromFile(CPlatformFile& file, std::string_view path)
         result = ReadContents(archive, span);
     progress.End();
     if (result != 0)
-        Message(kKepMsgReadError, {std::string(path), KepMessageField::FromString(result)}, kKepMbOk | kKepMbIconExclamation);
+        Message(kKepMsgReadError, {FileNameToCp1252(path), KepMessageField::FromString(result)}, kKepMbOk | kKepMbIconExclamation);
     return result == 0;
 }
 
@@ -399,7 +399,7 @@ bool CKepDoc::WriteNewFile(std::string_view path, std::string_view extension)
     CVrxTraceScope trace(kFileId, 36);
     CDiskFile file;
     if (!file.Open(std::string(path), CDiskFile::Mode::Save)) {
-        Message(kKepMsgCannotCreate, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        Message(kKepMsgCannotCreate, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     if (!WriteToFile(file, path, extension)) {
