@@ -1,4 +1,5 @@
 #include "framework/app/KepApp.h"
+#include "platform/core/Cp1252.h"
 
 #include "common/VrxProduct.h"
 #include "common/VrxRegistry.h"
@@ -667,7 +668,7 @@ std::string CKepApp::GetWindowTitle(KepWindow window) const
 {
     CVrxTraceScope trace(kFileId, 32);
     if (window == GetMainWindowHandle() && frame_)
-        return frame_->windowTitle().toStdString();
+        return Utf8ToCp1252(frame_->windowTitle().toStdString());
     const std::string path = TitlePath(window);
     if (path.empty())
         return {};
@@ -839,7 +840,7 @@ void CKepApp::UpdateFrameTitle()
     CVrxTraceScope trace(kFileId, 43);
     if (frame_ && document_) {
         frame_->SetDocTitle(document_->GetTitle());
-        PublishTitle(frame_->windowTitle().toStdString());
+        PublishTitle(Utf8ToCp1252(frame_->windowTitle().toStdString()));
     }
 }
 

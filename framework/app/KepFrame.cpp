@@ -597,7 +597,7 @@ void CKepFrame::UpdateTitle()
 {
     CVrxTraceScope trace(kFileId, 33);
     const std::string title = docTitle_.empty() ? appTitle_ : docTitle_ + " - " + appTitle_;
-    setWindowTitle(QString::fromStdString(title));
+    setWindowTitle(QString::fromStdString(Cp1252ToUtf8(title)));
 }
 
 int CKepFrame::SetMessageText(int id)

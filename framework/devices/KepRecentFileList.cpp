@@ -1,4 +1,5 @@
 #include "framework/devices/KepRecentFileList.h"
+#include "platform/core/Cp1252.h"
 
 #include "common/VrxTraceScope.h"
 
@@ -61,7 +62,8 @@ std::string CKepRecentFileList::GetDisplayName(int index) const
     CVrxTraceScope trace(kFileId, 5);
     if (index < 0 || index >= int(m_entries.size()))
         return {};
-    const std::string& path = m_entries[size_t(index)];
+    // The entry is the file system's bytes; the menu shows the program's text, measured in letters.
+    const std::string path = FileNameToCp1252(m_entries[size_t(index)]);
     if (int(path.size()) <= m_displayLength)
         return path;
     const size_t slash = path.rfind('/');

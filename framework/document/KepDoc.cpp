@@ -40,25 +40,6 @@ std::string_view FileNameOf(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the bytes are UTF-8 with at least one character beyond ASCII.
-bool IsWideUtf8(std::string_view text)
-{
-    CVrxTraceScope trace(kFileId, 18);
-    bool wide = false;
-    for (size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        wide = wide || length > 1;
-        i += length;
-    }
-    return wide;
-}
-
 std::string_view FolderOf(std::string_view path)
 {
     CVrxTraceScope trace(kFileId, 19);
@@ -148,14 +129,14 @@ void CKepDoc::ShowWriteError(std::string_view path, const CPlatformFile& file) c
     CVrxTraceScope trace(kFileId, 27);
     const int error = file.GetError();
     if (error != ENOSPC && error != EDQUOT) {
-        Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        Message(kKepMsgWriteError, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return;
     }
     // The message and its cause, as one text.
     std::string text = KepLoadString(kKepMsgWriteError);
     const size_t field = text.find("%s");
     if (field != std::string::npos)
-        text.replace(field, 2, path);
+        text.replace(field, 2, FileNameToCp1252(path));
     text += "\n\n" + KepLoadString(kKepMsgDiskFull);
     Message(0, {text}, kKepMbOk | kKepMbIconExclamation);
 }
@@ -171,7 +152,7 @@ bool CKepDoc::ConfirmReplaceChanged()
     std::string typeName;
     std::string extension;
     GetTypeNames(typeName, extension);
-    const int answer = Message(kKepMsgChangedOnDisk, {m_path, ToLower(typeName)}, kKepMbYesNo | kKepMbIconExclamation);
+    const int answer = Message(kKepMsgChangedOnDisk, {FileNameToCp1252(m_path), ToLower(typeName)}, kKepMbYesNo | kKepMbIconExclamation);
     return answer == kKepIdYes;
 }
 
@@ -199,8 +180,8 @@ std::string CKepDoc::MakeTitleFromPath(std::string_view path) const
 {
     CVrxTraceScope trace(kFileId, 3);
     // File names are the file system's bytes; a title is the program's own text.
-    const std::string converted = IsWideUtf8(FileNameOf(path)) ? Utf8ToCp1252(FileNameOf(path)) : std::string();
-    std::string_view name = converted.empty() ? FileNameOf(path) : std::string_view(converted);
+    const std::string converted = FileNameToCp1252(FileNameOf(path));
+    std::string_view name = converted;
     std::string typeName;
     std::string extension;
     GetTypeNames(typeName, extension);
@@ -327,7 +308,7 @@ bool CKepDoc::OnOpenDocument(std::string_view pathIn)
         return false;
     CDiskFile file;
     if (path.empty() || !file.Open(path, CDiskFile::Mode::Read)) {
-        Message(kKepMsgCannotOpen, {path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kKepMsgCannotOpen, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     const DiskFileStamp opened = DiskFileStampOf(path);
@@ -388,7 +369,7 @@ bool CKepDoc::ReadFromFile(CPlatformFile& file, std::string_view path)
         result = ReadContents(archive, span);
     progress.End();
     if (result != 0)
-        Message(kKepMsgReadError, {std::string(path), KepMessageField::FromString(result)}, kKepMbOk | kKepMbIconExclamation);
+        Message(kKepMsgReadError, {FileNameToCp1252(path), KepMessageField::FromString(result)}, kKepMbOk | kKepMbIconExclamation);
     return result == 0;
 }
 
@@ -418,7 +399,7 @@ bool CKepDoc::WriteNewFile(std::string_view path, std::string_view extension)
     CVrxTraceScope trace(kFileId, 36);
     CDiskFile file;
     if (!file.Open(std::string(path), CDiskFile::Mode::Save)) {
-        Message(kKepMsgCannotCreate, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        Message(kKepMsgCannotCreate, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     if (!WriteToFile(file, path, extension)) {

@@ -3,6 +3,7 @@
 #include "framework/controls/KepButton.h"
 #include "framework/preview/KepPreviewBar.h"
 #include "framework/reports/KepReportSource.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepPreviewName.h"
@@ -112,9 +113,9 @@ QString CKepPreviewWindow::GetStatusText() const
     QStringList panes {view_->GetStatusText()};
     if (KepReportSource* source = view_->GetSource()) {
         if (const std::string note = source->GetReportNote(); !note.empty())
-            panes << QString::fromStdString(note);
+            panes << QString::fromStdString(Cp1252ToUtf8(note));
         if (const std::string title = source->GetReportTitle(); !title.empty())
-            panes << QString::fromStdString(title);
+            panes << QString::fromStdString(Cp1252ToUtf8(title));
     }
     return panes.join(QStringLiteral("    "));
 }

@@ -7,6 +7,7 @@
 #include "platform/resources/KepResources.h"
 #include "common/VrxTraceScope.h"
 
+#include <algorithm>
 #include <array>
 #include <locale>
 #include <sstream>
@@ -126,8 +127,10 @@ void CKepPageFooter::Draw(KepDC& dc, const PageFrame& frame, const CKepPageSetti
             return widths[0] + widths[1] + widths[2] + 2 * gap;
         };
         const int32_t sum = measure();
+        int percent = 100;
         if (sum > bandWidth && sum > 0) {
-            if (const KepLogFont* narrow = fonts_.GetFontForPercent(MulDiv(bandWidth, 100, sum)))
+            percent = MulDiv(bandWidth, 100, sum);
+            if (const KepLogFont* narrow = fonts_.GetFontForPercent(percent))
                 dc.SelectFont(*narrow);
             measure();
         }
@@ -137,6 +140,19 @@ void CKepPageFooter::Draw(KepDC& dc, const PageFrame& frame, const CKepPageSetti
         boxes.Add(KepRect {middle - widths[1] / 2, band.top, middle - widths[1] / 2 + widths[1], band.bottom});
         boxes.Add(KepRect {band.right - widths[2], band.top, band.right, band.bottom});
         boxes.FitLine(band.left, band.right, gap, 0, false, true);
+        // A long side text beside the centred one fits the band yet not its narrowed box: a
+        // narrower font keeps each text inside its box instead of running into its neighbour.
+        int fit = percent;
+        for (int i = 0; i < 3; ++i) {
+            const KepRect box = boxes.GetAt(i);
+            if (widths[size_t(i)] > 0 && box.right - box.left < widths[size_t(i)])
+                fit = std::min(fit, MulDiv(percent, std::max<int32_t>(0, box.right - box.left), widths[size_t(i)]));
+        }
+        if (fit < percent) {
+            if (const KepLogFont* narrow = fonts_.GetFontForPercent(fit))
+                dc.SelectFont(*narrow);
+            measure();
+        }
         const int clip = dc.SaveDC();
         dc.IntersectClipRect(band);
         // Titles and credits are the song's own texts ("Music & Lyrics by ..."): an "&" in them

@@ -87,3 +87,21 @@ std::string Utf8ToCp1252(std::string_view text)
     }
     return out;
 }
+
+std::string FileNameToCp1252(std::string_view bytes)
+{
+    bool wide = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto b = uint8_t(bytes[i]);
+        const size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > bytes.size())
+            return std::string(bytes);
+        for (size_t k = 1; k < length; ++k) {
+            if ((uint8_t(bytes[i + k]) & 0xC0) != 0x80)
+                return std::string(bytes);
+        }
+        wide = wide || length > 1;
+        i += length;
+    }
+    return wide ? Utf8ToCp1252(bytes) : std::string(bytes);
+}

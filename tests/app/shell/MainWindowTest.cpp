@@ -615,6 +615,33 @@ TEST_F(MainWindowTest, TheWindowMenuShowsThisWindowFirstWithTheMark)
     EXPECT_TRUE(listed[0].second);
 }
 
+// A song whose file name holds letters above 127 (the file system spells it in UTF-8) shows
+// its name whole in the title bar, in the Window menu and among the File menu's recent files.
+TEST_F(MainWindowTest, ASongNameWithAccentedLettersShowsWholeInTheTitleAndTheMenus)
+{
+    CKepFrame& frame = Start();
+    const std::string name = "St\u00e4ndchen f\u00fcr \u00c7ello \u2013 Se\u00f1orita";
+    app_->dialogPath = Path((name + ".vrs").c_str());
+    frame.OnCmdMsg(kKepCmdFileSaveAs);
+    EXPECT_EQ(Title(), name + " - " + AppName());
+
+    QMenu file;
+    app_->BuildRecentFileMenu(&file);
+    ASSERT_FALSE(file.actions().isEmpty());
+    EXPECT_EQ(file.actions().front()->text().toStdString(), "&1 " + name + ".vrs");
+
+    QMenu* window = frame.menuBar()->findChild<QMenu*>(QLatin1String(kKepWindowMenuName));
+    ASSERT_NE(window, nullptr);
+    emit window->aboutToShow();
+    std::vector<std::string> listed;
+    for (QAction* action : window->actions()) {
+        if (action->isCheckable())
+            listed.push_back(action->text().toStdString());
+    }
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0], "&1 " + name);
+}
+
 // The process ends with code 3 after writing the changed song as a recovery copy into the songs
 // folder beside, not over, an earlier one; the question about the report form, shown although
 // the start-up still collects its boxes, is answered No.

@@ -84,6 +84,11 @@ TEST(KepRecentFileList, NewestFirstWithoutDuplicates)
     EXPECT_EQ(list.GetDisplayName(1), "a-very-long-song-file-name-here.vrs");
     EXPECT_EQ(list.GetDisplayName(2), "/short.vrs");
     EXPECT_EQ(list.GetDisplayName(3), "");
+
+    // A name the file system spells in UTF-8 is shown as the program's text, its length in letters.
+    list.SetEntries({"/\u00fc/Ch\u00e4nsons/\u00dcber Br\u00fccken.vrs", "/\u00c4rger.vrs"});
+    EXPECT_EQ(list.GetDisplayName(0), "/\xFC/Ch\xE4nsons/\xDC" "ber Br\xFC" "cken.vrs");
+    EXPECT_EQ(list.GetDisplayName(1), "/\xC4rger.vrs");
 }
 
 TEST_F(KepInstanceGatewayTest, RecentFilesAreSavedAndTheOthersToldOnce)

@@ -286,6 +286,27 @@ TEST_F(KepDocTest, ModifiedDocumentAsksBeforeItIsReplaced)
     }
 }
 
+// The file system spells names in UTF-8; a message shows the program's own text, so a path with
+// accented letters reads as it is spelled.
+TEST_F(KepDocTest, MessagesNameAFileWithAccentedLettersAsItIsSpelled)
+{
+    TextDoc doc(true);
+    const fs::path folder = m_folder / "Chansons \u00e0 \u00e9couter";
+    fs::create_directories(folder);
+    const fs::path empty = folder / "Leere D\u00e4tei.vrs";
+    std::ofstream(empty).close();
+    const std::string shown = (m_folder / "Chansons \xE0 \xE9" "couter" / "Leere D\xE4tei.vrs").string();
+    const std::string missing = (m_folder / "Chansons \xE0 \xE9" "couter" / "Fehlt \xFC.vrs").string();
+    m_host.answers = {kKepIdOk, kKepIdOk};
+    EXPECT_FALSE(doc.OnOpenDocument(empty.string()));
+    EXPECT_FALSE(doc.OnOpenDocument((folder / "Fehlt \u00fc.vrs").string()));
+    ASSERT_EQ(m_host.messages.size(), 2u);
+    EXPECT_EQ(m_host.messages[0].id, kKepMsgReadError);
+    EXPECT_EQ(m_host.messages[0].fields[0], shown);
+    EXPECT_EQ(m_host.messages[1].id, kKepMsgCannotOpen);
+    EXPECT_EQ(m_host.messages[1].fields[0], missing);
+}
+
 TEST_F(KepDocTest, FailedOpenReportsAndKeepsTheDocument)
 {
     const std::string good = SavedSong("good.vrs", "kept");

@@ -39,7 +39,7 @@ public:
         dc.FillSolidRect({20, 20, metrics.printableWidth - 20, metrics.printableHeight - 20}, 0xFFFFFF);
     }
     std::string GetReportNote() const override { return "2 ignored events"; }
-    std::string GetReportTitle() const override { return "Song & Title"; }
+    std::string GetReportTitle() const override { return "Br\xFC" "cken & Se\xF1orita \x96 Title"; }
 
     int count_;
     int layouts = 0;
@@ -75,7 +75,7 @@ TEST(KepPreviewWindowTest, StepsThroughThePagesAndSaysWhereItIs)
     EXPECT_EQ(p.report.layouts, 1);
     EXPECT_EQ(p.report.metrics.printableWidth, 727); // laid out on the printable area at the printer's resolution
     EXPECT_EQ(p.report.metrics.pixelsPerInchX, 100);
-    EXPECT_EQ(p.window.GetStatusText().toStdString(), "Page 1 of 3    2 ignored events    Song & Title");
+    EXPECT_EQ(p.window.GetStatusText().toStdString(), "Page 1 of 3    2 ignored events    Br\u00fccken & Se\u00f1orita \u2013 Title");
     EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPrior));
     EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdNext));
     p.window.Command(CKepPreviewWindow::kCmdNext);

@@ -140,3 +140,29 @@ TEST(KepPageFrameTest, LongFooterTextsTakeANarrowerFontOfTheSeries)
     EXPECT_GT(drawn[0].font.width, 0);
     EXPECT_LT(drawn[0].font.width, std::abs(drawn[0].font.height) / 2);
 }
+
+// A long title on the left beside the credits in the centre: the widths fit the band, but the
+// centre text, centred on the page, would run into the title. A narrower font of the series
+// keeps each text inside its fitted box.
+TEST(KepPageFrameTest, ALongSideTextBesideTheCentreTextTakesANarrowerFontInsteadOfOverlapping)
+{
+    Settings s;
+    PageFrame frame;
+    KepComputePageFrame(frame, s.page, s.format, kPrinter, false);
+    KepRecordingDC dc(1000, 1400, 100);
+    CKepPageFooter footer;
+    footer.CreateFonts(dc, frame, s.format, false);
+    const std::string texts[3] = {std::string(40, 'T'), std::string(30, 'C'), "Page"};
+    footer.Draw(dc, frame, s.page, s.format, 1, texts, true, "");
+    const auto drawn = dc.CallsOf("DrawText");
+    ASSERT_EQ(drawn.size(), 3u);
+    const auto extent = [&](int i) {
+        dc.SelectFont(drawn[size_t(i)].font);
+        return dc.GetTextExtent(drawn[size_t(i)].text).cx;
+    };
+    const int32_t leftEnd = drawn[0].args[0] + extent(0);
+    const int32_t centreStart = (drawn[1].args[0] + drawn[1].args[2]) / 2 - extent(1) / 2;
+    EXPECT_GT(drawn[0].font.width, 0);
+    EXPECT_LE(leftEnd, centreStart);
+    EXPECT_LE((drawn[1].args[0] + drawn[1].args[2]) / 2 + extent(1) / 2, drawn[2].args[2] - extent(2));
+}
