@@ -30,11 +30,24 @@ void SoftSynthQueue::Clear()
 void SoftSynthQueue::Restart()
 {
     m_anchored = false;
+    m_lastCallNs = 0;
+    m_filledNs = 0;
 }
 
 void SoftSynthQueue::PlayPeriod(int64_t nowNs, int frames, const Render& render, const Dispatch& dispatch)
 {
     const int64_t periodNs = int64_t(std::llround(double(frames) * 1e9 / m_rate));
+    if (!m_anchored) {
+        // Periods asked for back to back fill the device's buffer: silent, so that nothing
+        // waiting is heard ahead of what comes after it.
+        const bool paced = m_lastCallNs != 0 && nowNs - m_lastCallNs >= periodNs / 2;
+        m_lastCallNs = nowNs;
+        if (!paced && m_filledNs < kMaxFillNs) {
+            m_filledNs += periodNs;
+            render(0, frames);
+            return;
+        }
+    }
     // At the start, and after a stall of the audio thread, the periods are lined up with the
     // clock again: this one plays what arrived during the last period's time.
     if (!m_anchored || std::llabs(m_periodStartNs + periodNs - nowNs) > 2 * periodNs) {

@@ -82,12 +82,19 @@ TEST(SoftSynthDriver, BuffersASongAsAPlayerAndGoesBackToTheLiveBufferOnceItHasDi
     EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kLive.bufferMs);
     synth->SetSongBuffering(true, true);
     EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
+    // The note is rendered once the reopened stream has filled its buffer and asks at the
+    // pace of the sound: the change is asked for once it sounds.
+    std::atomic<bool> sounding{false};
+    synth->SetLevelTap([&](int left, int right) {
+        if (left > 0 || right > 0)
+            sounding = true;
+    });
     const uint8_t organ[] = {0xC0, 19};
     synth->Send(organ, sizeof organ);
     const uint8_t on[] = {0x90, 60, 100};
     synth->Send(on, sizeof on);
-    ASSERT_TRUE(WaitFor([&] { return synth->IsAudioOpen(); }, 2000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(SoftSynthPulseOutput::kSong.bufferMs));
+    ASSERT_TRUE(WaitFor([&] { return sounding.load(); }, 5000));
+    synth->SetLevelTap({});
     synth->SetSongBuffering(false, false);
     // The organ holds its note: the song's buffer stays while it sounds.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));

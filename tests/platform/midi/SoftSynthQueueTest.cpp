@@ -33,6 +33,7 @@ void Push(SoftSynthQueue& queue, int64_t ms, uint8_t key)
 TEST(SoftSynthQueue, MessagesPlayOnePeriodLateAtTheFrameTheyArrived)
 {
     SoftSynthQueue queue(kRate);
+    EXPECT_EQ(Play(queue, 900), "r0+100 ");
     Push(queue, 920, 1);
     Push(queue, 950, 2);
     Push(queue, 950, 3);
@@ -56,8 +57,69 @@ TEST(SoftSynthQueue, AfterAStallLateMessagesPlayFirst)
     EXPECT_EQ(Play(queue, 2000), "m1 r0+60 m2 r60+40 ");
     // A reopened device starts its clock again too.
     queue.Restart();
+    EXPECT_EQ(Play(queue, 2900), "r0+100 ");
     Push(queue, 2950, 3);
     EXPECT_EQ(Play(queue, 3000), "r0+50 m3 r50+50 ");
+}
+
+// Where each message was played in the device's sound, in frames from its start.
+struct Heard {
+    int64_t frames = 0;
+    std::vector<int64_t> at;
+
+    void Play(SoftSynthQueue& queue, int64_t nowMs)
+    {
+        int64_t done = frames;
+        queue.PlayPeriod(
+            nowMs * kMs, kFrames, [&](int from, int count) { done = frames + from + count; },
+            [&](const uint8_t*, size_t) { at.push_back(done); });
+        frames += kFrames;
+    }
+};
+
+// A device just opened asks for its first periods back to back until the sound server's
+// buffer is full: a note that opened it is heard as late as the notes after it, so the first
+// beat of a play after a pause keeps its distance to the second.
+TEST(SoftSynthQueue, AFreshDeviceFillsItsBufferWithoutHearingTheFirstNoteEarly)
+{
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "new");
+        SoftSynthQueue queue(kRate);
+        Heard heard;
+        if (reopened) {
+            heard.Play(queue, 400);
+            heard.Play(queue, 500);
+            queue.Restart();
+        }
+        Push(queue, 1000, 1);
+        // Four periods at once fill the buffer; then the device asks at the pace of the sound.
+        for (int64_t ms : {1000, 1000, 1001, 1001})
+            heard.Play(queue, ms);
+        Push(queue, 1030, 2);
+        for (int64_t ms = 1100; ms <= 1500; ms += 100) {
+            heard.Play(queue, ms);
+            if (ms == 1200)
+                Push(queue, 1250, 3);
+        }
+        ASSERT_EQ(heard.at.size(), 3u);
+        EXPECT_EQ(heard.at[1] - heard.at[0], 30);
+        EXPECT_EQ(heard.at[2] - heard.at[0], 250);
+        // Heard no sooner than the buffer's length after it came.
+        EXPECT_GE(heard.at[0] - (reopened ? 200 : 0), 400);
+    }
+}
+
+// A device that never slows down to the pace of the sound still plays what waits.
+TEST(SoftSynthQueue, ADeviceThatNeverPacesPlaysItsMessagesAfterAFullBuffer)
+{
+    SoftSynthQueue queue(kRate);
+    Heard heard;
+    Push(queue, 950, 1);
+    const int64_t fill = SoftSynthQueue::kMaxFillNs / kMs / kFrames;
+    for (int64_t i = 0; i <= fill; ++i)
+        heard.Play(queue, 1000);
+    ASSERT_EQ(heard.at.size(), 1u);
+    EXPECT_EQ(heard.at[0], fill * kFrames + 50);
 }
 
 TEST(SoftSynthQueue, SilencingDropsWhatWaitsAndClosingHandsItOver)
