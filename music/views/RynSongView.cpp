@@ -338,7 +338,10 @@ bool CRynSongView::OnUpdateCmdUI(CKepCmdUI& ui)
 bool CRynSongView::HasCommandHandler(int id)
 {
     CVrxTraceScope trace(kFileId, 24);
-    return id == kUndo || id == kRedo || (id >= kFirstTool && id <= kLastEnabledTool) || CKepView::HasCommandHandler(id);
+    // The view runs the Tools commands the zone leaves; those the application takes beyond the
+    // ones it enables (Transpose Chords) are available because the view handles them.
+    return id == kUndo || id == kRedo || (id >= kFirstTool && id <= kLastEnabledTool) || CRynApp::CanRunTool(id)
+        || CKepView::HasCommandHandler(id);
 }
 
 LRESULT CRynSongView::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)

@@ -192,7 +192,7 @@ TEST_F(ProductShellTest, TheToolsStayAvailableOutsideTheSongViews)
     for (const int view : {kShowTutorials, kShowNetwork}) {
         ASSERT_TRUE(Command(view));
         KepDeliverPosted();
-        for (int tool = 60032; tool <= 60040; ++tool)
+        for (int tool = 60032; tool <= 60041; ++tool)
             EXPECT_TRUE(Enabled(tool)) << view << " " << tool;
     }
     std::string opened;
@@ -201,6 +201,13 @@ TEST_F(ProductShellTest, TheToolsStayAvailableOutsideTheSongViews)
         static_cast<QDialog*>(modal)->reject();
     }));
     EXPECT_EQ(opened, "Guitar Chord");
+    // The chord calculator at the end of the menu as well.
+    opened.clear();
+    EXPECT_TRUE(WithModal(60041, [&opened](QWidget* modal) {
+        opened = modal->windowTitle().toStdString();
+        static_cast<QDialog*>(modal)->reject();
+    }));
+    EXPECT_EQ(opened, "Transpose Chords");
 }
 
 TEST_F(ProductShellTest, OnePrintingOptionsSheetAtATimeAcrossTheWindows)
