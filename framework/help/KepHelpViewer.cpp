@@ -115,7 +115,10 @@ void CKepHelpViewer::PlaceBesideMainWindow()
     // The main window keeps the left two thirds of the work area, the help the right third (or
     // the least it needs).
     const QRect work = screen->availableGeometry();
-    const int helpWidth = std::min(std::max(work.width() / 3, window_->minimumSizeHint().width()), work.width() / 2);
+    // The least it needs is counted with its frame, as the frame is what is placed.
+    const int frame = window_->frameGeometry().width() - window_->width();
+    const int helpWidth =
+        std::min(std::max(work.width() / 3, window_->minimumSizeHint().width() + frame), work.width() / 2);
     main->showNormal();
     // Frames side by side inside the work area: both title bars stay on the screen.
     KepPlaceFrame(*main, QRect(work.left(), work.top(), work.width() - helpWidth, work.height()));

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,8 @@ namespace {
 constexpr uint16_t kFileId = 9261;
 constexpr int kFileRole = Qt::UserRole + 1;
 const QString kRequestScheme = QStringLiteral("request");
+// The least width of the page beside the pane.
+constexpr int kMinPageWidth = 150;
 
 QString FromUtf8(const std::string& text)
 {
@@ -78,6 +81,12 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     tools->addStretch();
 
     contentsTree_->setHeaderHidden(true);
+    // A title wider than the pane shows whole and the pane scrolls sideways to it, as the
+    // desktop's trees do, rather than ending in "...".
+    contentsTree_->header()->setStretchLastSection(false);
+    contentsTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    contentsTree_->setTextElideMode(Qt::ElideNone);
+    contentsTree_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(contentsTree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         const QString file = item->data(0, kFileRole).toString();
         if (!file.isEmpty())
@@ -119,7 +128,10 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     splitter_->addWidget(browser_);
     splitter_->setStretchFactor(1, 3);
     splitter_->setChildrenCollapsible(false);
-    panes_->setMinimumWidth(120);
+    // The pane never hides a tab behind scroll arrows and the page keeps a readable width, so a
+    // window placed beside the main window on a small screen is made wide enough for both.
+    panes_->setMinimumWidth(TabsWidth());
+    browser_->setMinimumWidth(kMinPageWidth);
     connect(splitter_, &QSplitter::splitterMoved, this, [this] { paneWidthChosen_ = true; });
 
     auto* layout = new QVBoxLayout(this);
@@ -136,9 +148,15 @@ void CKepHelpWindow::resizeEvent(QResizeEvent* event)
     // The page gets most of the width, also in a narrow window beside the main window, but the
     // pane keeps room for all three of its tabs.
     const int width = splitter_->width();
-    const int tabs = panes_->tabBar()->sizeHint().width() + 2 * panes_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int panes = std::min(std::max(tabs, std::min(260, width * 35 / 100)), width / 2);
+    const int tabs = TabsWidth();
+    const int panes = std::max(tabs, std::min({260, width * 35 / 100, width - kMinPageWidth}));
     splitter_->setSizes({panes, width - panes});
+}
+
+int CKepHelpWindow::TabsWidth() const
+{
+    CVrxTraceScope trace(kFileId, 17);
+    return panes_->tabBar()->sizeHint().width() + 2 * panes_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
 }
 
 bool CKepHelpWindow::Open(const std::string& helpFile)

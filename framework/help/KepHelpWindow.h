@@ -62,6 +62,8 @@ private:
     void FillContents();
     void SelectContentsLine(const QString& file);
     void FillIndex(const QString& filter);
+    // The width that shows the pane's three tabs whole.
+    int TabsWidth() const;
 
     CKepHelpLibrary library_;
     std::string helpFile_;

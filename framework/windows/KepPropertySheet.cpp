@@ -75,11 +75,27 @@ void CKepPropertySheet::FitWidth(int width) {
         if (amount != 0)
             ResizeSheet(QSize(this->width() - amount, height()));
     }
+    // The first page is laid out only as the sheet is shown, which may still change its size.
+    centreWhenShown_ = !isVisible();
+    CentreOnOwner();
+}
+
+void CKepPropertySheet::CentreOnOwner() {
+    CVrxTraceScope trace(kFileId, 10);
     const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     const QRect bounds = parentWidget() != nullptr ? parentWidget()->window()->geometry()
                                                    : (screen != nullptr ? screen->availableGeometry() : QRect());
     move(bounds.left() + (bounds.width() - frameGeometry().width()) / 2,
          bounds.top() + (bounds.height() - frameGeometry().height()) / 2);
+}
+
+void CKepPropertySheet::showEvent(QShowEvent* event) {
+    CVrxTraceScope trace(kFileId, 11);
+    KepSheetWnd::showEvent(event);
+    if (centreWhenShown_) {
+        centreWhenShown_ = false;
+        CentreOnOwner();
+    }
 }
 
 void CKepPropertySheet::SetWizardButtonsFor(CKepPropertyPage* page) {

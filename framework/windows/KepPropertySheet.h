@@ -38,6 +38,7 @@ public:
 protected:
     bool OnInitDialog() override;
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    void showEvent(QShowEvent* event) override;
     // Shows the active page's help topic; false when it has none.
     virtual bool OnCommandHelp();
 
@@ -45,4 +46,8 @@ private:
     QFont font_;
     bool hasApply_ = true;
     int firstPage_ = 0;
+    // Narrowed before it was shown: centred again at the size it is shown at.
+    bool centreWhenShown_ = false;
+
+    void CentreOnOwner();
 };

@@ -3,6 +3,8 @@
 #include "platform/vrmulti/Vrmulti.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QScreen>
 #include <QTabBar>
@@ -211,18 +213,35 @@ TEST_F(KepHelpWindowTest, TheHelpGoesBesideTheMainWindowAsTheTileSettingSays)
 
 } // namespace
 
-TEST_F(KepHelpWindowTest, ANarrowWindowKeepsEveryTabAndShowsWholeTitlesWhenPointedAt)
+TEST_F(KepHelpWindowTest, ANarrowWindowKeepsEveryTabAndShowsWholeTitles)
 {
+    const QString longTitle = "Reading the chord symbols of a song written for a big band";
+    std::ofstream(folder_ / "prog.html") << "<html><head><title>Contents</title></head><body>"
+                                            "<h2>Start</h2><a href=\"topic101.html\">Welcome</a>"
+                                            "<a href=\"topic202.html\">Mixer</a>"
+                                            "<a href=\"topic101.html\">"
+                                         << longTitle.toStdString() << "</a></body></html>";
     CKepHelpViewer viewer(nullptr);
     viewer.Install();
     ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
     CKepHelpWindow* window = viewer.GetWindow();
-    window->resize(420, 600);
-    auto* panes = window->findChild<QTabWidget*>();
-    ASSERT_NE(panes, nullptr);
-    EXPECT_GE(panes->width(), panes->tabBar()->sizeHint().width());
-    EXPECT_GT(window->GetBrowser()->width(), panes->width() / 2);
-    const QTreeWidgetItem* heading = window->GetContentsTree()->topLevelItem(0);
+    // A third of a 1024-pixel screen, as the window gets beside the main window there, and wider.
+    for (const int width : {341, 420}) {
+        window->resize(width, 600);
+        QApplication::processEvents();
+        auto* panes = window->findChild<QTabWidget*>();
+        ASSERT_NE(panes, nullptr);
+        EXPECT_GE(panes->width(), panes->tabBar()->sizeHint().width()) << width;
+        EXPECT_GE(window->GetBrowser()->width(), 150) << width;
+        EXPECT_GT(window->GetBrowser()->width(), panes->width() / 2) << width;
+    }
+    QTreeWidget* tree = window->GetContentsTree();
+    const QTreeWidgetItem* heading = tree->topLevelItem(0);
     ASSERT_NE(heading, nullptr);
+    ASSERT_EQ(heading->childCount(), 3);
     EXPECT_EQ(heading->child(1)->toolTip(0), "Mixer");
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    const int titleWidth = tree->fontMetrics().horizontalAdvance(longTitle);
+    EXPECT_GE(tree->header()->sectionSize(0), titleWidth);
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }

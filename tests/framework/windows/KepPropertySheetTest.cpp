@@ -214,8 +214,9 @@ TEST_F(PropertySheetTest, FitWidthSizesThePageAreaInDialogUnitsAndCentres) {
         CountingPage a(9101);
         sheet.AddPage(&a);
         int opened = 0, narrowed = 0, widened = 0, expected = 0, wider = 0;
-        QRect frame;
+        QRect frame, openFrame;
         QTimer::singleShot(0, [&] {
+            openFrame = sheet.frameGeometry();
             expected = MulDiv(300, KepGetDialogBaseUnits(a.font()).cx, 4);
             wider = MulDiv(340, KepGetDialogBaseUnits(a.font()).cx, 4);
             opened = a.width();
@@ -234,8 +235,11 @@ TEST_F(PropertySheetTest, FitWidthSizesThePageAreaInDialogUnitsAndCentres) {
         EXPECT_EQ(opened, expected) << "wizard " << wizard;
         EXPECT_EQ(narrowed, expected);
         EXPECT_EQ(widened, wider);
-        EXPECT_NEAR(frame.center().x(), owner.geometry().center().x(), 1);
-        EXPECT_NEAR(frame.center().y(), owner.geometry().center().y(), 1);
+        // Centred as it opens, at the size its first page gives it, and again when narrowed.
+        for (const QRect& placed : {openFrame, frame}) {
+            EXPECT_NEAR(placed.center().x(), owner.geometry().center().x(), 1) << "wizard " << wizard;
+            EXPECT_NEAR(placed.center().y(), owner.geometry().center().y(), 1) << "wizard " << wizard;
+        }
     }
 }
 
