@@ -97,6 +97,24 @@ TEST(RecordMaps, TransposingMappingsRecordTheKeyRaisedBySemitones)
     EXPECT_EQ(b.keyMap.GetAt(72), CKepMidiMap::kUnmapped);
 }
 
+TEST(RecordMaps, DrumKeysRecordTheKitsDrums)
+{
+    // Ten drums on White Keys without a start key: the walk is centred onto the white keys
+    // from middle C, and each key records its drum and sounds that drum's own key.
+    const uint8_t drums[] = {36, 37, 38, 42, 44, 46, 50, 47, 51, 49};
+    CRynSegmentEvent kit;
+    CRynRecordSettings settings;
+    settings.ResetDefaults();
+    const RynRecordMaps maps = RynBuildRecordMaps(settings, 5, kit.MakeDrumKit(10, drums), nullptr, true);
+    ASSERT_EQ(maps.rowCount, 10);
+    const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76};
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(maps.keyMap.GetAt(uint8_t(keys[row])), row);
+        EXPECT_EQ(maps.thruMap.GetAt(uint8_t(keys[row])), drums[row]);
+    }
+    EXPECT_EQ(maps.keyMap.GetAt(61), CKepMidiMap::kUnmapped);
+}
+
 TEST(Calibration, ChoosesTheSynthLineAndComputesLatencyAndGain)
 {
     const std::vector<std::string> lines{"Stereo Mix", "MIDI Synth", "Line In"};
