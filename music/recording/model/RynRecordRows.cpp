@@ -32,7 +32,9 @@ int RynBuildRowMap(int kind, const CKepEventKernel* partSetting, const std::vect
             rows.SetAt(uint8_t(count++), uint8_t(pitch));
     } else if (kind == 5) {
         CRynDrumKitIndex kit;
-        if (partSetting != nullptr && partSetting->GetType() == CRynDrumSegment::kDrumKit && kit.Build(partSetting, nullptr)) {
+        // The builder reports only whether used drums were added; the kit's own rows are in it.
+        if (partSetting != nullptr && partSetting->GetType() == CRynDrumSegment::kDrumKit) {
+            kit.Build(partSetting, nullptr);
             for (int row = 0; row < kit.GetCount() && row < 128; ++row)
                 rows.SetAt(uint8_t(count++), uint8_t(kit.GetPitch(row)));
         }

@@ -66,6 +66,55 @@ TEST(RecordMaps, MelodyKeysRecordIntoRowsAndThruPlaysTheRowPitch)
         EXPECT_EQ(qwerty.functionMap.GetAt(uint8_t(key)), 0);
 }
 
+TEST(RecordMaps, TransposingMappingsRecordTheKeyRaisedBySemitones)
+{
+    // A part over the whole keyboard: every key records, and the mapping decides the pitch.
+    // Q on the computer keyboard (60) records 60 with Auto Centre and 61 with "Transpose to b2";
+    // from "Transpose to 5" up the part is centred an octave lower, so Q records 55 to 59.
+    CRynSegmentEvent range;
+    for (uint16_t mkm = 0; mkm <= 12; ++mkm) {
+        CRynRecordSettings settings;
+        settings.ResetDefaults();
+        settings.mkm = mkm;
+        const int t = mkm <= 1 ? 0 : mkm - 1;
+        const RynRecordMaps maps = RynBuildRecordMaps(settings, 4, range.MakeNoteRange(36, 96), nullptr, true);
+        const int raise = t >= 7 ? t - 12 : t;
+        for (int key = 48; key <= 76; ++key)
+            EXPECT_EQ(maps.thruMap.GetAt(uint8_t(key)), key + raise) << "mapping " << mkm << " key " << key;
+    }
+    // A narrow part: the keys that record move with the mapping, and the picture with them.
+    CRynRecordSettings centre;
+    centre.ResetDefaults();
+    CRynRecordSettings flat2;
+    flat2.ResetDefaults();
+    flat2.mkm = 2;
+    const RynRecordMaps a = RynBuildRecordMaps(centre, 4, range.MakeNoteRange(60, 72), nullptr, false);
+    const RynRecordMaps b = RynBuildRecordMaps(flat2, 4, range.MakeNoteRange(60, 72), nullptr, false);
+    EXPECT_EQ(a.thruMap.GetAt(60), 60);
+    EXPECT_EQ(a.keyMap.GetAt(59), CKepMidiMap::kUnmapped);
+    EXPECT_EQ(b.thruMap.GetAt(59), 60);
+    EXPECT_EQ(b.thruMap.GetAt(71), 72);
+    EXPECT_EQ(b.keyMap.GetAt(72), CKepMidiMap::kUnmapped);
+}
+
+TEST(RecordMaps, DrumKeysRecordTheKitsDrums)
+{
+    // Ten drums on White Keys without a start key: the walk is centred onto the white keys
+    // from middle C, and each key records its drum and sounds that drum's own key.
+    const uint8_t drums[] = {36, 37, 38, 42, 44, 46, 50, 47, 51, 49};
+    CRynSegmentEvent kit;
+    CRynRecordSettings settings;
+    settings.ResetDefaults();
+    const RynRecordMaps maps = RynBuildRecordMaps(settings, 5, kit.MakeDrumKit(10, drums), nullptr, true);
+    ASSERT_EQ(maps.rowCount, 10);
+    const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76};
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(maps.keyMap.GetAt(uint8_t(keys[row])), row);
+        EXPECT_EQ(maps.thruMap.GetAt(uint8_t(keys[row])), drums[row]);
+    }
+    EXPECT_EQ(maps.keyMap.GetAt(61), CKepMidiMap::kUnmapped);
+}
+
 TEST(Calibration, ChoosesTheSynthLineAndComputesLatencyAndGain)
 {
     const std::vector<std::string> lines{"Stereo Mix", "MIDI Synth", "Line In"};
