@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -46,6 +47,16 @@ public:
         if (const char* desktop = std::getenv("XDG_RUNTIME_DIR"))
             ::setenv("KES_DESKTOP_RUNTIME_DIR", desktop, 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // A sound server named outright would still be reached (and its mixer's volumes would
+        // decide the start-up sound question), and a client left to itself would start one of
+        // its own in the private folder.
+        if (const char* server = std::getenv("PULSE_SERVER")) {
+            ::setenv("KES_DESKTOP_PULSE_SERVER", server, 1);
+            ::unsetenv("PULSE_SERVER");
+        }
+        const std::string pulseConfig = root_ + "/.config/pulse";
+        std::filesystem::create_directories(pulseConfig, error);
+        std::ofstream(pulseConfig + "/client.conf") << "autospawn = no\n";
         ::setenv("TMPDIR", temporary.c_str(), 1);
     }
     ~PrivateHome()

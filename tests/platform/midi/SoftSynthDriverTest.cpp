@@ -17,6 +17,8 @@ namespace {
 // its socket in the user's own.
 void ReachDesktopSound()
 {
+    if (const char* server = std::getenv("KES_DESKTOP_PULSE_SERVER"); server != nullptr && std::getenv("PULSE_SERVER") == nullptr)
+        ::setenv("PULSE_SERVER", server, 1);
     const char* desktop = std::getenv("KES_DESKTOP_RUNTIME_DIR");
     if (desktop == nullptr)
         return;
