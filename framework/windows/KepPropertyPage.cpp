@@ -160,3 +160,20 @@ LRESULT CKepPropertyPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPar
     }
     return CVrxPropertyPage::OnMessage(message, wParam, lParam);
 }
+
+void CKepPropertyPage::SetButtonStates(std::initializer_list<ButtonState> states)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    for (const ButtonState& state : states)
+        if (QWidget* button = GetDlgItem(state.id); button != nullptr && state.on)
+            button->setEnabled(true);
+    for (const ButtonState& state : states) {
+        QWidget* button = GetDlgItem(state.id);
+        if (button == nullptr || state.on)
+            continue;
+        QWidget* partner = GetDlgItem(state.partner);
+        if (button->window()->focusWidget() == button && partner != nullptr && partner->isEnabled())
+            partner->setFocus(Qt::TabFocusReason);
+        button->setEnabled(false);
+    }
+}

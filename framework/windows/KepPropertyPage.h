@@ -3,6 +3,7 @@
 
 #include <QPointer>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ public:
     bool OnApply() override;
 
 protected:
+    // A button's enabling, and the button its focus goes to when it greys while focused.
+    struct ButtonState {
+        int id;
+        bool on;
+        int partner;
+    };
+    // The buttons switched on first (a disabled button cannot take the focus), then the others
+    // greyed: one that had the focus hands it to its partner, when that one is enabled, so that
+    // the next key acts there and not on whatever control the focus would fall to.
+    void SetButtonStates(std::initializer_list<ButtonState> states);
+
     bool OnInitDialog() override;
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 

@@ -23,7 +23,6 @@
 #include <QListWidget>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 constexpr uint16_t kFileId = 2120;
@@ -240,19 +239,9 @@ void CRynDrumRangePage::UpdateButtons()
     // Add and Remove grey themselves when pressed from the keyboard (what they moved is chosen in
     // the other list). The one greying with the focus hands it to the other, so that the next
     // Space takes the move back instead of falling to Show All Drums or Preset Kits.
-    const std::pair<int, bool> moves[] = {{kRemove, s > 0 && !m_readOnly}, {kAdd, x > 0 && !m_readOnly}};
-    for (const auto& [id, on] : moves)
-        if (on)
-            enable(id, true);
-    for (const auto& [id, on] : moves) {
-        QWidget* button = GetDlgItem(id);
-        if (on || button == nullptr)
-            continue;
-        QWidget* partner = GetDlgItem(id == kAdd ? kRemove : kAdd);
-        if (button->window()->focusWidget() == button && partner != nullptr && partner->isEnabled())
-            partner->setFocus(Qt::TabFocusReason);
-        button->setEnabled(false);
-    }
+    const bool removable = s > 0 && !m_readOnly;
+    const bool addable = x > 0 && !m_readOnly;
+    SetButtonStates({{kRemove, removable, kAdd}, {kAdd, addable, kRemove}});
     bool anyKit = false;
     for (int k = 0; k < 128 && !anyKit; ++k)
         anyKit = m_kits.GetName(k) != nullptr;

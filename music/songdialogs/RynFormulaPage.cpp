@@ -263,13 +263,6 @@ void CRynFormulaPage::UpdateButtons()
     GetDlgItem(kPlay)->setEnabled(any);
     for (int id : {kNew, kEdit, kDelete, kReset})
         GetDlgItem(id)->setEnabled(edit);
-    // A button that loses its enabling while focused hands the focus to its partner.
-    const auto enable = [this](int id, int partner, bool on) {
-        QWidget* button = GetDlgItem(id);
-        if (!on && button->hasFocus())
-            GetDlgItem(partner)->setFocus();
-        button->setEnabled(on);
-    };
     if (!any || formula == nullptr) {
         for (int id : {kActivate, kDeactivate, kMoveUp, kMoveDown})
             GetDlgItem(id)->setEnabled(false);
@@ -280,20 +273,10 @@ void CRynFormulaPage::UpdateButtons()
     const bool active = formula->IsActive();
     const int count = List()->count();
     // The first row tests before the last: a lone row keeps Move Down, which then only beeps.
-    const std::pair<int, bool> states[] = {{kDeactivate, active && !readOnly_},
-                                           {kActivate, !active && !readOnly_},
-                                           {kMoveUp, row > 0 && !readOnly_},
-                                           {kMoveDown, (row == 0 || row < count - 1) && !readOnly_}};
-    const auto partner = [](int id) {
-        return id == kActivate ? kDeactivate : id == kDeactivate ? kActivate : id == kMoveUp ? kMoveDown : kMoveUp;
-    };
-    // The buttons that gain their enabling first: a disabled button cannot take the focus.
-    for (const auto& [id, on] : states)
-        if (on)
-            GetDlgItem(id)->setEnabled(true);
-    for (const auto& [id, on] : states)
-        if (!on)
-            enable(id, partner(id), false);
+    SetButtonStates({{kDeactivate, active && !readOnly_, kActivate},
+                     {kActivate, !active && !readOnly_, kDeactivate},
+                     {kMoveUp, row > 0 && !readOnly_, kMoveDown},
+                     {kMoveDown, (row == 0 || row < count - 1) && !readOnly_, kMoveUp}});
 }
 
 void CRynFormulaPage::DrawRow(KepDC& dc, const KepRect& rect, int row, bool selected, bool focus) const
