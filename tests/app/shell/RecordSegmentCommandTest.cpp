@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -393,8 +394,24 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
                     (found.empty() || ms > found.back() + cellMs / 2))
                     found.push_back(ms);
             }
-            if (!found.empty())
-                found[0] = countInMs;
+            // The first pass starts a bar of count-in after the stream's first click. The stream
+            // keeps its own schedule even when its first message left late on a busy machine, so
+            // the schedule's start is the earliest of the count-in clicks, each less its beat.
+            if (!found.empty()) {
+                int64_t origin = std::numeric_limits<int64_t>::max();
+                int clicks = 0;
+                uint8_t clickStatus = 0;
+                for (size_t i = first; i < messages.size() && clicks < 3; ++i) {
+                    const auto& bytes = messages[i].bytes;
+                    if (bytes.size() != 3 || (bytes[0] & 0xF0) != 0x90 || bytes[2] == 0 ||
+                        (clickStatus != 0 && bytes[0] != clickStatus))
+                        continue;
+                    clickStatus = bytes[0];
+                    origin = std::min(origin, (messages[i].timeNs - startNs) / 1000000 - clicks * kBeatMs);
+                    ++clicks;
+                }
+                found[0] = countInMs + (clicks == 3 ? origin : 0);
+            }
             return found;
         };
         // Each key waits for the pass it is played in: a pass starts again only after the one
