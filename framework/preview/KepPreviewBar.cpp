@@ -6,6 +6,7 @@
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -73,18 +74,36 @@ bool CKepPreviewBar::PressMnemonic(QChar letter)
 {
     CVrxTraceScope trace(kFileId, 5);
     const QChar wanted = letter.toLower();
-    for (CKepButton* button : buttons_) {
+    std::vector<size_t> holders;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const CKepButton* button = buttons_[i];
         const std::string& text = button->GetText();
         const size_t amp = text.find('&');
         if (amp == std::string::npos || amp + 1 >= text.size() || QChar(text[amp + 1]).toLower() != wanted)
             continue;
-        if (!button->isEnabled() || !button->isVisible())
-            continue;
+        if (button->isEnabled() && button->isVisible())
+            holders.push_back(i);
+    }
+    if (holders.empty())
+        return false;
+    if (holders.size() == 1) {
         if (command_)
-            command_(KepControlId(button));
+            command_(KepControlId(buttons_[holders.front()]));
         return true;
     }
-    return false;
+    // Several buttons hold the letter (Options and Two Page share T): as in a dialog, the focus
+    // moves on to the next of them after the focused button, round to the first; none is pressed.
+    const auto focused = std::find(buttons_.begin(), buttons_.end(), QApplication::focusWidget());
+    const size_t after = focused != buttons_.end() ? size_t(focused - buttons_.begin()) : buttons_.size();
+    size_t next = holders.front();
+    for (const size_t at : holders) {
+        if (focused != buttons_.end() && at > after) {
+            next = at;
+            break;
+        }
+    }
+    buttons_[next]->setFocus(Qt::ShortcutFocusReason);
+    return true;
 }
 
 bool CKepPreviewBar::OnCommand(int id, uint16_t code, LPARAM lParam)

@@ -18,8 +18,9 @@ public:
     void SetCommandHandler(std::function<void(int)> handler) { command_ = std::move(handler); }
     CKepButton* GetButton(int id) const;
     const std::vector<CKepButton*>& Buttons() const { return buttons_; }
-    // Alt and a letter: the first enabled button with that underlined letter runs its
-    // command; false when none has it.
+    // Alt and a letter: the one enabled button with that underlined letter runs its command;
+    // where several share it, the focus moves on to the next of them instead. False when none
+    // has it.
     bool PressMnemonic(QChar letter);
 
 protected:

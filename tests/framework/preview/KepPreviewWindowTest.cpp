@@ -215,6 +215,44 @@ TEST(KepPreviewWindowTest, TheBarHoldsRaisedTextButtonsInTheBarsColourScheme)
     CKepDialogBar::SetLook(saved);
 }
 
+// Options and Two Page share the letter T: Alt+T moves the focus between the two without
+// pressing either, as a dialog does, and Space then presses the focused one. With Two Page
+// greyed, Options holds the letter alone and Alt+T presses it.
+TEST(KepPreviewWindowTest, ALetterTwoButtonsShareMovesTheFocusBetweenThem)
+{
+    Preview p(3);
+    int options = 0;
+    p.window.SetOptionsHandler([&options] {
+        ++options;
+        return false;
+    });
+    p.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+    CKepButton* print = p.window.Button(CKepPreviewWindow::kCmdPrint);
+    CKepButton* optionsButton = p.window.Button(CKepPreviewWindow::kCmdOptions);
+    CKepButton* pages = p.window.Button(CKepPreviewWindow::kCmdPages);
+    print->setFocus();
+    QApplication::processEvents();
+
+    const struct {
+        CKepButton* focused;
+    } steps[] = {{optionsButton}, {pages}, {optionsButton}, {pages}};
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), step.focused);
+        EXPECT_EQ(options, 0);
+        EXPECT_EQ(p.window.View().GetShownPages(), 1);
+    }
+    QTest::keyClick(pages, Qt::Key_Space);
+    EXPECT_EQ(p.window.View().GetShownPages(), 2);
+    EXPECT_EQ(pages->GetText(), "&One Page");
+
+    p.window.Command(CKepPreviewWindow::kCmdZoomIn);
+    ASSERT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPages));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(options, 1);
+}
+
 // The page count the preview was last left with decides how it opens: one page zoomed in a
 // step, or two whole pages side by side.
 TEST(KepPreviewWindowTest, OnePageOpensZoomedInAndTwoPagesOpenWhole)
