@@ -7,7 +7,11 @@
 #include "common/VrxTraceScope.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScrollArea>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -43,6 +47,34 @@ QColor SystemColor(int index)
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+// The magnifying glass over a page that a click zooms into: a lens with a plus and a handle,
+// black with a white rim, its hot spot in the lens's middle.
+QCursor MagnifyCursor()
+{
+    CVrxTraceScope trace(kFileId, 19);
+    static const QCursor cursor = [] {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath handle;
+        handle.moveTo(18, 18);
+        handle.lineTo(28, 28);
+        painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(handle);
+        painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(handle);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(12, 12), 8, 8);
+        painter.drawLine(QPointF(8, 12), QPointF(16, 12));
+        painter.drawLine(QPointF(12, 8), QPointF(12, 16));
+        painter.end();
+        return QCursor(pixmap, 12, 12);
+    }();
+    return cursor;
+}
+
 std::string Form(uint32_t id, const char* fallback)
 {
     CVrxTraceScope trace(kFileId, 2);
@@ -57,6 +89,7 @@ CKepPreviewView::CKepPreviewView(QWidget* parent) : QWidget(parent)
     CVrxTraceScope trace(kFileId, 3);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
 }
 
 int CKepPreviewView::SetReport(KepReportSource* source, const Paper& paper)
@@ -232,4 +265,75 @@ void CKepPreviewView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (zoom_ != 0)
         UpdateSize();
+}
+
+int CKepPreviewView::PageAt(const QPoint& point) const
+{
+    CVrxTraceScope trace(kFileId, 20);
+    if (source_ == nullptr || pageCount_ <= 0)
+        return -1;
+    for (int shown = 0; shown < GetShownPages() && current_ + shown <= pageCount_; ++shown) {
+        double scale = 0;
+        if (PageRect(shown, scale).contains(point))
+            return shown;
+    }
+    return -1;
+}
+
+void CKepPreviewView::UpdateCursor(const QPoint& point)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    if (zoom_ < kMaxZoom && PageAt(point) >= 0)
+        setCursor(MagnifyCursor());
+    else
+        setCursor(Qt::ArrowCursor);
+}
+
+void CKepPreviewView::mouseMoveEvent(QMouseEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 22);
+    UpdateCursor(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void CKepPreviewView::mousePressEvent(QMouseEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 23);
+    const QPoint point = event->position().toPoint();
+    const int shown = event->button() == Qt::LeftButton ? PageAt(point) : -1;
+    if (shown < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    double scale = 0;
+    const QRect page = PageRect(shown, scale);
+    const double across = double(point.x() - page.left()) / std::max(1, page.width());
+    const double down = double(point.y() - page.top()) / std::max(1, page.height());
+    if (zoom_ == kMaxZoom) {
+        SetZoom(0);
+    } else {
+        SetZoom(zoom_ + 1);
+        CentreOn(shown, across, down);
+    }
+    // The owner's buttons follow the zoom with the page text.
+    OnDisplayPageNumber();
+    UpdateCursor(mapFromGlobal(event->globalPosition().toPoint()));
+    event->accept();
+}
+
+void CKepPreviewView::CentreOn(int shown, double across, double down)
+{
+    CVrxTraceScope trace(kFileId, 24);
+    QScrollArea* area = nullptr;
+    for (QWidget* widget = parentWidget(); widget != nullptr && area == nullptr; widget = widget->parentWidget())
+        area = qobject_cast<QScrollArea*>(widget);
+    if (area == nullptr)
+        return;
+    // The larger pages take their place in the area (and its scroll bars) before it scrolls.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    double scale = 0;
+    const QRect page = PageRect(shown, scale);
+    const int x = page.left() + int(std::lround(across * page.width()));
+    const int y = page.top() + int(std::lround(down * page.height()));
+    area->ensureVisible(x, y, area->viewport()->width() / 2, area->viewport()->height() / 2);
 }

@@ -52,6 +52,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A click on a page zooms in on the clicked place (from the deepest zoom, back to whole
+    // pages); the pointer is a magnifier over a page while a click can zoom in.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // The screen rectangle of the shown page e (0 or 1) and the scale from printer units.
@@ -60,6 +64,12 @@ private:
     // The status text of the shown pages: "Page n of m" or, with two pages, "Pages n, n+1 of m".
     void OnDisplayPageNumber();
     void UpdateSize();
+    // The shown page (0 or 1) under a point, -1 over none.
+    int PageAt(const QPoint& point) const;
+    void UpdateCursor(const QPoint& point);
+    // Scrolls the surrounding area so that this place of the shown page (fractions of its
+    // width and height) stands in the middle of the window, as far as the area scrolls.
+    void CentreOn(int shown, double across, double down);
 
     KepReportSource* source_ = nullptr;
     Paper paper_;

@@ -67,6 +67,30 @@ struct Preview {
     bool Enabled(int id) const { return window.Button(id)->isEnabled(); }
 };
 
+// Where the first shown page lies in a picture of the pages: everything on the middle row
+// and column that is not the workspace around the pages (its shadow included).
+QRect PaperRect(const QImage& image)
+{
+    const KepColor back = KepGetSysColor(COLOR_APPWORKSPACE);
+    const QRgb workspace = qRgb(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF));
+    const auto page = [&](int x, int y) { return image.pixel(x, y) != workspace; };
+    const int y = image.height() / 2;
+    int left = 0;
+    while (left < image.width() && !page(left, y))
+        ++left;
+    int right = left;
+    while (right < image.width() && page(right, y))
+        ++right;
+    const int x = (left + right) / 2;
+    int top = 0;
+    while (top < image.height() && !page(x, top))
+        ++top;
+    int bottom = top;
+    while (bottom < image.height() && page(x, bottom))
+        ++bottom;
+    return QRect(left, top, right - left, bottom - top);
+}
+
 } // namespace
 
 TEST(KepPreviewWindowTest, StepsThroughThePagesAndSaysWhereItIs)
@@ -170,6 +194,52 @@ TEST(KepPreviewWindowTest, ZoomLimitsAndTheWheelOnlyScrollsZoomedPages)
                        Qt::NoScrollPhase, false);
     QApplication::sendEvent(&p.window.View(), &zoomed);
     EXPECT_FALSE(zoomed.isAccepted()); // left to the scrolling area
+}
+
+// A click on a page zooms in one step and brings the clicked place to the middle of the
+// window; at the deepest zoom it shows whole pages again. Over a page the pointer is a
+// magnifier while a click can zoom in, elsewhere the arrow.
+TEST(KepPreviewWindowTest, AClickOnAPageZoomsInOnThatPlaceWithTheMagnifierOverThePage)
+{
+    Preview p(2);
+    CKepPreviewView& view = p.window.View();
+    const QRect paper = PaperRect(view.grab().toImage());
+    ASSERT_GT(paper.width(), 100);
+    const auto pointerAt = [&](const QPoint& point) {
+        QTest::mouseMove(&view, point);
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), view.mapToGlobal(QPointF(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        return view.cursor().shape();
+    };
+    const QPoint margin(paper.left() / 2, paper.top() / 2);
+    EXPECT_EQ(pointerAt(margin), Qt::ArrowCursor);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, margin);
+    EXPECT_EQ(view.GetZoom(), 0); // the grey around the pages zooms nothing
+
+    // Half way across the page, a quarter of the way down: that place comes to the middle.
+    const QPoint place(paper.left() + paper.width() / 2, paper.top() + paper.height() / 4);
+    EXPECT_EQ(pointerAt(place), Qt::BitmapCursor);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, place);
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetZoom(), 1);
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdZoomOut));
+    const QRect zoomed = PaperRect(view.grab().toImage());
+    EXPECT_GT(zoomed.width(), paper.width() * 19 / 10); // twice as large, less the scroll bar it brings
+    const QWidget* viewport = view.parentWidget();
+    const QPoint shown = view.mapTo(viewport, QPoint(zoomed.left() + zoomed.width() / 2,
+                                                     zoomed.top() + zoomed.height() / 4));
+    EXPECT_NEAR(shown.x(), viewport->width() / 2, 10);
+    EXPECT_NEAR(shown.y(), viewport->height() / 2, 10);
+
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, view.mapFrom(viewport, shown));
+    EXPECT_EQ(view.GetZoom(), CKepPreviewView::kMaxZoom);
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdZoomIn));
+    EXPECT_EQ(pointerAt(view.mapFrom(viewport, shown)), Qt::ArrowCursor); // no deeper zoom
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, view.mapFrom(viewport, shown));
+    EXPECT_EQ(view.GetZoom(), 0);
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdZoomOut));
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdZoomIn));
 }
 
 TEST(KepPreviewWindowTest, AShorterReportAfterNewOptionsShowsItsLastPageAndPrintEndsThePreview)
