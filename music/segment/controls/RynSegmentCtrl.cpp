@@ -111,6 +111,8 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     setMouseTracking(true);
     connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(true, value); });
     connect(vbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(false, value); });
+    connect(hbar_, &QScrollBar::actionTriggered, this, [this](int action) { OnBarAction(true, action); });
+    connect(vbar_, &QScrollBar::actionTriggered, this, [this](int action) { OnBarAction(false, action); });
     ClearSegment();
 }
 
@@ -441,6 +443,44 @@ void CRynSegmentCtrl::OnScrollBar(bool horizontal, int value)
             verticalFollowOff_ = true;
         ScrollTo(grid_->GetScrollX(), value * layout_.GetUnitY());
     }
+}
+
+// The arrows and the trough step as the grid's own scroll bars would: a line step in pixels,
+// 95 % of a page, so that a strip of the last view stays in sight; the ends do nothing. A
+// dragged thumb goes on through OnScrollBar.
+void CRynSegmentCtrl::OnBarAction(bool horizontal, int action)
+{
+    CVrxTraceScope trace(kFileId, 79);
+    if (updatingBars_ || !layout_.IsValid() || action == QAbstractSlider::SliderMove
+        || action == QAbstractSlider::SliderNoAction)
+        return;
+    QScrollBar* bar = horizontal ? hbar_ : vbar_;
+    const int32_t unit = horizontal ? layout_.GetUnitX() : layout_.GetUnitY();
+    const int32_t position = horizontal ? grid_->GetScrollX() : grid_->GetScrollY();
+    const int32_t end = horizontal ? layout_.GetMaxScrollX() : layout_.GetMaxScrollY();
+    const int32_t line = horizontal ? layout_.GetLineX() : layout_.GetLineY();
+    const int32_t page = MulDiv((horizontal ? layout_.GetPageX() : layout_.GetPageY()) * unit, 95, 100);
+    int32_t target = position;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: target = position - std::min(line, position); break;
+    case QAbstractSlider::SliderSingleStepAdd: target = position + std::min(line, end - position); break;
+    case QAbstractSlider::SliderPageStepSub: target = position - std::min(page, position); break;
+    case QAbstractSlider::SliderPageStepAdd: target = position + std::min(page, end - position); break;
+    default: break;
+    }
+    if (target != position && !(horizontal && recording_)) {
+        if (!horizontal && recording_)
+            verticalFollowOff_ = true;
+        if (horizontal) {
+            ScrollTo(target, grid_->GetScrollY());
+            Notify(kScrolled);
+        } else {
+            ScrollTo(grid_->GetScrollX(), target);
+        }
+    }
+    // The bar shows where the grid went, not the step the bar was about to take.
+    const QSignalBlocker block(bar);
+    bar->setValue((horizontal ? grid_->GetScrollX() : grid_->GetScrollY()) / unit);
 }
 
 void CRynSegmentCtrl::ScrollBarIntoView(int32_t bar)

@@ -195,6 +195,7 @@ private:
     void Notify(uint16_t code, bool send = false);
     void ShowContextMenu(bool tools);
     void OnScrollBar(bool horizontal, int value);
+    void OnBarAction(bool horizontal, int action);
     void SyncChildren();
     void ZoomBy(int steps);
     void OnLaneValues();

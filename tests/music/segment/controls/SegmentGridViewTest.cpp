@@ -8,7 +8,12 @@
 
 #include "platform/ui/VrxApp.h"
 
+#include "platform/core/MulDiv.h"
+
+#include <QScrollBar>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -132,6 +137,61 @@ TEST(SegmentGridView, TheKeyboardsEndKeyIsCutBackAndTheMarkedRowOutlivesTheHover
     header.SetRecordMode(true);
     EXPECT_EQ(header.GetMarkedRow(), KEP_NONE);
     EXPECT_FALSE(header.IsRowHighlighted(row));
+}
+
+
+// The editor's scroll bars step as the grid's own would: an arrow by one line step in pixels,
+// the trough by 95 % of the view, so a strip of what was shown stays in sight, each clamped at
+// the end of the range. The ruler and the row header follow the grid.
+TEST(SegmentGridView, ScrollBarArrowsMoveALineAndTheTroughNinetyFivePercentOfTheView)
+{
+    Harness h;
+    h.Load();
+    SegmentViewSettings view = Zoomed(400);
+    view.verticalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    const CRynSegmentLayout& layout = h.Layout();
+    ASSERT_GT(layout.GetRangeX(), 0);
+    ASSERT_GT(layout.GetRangeY(), 0);
+    QScrollBar* bars[2] = {};
+    for (QScrollBar* bar : h.editor->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        bars[bar->orientation() == Qt::Horizontal ? 0 : 1] = bar;
+    ASSERT_NE(bars[0], nullptr);
+    ASSERT_NE(bars[1], nullptr);
+    CRynSegmentDataCtrl* grid = h.Grid();
+
+    struct Axis {
+        QScrollBar* bar;
+        std::function<int32_t()> position;
+        int32_t line, page, end, unit;
+    };
+    const Axis axes[] = {
+        {bars[0], [grid] { return grid->GetScrollX(); }, layout.GetLineX(),
+         MulDiv(layout.GetPageX() * layout.GetUnitX(), 95, 100), layout.GetMaxScrollX(), layout.GetUnitX()},
+        {bars[1], [grid] { return grid->GetScrollY(); }, layout.GetLineY(),
+         MulDiv(layout.GetPageY() * layout.GetUnitY(), 95, 100), layout.GetMaxScrollY(), layout.GetUnitY()},
+    };
+    for (const Axis& axis : axes) {
+        SCOPED_TRACE(axis.bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical");
+        h.editor->ScrollTo(0, 0);
+        axis.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        KepDeliverPosted();
+        EXPECT_EQ(axis.position(), std::min(axis.page, axis.end));
+        axis.bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        KepDeliverPosted();
+        EXPECT_EQ(axis.position(), std::min(axis.page + axis.line, axis.end));
+        EXPECT_EQ(axis.bar->value(), axis.position() / axis.unit);
+        axis.bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        axis.bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        KepDeliverPosted();
+        EXPECT_EQ(axis.position(), 0);
+        EXPECT_EQ(axis.bar->value(), 0);
+        for (int i = 0; i < 200 && axis.position() < axis.end; ++i)
+            axis.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(axis.position(), axis.end);
+    }
+    EXPECT_EQ(h.editor->GetRuler()->GetScrollX(), grid->GetScrollX());
+    EXPECT_EQ(h.editor->GetHeader()->GetScrollY(), grid->GetScrollY());
 }
 
 } // namespace
