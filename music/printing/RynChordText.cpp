@@ -51,6 +51,12 @@ KepRect SignBox(const CKepGlyph& glyph, RynChordRun::Kind kind, int32_t x, int32
     return {x, glyphTop, x + size.cx, glyphTop + size.cy};
 }
 
+int32_t LeadingGap(int32_t signWidth)
+{
+    CVrxTraceScope trace(kFileId, 7);
+    return MulDiv(signWidth, 1, 6);
+}
+
 } // namespace
 
 std::vector<RynChordRun> CRynChordText::Split(const std::string& name)
@@ -86,7 +92,7 @@ int32_t CRynChordText::Measure(KepDC& dc, const std::string& name)
             width += dc.GetTextExtent(run.text).cx;
         } else {
             const KepRect box = SignBox(Glyph(run.kind), run.kind, 0, 0, tm);
-            width += box.right + std::max<int32_t>(1, tm.tmAscent / 12);
+            width += LeadingGap(box.right) + box.right + std::max<int32_t>(1, tm.tmAscent / 12);
         }
     }
     return width;
@@ -112,7 +118,10 @@ void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box,
         }
         const CKepGlyph& glyph = Glyph(run.kind);
         KepRect sign = SignBox(glyph, run.kind, x, top, tm);
-        sign.right = sign.left + std::max<int32_t>(1, MulDiv(sign.right - sign.left, percent, 100));
+        const int32_t width = std::max<int32_t>(1, MulDiv(sign.right - sign.left, percent, 100));
+        // A sixth of the sign's width keeps it off the letter before it.
+        sign.left += LeadingGap(width);
+        sign.right = sign.left + width;
         glyph.DrawInRect(dc, sign);
         x = sign.right + std::max<int32_t>(1, MulDiv(tm.tmAscent / 12, percent, 100));
     }

@@ -103,7 +103,8 @@ void CKepTopicTreeCtrl::FitColumn()
         }
         if (!shown)
             continue;
-        option.font = item->font(0);
+        // A topic without a font of its own is drawn in the tree's font, not the program's.
+        option.font = item->data(0, Qt::FontRole).isValid() ? item->font(0) : font();
         option.fontMetrics = QFontMetrics(option.font);
         option.text = item->text(0);
         option.icon = item->icon(0);

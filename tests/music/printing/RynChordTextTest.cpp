@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 // A compact form of the runs: text as it stands, a flat as "<b>", a sharp as "<#>".
@@ -56,20 +59,48 @@ TEST(RynChordTextTest, SignsAreDrawnAsShapesBetweenTheTextRuns)
     EXPECT_EQ(10 + CRynChordText::Measure(dc, "Bbm7"), after + 20);
 }
 
-TEST(RynChordTextTest, SignsNarrowWithTheFontTheNameIsDrawnIn)
+TEST(RynChordTextTest, ASignKeepsItsDistanceFromTheLetterBeforeIt)
 {
-    const auto secondRunAt = [](int percent) {
+    // A sixth of the sign's width lies between the letter and the sign, at full and narrow width.
+    for (const int percent : {100, 60}) {
         KepRecordingDC dc(400, 100, 96);
         KepLogFont font;
-        font.height = 20;
+        font.height = 40;
         dc.SelectFont(font);
-        CRynChordText::Draw(dc, "Bbm7", {10, 0, 200, 40}, true, percent);
+        CRynChordText::Draw(dc, "Bbm7", {10, 0, 300, 60}, true, percent);
+        const std::vector<KepDrawCall> signs = dc.CallsOf("StrokeAndFillPath");
+        ASSERT_EQ(signs.size(), 1u) << percent;
+        int32_t left = INT32_MAX;
+        int32_t right = INT32_MIN;
+        for (size_t i = 0; i + 1 < signs[0].args.size(); i += 2) {
+            left = std::min(left, signs[0].args[i]);
+            right = std::max(right, signs[0].args[i]);
+        }
+        const int32_t letterEnd = 10 + dc.GetTextExtent("B").cx;
+        EXPECT_GE(left - letterEnd, std::max(1, (right - left) / 6)) << percent;
+        // The width measured for the name still ends where the drawing ends.
         const std::vector<KepDrawCall> texts = dc.CallsOf("TextOut");
-        return texts.size() == 2 ? texts[1].args[0] : -1;
+        ASSERT_EQ(texts.size(), 2u) << percent;
+        if (percent == 100)
+            EXPECT_EQ(10 + CRynChordText::Measure(dc, "Bbm7"), texts[1].args[0] + dc.GetTextExtent("m7").cx);
+    }
+}
+
+TEST(RynChordTextTest, SignsNarrowWithTheFontTheNameIsDrawnIn)
+{
+    // How far past the end of "B" the next run starts: the sign and its gaps.
+    const auto signSpan = [](int percent) {
+        KepRecordingDC dc(400, 100, 96);
+        KepLogFont font;
+        font.height = 60;
+        dc.SelectFont(font);
+        CRynChordText::Draw(dc, "Bbm7", {10, 0, 300, 100}, true, percent);
+        const std::vector<KepDrawCall> texts = dc.CallsOf("TextOut");
+        return texts.size() == 2 ? texts[1].args[0] - (10 + dc.GetTextExtent("B").cx) : -1;
     };
-    const int natural = secondRunAt(100);
-    const int narrow = secondRunAt(50);
-    ASSERT_GT(narrow, 20); // after "B" (10 wide from x = 10)
+    const int natural = signSpan(100);
+    const int narrow = signSpan(50);
+    ASSERT_GT(narrow, 0);
     EXPECT_LT(narrow, natural);
-    EXPECT_NEAR(narrow - 20, (natural - 20) / 2, 1);
+    EXPECT_NEAR(narrow, natural / 2, 1);
 }

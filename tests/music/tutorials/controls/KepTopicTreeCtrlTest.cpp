@@ -4,6 +4,7 @@
 #include "music/tutorials/topics/KepTopicManager.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -124,6 +125,28 @@ TEST(KepTopicTreeCtrl, BooksStandAtTheEdgeAndDottedLinesJoinTheirTopics)
             dots += picture.pixelColor(x, y) == QColor(128, 128, 128) ? 1 : 0;
     }
     EXPECT_GT(dots, 4);
+}
+
+TEST(KepTopicTreeCtrl, ALongTopicTitleIsMeasuredInTheTreeFont)
+{
+    // The tree's font follows the screen, not the program's dialog font: a topic title is as
+    // wide as the tree draws it, however small the dialog font is.
+    const QFont dialogFont = QApplication::font();
+    QFont tiny = dialogFont;
+    tiny.setPixelSize(5);
+    QApplication::setFont(tiny);
+    Tree view;
+    view.parent.resize(300, 400);
+    view.tree->setGeometry(0, 0, 300, 400);
+    view.parent.show();
+    view.tree->SelectTopic(204);
+    QCoreApplication::processEvents();
+    const QTreeWidgetItem* topic = view.ItemOf(204);
+    const int titleWidth = QFontMetrics(view.tree->font()).horizontalAdvance(topic->text(0));
+    ASSERT_GT(view.tree->indentation() + titleWidth, view.tree->viewport()->width());
+    EXPECT_GE(view.tree->header()->sectionSize(0), view.tree->indentation() + titleWidth);
+    EXPECT_GT(view.tree->horizontalScrollBar()->maximum(), 0);
+    QApplication::setFont(dialogFont);
 }
 
 TEST(KepTopicTreeCtrl, ALongTitleShowsWholeAndTheListScrollsSideways)
