@@ -92,10 +92,11 @@ void BuildMidiSourceTracks(const std::vector<CKepMidiTrack>& chunks, int format,
     }
 }
 
-std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks)
+std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks, const std::string& controlName)
 {
     CVrxTraceScope trace(kFileId, 2);
-    return chunks.empty() ? std::string() : TrackName(chunks.front());
+    const std::string name = chunks.empty() ? std::string() : TrackName(chunks.front());
+    return name == controlName ? std::string() : name;
 }
 
 std::vector<bool> AutoselectMidiSources(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int quota)

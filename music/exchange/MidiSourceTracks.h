@@ -24,8 +24,10 @@ struct MidiSourceLabels {
 void BuildMidiSourceTracks(const std::vector<CKepMidiTrack>& chunks, int format, const MidiSourceLabels& labels,
                            std::vector<std::unique_ptr<MidiImportSource>>& sources);
 
-// The file's own title: the first track name of its first chunk, trimmed; empty without one.
-std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks);
+// The file's own title: the first track name of its first chunk, trimmed; empty without one,
+// and empty when it is controlName, the name this program gives the control track of its own
+// exports (such a file is titled by its file name).
+std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks, const std::string& controlName);
 
 // Autoselect: the sources on the drum channel (9) and the common parts, then, while the quota
 // lasts, the source with the most notes among the rest (the first of equals); none without notes.

@@ -47,6 +47,21 @@ int CRynQwertyMap::TranslateKey(uint32_t& message, uint32_t windowMessage, uint3
     return 0;
 }
 
+std::vector<uint32_t> CRynQwertyMap::ReleaseHeld()
+{
+    CVrxTraceScope trace(kFileId, 5);
+    std::vector<uint32_t> messages;
+    for (size_t position = 0; position < m_keyDown.size(); ++position) {
+        if (m_keyDown[position] != 0)
+            messages.push_back(0x80 | (uint32_t(kLowestNote) + uint32_t(position)) << 8);
+        m_keyDown[position] = 0;
+    }
+    if (m_shiftDown)
+        messages.push_back(0xB0 | 64u << 8);
+    m_shiftDown = false;
+    return messages;
+}
+
 uint32_t QwertyMapKeyCode(int key, bool altHeld, bool shiftHeld, uint32_t scanCode, bool keypad)
 {
     CVrxTraceScope trace(kFileId, 2);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Turns key messages of a dialog into notes when the computer keyboard is the MIDI
 // input: two rows of keys play notes 48 to 76 on channel 1, Shift is the sustain pedal.
@@ -12,6 +13,9 @@ public:
     // Nonzero when the message belongs to the map and must not reach the dialog; the
     // packed short message to send (status, data 1 << 8, data 2 << 16), or 0.
     int TranslateKey(uint32_t& message, uint32_t windowMessage, uint32_t keyCode);
+    // The note off of every key still held, then the sustain off when Shift is held, and the
+    // map clear: the dialog closes before those keys are let go, and no note is left sounding.
+    std::vector<uint32_t> ReleaseHeld();
 
 private:
     std::array<uint8_t, 29> m_keyDown{};

@@ -13,6 +13,7 @@
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "music/app/RynApp.h"
+#include "music/compiler/RynSectionCompiler.h"
 #include "music/exchange/ImportAudition.h"
 #include "music/exchange/MidiListing.h"
 #include "music/exchange/MidiSourceTracks.h"
@@ -255,7 +256,7 @@ int CRynImportMidiPage::LoadFile(const std::string* path, std::string* map)
         m_trackChunks = midi.CountTrackChunks();
         m_division = midi.GetDivision();
         m_endTick = end;
-        m_title = FindMidiFileTitle(tracks);
+        m_title = FindMidiFileTitle(tracks, KepLoadString(CRynSectionCompiler::kControlName));
         BuildSources(tracks);
     }
     return 0;

@@ -141,6 +141,8 @@ int SoftSynthDriver::GetDropCount() const
 void SoftSynthDriver::SetSongBuffering(bool on, bool now)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (m_songBuffering && !on && !now)
+        m_songEndedMs = NowMs();
     m_songBuffering = on;
     RebufferLocked(now);
 }
@@ -153,6 +155,8 @@ void SoftSynthDriver::RebufferLocked(bool evenWhileSounding)
     if (m_pulse->GetBuffering().bufferMs == wanted.bufferMs)
         return;
     if (!evenWhileSounding && FluidLibrary::Get()->fluid_synth_get_active_voice_count(m_synth) > 0)
+        return;
+    if (!evenWhileSounding && !m_songBuffering && NowMs() - m_songEndedMs < kSongFollowMs)
         return;
     CloseLocked();
     OpenLocked();

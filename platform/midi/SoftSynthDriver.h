@@ -27,6 +27,9 @@ public:
     static constexpr int kPeriodFrames = 2048;
     // Silence this long, with no voice sounding, lets the device go.
     static constexpr int kIdleCloseMs = 4000;
+    // A song's buffer is kept this long after the song ended: a stream started again at once
+    // (the metronome's next bar) plays on, rather than on a stream opened anew, out of step.
+    static constexpr int kSongFollowMs = 1000;
     // Plays one message on the synthesizer, on the audio thread.
     using Dispatch = std::function<void(const uint8_t* bytes, size_t count)>;
 
@@ -84,6 +87,8 @@ private:
     std::atomic<int64_t> m_lastSoundMs{0};
     bool m_stop = false;
     bool m_songBuffering = false;
+    // When the song's buffer was last given up (SetSongBuffering off, not at once).
+    int64_t m_songEndedMs = 0;
     std::thread m_watcher;
 
     SoftSynthQueue m_queue;

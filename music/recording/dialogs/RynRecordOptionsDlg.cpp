@@ -418,7 +418,7 @@ void CRynRecordOptionsDlg::done(int result)
 {
     CVrxTraceScope trace(kFileId, 18);
     if (keys_ != nullptr)
-        keys_->Flush();
+        keys_->ReleaseAll();
     HookInput(false);
     qApp->removeEventFilter(this);
     CKepDialog::done(result);

@@ -448,7 +448,7 @@ void CRynSegmentRecordDlg::done(int result)
     if (busy_)
         StopRunning();
     if (keys_ != nullptr)
-        keys_->Flush();
+        keys_->ReleaseAll();
     TakeInput(false);
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);

@@ -283,7 +283,7 @@ void CRynPatternRecordDlg::done(int result)
 {
     CVrxTraceScope trace(kFileId, 23);
     if (keys_ != nullptr)
-        keys_->Flush();
+        keys_->ReleaseAll();
     StopInput();
     qApp->removeEventFilter(this);
     CKepDialog::done(result);

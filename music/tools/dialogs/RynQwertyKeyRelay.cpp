@@ -75,6 +75,15 @@ void CRynQwertyKeyRelay::Flush()
         Release(pending_.begin()->first);
 }
 
+void CRynQwertyKeyRelay::ReleaseAll()
+{
+    CVrxTraceScope trace(kFileId, 5);
+    Flush();
+    for (const uint32_t message : map_.ReleaseHeld())
+        if (send_)
+            send_(message);
+}
+
 void CRynQwertyKeyRelay::Release(uint32_t code)
 {
     CVrxTraceScope trace(kFileId, 3);

@@ -21,8 +21,11 @@ public:
 
     // True when the event belongs to the map and must not reach the dialog.
     bool Offer(const QKeyEvent& event, bool down);
-    // Sends the note off of every release still waiting (the owner calls it before it closes).
+    // Sends the note off of every release still waiting.
     void Flush();
+    // Ends every note the keys still sound: the waiting releases, then the keys still held and
+    // Shift's sustain (the owner calls it before it closes).
+    void ReleaseAll();
 
     // How long a release waits for the press that would make it a repeat.
     static constexpr int kRepeatWindowMs = 40;

@@ -225,6 +225,46 @@ TEST_F(RecordSegmentCommandTest, TheWorkspaceThruIsOffWhileRecordingAndBackAfter
     }
 }
 
+// A key of the computer keyboard still held when the record window closes stops sounding
+// with it: its release, which comes after the window has gone, could not end the note.
+TEST_F(RecordSegmentCommandTest, AKeyHeldWhenTheRecordWindowClosesStopsSounding)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    Midi().recordingThru = true;
+    // Sounding notes by pitch, from what reached the output.
+    const auto sounding = [this] {
+        std::vector<int> held(128, 0);
+        for (const auto& message : output_->Messages()) {
+            if (message.bytes.size() < 3)
+                continue;
+            const uint8_t kind = message.bytes[0] & 0xF0;
+            if (kind == 0x90 && message.bytes[2] != 0)
+                ++held[message.bytes[1]];
+            else if ((kind == 0x80 || kind == 0x90) && held[message.bytes[1]] > 0)
+                --held[message.bytes[1]];
+        }
+        return held;
+    };
+    bool struck = false;
+    bool reached = false;
+    const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
+        dialog.activateWindow();
+        WaitFor([&] { return dialog.isActiveWindow(); }, 5000);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Q);
+        struck = WaitFor([&] { return sounding()[60] > 0; }, 5000);
+        QTest::mouseClick(dialog.GetDlgItem(2), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    ASSERT_TRUE(reached);
+    ASSERT_TRUE(struck) << "the key sounds through the record window's thru";
+    EXPECT_TRUE(WaitFor([&] { return sounding()[60] == 0; }, 5000)) << "middle C still sounds";
+    QTest::keyRelease(app_->GetFrame(), Qt::Key_Q);
+}
+
 // The Track Setup that Record Segment opens knows the part as the song does: its Reset goes back
 // to the part's default set-up, not to the part as the dialog found it.
 TEST_F(RecordSegmentCommandTest, PartSetupResetGoesBackToThePartsDefaults)

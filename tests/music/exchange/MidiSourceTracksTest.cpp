@@ -47,7 +47,7 @@ TEST(MidiSourceTracks, SourcesAndTitleCarryTheFilesOwnNames)
     int format = -1;
     std::vector<CKepMidiTrack> chunks = ReadNamedFile(format);
     ASSERT_EQ(chunks.size(), 5u);
-    EXPECT_EQ(FindMidiFileTitle(chunks), "Evening Song");
+    EXPECT_EQ(FindMidiFileTitle(chunks, "Control"), "Evening Song");
 
     std::vector<std::unique_ptr<MidiImportSource>> sources;
     BuildMidiSourceTracks(chunks, format, MidiSourceLabels(), sources);
@@ -85,16 +85,20 @@ TEST(MidiSourceTracks, SourcesAndTitleCarryTheFilesOwnNames)
     EXPECT_EQ(parts, (std::vector<std::string>{"Piano", "ck#3/ch.02", "Drums", "Strings", "Strings"}));
 }
 
-TEST(MidiSourceTracks, AFileWithoutNamesHasNoTitle)
+TEST(MidiSourceTracks, AFileWithoutASongNameHasNoTitle)
 {
     CKepMidiEvent e;
     std::vector<CKepMidiTrack> chunks(1);
     chunks[0].Insert(0, e.SetText("  "), false);
     chunks[0].Insert(0, e.SetNoteOn(0, 60, 90), false);
-    EXPECT_EQ(FindMidiFileTitle(chunks), "");
+    EXPECT_EQ(FindMidiFileTitle(chunks, "Control"), "");
     chunks[0].Insert(0, e.SetTrackName("  \t"), false);
-    EXPECT_EQ(FindMidiFileTitle(chunks), "");
-    EXPECT_EQ(FindMidiFileTitle({}), "");
+    EXPECT_EQ(FindMidiFileTitle(chunks, "Control"), "");
+    EXPECT_EQ(FindMidiFileTitle({}, "Control"), "");
+    // The program's own exports name their first track after the control track, not the song.
+    std::vector<CKepMidiTrack> exported(1);
+    exported[0].Insert(0, e.SetTrackName("Control"), false);
+    EXPECT_EQ(FindMidiFileTitle(exported, "Control"), "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 struct Step {
@@ -111,4 +112,20 @@ TEST(RynQwertyMap, KeypadDigitsAreNoneOfTheMapKeys)
         EXPECT_EQ(message, 0u) << char(digit);
     }
     EXPECT_EQ(QwertyMapKeyCode('2', false, false, 0, false), uint32_t('2'));
+}
+
+// A dialog that closes with keys still held ends their notes and the sustain, so that nothing
+// is left sounding; the keys let go later, elsewhere, then send nothing.
+TEST(RynQwertyMap, KeysHeldAtTheCloseAreReleased)
+{
+    CRynQwertyMap map;
+    uint32_t sent = 0;
+    for (const char key : {'Q', 'P', 'Z'})
+        map.TranslateKey(sent, kDown, uint8_t(key));
+    map.TranslateKey(sent, kUp, uint8_t('P'));
+    map.TranslateKey(sent, kDown, uint8_t(kShift));
+    EXPECT_EQ(map.ReleaseHeld(), (std::vector<uint32_t>{0x80 | 48 << 8, 0x80 | 60 << 8, 0xB0 | 64 << 8}));
+    EXPECT_TRUE(map.ReleaseHeld().empty());
+    EXPECT_EQ(map.TranslateKey(sent, kUp, uint8_t('Q')), 1);
+    EXPECT_EQ(sent, 0u);
 }

@@ -585,4 +585,25 @@ TEST_F(SongWizardsTest, ImportWizardBuildsTheSongFromTheChosenTracks)
     EXPECT_NE(imported.Find(0x0400), KEP_NONE) << "the melody came back to the melody track";
 }
 
+TEST_F(SongWizardsTest, ImportingAnExportedFileTitlesThePreviewAfterTheFileName)
+{
+    ExportMidi("My.Song");
+    ASSERT_EQ(Files(), (std::vector<std::string>{"My.Song.mid"}));
+    m_host.chosenPath = (m_out / "My.Song.mid").string();
+    m_host.items[216] = 2;
+
+    std::string title;
+    WhenSongWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        Next(sheet);
+        Next(sheet);
+        title = PageItem<QLineEdit>(sheet.GetPreviewPage(), CRynImportPreviewPage::kTitle)->text().toStdString();
+        EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+    });
+    m_song->ImportMidi();
+
+    // The export names its first track "Control"; that is no title.
+    EXPECT_EQ(title, "My.Song");
+    EXPECT_EQ(m_song->GetCredits().GetTitle(), "My.Song");
+}
+
 } // namespace

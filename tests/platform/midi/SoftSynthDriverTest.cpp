@@ -107,6 +107,30 @@ TEST(SoftSynthDriver, BuffersASongAsAPlayerAndGoesBackToTheLiveBufferOnceItHasDi
     synth->Silence();
 }
 
+// A stream that ends and is started again at once (the metronome plays one bar at a time)
+// plays on the song's buffer it had: the server's stream is not opened again between them,
+// which would put the next bar out of step. Left alone, the live buffer comes back.
+TEST(SoftSynthDriver, ASongStartedAgainAtOnceKeepsItsBuffer)
+{
+    if (!std::filesystem::exists(SoftSynth::DefaultSoundFont()))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    ReachDesktopSound();
+    auto synth = SoftSynth::OpenLive(SoftSynth::DefaultSoundFont(), true);
+    if (!synth->HasAudio() || synth->GetAudioBufferMs() == 0)
+        GTEST_SKIP() << "no sound server of the kind the synthesizer streams to";
+    synth->SetSongBuffering(true, true);
+    ASSERT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
+    // Nothing sounds when the bar ends.
+    synth->SetSongBuffering(false, false);
+    EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
+    synth->SetSongBuffering(true, true);
+    EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
+    synth->SetSongBuffering(false, false);
+    EXPECT_TRUE(WaitFor([&] { return synth->GetAudioBufferMs() == SoftSynthPulseOutput::kLive.bufferMs; },
+                        SoftSynthDriver::kSongFollowMs + 2000));
+    synth->Silence();
+}
+
 TEST(SoftSynthDriver, AStopDropsTheSongsBufferSoItIsHeardAtOnce)
 {
     if (!std::filesystem::exists(SoftSynth::DefaultSoundFont()))
