@@ -155,7 +155,7 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
         return;
     const std::string path = DefaultExportPath(options);
     std::string line(kBullet);
-    line += VrxPathFileName(path);
-    host->ShowMessage(kMsgAudioExported, {VrxPathFolder(path), line, std::to_string(gain)},
+    line += FileNameToCp1252(VrxPathFileName(path));
+    host->ShowMessage(kMsgAudioExported, {FileNameToCp1252(VrxPathFolder(path)), line, std::to_string(gain)},
                       kKepMbOk | kKepMbIconInformation);
 }

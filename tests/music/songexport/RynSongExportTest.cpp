@@ -467,4 +467,43 @@ TEST_F(SongExportTest, AFileNamedAfterTheSongsTitleIsSpelledOnDiskAsTheTitleRead
     EXPECT_EQ(std::string(m_export.rendered.id3Tag.begin() + 3, m_export.rendered.id3Tag.begin() + 8), std::string("Caf\xE9\0", 5));
 }
 
+
+// The messages after an export name the folder and files as the user reads them: the file
+// system's UTF-8 names in the program's Windows-1252 text.
+TEST_F(SongExportTest, ExportMessagesNameAccentedFoldersAndFilesAsTheyRead)
+{
+    const fs::path folder = m_out / "Export\xC3\xA9s";
+    fs::create_directories(folder);
+    m_environment.exportFolder = folder.string();
+    ASSERT_TRUE(m_song->DoSaveAs((m_folder / "Caf\xC3\xA9.vrs").string()));
+    m_export.wizard = [](RynExportOptions& options) {
+        options.midiLayout = 1;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    ASSERT_TRUE(fs::exists(folder / "Caf\xC3\xA9.mid"));
+    ASSERT_EQ(m_host.texts.size(), 1u);
+    EXPECT_NE(m_host.texts[0].find("/Export\xE9s/\n\x95 Caf\xE9.mid"), std::string::npos) << m_host.texts[0];
+
+    m_host.ids.clear();
+    m_host.texts.clear();
+    m_export.wizard = [](RynExportOptions& options) {
+        options.type = 2;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(m_host.texts, (std::vector<std::string>{m_out.string() + "/Export\xE9s", "\x95 Caf\xE9.wav", "80"}));
+
+    // A folder that has gone: the error names the file it could not create.
+    fs::remove_all(folder);
+    m_host.ids.clear();
+    m_host.texts.clear();
+    m_export.wizard = [](RynExportOptions& options) {
+        options.type = 1;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    ASSERT_EQ(m_host.texts.size(), 1u);
+    EXPECT_NE(m_host.texts[0].find(m_out.string() + "/Export\xE9s/Caf\xE9.mid"), std::string::npos) << m_host.texts[0];
+}
 } // namespace
