@@ -580,6 +580,26 @@ TEST_F(SongWizardsTest, ExportPathsWithAccentedLettersShowAsTheyAreSpelled)
     EXPECT_EQ(fs::path(stemPaths.front()).parent_path(), stems) << "the chosen folder as it is on disk";
 }
 
+// A MIDI file that names no title is titled by its file name, read as it is spelled.
+TEST_F(SongWizardsTest, ImportTitleOfAnAccentedFileNameReadsAsTheName)
+{
+    // One unnamed track with one note.
+    const std::string midi("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x0C\0\x90\x3C\x64\x60\x80\x3C\0\0\xFF\x2F\0", 34);
+    const fs::path path = m_out / "Caf\xC3\xA9.mid";
+    std::ofstream(path, std::ios::binary) << midi;
+    m_host.chosenPath = path.string();
+    m_host.items[216] = 2;
+    std::string title;
+    WhenSongWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        Next(sheet);
+        Next(sheet);
+        title = PageItem<QLineEdit>(sheet.GetPreviewPage(), CRynImportPreviewPage::kTitle)->text().toStdString();
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(title, "Caf\xC3\xA9");
+}
+
 TEST_F(SongWizardsTest, ImportWizardBuildsTheSongFromTheChosenTracks)
 {
     ExportMidi("Tune");
