@@ -539,10 +539,9 @@ void CRynExportFormatPage::OnBrowse()
 {
     CVrxTraceScope trace(kFileId, 27);
     if (m_options->type == 1 && m_options->midiLayout == kMultipleSmf0) {
-        // The folder browser speaks the program's text; the options keep the file system's name.
-        std::string folder = FileNameToCp1252(m_options->folder);
+        std::string folder = m_options->folder;
         if (KepBrowseFolder(folder, RynDialogText(kFolderTitle), this)) {
-            m_options->folder = Cp1252ToUtf8(folder);
+            m_options->folder = folder;
             UpdateDestination();
         }
         return;
