@@ -7,6 +7,7 @@
 #include "framework/devices/KepInstanceGateway.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/frame/KepCmdUI.h"
+#include "platform/core/Cp1252.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/VrxShellUi.h"
 #include "platform/vrmulti/Vrmulti.h"
@@ -144,7 +145,7 @@ void CKepHelpManager::ShowHelp(uint32_t command, uint64_t data)
     if (host != nullptr)
         host->EndWaitCursor();
     if (opened == 0 && host != nullptr)
-        host->ShowMessage(kMsgCannotOpenHelp, {path}, kKepMbOk | kKepMbIconExclamation);
+        host->ShowMessage(kMsgCannotOpenHelp, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
 }
 
 void CKepHelpManager::ShowTopic(uint32_t request, uint64_t data)

@@ -93,6 +93,8 @@ public:
     bool WriteTemplateFile(const std::string& path, CKepArchive& archive);
     bool ReadTemplateFile(CKepArchive& archive, const std::string& path);
     std::string GetTemplateFolder() const;
+    // The file of the templates folder that a listed name (the program's text) stands for.
+    std::string TemplatePath(const std::string& name) const;
 
 protected:
     // The active zone's reports; none at this level.

@@ -10,6 +10,7 @@
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 
@@ -46,7 +47,8 @@ std::string Creator()
 std::string WriteErrorText(const std::string& path, int error)
 {
     CVrxTraceScope trace(kFileId, 33);
-    std::string text = error != 0 ? path + ": " + std::strerror(error) : path;
+    const std::string shown = FileNameToCp1252(path);
+    std::string text = error != 0 ? shown + ": " + std::strerror(error) : shown;
     if (text.size() > 260)
         text.resize(260);
     return text;
@@ -75,6 +77,22 @@ std::string CKepReportManager::GetTemplateFolder() const
     return general != nullptr ? general->GetString(kTemplateFolder) : std::string();
 }
 
+std::string CKepReportManager::TemplatePath(const std::string& name) const
+{
+    CVrxTraceScope trace(kFileId, 34);
+    // The name as the list shows it: the file whose name reads so, else its UTF-8 spelling.
+    const std::string folder = GetTemplateFolder();
+    std::error_code error;
+    if (!folder.empty() && name.find('/') == std::string::npos) {
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::filesystem::path& file = it->path();
+            if (file.extension() == kExtension && FileNameToCp1252(file.stem().string()) == name)
+                return file.string();
+        }
+    }
+    return folder + "/" + Cp1252ToUtf8(name) + std::string(kExtension);
+}
+
 bool CKepReportManager::FillTemplateList(KepTemplateList& list, uint16_t type, std::string_view current) const
 {
     CVrxTraceScope trace(kFileId, 1);
@@ -86,8 +104,11 @@ bool CKepReportManager::FillTemplateList(KepTemplateList& list, uint16_t type, s
             std::error_code kind;
             if (!it->is_regular_file(kind) || !IsTemplateOf(it->path().string(), type))
                 continue;
-            const std::string name = it->path().stem().string();
-            if (name == current && list.selected < 0)
+            // Listed as the program's text; a name remembered as the file system spells it
+            // (as older versions kept it) is still the current one.
+            const std::string stem = it->path().stem().string();
+            const std::string name = FileNameToCp1252(stem);
+            if ((name == current || stem == current) && list.selected < 0)
                 list.selected = int(list.items.size());
             list.items.push_back(" " + name);
         }
@@ -140,7 +161,7 @@ bool CKepReportManager::SaveTemplate(uint16_t type)
         return false;
     if (!WriteTemplateFile(path, archive))
         return false;
-    settings_->SetReportText(type, std::filesystem::path(path).stem().string());
+    settings_->SetReportText(type, FileNameToCp1252(std::filesystem::path(path).stem().string()));
     return true;
 }
 
@@ -160,17 +181,17 @@ bool CKepReportManager::LoadTemplate(uint16_t type, const std::string& name)
         if (answer == kKepIdYes && !SaveTemplate(type))
             return false;
     }
-    const std::string path = GetTemplateFolder() + "/" + name + std::string(kExtension);
+    const std::string path = TemplatePath(name);
     // The name is a file of the templates folder, never a way out of it.
     if (name.empty() || name.find('/') != std::string::npos) {
-        Message(kMsgCannotOpen, {path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kMsgCannotOpen, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     CKepArchive archive(VrxGetArchiveSignature());
     if (!ReadTemplateFile(archive, path))
         return false;
     if (!KepApplyTemplate(archive, type, groups, *settings_)) {
-        Message(kMsgReadError, {path, KepMessageField::FromString(kKepArchiveBadLayout)},
+        Message(kMsgReadError, {FileNameToCp1252(path), KepMessageField::FromString(kKepArchiveBadLayout)},
                 kKepMbOk | kKepMbIconExclamation);
         return false;
     }
@@ -186,7 +207,7 @@ bool CKepReportManager::WriteTemplateFile(const std::string& path, CKepArchive& 
     CVrxTraceScope trace(kFileId, 30);
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Save)) {
-        Message(kMsgCannotCreate, {path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kMsgCannotCreate, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     if (!archive.Write(file)) {
@@ -207,13 +228,14 @@ bool CKepReportManager::ReadTemplateFile(CKepArchive& archive, const std::string
     CVrxTraceScope trace(kFileId, 31);
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Read)) {
-        Message(kMsgCannotOpen, {path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kMsgCannotOpen, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     const int result = archive.Read(file, 0);
     file.Close();
     if (result != 0) {
-        Message(kMsgReadError, {path, KepMessageField::FromString(result)}, kKepMbOk | kKepMbIconExclamation);
+        Message(kMsgReadError, {FileNameToCp1252(path), KepMessageField::FromString(result)},
+                kKepMbOk | kKepMbIconExclamation);
         return false;
     }
     return true;

@@ -47,7 +47,7 @@ public:
                                  ? QString::fromStdString(Cp1252ToUtf8(names[static_cast<size_t>(i)]))
                                  : QString();
         const QString path = i >= 0 && static_cast<size_t>(i) < dialog_->paths.size()
-                                 ? QString::fromStdString(Cp1252ToUtf8(dialog_->paths[static_cast<size_t>(i)]))
+                                 ? QString::fromStdString(Cp1252ToUtf8(FileNameToCp1252(dialog_->paths[static_cast<size_t>(i)])))
                                  : QString();
         painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
         painter->drawText(pathRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,

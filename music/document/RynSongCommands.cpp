@@ -15,6 +15,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "platform/core/Cp1252.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/MemoryFile.h"
 
@@ -142,10 +143,12 @@ void CRynSong::PackageSong()
         else
             file.Abort();
     }
+    // The file system spells the path; the message shows the program's text.
+    const std::string shown = FileNameToCp1252(result.path);
     if (written)
-        Message(kMsgPackaged, {result.path}, kKepMbOk | kKepMbIconInformation);
+        Message(kMsgPackaged, {shown}, kKepMbOk | kKepMbIconInformation);
     else
-        Message(kMsgWriteError, {result.path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kMsgWriteError, {shown}, kKepMbOk | kKepMbIconExclamation);
 }
 
 bool CRynSong::ShowProtection()

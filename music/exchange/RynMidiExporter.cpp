@@ -9,6 +9,7 @@
 #include "music/exchange/ExchangeMessages.h"
 #include "music/exchange/RynMidiFile.h"
 #include "music/settings/RynExportSettings.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 
@@ -87,19 +88,20 @@ bool CRynMidiExporter::WriteFile(const std::string& path, const std::vector<cons
     }
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Save)) {
-        m_errorText = VrxFormatText(KepLoadString(kMsgCannotCreate), {path});
+        m_errorText = VrxFormatText(KepLoadString(kMsgCannotCreate), {FileNameToCp1252(path)});
         return false;
     }
     if (!midi.Write(file)) {
         file.Abort();
-        m_errorText = VrxFormatText(KepLoadString(kMsgWriteError), {path});
+        m_errorText = VrxFormatText(KepLoadString(kMsgWriteError), {FileNameToCp1252(path)});
         return false;
     }
     if (!file.Close()) {
-        m_errorText = VrxFormatText(KepLoadString(kMsgWriteError), {path});
+        m_errorText = VrxFormatText(KepLoadString(kMsgWriteError), {FileNameToCp1252(path)});
         return false;
     }
-    m_fileNames.push_back(FileNameOf(path));
+    // Shown in the program's text: the file system spells its names in UTF-8.
+    m_fileNames.push_back(FileNameToCp1252(FileNameOf(path)));
     return true;
 }
 
@@ -188,5 +190,5 @@ std::string CRynMidiExporter::GetSuccessText(const RynExportOptions& options) co
     std::string folder = options.folder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return VrxFormatText(KepLoadString(kMsgExported), {folder, list});
+    return VrxFormatText(KepLoadString(kMsgExported), {FileNameToCp1252(folder), list});
 }

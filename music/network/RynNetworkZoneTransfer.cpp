@@ -20,6 +20,7 @@
 #include "music/network/RynDownloadActDlg.h"
 #include "music/song/RynSongSettings.h"
 #include "music/songdialogs/RynPackageSheet.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/MemoryFile.h"
 
@@ -175,7 +176,7 @@ bool CRynNetworkZone::SaveDownload(const std::string& bytes, const std::string& 
     CMemoryFile source(bytes);
     const bool written = KepWriteFile(source, path);
     if (!written)
-        Message(kMsgWriteError, {path}, kKepMbOk | kKepMbIconExclamation);
+        Message(kMsgWriteError, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
     if (style)
         StylesInstalled();
     return written;

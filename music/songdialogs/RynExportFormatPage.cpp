@@ -20,6 +20,7 @@
 #include "music/songdialogs/RynExportSheet.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxShellUi.h"
@@ -478,11 +479,12 @@ void CRynExportFormatPage::UpdateDestination()
     const QFontMetrics metrics(m_list->font());
     const int scrollBar = multiple ? m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     const int width = listRect.width() - 2 * m_list->frameWidth() - scrollBar - 2 * metrics.averageCharWidth();
+    // The paths are the file system's bytes: shown as the program's text, kept as they are.
     for (const std::string& path : paths) {
-        const QString full = RynQText(" " + path);
+        const QString full = RynQText(" " + FileNameToCp1252(path));
         auto* item = new QListWidgetItem(metrics.elidedText(full, Qt::ElideMiddle, width), m_list);
         item->setForeground(PathColor(this));
-        item->setData(Qt::UserRole, full);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(path));
         item->setToolTip(full);
     }
     if (estimate != nullptr)
@@ -521,7 +523,7 @@ std::vector<std::string> CRynExportFormatPage::GetPaths() const
     CVrxTraceScope trace(kFileId, 25);
     std::vector<std::string> paths;
     for (int i = 0; m_list != nullptr && i < m_list->count(); ++i)
-        paths.push_back(Trimmed(RynCpText(m_list->item(i)->data(Qt::UserRole).toString())));
+        paths.push_back(Trimmed(m_list->item(i)->data(Qt::UserRole).toByteArray().toStdString()));
     return paths;
 }
 
@@ -595,14 +597,14 @@ bool CRynExportFormatPage::OnWizardFinish()
             existing.push_back(path);
     }
     if (!existing.empty()) {
-        std::string list = VrxPathFolder(existing.front()) + "/\n";
+        std::string list = FileNameToCp1252(VrxPathFolder(existing.front())) + "/\n";
         for (const std::string& path : existing)
-            list += std::string(1, kBullet) + " " + VrxPathFileName(path) + "\n";
+            list += std::string(1, kBullet) + " " + FileNameToCp1252(VrxPathFileName(path)) + "\n";
         if (RynAsk(kMsgOverwrite, {list}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
             return false;
         for (const std::string& path : existing)
             if (!CanReplace(path)) {
-                RynAsk(kMsgCannotDelete, {path}, kKepMbOk | kKepMbIconExclamation);
+                RynAsk(kMsgCannotDelete, {FileNameToCp1252(path)}, kKepMbOk | kKepMbIconExclamation);
                 return false;
             }
     }

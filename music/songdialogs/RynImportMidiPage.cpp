@@ -270,7 +270,8 @@ void CRynImportMidiPage::ReportLoad(int result)
     m_loadMessageId = 0;
     if (id == 0)
         return;
-    const std::string name = VrxPathFileName(path);
+    // The file system spells the name; the message shows the program's text.
+    const std::string name = FileNameToCp1252(VrxPathFileName(path));
     if (id == kMsgOpenFailed) {
         RynAsk(id, {name}, kKepMbOk | kKepMbIconExclamation);
     } else if (id == kMsgReadFailed) {
@@ -279,7 +280,7 @@ void CRynImportMidiPage::ReportLoad(int result)
         // The map shows where the decoding failed; the list stays empty.
         std::string map;
         LoadFile(&path, &map);
-        ShowLog(kMapCaption, " " + path, map, 92, 35);
+        ShowLog(kMapCaption, " " + FileNameToCp1252(path), map, 92, 35);
     }
 }
 
@@ -458,9 +459,9 @@ void CRynImportMidiPage::ShowFileName()
 {
     CVrxTraceScope trace(kFileId, 64);
     if (auto* name = qobject_cast<QLabel*>(GetDlgItem(kFileName))) {
-        const QString path = m_path.empty() ? QString() : QStringLiteral(" %1 ").arg(Text(m_path));
+        const QString path = m_path.empty() ? QString() : QStringLiteral(" %1 ").arg(Text(FileNameToCp1252(m_path)));
         name->setText(name->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(0, name->width() - 8)));
-        name->setToolTip(Text(m_path));
+        name->setToolTip(Text(FileNameToCp1252(m_path)));
         QPalette palette = name->palette();
         palette.setColor(QPalette::WindowText, RynElementColor(kTextColour, palette.color(QPalette::WindowText)));
         name->setPalette(palette);
@@ -603,8 +604,8 @@ bool CRynImportMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
             if (first != rows.end()) {
                 const auto row = size_t(first - rows.begin());
                 // A blank, then the row's text as the list shows it (which starts with one).
-                ShowLog(kEventsCaption, "  " + m_sources[row]->name + "    (" + m_path + ")", GetEventText(int(row)), 80,
-                        30);
+                const std::string heading = "  " + m_sources[row]->name + "    (" + FileNameToCp1252(m_path) + ")";
+                ShowLog(kEventsCaption, heading, GetEventText(int(row)), 80, 30);
             }
         }
         return true;
@@ -612,7 +613,7 @@ bool CRynImportMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (idle && !m_path.empty()) {
             const std::string& map = GetMapText();
             if (!map.empty())
-                ShowLog(kMapCaption, " " + m_path, map, 92, 35);
+                ShowLog(kMapCaption, " " + FileNameToCp1252(m_path), map, 92, 35);
         }
         return true;
     default:

@@ -2,6 +2,7 @@
 
 #include "common/VrxFormat.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/core/Cp1252.h"
 #include "common/VrxTraceScope.h"
 
 namespace {
@@ -70,7 +71,8 @@ LRESULT CRynImportSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPara
     case kRynAskSettingsClass:
         return reinterpret_cast<LRESULT>(m_settingsClass);
     case kRynAskSourceName:
-        m_sourceName = m_sources.GetFilePath();
+        // The pages show it (a title, a log's heading): the program's text, not the file system's.
+        m_sourceName = FileNameToCp1252(m_sources.GetFilePath());
         return reinterpret_cast<LRESULT>(&m_sourceName);
     case kRynAskFileTitle:
         return reinterpret_cast<LRESULT>(&m_sources.GetFileTitle());

@@ -266,7 +266,7 @@ void CRynRenderWaveDlg::OnTimer(int id)
             return;
         }
         m_writer->Abort();
-        Ask(kMsgCannotWrite, {m_path}, kKepMbOk | kKepMbIconExclamation);
+        Ask(kMsgCannotWrite, {FileNameToCp1252(m_path)}, kKepMbOk | kKepMbIconExclamation);
         Fail();
     }
 }
@@ -370,7 +370,7 @@ bool CRynRenderWaveDlg::OpenOutputFailed()
 {
     CVrxTraceScope trace(kFileId, 13);
     m_writer.reset();
-    Ask(kMsgCannotWrite, {m_path}, kKepMbOk | kKepMbIconExclamation);
+    Ask(kMsgCannotWrite, {FileNameToCp1252(m_path)}, kKepMbOk | kKepMbIconExclamation);
     Fail();
     return false;
 }
@@ -415,7 +415,7 @@ void CRynRenderWaveDlg::paintEvent(QPaintEvent* event)
     painter.setFont(font);
     const KepColor text = rynpart::DisplayColor(101, 0x800000);
     painter.setPen(QColor(text & 0xFF, (text >> 8) & 0xFF, (text >> 16) & 0xFF));
-    const QString path = QStringLiteral(" %1 ").arg(QString::fromStdString(Cp1252ToUtf8(m_path)));
+    const QString path = QStringLiteral(" %1 ").arg(QString::fromStdString(Cp1252ToUtf8(FileNameToCp1252(m_path))));
     const QString shown = QFontMetrics(font).elidedText(path, Qt::ElideMiddle, m_pathRect.width());
     painter.drawText(m_pathRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }

@@ -18,6 +18,7 @@
 #include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 
 #include <climits>
@@ -54,7 +55,9 @@ RynExportOptions OptionsFor(const CRynSong& song, const RynExportEnvironment& en
     }
     const CRynSongSettings& settings = song.GetSongSettings();
     RynExportOptions options;
-    const std::string name = path.empty() ? song.GetDefaultFileName() : VrxPathFileName(path);
+    // The options name files as the file system spells them: the song's title without a file
+    // of its own is the program's text, its file name is already the file system's.
+    const std::string name = path.empty() ? Cp1252ToUtf8(song.GetDefaultFileName()) : VrxPathFileName(path);
     // The song's count-in is for playing along; an exported song starts on its first bar
     // unless the user asks for a count-off on the content page.
     InitExportOptions(options, name, environment.exportFolder, MonitorGain(environment), 0, settings.metronome);
@@ -146,13 +149,13 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
     request.ticksPerQuarter = settings.resolution;
     request.endTick = endTick;
     request.monitorGain = MonitorGain(environment);
-    credits.MakeId3Tag(request.id3Tag, options.fileName);
+    credits.MakeId3Tag(request.id3Tag, FileNameToCp1252(options.fileName));
     int32_t gain = options.audioGain;
     if (!dialogs->RenderAudio(tracks, request, options, gain))
         return;
     const std::string path = DefaultExportPath(options);
     std::string line(kBullet);
-    line += VrxPathFileName(path);
-    host->ShowMessage(kMsgAudioExported, {VrxPathFolder(path), line, std::to_string(gain)},
+    line += FileNameToCp1252(VrxPathFileName(path));
+    host->ShowMessage(kMsgAudioExported, {FileNameToCp1252(VrxPathFolder(path)), line, std::to_string(gain)},
                       kKepMbOk | kKepMbIconInformation);
 }

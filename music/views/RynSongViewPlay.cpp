@@ -32,6 +32,7 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/views/RynSongCommands.h"
 #include "framework/devices/KepMidiDevices.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/midi/SoftSynth.h"
 #include "platform/vrmulti/VrmSession.h"
@@ -313,7 +314,7 @@ bool CRynSongView::CheckOutput() const
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error))
         return true;
-    app->ShowMessage(kMsgNoSoundFont, {KepMessageField{path}}, kKepMbOk | kKepMbIconExclamation);
+    app->ShowMessage(kMsgNoSoundFont, {KepMessageField{FileNameToCp1252(path)}}, kKepMbOk | kKepMbIconExclamation);
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -41,7 +42,11 @@ bool VrxBrowseForFolder(std::string& buffer, size_t size, const std::string& tit
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    const QString start = QString::fromStdString(Cp1252ToUtf8(buffer));
+    // The buffer holds a path as the file system spells it; one kept as the program's
+    // Windows-1252 text by an older version still finds its folder.
+    QString start = QFile::decodeName(QByteArray::fromStdString(buffer));
+    if (!QFileInfo(start).isDir())
+        start = QString::fromStdString(Cp1252ToUtf8(buffer));
     if (!start.isEmpty() && QFileInfo(start).isDir())
         dialog.setDirectory(start);
     // The whole path of the folder the user is on, kept up to date as the selection moves.
@@ -61,7 +66,7 @@ bool VrxBrowseForFolder(std::string& buffer, size_t size, const std::string& tit
     VrxSetFontTree(&dialog, VrxGetAppFont(false, false));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    const std::string picked = Utf8ToCp1252(QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString());
+    const std::string picked = QFile::encodeName(QDir::toNativeSeparators(dialog.selectedFiles().front())).toStdString();
     if (picked.size() < size)
         buffer = picked;
     return true;

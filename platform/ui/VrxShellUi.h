@@ -12,6 +12,6 @@ int VrxShellOpen(const std::string& target, bool activate);
 
 // The desktop's folder browser, starting at buffer's folder when it names one and
 // titled with title (Windows-1252). True when the user picked a folder: the buffer then
-// holds its path, unless the path has size characters or more, in which case the buffer
+// holds its path as the file system spells it, unless the path has size characters or more, in which case the buffer
 // keeps its old text. False on cancel.
 bool VrxBrowseForFolder(std::string& buffer, size_t size, const std::string& title, QWidget* owner);

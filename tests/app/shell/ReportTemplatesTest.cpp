@@ -166,6 +166,30 @@ TEST_F(ReportTemplatesTest, ASavedTemplateIsListedAndLoadsBackItsOptions)
     EXPECT_EQ(std::count(list.items.begin(), list.items.end(), " Wide"), 1);
 }
 
+// A template named with accented letters is listed, chosen and remembered by its name as it
+// reads; the file keeps the name the file system spells.
+TEST_F(ReportTemplatesTest, AnAccentedTemplateNameReadsAsItIsSpelled)
+{
+    store_.GetPageSettings(5)->marginLeft = 33;
+    const std::string path = Save("M\xC3\xA9lodie");
+    EXPECT_EQ(Current(), "M\xE9lodie");
+    KepTemplateList list;
+    ASSERT_TRUE(reports_.UpdateTemplateList(list, 5));
+    EXPECT_EQ(list.items, std::vector<std::string>{" M\xE9lodie"});
+    EXPECT_EQ(list.selected, 0);
+
+    store_.GetPageSettings(5)->marginLeft = 20;
+    ASSERT_TRUE(reports_.LoadTemplate(5, "M\xE9lodie"));
+    EXPECT_EQ(Margin(), 33);
+    EXPECT_TRUE(host_.messages.empty());
+
+    // A spoiled template is reported by its path as it reads.
+    WriteAll(path, "not an archive");
+    EXPECT_FALSE(reports_.LoadTemplate(5, "M\xE9lodie"));
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.firstField, folder_ + "/M\xE9lodie.vrt");
+}
+
 TEST_F(ReportTemplatesTest, CustomOptionsHeadTheListAndAreOfferedForSavingBeforeALoad)
 {
     store_.GetPageSettings(5)->marginLeft = 33;

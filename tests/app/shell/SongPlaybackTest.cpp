@@ -541,6 +541,23 @@ TEST_F(SongPlaybackTest, PlaySoloChosenTwiceBeforeItStartsStopsItAndTheNextPlayP
     ASSERT_TRUE(WaitUntilIdle());
 }
 
+// A SoundFont that is not there is named as it reads, accented letters included.
+TEST_F(SongPlaybackTest, AMissingSoundFontIsNamedAsItReads)
+{
+    VrmConfig config = folder_.QuietService();
+    config.soundFont = (folder_.Path() / "Sons \xC3\xA9t\xC3\xA9" / "test.sf2").string();
+    app_->ConfigureService(config);
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    app_->shown.clear();
+    app_->shownFirstFields.clear();
+    EXPECT_TRUE(Command(kPlay));
+    KepDeliverPosted();
+    EXPECT_EQ(app_->shown, std::vector<int>{6269});
+    EXPECT_EQ(app_->shownFirstFields, std::vector<std::string>{folder_.Path().string() + "/Sons \xE9t\xE9/test.sf2"});
+}
+
 TEST_F(SongPlaybackTest, APlayThatCannotStartSaysSoOnceAndChangesNothing)
 {
     Start();

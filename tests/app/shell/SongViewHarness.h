@@ -66,6 +66,7 @@ public:
     int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned) override
     {
         shown.push_back(stringId);
+        shownFirstFields.push_back(fields.empty() ? std::string() : fields.front().text);
         // The messages a message quotes, such as the reason of a read error.
         for (const KepMessageField& field : fields)
             if (field.stringId != 0)
@@ -100,6 +101,8 @@ public:
     }
     std::deque<int> answers;
     std::vector<int> shown;
+    // The first field of each message shown, as the program's text.
+    std::vector<std::string> shownFirstFields;
     std::vector<int> quoted;
     std::vector<std::string> boxes;
     std::string dialogPath;

@@ -161,6 +161,11 @@ TEST_F(KepHelpManagerTest, HelpThatCannotOpenIsReportedWithItsPath)
     Vrm_SetHelpViewer(nullptr);
     manager_.ShowHelp(kKepHelpTopic, 5);
     EXPECT_EQ(host_.messages.size(), 2u);
+    // A folder with accented letters is named as it reads.
+    host_.helpFolder = "/home/zo\xC3\xA9/Aide";
+    manager_.ShowHelp(kKepHelpContents, 0);
+    ASSERT_EQ(host_.messages.size(), 3u);
+    EXPECT_EQ(host_.messages.back().second, "/home/zo\xE9/Aide/prog.html");
 }
 
 TEST_F(KepHelpManagerTest, MenuCommandsAreHandledByKindAndUnknownOnesPassOn)

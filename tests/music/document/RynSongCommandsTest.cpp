@@ -292,6 +292,19 @@ TEST_F(SongCommandsTest, PackageProposesACleanNameAndWritesAReadableCopy)
     EXPECT_EQ(m_host.ids, std::vector<int>{6234});
     EXPECT_EQ(m_host.texts, std::vector<std::string>{m_host.chosenPath});
     EXPECT_FALSE(fs::exists(m_folder / "missing"));
+
+    // Accented letters in the path read as they are spelled, whether the copy is written or not.
+    for (const char* folder : {"Chansons \xC3\xA9t\xC3\xA9", "Manquant \xC3\xA9t\xC3\xA9/sous"}) {
+        if (std::string(folder).find('/') == std::string::npos)
+            fs::create_directories(m_folder / folder);
+        m_host.ids.clear();
+        m_host.texts.clear();
+        m_host.chosenPath = (m_folder / folder / "package.vrs").string();
+        m_song->PackageSong();
+        ASSERT_EQ(m_host.texts.size(), 1u) << folder;
+        EXPECT_NE(m_host.texts[0].find("\xE9t\xE9/"), std::string::npos) << m_host.texts[0];
+        EXPECT_EQ(m_host.texts[0].find("\xC3"), std::string::npos) << m_host.texts[0];
+    }
 }
 
 TEST_F(SongCommandsTest, ImportWarnsAtBeginnerLevelAndTakesTheWizardsSong)

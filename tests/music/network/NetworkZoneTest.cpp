@@ -394,6 +394,20 @@ TEST_F(NetworkZone, DownloadedSongsAreCheckedAndSaved)
     EXPECT_EQ(host_.ids, std::vector<int>{10494});
 }
 
+// A download that cannot be written is reported with the path the user chose, accented letters
+// read as they are spelled.
+TEST_F(NetworkZone, ADownloadThatCannotBeSavedNamesThePathAsItReads)
+{
+    QTemporaryDir target;
+    const std::string missing = target.path().toStdString() + "/Chansons \xC3\xA9t\xC3\xA9/Kept.vrs";
+    host_.chosenPath = missing;
+    zone_->choice = 3;
+    zone_->Download(Base() + "Publication/Download/small.vrs");
+    ASSERT_EQ(host_.ids, std::vector<int>{6234});
+    EXPECT_EQ(host_.texts, std::vector<std::string>{target.path().toStdString() + "/Chansons \xE9t\xE9/Kept.vrs|"});
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+}
+
 TEST_F(NetworkZone, DownloadedStylesAreInstalled)
 {
     QTemporaryDir styles;

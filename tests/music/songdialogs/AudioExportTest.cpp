@@ -319,6 +319,16 @@ TEST_F(AudioExportTest, CancelAndFailuresLeaveTheOlderFileAndNothingElse)
     EXPECT_EQ(fs::file_size(target), 10u);
 }
 
+// The file the render cannot write is named as the user reads it, accented letters included.
+TEST_F(AudioExportTest, AFileItCannotWriteIsNamedAsItReads)
+{
+    m_options.folder = (m_out / "Pist\xC3\xA9s").string();
+    EXPECT_EQ(Render(m_options), IDCANCEL);
+    ASSERT_EQ(m_host.ids, std::vector<int>{6233});
+    EXPECT_EQ(m_host.texts, std::vector<std::string>{m_out.string() + "/Pist\xE9s/Take.wav"});
+    EXPECT_TRUE(Files().empty());
+}
+
 // Export Song with the program's own wizard and dialogs, the options stored for the song.
 class ExportSongTest : public AudioExportTest {
 protected:

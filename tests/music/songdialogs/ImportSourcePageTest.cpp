@@ -32,6 +32,8 @@
 #include <QTreeWidget>
 #include <QSlider>
 #include <QTest>
+#include "platform/core/Cp1252.h"
+
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -229,6 +231,45 @@ TEST_F(ImportSourcePageTest, ATroubledFileIsToldOnceThePageShowsAndLeavesNoTrack
         EXPECT_FALSE(map) << c.name;
         EXPECT_FALSE(m_song->IsModified());
     }
+}
+
+// A file whose name has accented letters is named as it reads: on the page, in its tip and in
+// the message about what cannot be read.
+TEST_F(ImportSourcePageTest, AnAccentedFileNameReadsAsItIsSpelled)
+{
+    m_host.chosenPath = Write("Caf\xC3\xA9 vide.mid", "plain text, no MIDI at all");
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        sheet.GetSourcePage().RunScheduled();
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_host.ids.clear();
+    m_song->ImportMidi();
+    EXPECT_EQ(m_host.ids, std::vector<int>{kMsgReadFailed});
+    ASSERT_FALSE(m_host.texts.empty());
+    EXPECT_EQ(m_host.texts.front(), "Caf\xE9 vide.mid");
+
+    // One unnamed track with one note.
+    const std::string path =
+        Write("Caf\xC3\xA9.mid", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x0C\0\x90\x3C\x64\x60\x80\x3C\0\0\xFF\x2F\0", 34));
+    m_host.chosenPath = path;
+    std::string tip;
+    std::string heading;
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        tip = page.GetDlgItem(CRynImportMidiPage::kFileName)->toolTip().toStdString();
+        QTimer::singleShot(0, [&] {
+            if (auto* log = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget())) {
+                heading = log->GetHeading();
+                log->EndDialog(IDCANCEL);
+            }
+        });
+        KepSendCommand(&page, CRynImportMidiPage::kMap);
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(tip, path) << "UTF-8 on screen, letter for letter";
+    EXPECT_EQ(heading, " " + FileNameToCp1252(path)) << "the log's heading is the program's text";
 }
 
 TEST_F(ImportSourcePageTest, NextNeedsACheckedTrackWithAChannelOrLyrics)

@@ -542,6 +542,64 @@ TEST_F(SongWizardsTest, ExportOneFilePerTrackAsksAboutEveryFileItWrites)
     EXPECT_NE(std::find(listed.begin(), listed.end(), (m_out / "Melody (2).mid").string()), listed.end());
 }
 
+// Paths are the file system's bytes (UTF-8); the page shows them, and asks about them, as the
+// program's text, and a folder chosen with the folder browser is the folder on disk.
+TEST_F(SongWizardsTest, ExportPathsWithAccentedLettersShowAsTheyAreSpelled)
+{
+    const fs::path folder = m_out / "Export\xC3\xA9s";
+    const fs::path stems = folder / "Pist\xC3\xA9s";
+    fs::create_directories(stems);
+    const std::string songPath = (m_folder / "Caf\xC3\xA9.vrs").string();
+    ASSERT_TRUE(m_song->DoSaveAs(songPath));
+    RynExportOptions options;
+    InitExportOptions(options, "Caf\xC3\xA9.vrs", folder.string(), 100, 0, false);
+    options.midiLayout = 1;
+    m_exportSettings.Store(songPath, options);
+    std::ofstream(folder / "Caf\xC3\xA9.mid") << "older take";
+    std::string shown, question;
+    std::vector<std::string> stemPaths;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        Next(sheet);
+        CRynExportFormatPage& format = sheet.GetFormatPage();
+        const auto* list = PageItem<QListWidget>(format, CRynExportFormatPage::kPaths);
+        shown = list->count() > 0 ? list->item(0)->toolTip().toStdString() : "";
+        m_host.ids.clear();
+        m_host.answers = {kKepIdNo};
+        EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+        question = m_host.texts.empty() ? "" : m_host.texts.front();
+        PageItem<QRadioButton>(format, CRynExportFormatPage::kMultiple)->click();
+        BrowseTo(format, stems.string());
+        stemPaths = format.GetPaths();
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+
+    EXPECT_EQ(shown, " " + folder.string() + "/Caf\xC3\xA9.mid") << "UTF-8 on screen, letter for letter";
+    EXPECT_EQ(question, m_out.string() + "/Export\xE9s/\n\x95 Caf\xE9.mid\n") << "Windows-1252 in the message";
+    ASSERT_FALSE(stemPaths.empty());
+    EXPECT_EQ(fs::path(stemPaths.front()).parent_path(), stems) << "the chosen folder as it is on disk";
+}
+
+// A MIDI file that names no title is titled by its file name, read as it is spelled.
+TEST_F(SongWizardsTest, ImportTitleOfAnAccentedFileNameReadsAsTheName)
+{
+    // One unnamed track with one note.
+    const std::string midi("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x0C\0\x90\x3C\x64\x60\x80\x3C\0\0\xFF\x2F\0", 34);
+    const fs::path path = m_out / "Caf\xC3\xA9.mid";
+    std::ofstream(path, std::ios::binary) << midi;
+    m_host.chosenPath = path.string();
+    m_host.items[216] = 2;
+    std::string title;
+    WhenSongWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        Next(sheet);
+        Next(sheet);
+        title = PageItem<QLineEdit>(sheet.GetPreviewPage(), CRynImportPreviewPage::kTitle)->text().toStdString();
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(title, "Caf\xC3\xA9");
+}
+
 TEST_F(SongWizardsTest, ImportWizardBuildsTheSongFromTheChosenTracks)
 {
     ExportMidi("Tune");

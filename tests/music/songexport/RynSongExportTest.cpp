@@ -16,12 +16,14 @@
 #include "platform/core/Cp1252.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/MemoryFile.h"
+#include "platform/shell/ShellFolders.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 
 namespace {
@@ -436,4 +438,72 @@ TEST_F(SongExportTest, ControlChangesAFileCannotPlayAreDroppedOrHeldWhenOpened)
     EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
 }
 
+// A song without a file of its own (a download opened from the temporary folder) is exported
+// under its title, named on disk as the title reads, in UTF-8, not in the program's own
+// Windows-1252 bytes.
+TEST_F(SongExportTest, AFileNamedAfterTheSongsTitleIsSpelledOnDiskAsTheTitleReads)
+{
+    const fs::path temporary = fs::path(ShellTempFolder()) / ("kes-export-" + std::to_string(::getpid()));
+    fs::create_directories(temporary);
+    const std::string download = (temporary / "Caf\xC3\xA9.vrs").string();
+    ASSERT_TRUE(m_song->DoSaveAs(download));
+    const bool opened = m_song->OnOpenDocument(download);
+    fs::remove_all(temporary);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(m_song->GetPath().empty()) << "opened from the temporary folder, as a download is";
+    m_export.wizard = [](RynExportOptions& options) {
+        options.midiLayout = 1;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(Files(), std::vector<std::string>{"Caf\xC3\xA9.mid"});
+    // An audio file's tag takes the title as the program's text when the credits have none.
+    m_export.wizard = [](RynExportOptions& options) {
+        options.type = 2;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    ASSERT_EQ(m_export.rendered.id3Tag.size(), 128u);
+    EXPECT_EQ(std::string(m_export.rendered.id3Tag.begin() + 3, m_export.rendered.id3Tag.begin() + 8), std::string("Caf\xE9\0", 5));
+}
+
+
+// The messages after an export name the folder and files as the user reads them: the file
+// system's UTF-8 names in the program's Windows-1252 text.
+TEST_F(SongExportTest, ExportMessagesNameAccentedFoldersAndFilesAsTheyRead)
+{
+    const fs::path folder = m_out / "Export\xC3\xA9s";
+    fs::create_directories(folder);
+    m_environment.exportFolder = folder.string();
+    ASSERT_TRUE(m_song->DoSaveAs((m_folder / "Caf\xC3\xA9.vrs").string()));
+    m_export.wizard = [](RynExportOptions& options) {
+        options.midiLayout = 1;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    ASSERT_TRUE(fs::exists(folder / "Caf\xC3\xA9.mid"));
+    ASSERT_EQ(m_host.texts.size(), 1u);
+    EXPECT_NE(m_host.texts[0].find("/Export\xE9s/\n\x95 Caf\xE9.mid"), std::string::npos) << m_host.texts[0];
+
+    m_host.ids.clear();
+    m_host.texts.clear();
+    m_export.wizard = [](RynExportOptions& options) {
+        options.type = 2;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(m_host.texts, (std::vector<std::string>{m_out.string() + "/Export\xE9s", "\x95 Caf\xE9.wav", "80"}));
+
+    // A folder that has gone: the error names the file it could not create.
+    fs::remove_all(folder);
+    m_host.ids.clear();
+    m_host.texts.clear();
+    m_export.wizard = [](RynExportOptions& options) {
+        options.type = 1;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    ASSERT_EQ(m_host.texts.size(), 1u);
+    EXPECT_NE(m_host.texts[0].find(m_out.string() + "/Export\xE9s/Caf\xE9.mid"), std::string::npos) << m_host.texts[0];
+}
 } // namespace

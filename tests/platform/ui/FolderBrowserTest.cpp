@@ -52,4 +52,34 @@ TEST(FolderBrowser, ShowsTheFullPathOfTheSelectedFolderAndAnswersThePick) {
     EXPECT_EQ(buffer, old.toStdString());
 }
 
+// A folder named with accented letters is started at and answered as the file system spells it
+// (UTF-8), so the program finds it again.
+TEST(FolderBrowser, AnAccentedFolderIsAnsweredAsTheFileSystemSpellsIt) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const std::string songs = root.path().toStdString() + "/Chansons \xC3\xA9t\xC3\xA9";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(songs + "/Vieilles")));
+    QString shownAtStart;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (QLabel* line = BrowserPathLine(dialog))
+            shownAtStart = line->text();
+        // Started elsewhere the browser is left with Cancel, so the check below fails and ends.
+        auto* view = dialog->findChild<QListView*>("listView");
+        const bool there = view != nullptr
+            && QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) == 1; }, 2000);
+        if (!there) {
+            static_cast<QDialog*>(dialog)->reject();
+            return;
+        }
+        view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string buffer = songs;
+    EXPECT_TRUE(VrxBrowseForFolder(buffer, 260, "Pick the songs folder", nullptr));
+    EXPECT_EQ(shownAtStart.toStdString(), songs);
+    EXPECT_EQ(buffer, songs + "/Vieilles");
+}
+
 }  // namespace
