@@ -362,12 +362,14 @@ public:
     HarmonyFocusKeeper(QWidget* bar, QWidget* panel)
         : bar_(bar), panel_(panel)
     {
+        CVrxTraceScope trace(kFileId, 106);
         QWidget* focus = QApplication::focusWidget();
         if (Inside(focus))
             focus_ = focus;
     }
     ~HarmonyFocusKeeper()
     {
+        CVrxTraceScope trace(kFileId, 107);
         // A refresh that moved the focus on within the bars (to a list it opened) keeps that.
         QWidget* now = QApplication::focusWidget();
         if (focus_ != nullptr && now != focus_ && !Inside(now) && focus_->isVisible() && focus_->isEnabled())
@@ -379,6 +381,7 @@ public:
 private:
     bool Inside(const QWidget* widget) const
     {
+        CVrxTraceScope trace(kFileId, 108);
         return widget != nullptr
             && ((bar_ != nullptr && bar_->isAncestorOf(widget)) || (panel_ != nullptr && panel_->isAncestorOf(widget)));
     }
