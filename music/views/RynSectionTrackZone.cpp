@@ -42,7 +42,9 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxMessageBox.h"
 
@@ -352,9 +354,51 @@ void CRynSectionTrackZone::ApplySegmentView(const uint32_t* tool)
     editor->SetToolState(tool != nullptr ? tool : &none, defaults);
 }
 
+namespace {
+
+// Keeps the keyboard focus on a control of the harmony bars through a refresh that greys them.
+class HarmonyFocusKeeper {
+public:
+    HarmonyFocusKeeper(QWidget* bar, QWidget* panel)
+        : bar_(bar), panel_(panel)
+    {
+        CVrxTraceScope trace(kFileId, 106);
+        QWidget* focus = QApplication::focusWidget();
+        if (Inside(focus))
+            focus_ = focus;
+    }
+    ~HarmonyFocusKeeper()
+    {
+        CVrxTraceScope trace(kFileId, 107);
+        // A refresh that moved the focus on within the bars (to a list it opened) keeps that.
+        QWidget* now = QApplication::focusWidget();
+        if (focus_ != nullptr && now != focus_ && !Inside(now) && focus_->isVisible() && focus_->isEnabled())
+            focus_->setFocus(Qt::OtherFocusReason);
+    }
+    HarmonyFocusKeeper(const HarmonyFocusKeeper&) = delete;
+    HarmonyFocusKeeper& operator=(const HarmonyFocusKeeper&) = delete;
+
+private:
+    bool Inside(const QWidget* widget) const
+    {
+        CVrxTraceScope trace(kFileId, 108);
+        return widget != nullptr
+            && ((bar_ != nullptr && bar_->isAncestorOf(widget)) || (panel_ != nullptr && panel_->isAncestorOf(widget)));
+    }
+    QPointer<QWidget> bar_;
+    QPointer<QWidget> panel_;
+    QPointer<QWidget> focus_;
+};
+
+} // namespace
+
 void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>* events)
 {
     CVrxTraceScope trace(kFileId, 2);
+    // The pattern bar and the relation panel are greyed for a moment while they are handed the
+    // cell anew: a control of theirs that had the focus (the one just clicked) gets it back, so
+    // that the keys and F1 still reach it rather than the grid.
+    const HarmonyFocusKeeper focusKeeper(patternBar_, relationPanel_);
     CRynSegmentCtrl* current = GetCurrentEditor();
     const uint32_t tool = current != nullptr && current->HasSegment() ? current->GetCurrentTool() : 0;
     for (CRynSegmentCtrl* editor : {lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_}) {

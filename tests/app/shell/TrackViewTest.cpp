@@ -1246,3 +1246,42 @@ TEST_F(SongViewTest, TheEditorsEventMenuAndRulerFollowTheWorkspaceColours)
     EXPECT_TRUE(Command(kUndo));
     EXPECT_EQ(CellText(section, melody, 0), cellBefore);
 }
+
+namespace {
+struct HelpRecorder : VrmHelpViewer {
+    bool ShowHelp(const std::string&, const std::string&, uint32_t command, uint64_t data, uint64_t, uint32_t) override
+    {
+        asked.emplace_back(command, data);
+        return true;
+    }
+    std::vector<std::pair<uint32_t, uint64_t>> asked;
+};
+} // namespace
+
+// A click on a control of the pattern bar or the relation panel leaves the keyboard focus on it,
+// although the zone greys them for a moment while it hands them the changed cell: F1 then shows
+// the pattern bar's topic, and Space presses the same button again.
+TEST_F(SongViewTest, TrackViewBarControlsKeepTheFocusAcrossTheirChange)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(BringToFront(frame));
+    CRynPatrelPanel& panel = ShowFirstChordCellsRelations();
+    CRynPatternBar& bar = *View().GetTrackZone()->GetPatternBar();
+    ASSERT_TRUE(bar.isVisible());
+    HelpRecorder recorder;
+    Vrm_SetHelpViewer(&recorder);
+    QWidget* setBass = bar.Button(CRynPatternBar::kSetBass);
+    QWidget* raise = panel.Button(CRynPatrelPanel::kRaiseInversion);
+    for (QWidget* control : {raise, setBass}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        ASSERT_TRUE(control->isEnabled());
+        QTest::mouseClick(control, Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_EQ(QApplication::focusWidget(), control);
+    }
+    recorder.asked.clear();
+    EXPECT_TRUE(Command(ID_HELP));
+    EXPECT_EQ(recorder.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 2042}}));
+    Vrm_SetHelpViewer(nullptr);
+}
