@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiKinds.h"
+#include "platform/core/Cp1252.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +89,39 @@ void BuildMidiSourceTracks(const std::vector<CKepMidiTrack>& chunks, int format,
             source->name = prefix + (channel == kNoChannel
                     ? labels.common : Formatted(labels.channelFormat, channel + (labels.channelsFromOne ? 1 : 0)));
             sources.push_back(std::move(source));
+        }
+    }
+}
+
+void ReadMidiTextsAsProgramText(std::vector<CKepMidiTrack>& chunks)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    // Meta events 0x01-0x07: text, copyright, track name, instrument, lyric, marker, cue.
+    const auto isText = [](uint32_t kind) { return kind > kMetaText - 1 && kind < kMetaText + 7; };
+    bool wide = false;
+    for (const CKepMidiTrack& chunk : chunks) {
+        for (int i = 0; i < chunk.GetCount(); ++i) {
+            if (!isText(chunk.GetTypeAt(i)))
+                continue;
+            const std::vector<uint8_t>& data = chunk.GetEvent(i)->GetDataArray();
+            if (std::all_of(data.begin(), data.end(), [](uint8_t b) { return b < 0x80; }))
+                continue;
+            const std::string bytes(data.begin(), data.end());
+            // Accented text that does not read as UTF-8 comes back unchanged.
+            if (FileNameToCp1252(bytes) == bytes)
+                return;
+            wide = true;
+        }
+    }
+    if (!wide)
+        return;
+    for (CKepMidiTrack& chunk : chunks) {
+        for (int i = 0; i < chunk.GetCount(); ++i) {
+            if (isText(chunk.GetTypeAt(i))) {
+                CKepEventKernel* event = chunk.GetEvent(i);
+                const std::vector<uint8_t>& data = event->GetDataArray();
+                event->SetDataString(Utf8ToCp1252(std::string(data.begin(), data.end())));
+            }
         }
     }
 }

@@ -24,6 +24,12 @@ struct MidiSourceLabels {
 void BuildMidiSourceTracks(const std::vector<CKepMidiTrack>& chunks, int format, const MidiSourceLabels& labels,
                            std::vector<std::unique_ptr<MidiImportSource>>& sources);
 
+// The texts of a file written in UTF-8 (its texts, copyright, track and instrument names,
+// words, markers and cues) become the program's Windows-1252 text. A file is read as UTF-8
+// only when every such text is UTF-8 and one holds a character beyond ASCII; a single other
+// accented byte means the file is in Windows-1252 already, and nothing changes.
+void ReadMidiTextsAsProgramText(std::vector<CKepMidiTrack>& chunks);
+
 // The file's own title: the first track name of its first chunk, trimmed; empty without one,
 // and empty when it is controlName, the name this program gives the control track of its own
 // exports (such a file is titled by its file name).

@@ -256,6 +256,7 @@ int CRynImportMidiPage::LoadFile(const std::string* path, std::string* map)
         m_trackChunks = midi.CountTrackChunks();
         m_division = midi.GetDivision();
         m_endTick = end;
+        ReadMidiTextsAsProgramText(tracks);
         m_title = FindMidiFileTitle(tracks, KepLoadString(CRynSectionCompiler::kControlName));
         BuildSources(tracks);
     }

@@ -529,8 +529,9 @@ void CRynImportSectionPage::ShowSection()
     CVrxTraceScope trace(kFileId, 21);
     auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
     const bool has = !m_busy && m_section != nullptr && m_error.empty();
+    // Shown while the import runs; a refused import says why in the line below instead.
     if (progress != nullptr)
-        progress->setVisible(!has);
+        progress->setVisible(!has && m_error.empty());
     if (m_grid != nullptr) {
         if (has) {
             const std::vector<uint16_t> colours(size_t(m_section->GetTrackCount()), kSourceColour);

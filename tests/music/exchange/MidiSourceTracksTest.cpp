@@ -103,6 +103,38 @@ TEST(MidiSourceTracks, AFileWithoutASongNameHasNoTitle)
 
 } // namespace
 
+TEST(MidiSourceTracks, TextsOfAFileWrittenInUtf8BecomeProgramText)
+{
+    struct Case {
+        const char* what;
+        std::string name, lyric, marker;
+        std::string wantName, wantLyric, wantMarker;
+    };
+    const Case cases[] = {
+        {"UTF-8 file", "Chanson fran\xC3\xA7" "aise", "Caf\xC3\xA9 ", "\xE2\x80\x93 Coda",
+         "Chanson fran\xE7" "aise", "Caf\xE9 ", "\x96 Coda"},
+        {"Windows-1252 file", "Chanson fran\xE7" "aise", "Caf\xE9 ", "\x96 Coda",
+         "Chanson fran\xE7" "aise", "Caf\xE9 ", "\x96 Coda"},
+        // One text that is not UTF-8 tells the whole file is Windows-1252.
+        {"mixed file", "Chanson fran\xC3\xA7" "aise", "Caf\xE9 ", "Coda",
+         "Chanson fran\xC3\xA7" "aise", "Caf\xE9 ", "Coda"},
+        {"plain ASCII", "Song", "la ", "Coda", "Song", "la ", "Coda"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKepMidiEvent e;
+        std::vector<CKepMidiTrack> chunks(2);
+        chunks[0].Insert(0, e.SetTrackName(c.name), false);
+        chunks[0].Insert(96, e.SetMarker(c.marker), false);
+        chunks[1].Insert(0, e.SetNoteOn(0, 60, 90), false);
+        chunks[1].Insert(10, e.SetLyric(c.lyric), false);
+        ReadMidiTextsAsProgramText(chunks);
+        EXPECT_EQ(FindMidiFileTitle(chunks, "Control"), c.wantName);
+        EXPECT_EQ(chunks[0].GetEvent(1)->GetDataString(), c.wantMarker);
+        EXPECT_EQ(chunks[1].GetEvent(1)->GetDataString(), c.wantLyric);
+    }
+}
+
 TEST(MidiSourceTracks, AutoselectTakesDrumsCommonPartsAndTheBusiestTracks)
 {
     // channel, notes

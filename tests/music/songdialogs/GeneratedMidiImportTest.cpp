@@ -490,3 +490,28 @@ TEST_F(GeneratedMidiImportTest, DamagedFilesImportOrAreTold)
     if (!std::getenv("KES_MIDI_SEED"))
         EXPECT_GT(m_mapLines, 0) << "no map was shown";
 }
+
+TEST_F(GeneratedMidiImportTest, WordsOfAFileWrittenInUtf8ReadAsSpelled)
+{
+    const auto meta = [](uint8_t type, const std::string& text) {
+        std::string out{char(0xFF), char(type)};
+        generated_midi::AppendVarLength(out, uint32_t(text.size()));
+        return out + text;
+    };
+    const auto chunk = [](const std::string& body) {
+        return "MTrk" + generated_midi::BigEndian(uint32_t(body.size() + 4), 4) + body + std::string("\0\xFF\x2F\0", 4);
+    };
+    // Title, text and track name as a program writing UTF-8 spells them.
+    const std::string conductor = std::string(1, '\0') + meta(0x03, "Chanson fran\xC3\xA7" "aise")
+                                  + std::string(1, '\0') + meta(0x01, "R\xC3\xA9sum\xC3\xA9 \xE2\x80\x93 text")
+                                  + std::string(1, '\0') + meta(0x51, "\x07\xA1\x20");
+    const std::string melody = std::string(1, '\0') + meta(0x03, "M\xC3\xA9lodie") + std::string("\0\x90\x3C\x64", 4)
+                               + std::string("\x83\x60\x80\x3C\x40", 5);
+    const std::string file = "MThd" + generated_midi::BigEndian(6, 4) + generated_midi::BigEndian(1, 2)
+                             + generated_midi::BigEndian(2, 2) + generated_midi::BigEndian(480, 2) + chunk(conductor)
+                             + chunk(melody);
+    ASSERT_TRUE(Import(file, -1));
+    EXPECT_TRUE(m_host.ids.empty());
+    EXPECT_EQ(m_song->GetCredits().GetTitle(), "Chanson fran\xE7" "aise");
+    EXPECT_EQ(m_song->GetCredits().GetComments(), "R\xE9sum\xE9 \x96 text");
+}

@@ -8,6 +8,7 @@
 #include "music/songdialogs/RynPreviewPlayer.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongDialogSet.h"
+#include "music/songdialogs/SongDialogText.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -242,6 +244,27 @@ TEST_F(ImportDestinationPageTest, NextNeedsADestination)
     });
     EXPECT_EQ(stayed, (std::vector<int>{1, 1}));
     EXPECT_EQ(m_host.ids, (std::vector<int>{kMsgNoDestination, kMsgNoDestination}));
+}
+
+// A file longer than a song can hold is refused on the page with its reason; the progress bar,
+// shown only while the import runs, does not stay standing half full.
+TEST_F(ImportDestinationPageTest, ARefusedImportSaysWhyAndLeavesNoProgressStanding)
+{
+    // Division 96: a note at the start and one in bar 1000.
+    const std::string track = std::string("\x00\x90\x3C\x64\x60\x80\x3C\x40", 8) + "\x97\xB4\x20"
+                              + std::string("\x90\x3C\x64\x60\x80\x3C\x40\x00\xFF\x2F\x00", 11);
+    const std::string file = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + char(track.size()) + track;
+    m_host.chosenPath = (m_folder / "Long.mid").string();
+    std::ofstream(m_host.chosenPath, std::ios::binary) << file;
+    bool shown = false;
+    OnDestinations([&shown](CRynImportSheet&, CRynImportSectionPage& page) {
+        shown = true;
+        EXPECT_EQ(page.GetRowCount(), 0);
+        EXPECT_EQ(RynWidgetText(page.GetDlgItem(CRynImportSectionPage::kInfo)),
+                  "The file is longer than a song can hold (999 bars).");
+        EXPECT_TRUE(page.GetDlgItem(CRynImportSectionPage::kProgress)->isHidden());
+    });
+    EXPECT_TRUE(shown);
 }
 
 // The imported tracks take the keyboard once they show, so that the arrows and Enter audition
