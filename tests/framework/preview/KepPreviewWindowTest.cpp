@@ -172,6 +172,33 @@ TEST(KepPreviewWindowTest, ZoomLimitsAndTheWheelOnlyScrollsZoomedPages)
     EXPECT_FALSE(zoomed.isAccepted()); // left to the scrolling area
 }
 
+// Zoomed in, the current page stands alone, as in one-page view; zooming out brings the second
+// page back beside it.
+TEST(KepPreviewWindowTest, ZoomingInFromTwoPagesShowsTheCurrentPageAlone)
+{
+    Preview p(3);
+    p.window.Command(CKepPreviewWindow::kCmdPages);
+    p.window.Command(CKepPreviewWindow::kCmdZoomIn);
+    EXPECT_EQ(p.window.View().GetShownPages(), 1);
+    EXPECT_EQ(p.window.GetStatusText().toStdString().substr(0, 11), "Page 1 of 3");
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdNext));
+    p.report.drawn.clear();
+    p.window.View().grab();
+    EXPECT_EQ(p.report.drawn, std::vector<int> {1});
+    Preview one(3);
+    one.window.Command(CKepPreviewWindow::kCmdZoomIn);
+    EXPECT_EQ(p.window.View().minimumSize(), one.window.View().minimumSize()) << "the page is zoomed as from one page";
+
+    p.window.Command(CKepPreviewWindow::kCmdNext);
+    p.window.Command(CKepPreviewWindow::kCmdNext);
+    EXPECT_EQ(p.window.View().GetCurrentPage(), 3);
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdNext));
+    p.window.Command(CKepPreviewWindow::kCmdZoomOut);
+    EXPECT_EQ(p.window.View().GetShownPages(), 2);
+    EXPECT_EQ(p.window.View().GetStatusText().toStdString(), "Pages 3, 4 of 3");
+    EXPECT_EQ(p.window.Button(CKepPreviewWindow::kCmdPages)->GetText(), "&One Page");
+}
+
 TEST(KepPreviewWindowTest, AShorterReportAfterNewOptionsShowsItsLastPageAndPrintEndsThePreview)
 {
     Preview p(7);
