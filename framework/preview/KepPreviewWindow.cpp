@@ -232,6 +232,15 @@ bool CKepPreviewWindow::TurnPage(const QKeyEvent& event)
     case Qt::Key_PageUp:
         Command(kCmdPrior);
         return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // With whole pages shown, Home and End go to the first and the last page.
+        if (view_->GetZoom() != 0)
+            return false;
+        view_->ShowPage(event.key() == Qt::Key_Home ? 1 : view_->GetPageCount());
+        status_->setText(GetStatusText());
+        UpdateButtons();
+        return true;
     default:
         return false;
     }

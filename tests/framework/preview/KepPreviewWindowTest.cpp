@@ -354,7 +354,8 @@ TEST(KepPreviewWindowTest, ThePreviewTakesTheMainWindowsPlaceAndFitsTheScreenWit
 }
 
 // Page Down and Page Up turn the pages wherever the focus is inside the preview: on a bar
-// button, on the pages after a click on them, or on the scrolling area; whole or zoomed.
+// button, on the pages after a click on them, or on the scrolling area; whole or zoomed. With
+// whole pages, Home and End go to the first and the last page.
 TEST(KepPreviewWindowTest, PageKeysTurnThePagesWhereverTheFocusIs)
 {
     struct Case {
@@ -387,5 +388,15 @@ TEST(KepPreviewWindowTest, PageKeysTurnThePagesWhereverTheFocusIs)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
         EXPECT_EQ(p.window.View().GetCurrentPage(), 2) << c.name;
         EXPECT_EQ(p.window.View().GetStatusText().toStdString(), "Page 2 of 3") << c.name;
+        if (c.zoom != 0)
+            continue;
+        // Whole pages: End and Home go to the last and the first page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 3) << c.name;
+        EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdNext)) << c.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 1) << c.name;
+        EXPECT_EQ(p.window.GetStatusText().toStdString().substr(0, 11), "Page 1 of 3") << c.name;
+        EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPrior)) << c.name;
     }
 }
