@@ -279,7 +279,7 @@ bool CReportManager::RunPreview()
     preview_ = nullptr;
     // The count is kept once the user has chosen one; until then it stays unset.
     if (window.HasChosenPages())
-        app->SetPreviewPages(uint32_t(window.View().GetShownPages()));
+        app->SetPreviewPages(uint32_t(window.View().IsTwoPages() ? 2 : 1));
     return print;
 }
 

@@ -155,6 +155,7 @@ void CKepPreviewView::SetZoom(int zoom)
     CVrxTraceScope trace(kFileId, 9);
     zoom_ = std::clamp(zoom, 0, kMaxZoom);
     UpdateSize();
+    OnDisplayPageNumber();
     update();
 }
 
@@ -204,7 +205,7 @@ void CKepPreviewView::OnDisplayPageNumber()
 {
     CVrxTraceScope trace(kFileId, 14);
     // The two-page form stays while the last page stands alone.
-    status_ = twoPages_ ? FillNumbers(Form(kPagesOf, "Pages %u, %u of %u"), {current_, current_ + 1, pageCount_})
+    status_ = GetShownPages() == 2 ? FillNumbers(Form(kPagesOf, "Pages %u, %u of %u"), {current_, current_ + 1, pageCount_})
                         : FillNumbers(Form(kPageOf, "Page %u of %u"), {current_, pageCount_});
     if (onStatus_)
         onStatus_(status_);

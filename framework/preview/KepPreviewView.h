@@ -32,7 +32,10 @@ public:
     const Paper& GetPaper() const { return paper_; }
     int GetPageCount() const { return pageCount_; }
     int GetCurrentPage() const { return current_; }
-    int GetShownPages() const { return twoPages_ ? 2 : 1; }
+    // Two pages show side by side only while whole pages are shown; zoomed in, the current page
+    // stands alone.
+    int GetShownPages() const { return twoPages_ && zoom_ == 0 ? 2 : 1; }
+    bool IsTwoPages() const { return twoPages_; }
     int GetZoom() const { return zoom_; }
     QString GetStatusText() const { return status_; }
 

@@ -157,7 +157,7 @@ void CKepPreviewWindow::Command(int id)
         view_->PriorPage();
         break;
     case kCmdPages:
-        view_->SetTwoPages(view_->GetShownPages() == 1);
+        view_->SetTwoPages(!view_->IsTwoPages());
         pagesChosen_ = true;
         break;
     case kCmdZoomIn:
@@ -198,10 +198,10 @@ void CKepPreviewWindow::UpdateButtons()
     Button(kCmdZoomOut)->setEnabled(view_->GetZoom() > 0);
     Button(kCmdPrint)->setEnabled(view_->GetPageCount() > 0);
     Button(kCmdPages)->SetText(
-        (view_->GetShownPages() == 2 ? Text(61505, "&One Page") : Text(61506, "&Two Page")).toStdString());
+        (view_->IsTwoPages() ? Text(61505, "&One Page") : Text(61506, "&Two Page")).toStdString());
     // Two pages showing can always go back to one, also when the report has a single page.
     Button(kCmdPages)->setEnabled(view_->GetZoom() == 0
-                                  && (view_->GetPageCount() > 1 || view_->GetShownPages() > 1));
+                                  && (view_->GetPageCount() > 1 || view_->IsTwoPages()));
 }
 
 void CKepPreviewWindow::keyPressEvent(QKeyEvent* event)
@@ -231,6 +231,15 @@ bool CKepPreviewWindow::TurnPage(const QKeyEvent& event)
         return true;
     case Qt::Key_PageUp:
         Command(kCmdPrior);
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // With whole pages shown, Home and End go to the first and the last page.
+        if (view_->GetZoom() != 0)
+            return false;
+        view_->ShowPage(event.key() == Qt::Key_Home ? 1 : view_->GetPageCount());
+        status_->setText(GetStatusText());
+        UpdateButtons();
         return true;
     default:
         return false;

@@ -143,6 +143,16 @@ QRect KepPainterDC::DeviceRect(const KepRect& rect) const {
     return QRect(QPoint(device.left, device.top), QPoint(device.right - 1, device.bottom - 1));
 }
 
+// The device rectangle of a fill. A rectangle with a size that a scaled-down mapping shrinks to
+// no pixel (a thin frame edge in the print preview) keeps one pixel, so what prints as a line
+// still shows as one.
+QRect KepPainterDC::FillDeviceRect(const KepRect& rect) const {
+    KepRect device = LPtoDP(rect);
+    if (rect.right != rect.left && device.right == device.left) device.right = device.left + 1;
+    if (rect.bottom != rect.top && device.bottom == device.top) device.bottom = device.top + 1;
+    return QRect(QPoint(device.left, device.top), QPoint(device.right - 1, device.bottom - 1));
+}
+
 void KepPainterDC::Prepare() {
     if (appliedClip_ != ClipVersion()) {
         appliedClip_ = ClipVersion();
@@ -424,7 +434,7 @@ void KepPainterDC::DoArc(const KepRect& rect, KepPoint start, KepPoint end, bool
 // ---- Fills
 
 void KepPainterDC::DoFillRect(const KepRect& rect, const KepBrush& brush) {
-    QRect r = DeviceRect(rect);
+    QRect r = FillDeviceRect(rect);
     if (r.isEmpty() || brush.style == BS_NULL) return;
     Prepare();
     SetMode(QPainter::CompositionMode_SourceOver);
@@ -432,7 +442,7 @@ void KepPainterDC::DoFillRect(const KepRect& rect, const KepBrush& brush) {
 }
 
 void KepPainterDC::DoFillSolidRect(const KepRect& rect, KepColor color) {
-    QRect r = DeviceRect(rect);
+    QRect r = FillDeviceRect(rect);
     if (r.isEmpty()) return;
     if (FastFill(r, color)) return;
     Prepare();

@@ -79,6 +79,7 @@ private:
     QPen MakePen() const;
     QBrush MakeBrush(const KepBrush& brush) const;
     QRect DeviceRect(const KepRect& rect) const;
+    QRect FillDeviceRect(const KepRect& rect) const;
     QPoint DevicePoint(KepPoint point) const;
     double ScaleX() const;
     double ScaleY() const;

@@ -242,6 +242,33 @@ TEST(KepPreviewWindowTest, AClickOnAPageZoomsInOnThatPlaceWithTheMagnifierOverTh
     EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdZoomIn));
 }
 
+// Zoomed in, the current page stands alone, as in one-page view; zooming out brings the second
+// page back beside it.
+TEST(KepPreviewWindowTest, ZoomingInFromTwoPagesShowsTheCurrentPageAlone)
+{
+    Preview p(3);
+    p.window.Command(CKepPreviewWindow::kCmdPages);
+    p.window.Command(CKepPreviewWindow::kCmdZoomIn);
+    EXPECT_EQ(p.window.View().GetShownPages(), 1);
+    EXPECT_EQ(p.window.GetStatusText().toStdString().substr(0, 11), "Page 1 of 3");
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdNext));
+    p.report.drawn.clear();
+    p.window.View().grab();
+    EXPECT_EQ(p.report.drawn, std::vector<int> {1});
+    Preview one(3);
+    one.window.Command(CKepPreviewWindow::kCmdZoomIn);
+    EXPECT_EQ(p.window.View().minimumSize(), one.window.View().minimumSize()) << "the page is zoomed as from one page";
+
+    p.window.Command(CKepPreviewWindow::kCmdNext);
+    p.window.Command(CKepPreviewWindow::kCmdNext);
+    EXPECT_EQ(p.window.View().GetCurrentPage(), 3);
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdNext));
+    p.window.Command(CKepPreviewWindow::kCmdZoomOut);
+    EXPECT_EQ(p.window.View().GetShownPages(), 2);
+    EXPECT_EQ(p.window.View().GetStatusText().toStdString(), "Pages 3, 4 of 3");
+    EXPECT_EQ(p.window.Button(CKepPreviewWindow::kCmdPages)->GetText(), "&One Page");
+}
+
 TEST(KepPreviewWindowTest, AShorterReportAfterNewOptionsShowsItsLastPageAndPrintEndsThePreview)
 {
     Preview p(7);
@@ -397,7 +424,8 @@ TEST(KepPreviewWindowTest, ThePreviewTakesTheMainWindowsPlaceAndFitsTheScreenWit
 }
 
 // Page Down and Page Up turn the pages wherever the focus is inside the preview: on a bar
-// button, on the pages after a click on them, or on the scrolling area; whole or zoomed.
+// button, on the pages after a click on them, or on the scrolling area; whole or zoomed. With
+// whole pages, Home and End go to the first and the last page.
 TEST(KepPreviewWindowTest, PageKeysTurnThePagesWhereverTheFocusIs)
 {
     struct Case {
@@ -430,5 +458,15 @@ TEST(KepPreviewWindowTest, PageKeysTurnThePagesWhereverTheFocusIs)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
         EXPECT_EQ(p.window.View().GetCurrentPage(), 2) << c.name;
         EXPECT_EQ(p.window.View().GetStatusText().toStdString(), "Page 2 of 3") << c.name;
+        if (c.zoom != 0)
+            continue;
+        // Whole pages: End and Home go to the last and the first page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 3) << c.name;
+        EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdNext)) << c.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 1) << c.name;
+        EXPECT_EQ(p.window.GetStatusText().toStdString().substr(0, 11), "Page 1 of 3") << c.name;
+        EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPrior)) << c.name;
     }
 }

@@ -76,6 +76,22 @@ TEST_F(PainterDCTest, AWidePenMarksAStrokeShorterThanAPixel) {
     EXPECT_EQ(Row(20, kBlue).substr(0, 8), "........") << "a thin pen draws nothing for no length";
 }
 
+// A frame edge a few printer units thick is narrower than a pixel at the print preview's scale;
+// it still shows, as it prints, wherever both of its edges round to the same pixel.
+TEST_F(PainterDCTest, AFillThinnerThanAPixelStillCoversOne) {
+    dc_->SetMapMode(MM_ANISOTROPIC);
+    dc_->SetWindowExt(240, 180);
+    dc_->SetViewportExt(40, 30);
+    dc_->FillSolidRect({6, 64, 120, 67}, kRed);
+    dc_->FillSolidRect({64, 90, 67, 150}, kRed);
+    dc_->FillRect({150, 64, 204, 67}, KepBrush{BS_SOLID, kBlue});
+    dc_->FillSolidRect({6, 120, 120, 120}, kGreen);
+    EXPECT_EQ(Row(11, kRed).substr(0, 22), ".###################..");
+    EXPECT_EQ(Column(11, kRed).substr(0, 27), "...........#...##########..");
+    EXPECT_EQ(Row(11, kBlue).substr(24, 12), ".#########..") << "a brush fill keeps its pixel too";
+    EXPECT_EQ(Row(20, kGreen), std::string(40, '.')) << "an empty rectangle stays empty";
+}
+
 TEST_F(PainterDCTest, RectangleOutlinesWithThePenAndFillsInsideWithTheBrush) {
     dc_->SelectPen({PS_SOLID, 1, kRed});
     dc_->SelectBrush(KepBrush::Solid(kBlue));
