@@ -7,6 +7,8 @@
 #include "music/events/RynTimeSigArray.h"
 
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -181,4 +183,63 @@ TEST_F(SongViewTest, ASlashBassOutsideTheTypedChordGoesInAsTheChordThatHoldsIt)
     }
 }
 
+// The Edit menu opened over a chord name still being typed, by the mouse or with Alt+E, takes
+// the focus only for a moment: the name stays typed and the song unchanged, so the menu's Redo,
+// shown enabled, redoes.
+TEST_F(SongViewTest, ANameBeingTypedStaysTypedWhileTheEditMenuIsOpenAndItsRedoRedoes)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    TypedPairActivate(frame);
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    CRynUndoManager& undo = Song().GetUndoManager();
+    QMenu* edit = nullptr;
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->menu() != nullptr && top->text() == "&Edit")
+            edit = top->menu();
+    ASSERT_NE(edit, nullptr);
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"mouse", [&] { edit->popup(frame.mapToGlobal(QPoint(40, 20))); }},
+        {"Alt+E", [&] { QTest::keyClick(&Grid(), Qt::Key_E, Qt::AltModifier); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        undo.Clear();
+        const std::string before = songview::SectionText(section);
+        TypedPairType(Grid(), section.CellAtBar(chords, 2, false), "Am");
+        const std::string typedIn = songview::SectionText(section);
+        ASSERT_NE(typedIn, before);
+        ASSERT_TRUE(Command(kTypedPairUndo));
+        KepDeliverPosted();
+        ASSERT_EQ(songview::SectionText(section), before);
+
+        Grid().SetSelection(section.CellAtBar(chords, 4, false), kRynNoneCellRange, false);
+        Grid().setFocus();
+        QTest::keyClicks(&Grid(), "G7");
+        ASSERT_EQ(Grid().GetTypedText(), "G7");
+        way.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == edit; }));
+        QApplication::processEvents();
+        KepDeliverPosted();
+        EXPECT_EQ(Grid().GetTypedText(), "G7");
+        EXPECT_EQ(songview::SectionText(section), before);
+        EXPECT_EQ(undo.GetCount(true), 0);
+        EXPECT_EQ(undo.GetCount(false), 1);
+        EXPECT_TRUE(Enabled(kTypedPairRedo));
+        edit->close();
+        QApplication::processEvents();
+
+        ASSERT_TRUE(Command(kTypedPairRedo));
+        KepDeliverPosted();
+        EXPECT_EQ(songview::SectionText(section), typedIn) << "Redo brings the undone chord back";
+        EXPECT_EQ(undo.GetCount(true), 1);
+        ASSERT_TRUE(Command(kTypedPairUndo));
+        KepDeliverPosted();
+    }
+}
 } // namespace
