@@ -2,9 +2,11 @@
 // each half, as one undo step; what does not read as one or two names changes nothing.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "music/document/RynSongDialogs.h"
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynTimeSigArray.h"
+#include "platform/ui/KepMenuUtility.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -16,6 +18,7 @@ using songview::SongViewTest;
 
 constexpr int kTypedPairUndo = 57643;
 constexpr int kTypedPairRedo = 57644;
+constexpr int kTypedPairDeleteBars = 59914;
 
 uint32_t TypedPairPattern(CKestrovaApp& app, const char* name)
 {
@@ -183,6 +186,18 @@ TEST_F(SongViewTest, ASlashBassOutsideTheTypedChordGoesInAsTheChordThatHoldsIt)
     }
 }
 
+// Delete Bars answered as if the dialog had been given bar 5 (index 4) alone.
+class DeleteBarFiveDialogs : public CRynSongDialogs {
+public:
+    bool HasDialog(int command) const override { return command == kTypedPairDeleteBars; }
+    bool DeleteBars(const RynBarsRequest&, RynDeleteBarsChoice& choice) override
+    {
+        choice.firstBar = 4;
+        choice.lastBar = 4;
+        return true;
+    }
+};
+
 // The Edit menu opened over a chord name still being typed, by the mouse or with Alt+E, takes
 // the focus only for a moment: the name stays typed and the song unchanged, so the menu's Redo,
 // shown enabled, redoes.
@@ -193,6 +208,7 @@ TEST_F(SongViewTest, ANameBeingTypedStaysTypedWhileTheEditMenuIsOpenAndItsRedoRe
     TypedPairActivate(frame);
     CRynSection& section = Section();
     const int chords = section.FindTrack(0x0100);
+    const int melody = section.FindTrack(0x0400);
     CRynUndoManager& undo = Song().GetUndoManager();
     QMenu* edit = nullptr;
     for (QAction* top : frame.menuBar()->actions())
@@ -207,18 +223,28 @@ TEST_F(SongViewTest, ANameBeingTypedStaysTypedWhileTheEditMenuIsOpenAndItsRedoRe
         {"mouse", [&] { edit->popup(frame.mapToGlobal(QPoint(40, 20))); }},
         {"Alt+E", [&] { QTest::keyClick(&Grid(), Qt::Key_E, Qt::AltModifier); }},
     };
+    DeleteBarFiveDialogs dialogs;
+    struct Restore {
+        CRynSongDialogs* saved = CRynSong::GetDialogs();
+        ~Restore() { CRynSong::SetDialogs(saved); }
+    } restore;
+    CRynSong::SetDialogs(&dialogs);
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         undo.Clear();
         const std::string before = songview::SectionText(section);
-        TypedPairType(Grid(), section.CellAtBar(chords, 2, false), "Am");
-        const std::string typedIn = songview::SectionText(section);
-        ASSERT_NE(typedIn, before);
+        // A step that Undo takes back and Redo does again with the cursor moved to the melody
+        // where the deleted bar was.
+        Grid().SetSelection(section.CellAtBar(melody, 4, false), kRynNoneCellRange, false);
+        ASSERT_TRUE(Command(kTypedPairDeleteBars));
+        KepDeliverPosted();
+        const std::string deleted = songview::SectionText(section);
+        ASSERT_NE(deleted, before);
         ASSERT_TRUE(Command(kTypedPairUndo));
         KepDeliverPosted();
         ASSERT_EQ(songview::SectionText(section), before);
 
-        Grid().SetSelection(section.CellAtBar(chords, 4, false), kRynNoneCellRange, false);
+        Grid().SetSelection(section.CellAtBar(chords, 6, false), kRynNoneCellRange, false);
         Grid().setFocus();
         QTest::keyClicks(&Grid(), "G7");
         ASSERT_EQ(Grid().GetTypedText(), "G7");
@@ -231,15 +257,21 @@ TEST_F(SongViewTest, ANameBeingTypedStaysTypedWhileTheEditMenuIsOpenAndItsRedoRe
         EXPECT_EQ(undo.GetCount(true), 0);
         EXPECT_EQ(undo.GetCount(false), 1);
         EXPECT_TRUE(Enabled(kTypedPairRedo));
-        edit->close();
-        QApplication::processEvents();
-
-        ASSERT_TRUE(Command(kTypedPairRedo));
+        QAction* redo = nullptr;
+        for (QAction* action : edit->actions())
+            if (KepMenuCommandId(action) == kTypedPairRedo)
+                redo = action;
+        ASSERT_NE(redo, nullptr);
+        ASSERT_TRUE(redo->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(redo).center());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         KepDeliverPosted();
-        EXPECT_EQ(songview::SectionText(section), typedIn) << "Redo brings the undone chord back";
+        EXPECT_EQ(songview::SectionText(section), deleted) << "Redo deletes the bar again";
         EXPECT_EQ(undo.GetCount(true), 1);
+        EXPECT_TRUE(Grid().GetTypedText().empty()) << "the name typed for another cell does not follow the cursor";
         ASSERT_TRUE(Command(kTypedPairUndo));
         KepDeliverPosted();
     }
 }
+
 } // namespace
