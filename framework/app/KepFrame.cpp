@@ -464,6 +464,11 @@ void CKepFrame::UpdateBars()
     CVrxTraceScope trace(kFileId, 24);
     if (buttonBar_ != nullptr && !buttonBar_->isHidden())
         buttonBar_->OnUpdateCmdUI(*this);
+    // An open menu follows too: it takes the focus once shown, and a control that then stores
+    // what was being typed in it changes what Undo, Redo and the others can do.
+    if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        open != nullptr && open->property("kepHooked").toBool())
+        UpdateMenuState(open);
 }
 
 bool CKepFrame::OnUpdateCmdUI(CKepCmdUI& ui)

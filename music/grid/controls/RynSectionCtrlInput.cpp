@@ -956,10 +956,8 @@ void CRynSectionCtrl::focusOutEvent(QFocusEvent* e)
 {
     CVrxTraceScope trace(kFileId, 38);
     // A name typed into a cell goes into it when the focus moves elsewhere; one that names
-    // nothing stays typed (a message now would take the focus again). A menu only borrows the
-    // focus: the name stays typed, so that the states its Undo and Redo show still hold.
-    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::MenuBarFocusReason)
-        CommitTyping(false);
+    // nothing stays typed (a message now would take the focus again).
+    CommitTyping(false);
     CKepScrollCtrl::focusOutEvent(e);
     PlaceButtons();
     update();

@@ -2,7 +2,6 @@
 // each half, as one undo step; what does not read as one or two names changes nothing.
 #include "tests/app/shell/SongViewHarness.h"
 
-#include "music/document/RynSongDialogs.h"
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynTimeSigArray.h"
@@ -18,7 +17,6 @@ using songview::SongViewTest;
 
 constexpr int kTypedPairUndo = 57643;
 constexpr int kTypedPairRedo = 57644;
-constexpr int kTypedPairDeleteBars = 59914;
 
 uint32_t TypedPairPattern(CKestrovaApp& app, const char* name)
 {
@@ -186,35 +184,30 @@ TEST_F(SongViewTest, ASlashBassOutsideTheTypedChordGoesInAsTheChordThatHoldsIt)
     }
 }
 
-// Delete Bars answered as if the dialog had been given bar 5 (index 4) alone.
-class DeleteBarFiveDialogs : public CRynSongDialogs {
-public:
-    bool HasDialog(int command) const override { return command == kTypedPairDeleteBars; }
-    bool DeleteBars(const RynBarsRequest&, RynDeleteBarsChoice& choice) override
-    {
-        choice.firstBar = 4;
-        choice.lastBar = 4;
-        return true;
-    }
-};
-
-// The Edit menu opened over a chord name still being typed, by the mouse or with Alt+E, takes
-// the focus only for a moment: the name stays typed and the song unchanged, so the menu's Redo,
-// shown enabled, redoes.
-TEST_F(SongViewTest, ANameBeingTypedStaysTypedWhileTheEditMenuIsOpenAndItsRedoRedoes)
+// The Edit menu opened over a chord name still being typed, by the mouse or with Alt+E: the menu
+// takes the focus, so the name goes into its cell as a step of its own, and the menu shows what
+// that leaves: Undo takes the chord back, and nothing is left to redo.
+TEST_F(SongViewTest, AChordNameTypedWhenTheEditMenuOpensGoesInAndTheMenuShowsItsUndo)
 {
     CKepFrame& frame = Start();
     OpenFixtureSong();
     TypedPairActivate(frame);
     CRynSection& section = Section();
     const int chords = section.FindTrack(0x0100);
-    const int melody = section.FindTrack(0x0400);
     CRynUndoManager& undo = Song().GetUndoManager();
     QMenu* edit = nullptr;
     for (QAction* top : frame.menuBar()->actions())
         if (top->menu() != nullptr && top->text() == "&Edit")
             edit = top->menu();
     ASSERT_NE(edit, nullptr);
+    const auto item = [edit](int command) {
+        for (QAction* action : edit->actions())
+            if (KepMenuCommandId(action) == command)
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(item(kTypedPairUndo), nullptr);
+    ASSERT_NE(item(kTypedPairRedo), nullptr);
     struct Way {
         const char* name;
         std::function<void()> open;
@@ -223,23 +216,12 @@ TEST_F(SongViewTest, ANameBeingTypedStaysTypedWhileTheEditMenuIsOpenAndItsRedoRe
         {"mouse", [&] { edit->popup(frame.mapToGlobal(QPoint(40, 20))); }},
         {"Alt+E", [&] { QTest::keyClick(&Grid(), Qt::Key_E, Qt::AltModifier); }},
     };
-    DeleteBarFiveDialogs dialogs;
-    struct Restore {
-        CRynSongDialogs* saved = CRynSong::GetDialogs();
-        ~Restore() { CRynSong::SetDialogs(saved); }
-    } restore;
-    CRynSong::SetDialogs(&dialogs);
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         undo.Clear();
         const std::string before = songview::SectionText(section);
-        // A step that Undo takes back and Redo does again with the cursor moved to the melody
-        // where the deleted bar was.
-        Grid().SetSelection(section.CellAtBar(melody, 4, false), kRynNoneCellRange, false);
-        ASSERT_TRUE(Command(kTypedPairDeleteBars));
-        KepDeliverPosted();
-        const std::string deleted = songview::SectionText(section);
-        ASSERT_NE(deleted, before);
+        // A step that Undo has taken back, so that Redo is on offer.
+        TypedPairType(Grid(), section.CellAtBar(chords, 2, false), "Am");
         ASSERT_TRUE(Command(kTypedPairUndo));
         KepDeliverPosted();
         ASSERT_EQ(songview::SectionText(section), before);
@@ -252,26 +234,20 @@ TEST_F(SongViewTest, ANameBeingTypedStaysTypedWhileTheEditMenuIsOpenAndItsRedoRe
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == edit; }));
         QApplication::processEvents();
         KepDeliverPosted();
-        EXPECT_EQ(Grid().GetTypedText(), "G7");
-        EXPECT_EQ(songview::SectionText(section), before);
-        EXPECT_EQ(undo.GetCount(true), 0);
-        EXPECT_EQ(undo.GetCount(false), 1);
-        EXPECT_TRUE(Enabled(kTypedPairRedo));
-        QAction* redo = nullptr;
-        for (QAction* action : edit->actions())
-            if (KepMenuCommandId(action) == kTypedPairRedo)
-                redo = action;
-        ASSERT_NE(redo, nullptr);
-        ASSERT_TRUE(redo->isEnabled());
-        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(redo).center());
+        QApplication::processEvents();
+        EXPECT_TRUE(Grid().GetTypedText().empty());
+        EXPECT_NE(songview::SectionText(section), before);
+        EXPECT_EQ(undo.GetCount(true), 1);
+        EXPECT_EQ(undo.GetCount(false), 0);
+        // The open menu is brought up to date as the bars are, while the program idles.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return item(kTypedPairUndo)->isEnabled(); }, 2000))
+            << item(kTypedPairUndo)->text().toStdString();
+        EXPECT_FALSE(item(kTypedPairRedo)->isEnabled()) << item(kTypedPairRedo)->text().toStdString();
+
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item(kTypedPairUndo)).center());
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         KepDeliverPosted();
-        EXPECT_EQ(songview::SectionText(section), deleted) << "Redo deletes the bar again";
-        EXPECT_EQ(undo.GetCount(true), 1);
-        EXPECT_TRUE(Grid().GetTypedText().empty()) << "the name typed for another cell does not follow the cursor";
-        ASSERT_TRUE(Command(kTypedPairUndo));
-        KepDeliverPosted();
+        EXPECT_EQ(songview::SectionText(section), before) << "Undo takes the typed chord back";
     }
 }
-
 } // namespace
