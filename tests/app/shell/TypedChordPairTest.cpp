@@ -2,6 +2,7 @@
 // each half, as one undo step; what does not read as one or two names changes nothing.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/frame/KepMenu.h"
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynTimeSigArray.h"
@@ -243,6 +244,18 @@ TEST_F(SongViewTest, AChordNameTypedWhenTheEditMenuOpensGoesInAndTheMenuShowsIts
         EXPECT_TRUE(QTest::qWaitFor([&] { return item(kTypedPairUndo)->isEnabled(); }, 2000))
             << item(kTypedPairUndo)->text().toStdString();
         EXPECT_FALSE(item(kTypedPairRedo)->isEnabled()) << item(kTypedPairRedo)->text().toStdString();
+        // What the menu draws follows: the step's name by Undo, Redo grey.
+        const CKepMenu* drawn = CKepMenu::FromHandle(edit);
+        ASSERT_NE(drawn, nullptr);
+        const auto record = [&](int command) {
+            const QList<QAction*> actions = edit->actions();
+            return drawn->GetRecord(int(actions.indexOf(item(command))));
+        };
+        ASSERT_NE(record(kTypedPairUndo), nullptr);
+        ASSERT_NE(record(kTypedPairRedo), nullptr);
+        EXPECT_NE(record(kTypedPairUndo)->text.find("Undo "), std::string::npos) << record(kTypedPairUndo)->text;
+        EXPECT_EQ(record(kTypedPairUndo)->flags & MF_GRAYED, 0u);
+        EXPECT_NE(record(kTypedPairRedo)->flags & MF_GRAYED, 0u);
 
         QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item(kTypedPairUndo)).center());
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
