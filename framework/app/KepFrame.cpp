@@ -38,6 +38,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace {
 constexpr uint16_t kFileId = 1034;
 }  // namespace
@@ -464,6 +467,26 @@ void CKepFrame::UpdateBars()
     CVrxTraceScope trace(kFileId, 24);
     if (buttonBar_ != nullptr && !buttonBar_->isHidden())
         buttonBar_->OnUpdateCmdUI(*this);
+    // An open menu follows too: it takes the focus once shown, and a control that then stores
+    // what was being typed in it changes what Undo, Redo and the others can do.
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (open == nullptr || !open->property("kepHooked").toBool())
+        return;
+    const auto looks = [open] {
+        std::vector<std::pair<QString, bool>> items;
+        for (const QAction* action : open->actions())
+            items.emplace_back(action->text(), action->isEnabled());
+        return items;
+    };
+    const auto before = looks();
+    UpdateMenuState(open);
+    if (looks() == before)
+        return;
+    if (CKepMenu* wrapper = CKepMenu::FromHandle(open)) {
+        wrapper->MakeOwnerDraw();
+        wrapper->AlignAccelerators();
+    }
+    open->update();
 }
 
 bool CKepFrame::OnUpdateCmdUI(CKepCmdUI& ui)

@@ -218,6 +218,9 @@ void CRynSongView::UndoRedo(bool undo)
         return;
     }
     zone->CommitEdits();
+    // What was being typed went in as the newest step: a new edit ends what was left to redo.
+    if (manager->GetCount(undo) == 0)
+        return;
     const uint16_t zoneSection = zone->GetCurrentSection();
     const CRynUndoTransact* transaction = manager->StartUndoRedo(undo);
     if (transaction == nullptr)

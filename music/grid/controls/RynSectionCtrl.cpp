@@ -323,6 +323,8 @@ void CRynSectionCtrl::RestoreSelection(const RynCell& cell, const RynCellRange& 
     CVrxTraceScope trace(kFileId, 19);
     if (section_ == nullptr || (cell.IsNone() && IsNoneRange(range)))
         return;
+    // A name typed for the cell the cursor leaves is not taken into the one it lands on.
+    CancelTyping();
     cursor_ = cell;
     range_ = gridrect::SameRange(range, OneCellRange(cell)) ? kRynNoneCellRange : range;
     if (section_->IsCellValid(cell.track, cell.segment, cell.bar))

@@ -1184,6 +1184,58 @@ TEST_F(SongViewTest, SyllableBeingTypedBecomesAStepOfItsOwnWhenUndoRunsFromTheMe
     EXPECT_NE(redone, before);
 }
 
+// Redo with a syllable still being typed: the syllable goes in as the newest step, which ends
+// what was left to redo (as any new edit does), and nothing fails on the way.
+TEST_F(SongViewTest, SyllableBeingTypedGoesInWhenRedoRunsFromTheMenuAndEndsTheRedoSteps)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int lyrics = section.FindTrack(0x0600);
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, true), kRynNoneCellRange, true);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kMute));
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    ASSERT_FALSE(Song().IsPartMuted(0x0400));
+    ASSERT_TRUE(Enabled(kRedo));
+    Grid().SetSelection(section.CellAtBar(lyrics, 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    const std::string before = CellText(section, lyrics, 0);
+
+    CRynSegmentCtrl& editor = *view.GetLyricEditor();
+    const uint32_t text = RYN_SEG_TEXT;
+    editor.SetToolState(&text, nullptr);
+    auto* grid = static_cast<CRynLyricDataCtrl*>(editor.GetGrid());
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(layout.TickToViewX(0, grid->GetScrollX()) + 1,
+                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
+    KepDeliverPosted();
+    ASSERT_TRUE(grid->IsEditing());
+    QWidget* field = grid->GetEdit();
+    field->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }));
+    QTest::keyClicks(field, "Sing");
+
+    ASSERT_TRUE(Command(kRedo));
+    KepDeliverPosted();
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_FALSE(Song().IsPartMuted(0x0400)) << "the undone Mute stays undone";
+    const std::string typed = CellText(section, lyrics, 0);
+    EXPECT_NE(typed, before);
+    EXPECT_FALSE(Enabled(kRedo));
+    ASSERT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_EQ(CellText(section, lyrics, 0), before);
+}
+
 } // namespace pendingedit
 
 // In the Track view the editor's event menu is the program's own menu in the workspace

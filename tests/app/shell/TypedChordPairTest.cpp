@@ -2,11 +2,15 @@
 // each half, as one undo step; what does not read as one or two names changes nothing.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/frame/KepMenu.h"
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynTimeSigArray.h"
+#include "platform/ui/KepMenuUtility.h"
 
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -181,4 +185,82 @@ TEST_F(SongViewTest, ASlashBassOutsideTheTypedChordGoesInAsTheChordThatHoldsIt)
     }
 }
 
+// The Edit menu opened over a chord name still being typed, by the mouse or with Alt+E: the menu
+// takes the focus, so the name goes into its cell as a step of its own, and the menu shows what
+// that leaves: Undo takes the chord back, and nothing is left to redo.
+TEST_F(SongViewTest, AChordNameTypedWhenTheEditMenuOpensGoesInAndTheMenuShowsItsUndo)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    TypedPairActivate(frame);
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    CRynUndoManager& undo = Song().GetUndoManager();
+    QMenu* edit = nullptr;
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->menu() != nullptr && top->text() == "&Edit")
+            edit = top->menu();
+    ASSERT_NE(edit, nullptr);
+    const auto item = [edit](int command) {
+        for (QAction* action : edit->actions())
+            if (KepMenuCommandId(action) == command)
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(item(kTypedPairUndo), nullptr);
+    ASSERT_NE(item(kTypedPairRedo), nullptr);
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"mouse", [&] { edit->popup(frame.mapToGlobal(QPoint(40, 20))); }},
+        {"Alt+E", [&] { QTest::keyClick(&Grid(), Qt::Key_E, Qt::AltModifier); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        undo.Clear();
+        const std::string before = songview::SectionText(section);
+        // A step that Undo has taken back, so that Redo is on offer.
+        TypedPairType(Grid(), section.CellAtBar(chords, 2, false), "Am");
+        ASSERT_TRUE(Command(kTypedPairUndo));
+        KepDeliverPosted();
+        ASSERT_EQ(songview::SectionText(section), before);
+
+        Grid().SetSelection(section.CellAtBar(chords, 6, false), kRynNoneCellRange, false);
+        Grid().setFocus();
+        QTest::keyClicks(&Grid(), "G7");
+        ASSERT_EQ(Grid().GetTypedText(), "G7");
+        way.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == edit; }));
+        QApplication::processEvents();
+        KepDeliverPosted();
+        QApplication::processEvents();
+        EXPECT_TRUE(Grid().GetTypedText().empty());
+        EXPECT_NE(songview::SectionText(section), before);
+        EXPECT_EQ(undo.GetCount(true), 1);
+        EXPECT_EQ(undo.GetCount(false), 0);
+        // The open menu is brought up to date as the bars are, while the program idles.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return item(kTypedPairUndo)->isEnabled(); }, 2000))
+            << item(kTypedPairUndo)->text().toStdString();
+        EXPECT_FALSE(item(kTypedPairRedo)->isEnabled()) << item(kTypedPairRedo)->text().toStdString();
+        // What the menu draws follows: the step's name by Undo, Redo grey.
+        const CKepMenu* drawn = CKepMenu::FromHandle(edit);
+        ASSERT_NE(drawn, nullptr);
+        const auto record = [&](int command) {
+            const QList<QAction*> actions = edit->actions();
+            return drawn->GetRecord(int(actions.indexOf(item(command))));
+        };
+        ASSERT_NE(record(kTypedPairUndo), nullptr);
+        ASSERT_NE(record(kTypedPairRedo), nullptr);
+        EXPECT_NE(record(kTypedPairUndo)->text.find("Undo "), std::string::npos) << record(kTypedPairUndo)->text;
+        EXPECT_EQ(record(kTypedPairUndo)->flags & MF_GRAYED, 0u);
+        EXPECT_NE(record(kTypedPairRedo)->flags & MF_GRAYED, 0u);
+
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item(kTypedPairUndo)).center());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        KepDeliverPosted();
+        EXPECT_EQ(songview::SectionText(section), before) << "Undo takes the typed chord back";
+    }
+}
 } // namespace

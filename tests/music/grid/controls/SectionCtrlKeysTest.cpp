@@ -198,6 +198,24 @@ TEST(SectionCtrlTyping, ANameBeingTypedWhenTheSongIsReplacedIsDroppedWithoutRead
     EXPECT_EQ(h.grid->GetCursor().bar, 0);
 }
 
+// Undo and Redo put back the selection of their step, perhaps on a melody cell: a name typed
+// for the cell the cursor left is dropped, never taken into the cell the cursor lands on.
+TEST(SectionCtrlTyping, ANameBeingTypedIsDroppedWhenUndoPutsTheCursorElsewhere)
+{
+    GridHarness h;
+    QTest::keyClicks(h.grid, "G7");
+    ASSERT_EQ(h.grid->GetTypedText(), "G7");
+    const RynCell melody = h.song.section->CellAtBar(h.song.Track(0x0400), 1, false);
+    h.grid->RestoreSelection(melody, kRynNoneCellRange);
+    EXPECT_TRUE(h.grid->GetTypedText().empty());
+    EXPECT_EQ(h.grid->GetCursor().track, melody.track);
+    EXPECT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_CURSOR});
+    // Enter is then the melody cell's own Enter, not a chord for it.
+    QTest::keyClick(h.grid, Qt::Key_Return);
+    EXPECT_TRUE(h.grid->messages.empty());
+    EXPECT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_ENTER});
+}
+
 TEST(SectionCtrlKeys, ArrowsHomeEndAndTabMoveTheCursor)
 {
     GridHarness h(8);
