@@ -334,6 +334,8 @@ void CRynSongView::TogglePause()
     }
     if (CKepApp* app = KepGetApp())
         app->PauseStream();
+    // While a song plays the idle passes leave the bars alone: Pause shows its check mark now.
+    Refresh(false, false);
 }
 
 void CRynSongView::StopPlayback()

@@ -228,6 +228,32 @@ TEST_F(SongPlaybackTest, TheLocationFollowsThePlayInTheStaffView)
     ASSERT_TRUE(WaitUntilIdle());
 }
 
+// While a song plays the idle passes leave the bars alone, so Pause itself shows its check
+// mark and greys nothing else, in a zone whose controls do not refresh the bar on their own.
+TEST_F(SongPlaybackTest, PauseAndResumeShowOnThePauseButtonWhilePlaying)
+{
+    StartRecording();
+    ASSERT_TRUE(View().SelectEntryByKey(203, true));
+    KepDeliverPosted();
+    EXPECT_TRUE(Command(kPlay));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying() && Enabled(kPause); }, 30000));
+    app_->OnIdle(0);
+    app_->OnIdle(0);
+    CRynTransportBar& bar = *View().GetTransportBar();
+    const CKepButton& pause = *bar.GetButton(CRynTransportBar::kPauseId);
+    ASSERT_FALSE(pause.GetCheck());
+    for (const bool paused : { true, false }) {
+        EXPECT_TRUE(Command(kPause));
+        app_->OnIdle(0);
+        EXPECT_EQ(View().IsPaused(), paused);
+        EXPECT_EQ(pause.GetCheck(), paused);
+        EXPECT_TRUE(bar.GetButton(CRynTransportBar::kPlayId)->GetCheck());
+        EXPECT_TRUE(bar.GetButton(CRynTransportBar::kStopId)->isEnabled());
+    }
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
+}
+
 // While Play compiles the song the status bar says "Compiling" and its bar runs to the end;
 // once the song plays, the bar is gone and the pane shows what it showed before.
 TEST_F(SongPlaybackTest, PlayShowsTheCompileProgressInTheStatusBar)
