@@ -481,7 +481,9 @@ std::string CKepDoc::PromptFileName(std::string& path, bool& openInNewWindow, bo
             request.initialFolder = FolderOf(m_path);
             request.initialName = FileNameOf(m_path);
         } else {
-            request.initialName = GetDefaultFileName();
+            // The title is the program's text; the dialog proposes names as the file system
+            // spells them.
+            request.initialName = Cp1252ToUtf8(GetDefaultFileName());
         }
     }
     KepFileDialogResult result;

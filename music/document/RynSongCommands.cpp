@@ -120,7 +120,7 @@ void CRynSong::PackageSong()
         return;
     std::string name = KepCleanFileName(options.title);
     if (name.empty())
-        name = GetDefaultFileName();
+        name = Cp1252ToUtf8(GetDefaultFileName());
     KepFileDialogRequest request;
     request.open = false;
     request.captionId = kMsgPackageTitle;

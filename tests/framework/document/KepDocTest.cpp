@@ -2,6 +2,7 @@
 #include "tests/support/TestHome.h"
 
 #include "framework/foundation/KepArchive.h"
+#include "platform/shell/MemoryFile.h"
 #include "platform/shell/PlatformFile.h"
 #include "platform/shell/ShellFolders.h"
 
@@ -550,6 +551,23 @@ TEST_F(KepDocTest, SaveOfANewDocumentProposesItsUntitledName)
     EXPECT_FALSE(cancelled.DoSaveAs({}));
     TextDoc quiet(false);
     EXPECT_FALSE(quiet.DoSaveAs({}));
+}
+
+// A document without a file of its own (a download opened as a copy) is titled after the
+// name it came under; Save proposes that title spelled as the file system spells it.
+TEST_F(KepDocTest, SaveOfAnUntitledCopyProposesItsAccentedTitleAsTheFileSystemSpellsIt)
+{
+    const std::string path = SavedSong("one.vrs", "hello");
+    TextDoc doc(true);
+    CMemoryFile file(Slurp(path));
+    ASSERT_TRUE(doc.OpenFromFile(file, "Caf\xC3\xA9.vrs"));
+    EXPECT_EQ(doc.GetTitle(), "Caf\xE9");
+    m_host.dialogPath = (m_folder / "Caf\xC3\xA9.vrs").string();
+    ASSERT_TRUE(doc.DoFileSave());
+    ASSERT_EQ(m_host.requests.size(), 1u);
+    EXPECT_EQ(m_host.requests[0].initialName, "Caf\xC3\xA9");
+    EXPECT_TRUE(fs::exists(m_folder / "Caf\xC3\xA9.vrs"));
+    EXPECT_EQ(doc.GetTitle(), "Caf\xE9");
 }
 
 TEST_F(KepDocTest, OpenInNewWindowLeavesThisDocumentAlone)
