@@ -1086,6 +1086,28 @@ std::vector<std::string> Velocities(const std::string& cell)
     return velocities;
 }
 
+// Opens the lyric editor's text field at the cell's first tick with the Text tool, as a
+// click does, and types into it without ending the syllable.
+void StartTypingTheFirstSyllable(CKestrovaView& view, const char* typed, CRynLyricDataCtrl*& grid)
+{
+    CRynSegmentCtrl& editor = *view.GetLyricEditor();
+    const uint32_t text = RYN_SEG_TEXT;
+    editor.SetToolState(&text, nullptr);
+    grid = static_cast<CRynLyricDataCtrl*>(editor.GetGrid());
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(layout.TickToViewX(0, grid->GetScrollX()) + 1,
+                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
+    KepDeliverPosted();
+    ASSERT_TRUE(grid->IsEditing());
+    QWidget* field = grid->GetEdit();
+    field->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }));
+    QTest::keyClicks(field, typed);
+}
+
 TEST_F(SongViewTest, VelocityTypedInThePropertyLaneIsKeptWhenMuteRunsFromTheMenu)
 {
     Start();
@@ -1154,22 +1176,8 @@ TEST_F(SongViewTest, SyllableBeingTypedBecomesAStepOfItsOwnWhenUndoRunsFromTheMe
     KepDeliverPosted();
     const std::string before = CellText(section, lyrics, 0);
 
-    CRynSegmentCtrl& editor = *view.GetLyricEditor();
-    const uint32_t text = RYN_SEG_TEXT;
-    editor.SetToolState(&text, nullptr);
-    auto* grid = static_cast<CRynLyricDataCtrl*>(editor.GetGrid());
-    const CRynSegmentLayout& layout = editor.GetLayout();
-    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(layout.TickToViewX(0, grid->GetScrollX()) + 1,
-                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
-    KepDeliverPosted();
-    ASSERT_TRUE(grid->IsEditing());
-    QWidget* field = grid->GetEdit();
-    field->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
-    field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }));
-    QTest::keyClicks(field, "Sing");
+    CRynLyricDataCtrl* grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTypingTheFirstSyllable(view, "Sing", grid));
 
     ASSERT_TRUE(Command(kUndo));
     KepDeliverPosted();
@@ -1207,22 +1215,8 @@ TEST_F(SongViewTest, SyllableBeingTypedGoesInWhenRedoRunsFromTheMenuAndEndsTheRe
     KepDeliverPosted();
     const std::string before = CellText(section, lyrics, 0);
 
-    CRynSegmentCtrl& editor = *view.GetLyricEditor();
-    const uint32_t text = RYN_SEG_TEXT;
-    editor.SetToolState(&text, nullptr);
-    auto* grid = static_cast<CRynLyricDataCtrl*>(editor.GetGrid());
-    const CRynSegmentLayout& layout = editor.GetLayout();
-    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(layout.TickToViewX(0, grid->GetScrollX()) + 1,
-                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
-    KepDeliverPosted();
-    ASSERT_TRUE(grid->IsEditing());
-    QWidget* field = grid->GetEdit();
-    field->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
-    field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }));
-    QTest::keyClicks(field, "Sing");
+    CRynLyricDataCtrl* grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTypingTheFirstSyllable(view, "Sing", grid));
 
     ASSERT_TRUE(Command(kRedo));
     KepDeliverPosted();

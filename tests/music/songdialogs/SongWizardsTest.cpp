@@ -184,6 +184,22 @@ protected:
         });
         m_song->ExportSong(0, INT32_MIN, INT32_MIN);
     }
+    // Imports the MIDI file at path (full chords: no word about the playing level first) up to
+    // the preview page: the title that page proposes. The wizard then ends with button.
+    std::string ImportPreviewTitle(const fs::path& path, int button)
+    {
+        m_host.chosenPath = path.string();
+        m_host.items[216] = 2;
+        std::string title;
+        WhenSongWizardShown<CRynImportSheet>([&title, button](CRynImportSheet& sheet) {
+            Next(sheet);
+            Next(sheet);
+            title = PageItem<QLineEdit>(sheet.GetPreviewPage(), CRynImportPreviewPage::kTitle)->text().toStdString();
+            EXPECT_TRUE(sheet.PressButton(button));
+        });
+        m_song->ImportMidi();
+        return title;
+    }
 
     CRynSongDialogSet m_dialogs;
     CRynSoundSettings m_sound;
@@ -587,17 +603,7 @@ TEST_F(SongWizardsTest, ImportTitleOfAnAccentedFileNameReadsAsTheName)
     const std::string midi("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x0C\0\x90\x3C\x64\x60\x80\x3C\0\0\xFF\x2F\0", 34);
     const fs::path path = m_out / "Caf\xC3\xA9.mid";
     std::ofstream(path, std::ios::binary) << midi;
-    m_host.chosenPath = path.string();
-    m_host.items[216] = 2;
-    std::string title;
-    WhenSongWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
-        Next(sheet);
-        Next(sheet);
-        title = PageItem<QLineEdit>(sheet.GetPreviewPage(), CRynImportPreviewPage::kTitle)->text().toStdString();
-        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
-    });
-    m_song->ImportMidi();
-    EXPECT_EQ(title, "Caf\xC3\xA9");
+    EXPECT_EQ(ImportPreviewTitle(path, IDCANCEL), "Caf\xC3\xA9");
 }
 
 TEST_F(SongWizardsTest, ImportWizardBuildsTheSongFromTheChosenTracks)
@@ -647,20 +653,8 @@ TEST_F(SongWizardsTest, ImportingAnExportedFileTitlesThePreviewAfterTheFileName)
 {
     ExportMidi("My.Song");
     ASSERT_EQ(Files(), (std::vector<std::string>{"My.Song.mid"}));
-    m_host.chosenPath = (m_out / "My.Song.mid").string();
-    m_host.items[216] = 2;
-
-    std::string title;
-    WhenSongWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
-        Next(sheet);
-        Next(sheet);
-        title = PageItem<QLineEdit>(sheet.GetPreviewPage(), CRynImportPreviewPage::kTitle)->text().toStdString();
-        EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
-    });
-    m_song->ImportMidi();
-
     // The export names its first track "Control"; that is no title.
-    EXPECT_EQ(title, "My.Song");
+    EXPECT_EQ(ImportPreviewTitle(m_out / "My.Song.mid", ID_WIZFINISH), "My.Song");
     EXPECT_EQ(m_song->GetCredits().GetTitle(), "My.Song");
 }
 
