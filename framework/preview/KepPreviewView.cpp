@@ -316,8 +316,6 @@ void CKepPreviewView::mousePressEvent(QMouseEvent* event)
         SetZoom(zoom_ + 1);
         CentreOn(shown, across, down);
     }
-    // The owner's buttons follow the zoom with the page text.
-    OnDisplayPageNumber();
     UpdateCursor(mapFromGlobal(event->globalPosition().toPoint()));
     event->accept();
 }
