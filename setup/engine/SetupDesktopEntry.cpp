@@ -46,33 +46,18 @@ std::string Application(std::string_view name, const std::string& program, const
     return text;
 }
 
-std::string Link(std::string_view name, const std::string& url, const std::string& icon)
+std::string Opener(std::string_view name, const std::string& page, const std::string& icon, std::string_view extraLines)
 {
-    std::string text = "[Desktop Entry]\nType=Link\n";
+    std::string text = "[Desktop Entry]\nType=Application\n";
     text += "Name=" + EscapeValue(Cp1252ToUtf8(name)) + "\n";
-    text += "URL=" + EscapeValue(url) + "\n";
+    text += "Exec=xdg-open " + QuoteArgument(page) + "\n";
+    // Without the opener the item would do nothing: the menu then leaves it out.
+    text += "TryExec=xdg-open\n";
     if (!icon.empty())
         text += "Icon=" + EscapeValue(icon) + "\n";
+    text += "Terminal=false\n";
+    text += extraLines;
     return text;
-}
-
-std::string FileUrl(const std::string& path)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
-            || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            url.push_back(c);
-        } else {
-            url.push_back('%');
-            url.push_back(kHex[byte >> 4]);
-            url.push_back(kHex[byte & 0xF]);
-        }
-    }
-    return url;
 }
 
 } // namespace SetupDesktopEntry

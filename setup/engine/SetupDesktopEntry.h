@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-// Texts of freedesktop desktop entries: menu entries, desktop shortcuts, links and file
-// type handlers. Names come in Windows-1252 and are written in UTF-8.
+// Texts of freedesktop desktop entries: menu entries, desktop shortcuts and file type
+// handlers. Names come in Windows-1252 and are written in UTF-8.
 namespace SetupDesktopEntry {
 // A value of type string: backslash, newline and tab escaped.
 std::string EscapeValue(std::string_view utf8);
@@ -12,8 +12,8 @@ std::string QuoteArgument(std::string_view utf8);
 // An application entry that starts the program, with %f when it opens files.
 std::string Application(std::string_view name, const std::string& program, const std::string& icon, bool opensFiles,
     std::string_view extraLines = {});
-// A link entry to an address (a web page or a local file as a file: address).
-std::string Link(std::string_view name, const std::string& url, const std::string& icon);
-// The file: address of a local path.
-std::string FileUrl(const std::string& path);
+// A menu item that opens a page (a web address or a local file) in the desktop's own program
+// for it: menus list application entries only, never link entries.
+std::string Opener(std::string_view name, const std::string& page, const std::string& icon,
+    std::string_view extraLines = {});
 } // namespace SetupDesktopEntry

@@ -456,14 +456,15 @@ uint16_t CSetupInstaller::CreateShortcuts()
             const std::string name = ExpandSetupText(Field(id, 0));
             const std::string target = Field(id, 1);
             const std::string link = VrxJoinPathExt(group, Cp1252ToUtf8(name), "desktop");
+            // The group's items stand together in the menu, under the program's categories.
+            const std::string_view categories = "Categories=AudioVideo;Audio;Midi;\n";
             std::string text;
             if (target.compare(0, 4, "http") == 0)
-                text = SetupDesktopEntry::Link(name, target, icon);
+                text = SetupDesktopEntry::Opener(name, target, icon, categories);
             else if (id == kLinkIds[0])
-                text = SetupDesktopEntry::Application(name, VrxJoinPath(choices_.folder, target), icon, true,
-                    "Categories=AudioVideo;Audio;Midi;\n");
+                text = SetupDesktopEntry::Application(name, VrxJoinPath(choices_.folder, target), icon, true, categories);
             else
-                text = SetupDesktopEntry::Link(name, SetupDesktopEntry::FileUrl(VrxJoinPath(choices_.folder, target)), icon);
+                text = SetupDesktopEntry::Opener(name, VrxJoinPath(choices_.folder, target), icon, categories);
             PlaceFile(link, text, 0644);
         }
     }

@@ -6,6 +6,8 @@
 #include "setup/wizard/SetupSheet.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
 
 namespace {
 
@@ -26,7 +28,9 @@ bool CPreviousPage::OnInitDialog()
     CSetupPage::OnInitDialog();
     ExpandItem(27663);
     SetItemFont(27663, false, true);
-    SetItemText(27668, " " + folder_);
+    // The folder as the file system spells it, not read as Windows-1252 text.
+    if (auto* shown = qobject_cast<QLabel*>(GetDlgItem(27668)))
+        shown->setText(QFile::decodeName(QByteArray::fromStdString(" " + folder_)));
     if (VrxGetProductValue(VrxGetProductCode(), 6) == 0) {
         preserveSamples_ = false;
         if (QAbstractButton* samples = Box(this, 27666))

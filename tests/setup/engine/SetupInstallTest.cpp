@@ -141,6 +141,16 @@ TEST_F(SetupInstall, InstallsEveryCarriedFileAndRemovesItAgain)
             entries.push_back(entry.path().string());
     }
     EXPECT_EQ(entries.size(), 1u + 3u + 2u + 1u); // desktop, program group, two handlers, uninstall
+    // Menus list application entries only: every item of the program group is one, and the
+    // help and community items open their pages.
+    std::string group;
+    for (const auto& item : fs::directory_iterator(shell_.applications + "/" + CSetupInstaller::LinkName())) {
+        const std::string text = ReadFile(item.path().string());
+        EXPECT_NE(text.find("\nType=Application\n"), std::string::npos) << text;
+        group += text;
+    }
+    EXPECT_NE(group.find("\nExec=xdg-open \"" + choices.folder + "/Help/kestrova.html\"\n"), std::string::npos) << group;
+    EXPECT_NE(group.find("\nExec=xdg-open \"https://"), std::string::npos) << group;
     if (HaveTool("desktop-file-validate")) {
         for (const std::string& entry : entries)
             EXPECT_EQ(RunCommand("desktop-file-validate '" + entry + "' 2>&1"), "") << entry;

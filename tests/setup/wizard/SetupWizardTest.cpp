@@ -214,6 +214,8 @@ TEST_F(SetupWizard, AFirstInstallGoesThroughEveryPage)
 
 TEST_F(SetupWizard, AnEarlierInstallationDecidesTheRestOfThePages)
 {
+    // A folder spelled with a letter above 127 is shown on both pages as the file system spells it.
+    folder_ = work_ + "/M\xC3\xA4 Apps/Kestrova";
     {
         auto first = MakeApp();
         RunWizard(*first, [&](CSetupSheet& sheet) {
@@ -237,8 +239,7 @@ TEST_F(SetupWizard, AnEarlierInstallationDecidesTheRestOfThePages)
         qobject_cast<QAbstractButton*>(sheet.GetActivePage()->GetDlgItem(27709))->setChecked(true);
         Click(sheet, ID_WIZNEXT);
         EXPECT_EQ(Caption(sheet), Product() + " Setup - Existing Installation");
-        EXPECT_NE(sheet.GetActivePage()->GetDlgItem(27668)->property("text").toString().toStdString().find(folder_),
-            std::string::npos);
+        EXPECT_EQ(sheet.GetActivePage()->GetDlgItem(27668)->property("text").toString().toStdString(), " " + folder_);
         // Keeping the workspace options leaves out the level and MIDI pages.
         Click(sheet, ID_WIZNEXT);
         EXPECT_EQ(sheet.GetPageCount(), 6);
@@ -255,6 +256,7 @@ TEST_F(SetupWizard, AnEarlierInstallationDecidesTheRestOfThePages)
         EXPECT_EQ(Caption(sheet), Product() + " Setup - Step 1 of 3 - Installation Folder");
         EXPECT_FALSE(sheet.GetActivePage()->GetDlgItem(27675)->isEnabled());
         EXPECT_EQ(sheet.GetSetupFolder(), folder_);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(sheet.GetActivePage()->GetDlgItem(27675))->text().toStdString(), folder_);
         Click(sheet, ID_WIZNEXT);
         EXPECT_EQ(Caption(sheet), Product() + " Setup - Step 2 of 3 - Playing Level");
     });
