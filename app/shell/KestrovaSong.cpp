@@ -5,6 +5,8 @@
 #include "music/song/RynSectionRefex.h"
 #include "framework/document/KepDocHost.h"
 #include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
+#include "platform/resources/KepResources.h"
 
 namespace {
 constexpr uint16_t kFileId = 9218;
@@ -38,6 +40,11 @@ std::vector<KepFileFilter> CKestrovaSong::GetFileFilter(int& folderId, std::stri
         std::erase_if(filters, [own](const KepFileFilter& filter) { return filter.folderId != own; });
     }
     folderId = IsStyle() ? kStylesFolder : kSongsFolder;
+    // The dialogs are those of the Open Song and Save Song As commands: "Song" whatever is open,
+    // the type the song filter names.
+    std::vector<std::string> fields;
+    VrxSplitText(fields, KepLoadString(kSongTypeString), "|");
+    typeName = fields.size() > 1 ? fields[1] : std::string();
     return filters;
 }
 

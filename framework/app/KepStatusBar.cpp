@@ -5,6 +5,7 @@
 #include "framework/app/KepApp.h"
 #include "framework/app/KepFrame.h"
 #include "framework/frame/KepCmdUI.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
@@ -165,7 +166,8 @@ int CKepStatusBar::GetTextWidth(const std::string& text, bool withoutMnemonics) 
 {
     CVrxTraceScope trace(kFileId, 15);
     const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(QString::fromStdString(text));
+    // Pane texts are Windows-1252, as the model keeps them.
+    int width = metrics.horizontalAdvance(QString::fromStdString(Cp1252ToUtf8(text)));
     if (withoutMnemonics)
         width -= VrxCountMnemonics(text) * metrics.horizontalAdvance(QLatin1Char('&'));
     return width;

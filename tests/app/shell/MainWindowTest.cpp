@@ -17,6 +17,8 @@
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/windows/KepWindowServices.h"
+#include "music/document/RynSong.h"
+#include "music/song/RynSongSettings.h"
 #include "platform/core/LazyLibrary.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMenuUtility.h"
@@ -71,6 +73,7 @@ public:
     bool PromptFileName(const KepFileDialogRequest& request, KepFileDialogResult& result) override
     {
         prompts.push_back(request.open);
+        captions.push_back(FormatMessage(request.captionId, {request.typeName}));
         if (dialogPath.empty())
             return false;
         result.path = dialogPath;
@@ -80,6 +83,7 @@ public:
     std::deque<int> answers;
     std::vector<int> shown;
     std::vector<bool> prompts;
+    std::vector<std::string> captions;
     std::string dialogPath;
 };
 
@@ -354,6 +358,22 @@ TEST_F(MainWindowTest, FileCommandsSaveOpenAndStartNewSongs)
     app_->dialogPath.clear();
     ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileOpen));
     EXPECT_EQ(app_->GetDocument()->GetPath(), path);
+}
+
+// The file dialogs are those of the Open Song and Save Song As commands whatever is open: with
+// a style loaded they still say "Song", the type their first filter offers.
+TEST_F(MainWindowTest, FileDialogsAreCaptionedForSongsAlsoWhileAStyleIsOpen)
+{
+    CKepFrame& frame = Start();
+    app_->SetGeneralItem(214, 0);  // no check of the style before it is saved
+    for (const bool style : {false, true}) {
+        SCOPED_TRACE(style ? "style" : "song");
+        app_->GetCurrentSong()->GetSongSettings().isStyle = style;
+        app_->captions.clear();
+        ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileOpen));
+        ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileSaveAs));
+        EXPECT_EQ(app_->captions, (std::vector<std::string>{"Open Song", "Save Song As"}));
+    }
 }
 
 // The File menu lists the songs used last, newest first, above Close; choosing one opens it.

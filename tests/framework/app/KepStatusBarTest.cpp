@@ -1,10 +1,13 @@
 #include "framework/app/KepStatusBar.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +35,25 @@ TEST(KepStatusBarTest, MnemonicsDoNotWidenAPane)
     CKepStatusBar bar;
     EXPECT_EQ(bar.GetTextWidth("&Bar", true), bar.GetTextWidth("Bar", false));
     EXPECT_GT(bar.GetTextWidth("&Bar", false), bar.GetTextWidth("Bar", false));
+}
+
+// A marker or user name with accented letters (Windows-1252 bytes) is measured as the letters
+// the pane draws, so the pane is as wide as its text and the next pane stays beside it.
+TEST(KepStatusBarTest, AccentedPaneIsAsWideAsItsText)
+{
+    CKepStatusBar bar;
+    const QFontMetrics metrics(bar.font());
+    const std::string accented = "Refr\xE3o \xE9\xE7\xFC\xE0";
+    EXPECT_EQ(bar.GetTextWidth(accented, true), metrics.horizontalAdvance(QStringLiteral(u"Refrão éçüà")));
+    EXPECT_EQ(bar.GetTextWidth("&\xC9t\xE9", true), metrics.horizontalAdvance(QStringLiteral(u"Été")));
+    bar.SetPaneCount(2);
+    bar.SetPane(1, 0, accented);
+    const auto panes = bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const bool paneFitsText = std::any_of(panes.begin(), panes.end(), [&](const QWidget* pane) {
+        return pane->minimumWidth() == pane->maximumWidth() &&
+               pane->width() == metrics.horizontalAdvance(QStringLiteral(u" Refrão éçüà "));
+    });
+    EXPECT_TRUE(paneFitsText);
 }
 
 TEST(KepStatusBarTest, ProgressScalesLargeRangesAndKeepsThePaneText)
