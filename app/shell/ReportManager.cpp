@@ -20,6 +20,7 @@
 #include "music/tutorials/controls/KepTopicReport.h"
 #include "music/views/KepTutorialsZone.h"
 #include "music/views/RynSongZone.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "common/VrxTraceScope.h"
 
@@ -40,7 +41,9 @@ void PreparePrinter(CKestrovaApp& app, QPrinter& printer, const CKepConfigManage
     CKepAppPrinter::ApplyTo(app.GetPrinter().GetDevMode(), printer);
     if (const CKepPageSettings* page = store != nullptr ? store->GetPageSettings(type) : nullptr)
         printer.setPageOrientation(page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(QString::fromStdString(title));
+    // The job's name, and the file name a PDF is offered under: the title as it is spelled,
+    // without the blanks a title cut at its limit can end in.
+    printer.setDocName(QString::fromStdString(Cp1252ToUtf8(title)).trimmed());
 }
 } // namespace
 

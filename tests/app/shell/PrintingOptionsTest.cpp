@@ -16,6 +16,7 @@
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/printing/RynReportManager.h"
@@ -38,6 +39,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -716,5 +719,41 @@ TEST_F(PrintingOptionsTest, ASwitchTheCommandFixesKeepsTheChoiceMadeBeforeAcross
         app_->ConfigureService(home_.QuietService());
         ASSERT_TRUE(app_->InitInstance({home_.Path().string() + "/none.vrs"}));
         EXPECT_EQ(app_->GetConfigManager()->GetHiddenSettings()->GetItem(c.fixedItem), 0);
+    }
+}
+
+// The print job carries the song's title as it is spelled: the print dialog offers the PDF
+// under that name, and a title cut after a blank gives no name ending in one.
+TEST_F(PrintingOptionsTest, PrintingOffersThePdfUnderTheSongsTitleAsSpelled)
+{
+    ASSERT_NE(app_->GetCurrentSong(), nullptr);
+    const struct {
+        const char* title; // Windows-1252, as songs keep it
+        const char* offered;
+    } cases[] = {{"Caf\xE9 Cr\xE8me", "Caf\u00E9 Cr\u00E8me"}, {"Stand and Deliver ", "Stand and Deliver"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        app_->GetCurrentSong()->GetCredits().SetTitle(c.title);
+        QString offered;
+        bool done = false;
+        std::function<void()> drive = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* mode = dynamic_cast<CKepReportModeDlg*>(modal)) {
+                qobject_cast<QListWidget*>(mode->GetDlgItem(7296))->setCurrentRow(2);
+                qobject_cast<QAbstractButton*>(mode->GetDlgItem(7297))->setChecked(false);
+                qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+            } else if (auto* print = dynamic_cast<QPrintDialog*>(modal)) {
+                offered = print->printer()->docName();
+                print->reject();
+                done = true;
+                return;
+            }
+            if (!done)
+                QTimer::singleShot(20, drive);
+        };
+        QTimer::singleShot(0, drive);
+        app_->OnPrintCommand(57607);
+        done = true;
+        EXPECT_EQ(offered.toStdString(), c.offered);
     }
 }
