@@ -20,6 +20,7 @@
 #include "framework/windows/KepFoldersDlg.h"
 #include <QListWidget>
 #include "framework/app/KepFrame.h"
+#include "framework/controls/KepButton.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/settings/RynMidiSettings.h"
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <functional>
 
 #include <unistd.h>
@@ -167,6 +169,38 @@ TEST_F(WorkspaceOptionsTest, AppliedGeneralOptionsAnnounceWhatChanged)
     reread.LoadAll();
     EXPECT_EQ(reread.GetGeneralSettings()->GetItem(211), 5);
     EXPECT_EQ(reread.GetGeneralSettings()->GetString(201), "/tmp/elsewhere");
+}
+
+// High Color Icons switched off shows on the button bar at once, not after a restart.
+TEST_F(WorkspaceOptionsTest, TheButtonBarTakesItsIconsAnewWhenTheIconOptionsChange)
+{
+    const auto colours = [this] {
+        const CKepButton* button = app_->GetFrame()->GetButtonBar()->GetButton(57600);  // New Song
+        EXPECT_NE(button, nullptr);
+        const QImage image = button != nullptr ? button->GetIcon().pixmap(16, 16).toImage() : QImage();
+        std::set<KepColor> found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    found.insert(KepRgb(qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y))));
+        return found;
+    };
+    std::set<KepColor> vga;
+    for (int index = 0; index < 16; ++index)
+        vga.insert(GetStandardColor(index));
+    const auto allVga = [&](const std::set<KepColor>& found) {
+        return std::all_of(found.begin(), found.end(), [&](KepColor c) { return vga.count(c) != 0; });
+    };
+
+    const std::set<KepColor> before = colours();
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(allVga(before));
+    EXPECT_EQ(ApplyGeneral([](CGeneralSettings& g) { g.SetItem(109, 0); }), std::vector<int>{0xD005});
+    const std::set<KepColor> sixteen = colours();
+    EXPECT_FALSE(sixteen.empty());
+    EXPECT_TRUE(allVga(sixteen));
+    ApplyGeneral([](CGeneralSettings& g) { g.SetItem(109, 1); });
+    EXPECT_EQ(colours(), before);
 }
 
 // A folder changed in Options is where the file dialogs start next, in every window; the
