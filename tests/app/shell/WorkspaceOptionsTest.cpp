@@ -466,6 +466,30 @@ TEST_F(WorkspaceOptionsTest, GeneralPageRowsAndButtons)
 
 // The ten track elements of the Display page preview the lyric text, or a note sample drawn as
 // the segment editor draws a note, in shades of the data colour, over their background.
+// The preview shows an element's colour as it is, not shaded by the group box around it.
+TEST_F(WorkspaceOptionsTest, TheDisplayPreviewShowsTheElementsExactColour)
+{
+    app_->whileOpen = [](CWorkspaceSheet& sheet) {
+        sheet.SetActivePage(CWorkspaceSheet::DisplayPage);
+        auto* page = dynamic_cast<CKepDisplayPage*>(sheet.GetSlotPage(CWorkspaceSheet::DisplayPage));
+        ASSERT_NE(page, nullptr);
+        auto* display = dynamic_cast<CKepDisplaySettings*>(sheet.GetCopy(101));
+        auto* list = qobject_cast<QListWidget*>(page->GetDlgItem(CKepDisplayPage::kElements));
+        ASSERT_TRUE(display != nullptr && list != nullptr);
+        display->GetElement(202)->SetColor(0x00FFFF);  // yellow, Chords/Rhythm Back
+        int row = 0;
+        while (row < list->count() && list->item(row)->data(Qt::UserRole).toInt() != 202)
+            ++row;
+        list->setCurrentRow(row);
+        ASSERT_EQ(page->GetCurrentElement(), 202);
+        const QImage face = page->grab().toImage();
+        const KepRect r = page->GetPreviewRect();
+        for (const QPoint at : {QPoint(r.left + 2, r.top + 2), QPoint(r.right - 3, r.bottom - 3)})
+            EXPECT_EQ(face.pixel(at) & 0xFFFFFF, 0xFFFF00u) << at.x() << "," << at.y();
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
+}
+
 TEST_F(WorkspaceOptionsTest, TheTrackElementsPreviewTheirLyricOrNoteSample)
 {
     app_->whileOpen = [](CWorkspaceSheet& sheet) {
