@@ -378,6 +378,9 @@ bool CKestrovaApp::OnSettingsChanged(int id)
         if (CKepIconManager* icons = GetIconManager()) {
             icons->Recolor(static_cast<uint16_t>(GetGeneralItem(108, 1)));
             icons->SetUseDeviceDepth(GetGeneralItem(109, 1) != 0);
+            // The button bar holds its icons made: it takes them again in the new look.
+            if (CKepFrame* frame = GetFrame(); frame != nullptr && frame->GetButtonBar() != nullptr)
+                frame->GetButtonBar()->RefreshIcons();
         }
         break;
     case 0xD102: // MIDI devices

@@ -36,6 +36,7 @@ public:
     void SetBackground(KepColor color, const std::vector<KepColor>* gradient, int offset, bool vertical);
     void SetAutoRepeat(int firstDelay, int interval);
     void SetIcons(const QIcon& normal, const QIcon& disabled);
+    const QIcon& GetIcon() const { return normalIcon_; }
     // An image of the application's icon manager, by id; the none size is its own size.
     void SetImage(uint32_t imageId, int32_t width, int32_t height);
     uint32_t GetImageId() const { return imageId_; }

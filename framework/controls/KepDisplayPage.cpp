@@ -13,6 +13,7 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepPaintPane.h"
 #include "platform/ui/KepSheetWnd.h"
 #include "platform/ui/VrxApp.h"
 
@@ -140,6 +141,15 @@ bool CKepDisplayPage::OnInitDialog()
         const int height = g.height();
         preview_ = {g.left() + width / 16, g.top() + height / 4, g.left() + width - width / 16,
                     g.top() + height - height / 8};
+        // Above the group box, so that the box's frame shades none of the colours shown.
+        new KepPaintPane(this, QRect(preview_.left, preview_.top, preview_.Width(), preview_.Height()),
+                         [this](QPainter& painter, const QPoint& origin) {
+                             if (current_ == 0)
+                                 return;
+                             KepPainterDC dc(painter);
+                             dc.SetViewportOrg(-origin.x(), -origin.y());
+                             DrawPreview(dc);
+                         });
     }
     if (list != nullptr && list->count() > 0) {
         const QSignalBlocker quiet(list);
@@ -400,17 +410,6 @@ void CKepDisplayPage::DrawPreview(KepDC& dc) const
     const CKepDisplayElement* partner = def->partner != 0 ? settings_->GetElement(def->partner) : nullptr;
     const bool text = (def->kindAndFields & kKepElementText) != 0;
     settings_->DrawSample(dc, preview_, current_, scheme, text ? element : partner, text ? partner : element);
-}
-
-void CKepDisplayPage::paintEvent(QPaintEvent* event)
-{
-    CVrxTraceScope trace(kFileId, 21);
-    CKepPropertyPage::paintEvent(event);
-    if (!HasWindow() || current_ == 0)
-        return;
-    QPainter painter(this);
-    KepPainterDC dc(painter);
-    DrawPreview(dc);
 }
 
 void CKepDisplayPage::OnOK()

@@ -47,7 +47,6 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
-    void paintEvent(QPaintEvent* event) override;
     // The colour dialog; false when cancelled.
     virtual bool ChooseColor(KepColor& color);
 

@@ -15,6 +15,25 @@ namespace {
 constexpr uint16_t kFileId = 1042;
 constexpr KepColor kUnset = 0xFFFFFFFF;
 
+// The nearest of the 16 standard (VGA) colours; of two equally near, the lower index.
+KepColor NearestVgaColour(KepColor color) {
+    CVrxTraceScope trace(kFileId, 29);
+    KepColor nearest = GetStandardColor(0);
+    int32_t best = -1;
+    for (int index = 0; index < 16; ++index) {
+        const KepColor candidate = GetStandardColor(index);
+        const int32_t r = int32_t(KepRed(color)) - int32_t(KepRed(candidate));
+        const int32_t g = int32_t(KepGreen(color)) - int32_t(KepGreen(candidate));
+        const int32_t b = int32_t(KepBlue(color)) - int32_t(KepBlue(candidate));
+        const int32_t distance = r * r + g * g + b * b;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
 uint32_t Read16(std::string_view bytes, size_t at) {
     CVrxTraceScope trace(kFileId, 13);
     return uint32_t(uint8_t(bytes[at])) | (uint32_t(uint8_t(bytes[at + 1])) << 8);
@@ -187,16 +206,16 @@ int CKepIcon::FindBestImageBySize(int32_t width, int32_t height, int32_t depth) 
     return kept.empty() ? KEP_NONE : kept.front();
 }
 
-bool CKepIcon::PrepareImage(int index) {
+bool CKepIcon::PrepareImage(int index, bool vgaColours) {
     CVrxTraceScope trace(kFileId, 10);
     if (index < 0 || index >= int(m_images.size())) {
         AssertFail(887);
         return false;
     }
-    return Build(index, Prep::Plain, 0, kUnset, kUnset);
+    return Build(index, Prep::Plain, 0, kUnset, kUnset, vgaColours);
 }
 
-bool CKepIcon::PrepareImageHueReplaced(int index, uint8_t hue, KepColor target) {
+bool CKepIcon::PrepareImageHueReplaced(int index, uint8_t hue, KepColor target, bool vgaColours) {
     CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= int(m_images.size())) {
         AssertFail(938);
@@ -206,7 +225,7 @@ bool CKepIcon::PrepareImageHueReplaced(int index, uint8_t hue, KepColor target) 
         AssertFail(939);
         return false;
     }
-    return Build(index, Prep::Hue, hue, target, kUnset);
+    return Build(index, Prep::Hue, hue, target, kUnset, vgaColours);
 }
 
 bool CKepIcon::PrepareImageDuotone(int index, KepColor dark, KepColor light) {
@@ -222,7 +241,7 @@ bool CKepIcon::PrepareImageDuotone(int index, KepColor dark, KepColor light) {
     return Build(index, Prep::Duotone, 0, dark, light);
 }
 
-bool CKepIcon::Build(int index, Prep prep, uint8_t hue, KepColor first, KepColor second) {
+bool CKepIcon::Build(int index, Prep prep, uint8_t hue, KepColor first, KepColor second, bool vga) {
     CVrxTraceScope trace(kFileId, 4);
     // The public preparations refuse these colours before they get here.
     if (prep == Prep::Hue && (hue == 255 || first == kUnset)) {
@@ -241,7 +260,7 @@ bool CKepIcon::Build(int index, Prep prep, uint8_t hue, KepColor first, KepColor
     const KepColor keyTarget = prep == Prep::Hue ? first : kUnset;
     const int keyHue = prep == Prep::Hue ? hue : -1;
     if (image.prepared && image.keyDark == keyDark && image.keyLight == keyLight && image.keyTarget == keyTarget &&
-        image.keyHue == keyHue)
+        image.keyHue == keyHue && image.keyVga == vga)
         return true;
     image.prepared = false;
     KepBitmap decoded;
@@ -269,6 +288,10 @@ bool CKepIcon::Build(int index, Prep prep, uint8_t hue, KepColor first, KepColor
                 bitmap.SetPixel(x, y, found->second);
             }
     };
+    // A 16-colour form is made first, so that hue, duotone and shading work on its colours as
+    // they would on an image drawn in 16 colours.
+    if (vga)
+        transform(colors, NearestVgaColour);
     if (prep == Prep::Hue) {
         const uint32_t target = ColorToHls(first);
         transform(colors, [&](KepColor color) {
@@ -306,6 +329,7 @@ bool CKepIcon::Build(int index, Prep prep, uint8_t hue, KepColor first, KepColor
     image.keyLight = keyLight;
     image.keyTarget = keyTarget;
     image.keyHue = keyHue;
+    image.keyVga = vga;
     image.prepared = true;
     return true;
 }

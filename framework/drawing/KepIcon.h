@@ -18,6 +18,7 @@ struct CKepIconImage {
     KepColor keyLight = 0xFFFFFFFF;
     KepColor keyTarget = 0xFFFFFFFF;
     int keyHue = -1;
+    bool keyVga = false;  // the prepared colours are reduced to the 16 VGA colours
     bool prepared = false;
     KepBitmap normal;
     KepBitmap variant1;
@@ -42,8 +43,9 @@ public:
     int FindBestImage(int32_t width, int32_t height, int32_t depth) const;
     int FindBestImageBySize(int32_t width, int32_t height, int32_t depth) const;
     int FindBestImageForHeight(int32_t height, int32_t depth) const { return FindBestImageBySize(10 * height, height, depth); }
-    bool PrepareImage(int index);
-    bool PrepareImageHueReplaced(int index, uint8_t hue, KepColor target);
+    // With vgaColours the image is drawn in the 16 VGA colours, as a 16-colour form of it.
+    bool PrepareImage(int index, bool vgaColours = false);
+    bool PrepareImageHueReplaced(int index, uint8_t hue, KepColor target, bool vgaColours = false);
     bool PrepareImageDuotone(int index, KepColor dark, KepColor light);
     bool Draw(int index, KepDC& dc, const KepRect& rect, int state, int position);
     uint32_t GetId() const { return m_id; }
@@ -51,7 +53,7 @@ public:
 private:
     enum class Prep { Plain, Hue, Duotone };
     bool Parse(std::string_view file, KepColor c1, KepColor c2, KepColor c3, KepColor c4);
-    bool Build(int index, Prep prep, uint8_t hue, KepColor first, KepColor second);
+    bool Build(int index, Prep prep, uint8_t hue, KepColor first, KepColor second, bool vga = false);
     std::vector<int> DepthPass(const std::vector<int>& candidates, int32_t depth) const;
     std::vector<int> SizePass(const std::vector<int>& candidates, int32_t width, int32_t height) const;
 

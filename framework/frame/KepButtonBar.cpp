@@ -105,6 +105,25 @@ bool CKepButtonBar::Create(int barId)
     return true;
 }
 
+void CKepButtonBar::RefreshIcons()
+{
+    CVrxTraceScope trace(kFileId, 12);
+    size_t next = 0;
+    for (const KepButtonEntry& entry : table_) {
+        if (entry.command == 0)
+            continue;
+        if (next >= buttons_.size())
+            break;
+        CKepButton* button = buttons_[next++];
+        QIcon normal;
+        QIcon disabled;
+        if (iconSource_ != nullptr && iconSource_(entry.icon, normal, disabled))
+            button->SetIcons(normal, disabled);
+        else
+            button->update();
+    }
+}
+
 void CKepButtonBar::SetToolTipText(int command, const std::string& text)
 {
     CVrxTraceScope trace(kFileId, 4);

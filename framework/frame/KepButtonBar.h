@@ -38,6 +38,9 @@ public:
     int GetRowLength(int buttonSize) const;
     CKepButton* GetButton(int command) const;
     int GetButtonSize() const { return buttonSize_; }
+    // Asks the icon source for every button's icons again (after the icons' colours or depth
+    // changed).
+    void RefreshIcons();
 
     // Where the icons come from: the image id to the normal and the disabled picture; false
     // when there is none. The default reads the program's icon resources.

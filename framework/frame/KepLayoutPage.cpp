@@ -10,6 +10,7 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepPaintPane.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -148,6 +149,9 @@ bool CKepLayoutPage::OnInitDialog()
         frame_ = {box.left() + d, box.top() + 2 * d, box.left() + box.width() - d, box.top() + box.height() - d};
         const int32_t inset = frame_.Height() / 10;
         sample_ = {frame_.left + inset, frame_.top + inset, frame_.right - inset, frame_.bottom - inset};
+        // Above the group box, so that the box's frame shades none of the colours shown.
+        new KepPaintPane(this, QRect(frame_.left, frame_.top, frame_.Width(), frame_.Height()),
+                         [this](QPainter& painter, const QPoint& origin) { PaintPreview(painter, origin); });
     }
     // Children are laid out by the form and do not overlap; the grid takes the focus.
     grid_->setFocus(Qt::OtherFocusReason);
@@ -262,10 +266,9 @@ void CKepLayoutPage::DrawPreview(KepDC& dc, const KepRect& frame, const KepRect&
     }
 }
 
-void CKepLayoutPage::paintEvent(QPaintEvent* event)
+void CKepLayoutPage::PaintPreview(QPainter& painter, const QPoint& origin)
 {
     CVrxTraceScope trace(kFileId, 18);
-    CKepPropertyPage::paintEvent(event);
     if (frame_.Width() <= 0 || frame_.Height() <= 0)
         return;
     auto* sheet = dynamic_cast<CKepLayoutSheet*>(GetSheetWnd());
@@ -275,6 +278,5 @@ void CKepLayoutPage::paintEvent(QPaintEvent* event)
         DrawPreview(dc, Offset(frame_, -frame_.left, -frame_.top), Offset(sample_, -frame_.left, -frame_.top),
                     sheet != nullptr ? sheet->GetDisplay() : nullptr, sheet != nullptr ? sheet->GetScheme() : 0);
     }
-    QPainter painter(this);
-    painter.drawImage(QPoint(frame_.left, frame_.top), image);
+    painter.drawImage(QPoint(frame_.left, frame_.top) - origin, image);
 }

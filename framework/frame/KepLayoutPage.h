@@ -10,6 +10,8 @@
 class CKepDisplaySettings;
 class CKepLayoutSettings;
 class KepDC;
+class QPainter;
+class QPoint;
 
 // The choices a placement item offers, kept for as long as the grid's rows point into them.
 struct KepLayoutChoiceRecord {
@@ -49,9 +51,10 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The preview, drawn by a pane above the preview group box.
+    void PaintPreview(QPainter& painter, const QPoint& origin);
     void OnValueChanged();
     void OnReset();
     void LeaveGrid(uint16_t code);

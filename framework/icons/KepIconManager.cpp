@@ -181,13 +181,16 @@ int CKepIconManager::PrepareBest(CKepIcon& icon, uint32_t iconId, int32_t width,
     CVrxTraceScope trace(kFileId, 20);
     const int index = ChooseImage(icon, width, height, deviceDepth);
     if (index == KEP_NONE) return KEP_NONE;
+    // Without the screen's depth an image deeper than 16 colours (a group that has no 16-colour
+    // image) is drawn in the 16 VGA colours, like the groups' own 16-colour images.
+    const bool sixteenColours = !useDeviceDepth_ && icon.GetImage(index)->depth > 4;
     const uint32_t group = GetVariantGroup(iconId);
     auto variant = variants_.find(iconId);
     bool prepared = false;
     if (group != kKepNoVariant && variant != variants_.end())
-        prepared = icon.PrepareImageHueReplaced(index, uint8_t(group), variant->second);
+        prepared = icon.PrepareImageHueReplaced(index, uint8_t(group), variant->second, sixteenColours);
     else
-        prepared = icon.PrepareImage(index);
+        prepared = icon.PrepareImage(index, sixteenColours);
     return prepared ? index : KEP_NONE;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepPaintPane.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QAbstractButton>
@@ -100,6 +101,12 @@ bool CKepPrintFormatPage::OnInitDialog()
     CVrxTraceScope trace(kFileId, 1);
     CKepPropertyPage::OnInitDialog();
     loading_ = true;
+    if (GetDlgItem(kPreview) != nullptr) {
+        // Above the group box, so that the box's frame shades none of the colours shown.
+        const KepRect rect = PreviewRect();
+        new KepPaintPane(this, QRect(rect.left, rect.top, rect.Width(), rect.Height()),
+                         [this](QPainter& painter, const QPoint& origin) { PaintPreview(painter, origin); });
+    }
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kElements))) {
         list->setSortingEnabled(true);
         const CKepApp* app = KepGetApp();
@@ -344,21 +351,28 @@ bool CKepPrintFormatPage::OnCommand(int id, uint16_t code, LPARAM lParam)
     }
 }
 
-void CKepPrintFormatPage::paintEvent(QPaintEvent* event)
+KepRect CKepPrintFormatPage::PreviewRect() const
 {
-    CVrxTraceScope trace(kFileId, 14);
-    CKepPropertyPage::paintEvent(event);
-    QWidget* group = GetDlgItem(kPreview);
-    if (group == nullptr || shown_ == 0)
-        return;
+    CVrxTraceScope trace(kFileId, 25);
+    const QWidget* group = GetDlgItem(kPreview);
+    if (group == nullptr)
+        return {};
     const QRect area = group->geometry();
     const int d = area.width() / 16;
-    const KepRect rect {area.left() + d, area.top() + area.height() / 4, area.left() + area.width() - d,
-                        area.top() + area.height() - area.height() / 8};
-    QPainter painter(this);
+    return {area.left() + d, area.top() + area.height() / 4, area.left() + area.width() - d,
+            area.top() + area.height() - area.height() / 8};
+}
+
+void CKepPrintFormatPage::PaintPreview(QPainter& painter, const QPoint& origin)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    if (GetDlgItem(kPreview) == nullptr || shown_ == 0)
+        return;
+    const KepRect rect = PreviewRect();
     KepPainterDC dc(painter);
+    dc.SetViewportOrg(-origin.x(), -origin.y());
     if (!settings_->DrawSample(dc, rect, shown_))
-        painter.fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()),
+        painter.fillRect(QRect(rect.left - origin.x(), rect.top - origin.y(), rect.Width(), rect.Height()),
                          ToQColor(KepGetSysColor(COLOR_BTNFACE)));
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 #include "framework/windows/KepPropertyPage.h"
+#include "platform/core/KepRect.h"
 
 #include <cstdint>
 
 class CKepFormatSettings;
 class QComboBox;
+class QPainter;
+class QPoint;
 
 // The "Formatting" page of the printing options: font, size, style, alignment and colours of
 // each print element of a report type, with a sample. It edits the sheet's copy of the type's
@@ -43,9 +46,11 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The preview inside the preview group box, and the pane above the box that draws it.
+    KepRect PreviewRect() const;
+    void PaintPreview(QPainter& painter, const QPoint& origin);
     void ShowElement(uint16_t id);
     void StoreElement(uint16_t id);
     void ShowColor(QComboBox* combo, bool capable, uint32_t color);

@@ -28,6 +28,16 @@ int32_t AtLeastOne(int32_t value) {
     CVrxTraceScope trace(kFileId, 6);
     return std::max<int32_t>(1, value);
 }
+
+// A print element's text colour as the page prints it: black while colour printing is off,
+// and for an element the format does not hold.
+KepColor PrintedTextColor(const CKepFormatSettings* format, uint16_t element) {
+    CVrxTraceScope trace(kFileId, 28);
+    const CKepPrintElement* printed = format != nullptr ? format->GetElement(element) : nullptr;
+    if (printed == nullptr || !format->IsColorPrinting())
+        return 0;
+    return printed->GetTextColor();
+}
 } // namespace
 
 CRynStaffGraphics::CRynStaffGraphics()
@@ -112,10 +122,8 @@ KepColor CRynStaffGraphics::ElementColor(uint16_t element, const CKepDisplaySett
                                          const CKepFormatSettings* format) const
 {
     CVrxTraceScope trace(kFileId, 11);
-    if (m_mode != 0) {
-        const CKepPrintElement* printed = format != nullptr ? format->GetElement(element) : nullptr;
-        return printed != nullptr ? printed->GetTextColor() : 0;
-    }
+    if (m_mode != 0)
+        return PrintedTextColor(format, element);
     const uint16_t id = StaffElementDisplayId(element);
     return display != nullptr && id != 0 && display->GetElement(id) != nullptr ? display->GetColor(id) : 0;
 }
@@ -242,8 +250,7 @@ void CRynStaffGraphics::BuildFontsAndColors(KepDC& dc, const CRynSongParts* part
                 track = HlsToColor(AdjustHls(ColorToHls(base), 0, -10));
             }
         } else {
-            const CKepPrintElement* printed = format != nullptr ? format->GetElement(colourTable[size_t(i)]) : nullptr;
-            track = printed != nullptr ? printed->GetTextColor() : 0;
+            track = PrintedTextColor(format, colourTable[size_t(i)]);
         }
         const bool useTrack = trackColour && (m_mode == 0 || formatHasElements);
         auto colourOf = [&](uint16_t element) { return useTrack ? track : ElementColor(element, display, format); };

@@ -20,6 +20,7 @@
 #include "framework/windows/KepFoldersDlg.h"
 #include <QListWidget>
 #include "framework/app/KepFrame.h"
+#include "framework/controls/KepButton.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/settings/RynMidiSettings.h"
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <functional>
 
 #include <unistd.h>
@@ -167,6 +169,38 @@ TEST_F(WorkspaceOptionsTest, AppliedGeneralOptionsAnnounceWhatChanged)
     reread.LoadAll();
     EXPECT_EQ(reread.GetGeneralSettings()->GetItem(211), 5);
     EXPECT_EQ(reread.GetGeneralSettings()->GetString(201), "/tmp/elsewhere");
+}
+
+// High Color Icons switched off shows on the button bar at once, not after a restart.
+TEST_F(WorkspaceOptionsTest, TheButtonBarTakesItsIconsAnewWhenTheIconOptionsChange)
+{
+    const auto colours = [this] {
+        const CKepButton* button = app_->GetFrame()->GetButtonBar()->GetButton(57600);  // New Song
+        EXPECT_NE(button, nullptr);
+        const QImage image = button != nullptr ? button->GetIcon().pixmap(16, 16).toImage() : QImage();
+        std::set<KepColor> found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    found.insert(KepRgb(qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y))));
+        return found;
+    };
+    std::set<KepColor> vga;
+    for (int index = 0; index < 16; ++index)
+        vga.insert(GetStandardColor(index));
+    const auto allVga = [&](const std::set<KepColor>& found) {
+        return std::all_of(found.begin(), found.end(), [&](KepColor c) { return vga.count(c) != 0; });
+    };
+
+    const std::set<KepColor> before = colours();
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(allVga(before));
+    EXPECT_EQ(ApplyGeneral([](CGeneralSettings& g) { g.SetItem(109, 0); }), std::vector<int>{0xD005});
+    const std::set<KepColor> sixteen = colours();
+    EXPECT_FALSE(sixteen.empty());
+    EXPECT_TRUE(allVga(sixteen));
+    ApplyGeneral([](CGeneralSettings& g) { g.SetItem(109, 1); });
+    EXPECT_EQ(colours(), before);
 }
 
 // A folder changed in Options is where the file dialogs start next, in every window; the
@@ -432,6 +466,30 @@ TEST_F(WorkspaceOptionsTest, GeneralPageRowsAndButtons)
 
 // The ten track elements of the Display page preview the lyric text, or a note sample drawn as
 // the segment editor draws a note, in shades of the data colour, over their background.
+// The preview shows an element's colour as it is, not shaded by the group box around it.
+TEST_F(WorkspaceOptionsTest, TheDisplayPreviewShowsTheElementsExactColour)
+{
+    app_->whileOpen = [](CWorkspaceSheet& sheet) {
+        sheet.SetActivePage(CWorkspaceSheet::DisplayPage);
+        auto* page = dynamic_cast<CKepDisplayPage*>(sheet.GetSlotPage(CWorkspaceSheet::DisplayPage));
+        ASSERT_NE(page, nullptr);
+        auto* display = dynamic_cast<CKepDisplaySettings*>(sheet.GetCopy(101));
+        auto* list = qobject_cast<QListWidget*>(page->GetDlgItem(CKepDisplayPage::kElements));
+        ASSERT_TRUE(display != nullptr && list != nullptr);
+        display->GetElement(202)->SetColor(0x00FFFF);  // yellow, Chords/Rhythm Back
+        int row = 0;
+        while (row < list->count() && list->item(row)->data(Qt::UserRole).toInt() != 202)
+            ++row;
+        list->setCurrentRow(row);
+        ASSERT_EQ(page->GetCurrentElement(), 202);
+        const QImage face = page->grab().toImage();
+        const KepRect r = page->GetPreviewRect();
+        for (const QPoint at : {QPoint(r.left + 2, r.top + 2), QPoint(r.right - 3, r.bottom - 3)})
+            EXPECT_EQ(face.pixel(at) & 0xFFFFFF, 0xFFFF00u) << at.x() << "," << at.y();
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
+}
+
 TEST_F(WorkspaceOptionsTest, TheTrackElementsPreviewTheirLyricOrNoteSample)
 {
     app_->whileOpen = [](CWorkspaceSheet& sheet) {

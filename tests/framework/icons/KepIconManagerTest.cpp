@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
 
+#include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepIcon.h"
 #include "framework/icons/KepIconManager.h"
 #include "platform/core/MulDiv.h"
@@ -110,6 +114,38 @@ TEST_F(IconManagerTest, DeviceDepthSwitchChoosesTheSixteenColourImage) {
     EXPECT_EQ(DrawCentre(icons, kPlay), KepRgb(0x10, 0x90, 0x20));
     icons.SetUseDeviceDepth(false);
     EXPECT_EQ(DrawCentre(icons, kPlay), KepRgb(0x00, 0x80, 0x00));
+}
+
+TEST_F(IconManagerTest, WithoutTheDeviceDepthAGroupWithNoSixteenColourImageIsDrawnInVgaColours) {
+    // 5393 (New Song) holds 32-bit images only.
+    constexpr uint32_t kNewSong = 5393;
+    CKepIconManager icons;
+    ASSERT_TRUE(icons.LoadIcon(kNewSong, 0));
+    const auto opaqueColours = [&](int state) {
+        KepBitmap bitmap;
+        EXPECT_TRUE(icons.RenderIcon(kNewSong, 16, 16, state, bitmap));
+        std::set<KepColor> colours;
+        for (int32_t y = 0; y < bitmap.Height(); ++y)
+            for (int32_t x = 0; x < bitmap.Width(); ++x)
+                if (bitmap.GetAlpha(x, y) == 255)
+                    colours.insert(bitmap.GetPixel(x, y));
+        return colours;
+    };
+    std::set<KepColor> vga;
+    for (int index = 0; index < 16; ++index)
+        vga.insert(GetStandardColor(index));
+    const auto outsideVga = [&](const std::set<KepColor>& colours) {
+        return std::count_if(colours.begin(), colours.end(), [&](KepColor c) { return vga.count(c) == 0; });
+    };
+
+    const std::set<KepColor> full = opaqueColours(1);
+    ASSERT_GT(outsideVga(full), 0);
+    icons.SetUseDeviceDepth(false);
+    const std::set<KepColor> reduced = opaqueColours(1);
+    EXPECT_FALSE(reduced.empty());
+    EXPECT_EQ(outsideVga(reduced), 0);
+    icons.SetUseDeviceDepth(true);
+    EXPECT_EQ(opaqueColours(1), full) << "the full-colour image comes back with the switch";
 }
 
 TEST_F(IconManagerTest, VariantColoursOnlyForIconsWithAGroup) {

@@ -108,6 +108,40 @@ TEST_F(StaffGraphics, AMutedPartOnScreenTakesTheMuteColourWhereTrackColoursAreOn
                  std::invalid_argument);
 }
 
+TEST_F(StaffGraphics, PrintedColoursTurnBlackWhenColourPrintingIsOff)
+{
+    CRynSongParts parts;
+    RynPartRecord melody;
+    melody.trackId = 0x400;
+    parts.Add(melody);
+    format.GetElement(216)->SetTextColor(0x800080);
+    format.GetElement(221)->SetTextColor(0x808000);
+    format.GetElement(223)->SetTextColor(0xC00000);
+    display.GetElement(211)->SetColor(0x102030);
+    const std::vector<uint16_t> trackColours{223};
+    const auto prepare = [&](uint16_t mode) {
+        graphics.Prepare(dc, mode, &parts, trackColours, true, 0, 0, kPageWidth, kPageHeight, settings, &display,
+                         &format);
+    };
+
+    for (const uint16_t mode : {1, 2}) {
+        format.SetColorPrinting(true);
+        prepare(mode);
+        EXPECT_EQ(graphics.GetColor(0, 216), KepColor(0x800080)) << mode;
+        EXPECT_EQ(graphics.GetColor(0, 221), KepColor(0x808000)) << mode;
+        EXPECT_EQ(graphics.GetColor(0x400, 223), KepColor(0xC00000)) << "track colour, mode " << mode;
+
+        format.SetColorPrinting(false);
+        prepare(mode);
+        EXPECT_EQ(graphics.GetColor(0, 216), KepColor(0)) << mode;
+        EXPECT_EQ(graphics.GetColor(0, 221), KepColor(0)) << mode;
+        for (const uint16_t element : {219, 218, 223, 224, 225, 217})
+            EXPECT_EQ(graphics.GetColor(0x400, element), KepColor(0)) << element << ", mode " << mode;
+    }
+    prepare(0);
+    EXPECT_EQ(graphics.GetColor(0, 216), KepColor(0x102030)) << "the screen keeps its colours";
+}
+
 TEST_F(StaffGraphics, GlyphChoiceByValueAccidentalAndPosition)
 {
     Prepare(2);
