@@ -147,7 +147,7 @@ TEST_F(PrintingOptionsTest, AppliedPageSetUpIsStoredForItsReportOnly)
 // is clicked: the press leaves the box first.
 TEST_F(PrintingOptionsTest, AltAAppliesTheMarginStillBeingTyped)
 {
-    app_->whileOpen = [](CPrintingSheet& sheet) {
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
         for (int i = 0; i < sheet.GetPageCount(); ++i) {
             auto* page = dynamic_cast<CKepPrintPagePage*>(sheet.GetPageAt(i));
             if (page == nullptr)
@@ -167,7 +167,9 @@ TEST_F(PrintingOptionsTest, AltAAppliesTheMarginStillBeingTyped)
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("40"));
             QTest::keyClick(edit, Qt::Key_A, Qt::AltModifier);
-            QTest::qWait(300); // the button's press shows before it acts
+            // The button's press shows before it acts: wait for the margin it applies.
+            EXPECT_TRUE(QTest::qWaitFor([this] { return app_->GetConfigManager()->GetPageSettings(5)->marginLeft == 40; },
+                                        30000));
             KepDeliverPosted();
             sheet.hide();
         }
