@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +70,12 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     connect(home, &QToolButton::clicked, this, [this] { ShowContents(); });
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    // Back and Forward from the keyboard (Alt+Left and Alt+Right) wherever the focus is in the
+    // window, as in any help viewer: after a click on a contents line the focus is in the tree.
+    auto* backKey = new QShortcut(QKeySequence::Back, this);
+    auto* forwardKey = new QShortcut(QKeySequence::Forward, this);
+    connect(backKey, &QShortcut::activated, browser_, &QTextBrowser::backward);
+    connect(forwardKey, &QShortcut::activated, browser_, &QTextBrowser::forward);
     // The signal comes before the browser's source is the new page: the page is the signal's.
     connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
         missingTopic_ = false;

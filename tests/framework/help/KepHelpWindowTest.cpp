@@ -245,3 +245,35 @@ TEST_F(KepHelpWindowTest, ANarrowWindowKeepsEveryTabAndShowsWholeTitles)
     EXPECT_GE(tree->header()->sectionSize(0), titleWidth);
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
+
+// Alt+Left and Alt+Right go back and forward wherever the focus is in the window: in the
+// contents tree after a click on a line, in the index box, on the page.
+TEST_F(KepHelpWindowTest, BackAndForwardKeysWorkAnywhereInTheWindow)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 101, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTreeWidget* tree = window->GetContentsTree();
+    QTreeWidgetItem* mixer = tree->topLevelItem(0)->child(1);
+    ASSERT_EQ(mixer->text(0), "Mixer");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(mixer).center());
+    ASSERT_EQ(window->GetCurrentFile(), "topic202.html");
+    ASSERT_TRUE(tree->hasFocus());
+
+    QTest::keyClick(tree, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(window->GetCurrentFile(), "topic101.html") << "back from the tree";
+    QTest::keyClick(tree, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(window->GetCurrentFile(), "topic202.html") << "forward from the tree";
+
+    window->ShowPane(CKepHelpWindow::Pane::Index);
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(window->GetCurrentFile(), "topic101.html") << "back from the index box";
+
+    window->GetBrowser()->setFocus();
+    QTest::keyClick(window->GetBrowser(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(window->GetCurrentFile(), "topic202.html") << "forward from the page, one step";
+}
