@@ -4,7 +4,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QHBoxLayout>
@@ -107,6 +109,13 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     indexLayout->addWidget(indexFilter_);
     indexLayout->addWidget(indexList_);
     connect(indexFilter_, &QLineEdit::textChanged, this, [this](const QString& text) { FillIndex(text); });
+    // As in the help indexes readers know: typing chooses the nearest keyword, the arrows move
+    // in the list without leaving the box, and Enter shows the chosen keyword's page.
+    indexFilter_->installEventFilter(this);
+    connect(indexFilter_, &QLineEdit::returnPressed, this, [this] {
+        if (const QListWidgetItem* item = indexList_->currentItem())
+            ShowPage(item->data(kFileRole).toString().toStdString());
+    });
 
     auto* searchPane = new QWidget;
     auto* searchLayout = new QVBoxLayout(searchPane);
@@ -241,6 +250,24 @@ void CKepHelpWindow::FillIndex(const QString& filter)
         auto* item = new QListWidgetItem(term, indexList_);
         item->setData(kFileRole, FromUtf8(entry.file));
     }
+    if (!filter.isEmpty() && indexList_->count() > 0)
+        indexList_->setCurrentRow(0);
+}
+
+bool CKepHelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    if (watched == indexFilter_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            if (indexList_->currentItem() == nullptr && indexList_->count() > 0)
+                indexList_->setCurrentRow(0);
+            else
+                QCoreApplication::sendEvent(indexList_, event);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CKepHelpWindow::RunSearch(const QString& query)

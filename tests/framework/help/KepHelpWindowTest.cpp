@@ -277,3 +277,32 @@ TEST_F(KepHelpWindowTest, BackAndForwardKeysWorkAnywhereInTheWindow)
     QTest::keyClick(window->GetBrowser(), Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(window->GetCurrentFile(), "topic202.html") << "forward from the page, one step";
 }
+
+// In the index, typing chooses the nearest keyword, Up and Down move in the list while the
+// focus stays in the box, and Enter shows the chosen keyword's page.
+TEST_F(KepHelpWindowTest, TheIndexBoxChoosesAKeywordAndEnterShowsItsPage)
+{
+    std::ofstream(folder_ / "topic303.html") << "<html><head><title>Mixer options</title></head><body>"
+                                                "<p>How the mixer looks.</p></body></html>";
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 2, 0, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    QListWidget* list = window->GetIndexList();
+
+    QTest::keyClicks(box, "mix");
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), "Mixer");
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(list->currentItem()->text(), "Mixer options");
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(window->GetCurrentFile(), "topic303.html");
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Enter);
+    EXPECT_EQ(window->GetCurrentFile(), "topic202.html");
+}
