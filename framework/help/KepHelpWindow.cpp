@@ -1,6 +1,7 @@
 #include "framework/help/KepHelpWindow.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/windows/KepPrintDialog.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -83,10 +85,18 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
         missingTopic_ = false;
         SelectContentsLine(source.fileName());
     });
+    // The page shown goes to the printer, as from the help window readers know.
+    auto* print = new QToolButton;
+    print->setText(tr("Print"));
+    print->setToolTip(tr("Print the page shown (Ctrl+P)"));
+    connect(print, &QToolButton::clicked, this, [this] { PrintPage(); });
+    auto* printKey = new QShortcut(QKeySequence::Print, this);
+    connect(printKey, &QShortcut::activated, this, [this] { PrintPage(); });
     auto* tools = new QHBoxLayout;
     tools->addWidget(back);
     tools->addWidget(forward);
     tools->addWidget(home);
+    tools->addWidget(print);
     tools->addStretch();
 
     contentsTree_->setHeaderHidden(true);
@@ -342,6 +352,22 @@ void CKepHelpWindow::FollowLink(const QUrl& url)
         return;
     }
     QDesktopServices::openUrl(url);
+}
+
+void CKepHelpWindow::PrintPage()
+{
+    CVrxTraceScope trace(kFileId, 19);
+    QPrinter printer(QPrinter::HighResolution);
+    CKepPrintDialog dialog(false, CKepPrintDialog::kPrinting, &printer, this);
+    if (dialog.DoModal() == 1)
+        PrintPage(printer);
+}
+
+void CKepHelpWindow::PrintPage(QPrinter& printer) const
+{
+    CVrxTraceScope trace(kFileId, 20);
+    printer.setDocName(browser_->documentTitle());
+    browser_->print(&printer);
 }
 
 std::string CKepHelpWindow::GetCurrentFile() const

@@ -9,6 +9,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QSplitter;
 class QTabWidget;
 class QTextBrowser;
@@ -41,6 +42,9 @@ public:
     void ShowPage(const std::string& file);
     // Runs the search pane's query and lists the pages found.
     void RunSearch(const QString& query);
+    // Asks for a printer and prints the page shown on it (the Print button and Ctrl+P).
+    void PrintPage();
+    void PrintPage(QPrinter& printer) const;
 
     // Who hears the requests of the pages' request links; none ignores them.
     void SetRequestHandler(std::function<void(uint32_t)> handler) { requestHandler_ = std::move(handler); }

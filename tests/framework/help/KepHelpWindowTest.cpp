@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QListWidget>
+#include <QPrinter>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -305,4 +306,31 @@ TEST_F(KepHelpWindowTest, TheIndexBoxChoosesAKeywordAndEnterShowsItsPage)
     QTest::keyClick(box, Qt::Key_Up);
     QTest::keyClick(box, Qt::Key_Enter);
     EXPECT_EQ(window->GetCurrentFile(), "topic202.html");
+}
+
+// Print puts the page shown on paper: a long topic fills several pages, named by its title.
+TEST_F(KepHelpWindowTest, PrintPrintsThePageShown)
+{
+    std::string longText;
+    for (int i = 0; i < 150; ++i)
+        longText += "<p>Paragraph " + std::to_string(i) + " of the long topic about recording.</p>";
+    std::ofstream(folder_ / "topic404.html") << "<html><head><title>Recording</title></head><body>" << longText
+                                                << "</body></html>";
+    CKepHelpWindow window;
+    ASSERT_TRUE(window.Open(helpFile_));
+    window.ShowTopic(404);
+    ASSERT_EQ(window.GetCurrentFile(), "topic404.html");
+    const fs::path pdf = folder_ / "printed.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    window.PrintPage(printer);
+    EXPECT_EQ(printer.docName(), "Recording");
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
+    size_t pages = 0;
+    for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
+        ++pages;
+    EXPECT_GE(pages, 3u) << "the whole long topic, not one screen of it";
 }
