@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -177,6 +178,14 @@ void CKepHelpWindow::resizeEvent(QResizeEvent* event)
     const int tabs = TabsWidth();
     const int panes = std::max(tabs, std::min({260, width * 35 / 100, width - kMinPageWidth}));
     splitter_->setSizes({panes, width - panes});
+}
+
+void CKepHelpWindow::hideEvent(QHideEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    QWidget::hideEvent(event);
+    if (hiddenHandler_ && !event->spontaneous())
+        hiddenHandler_();
 }
 
 int CKepHelpWindow::TabsWidth() const

@@ -46,6 +46,8 @@ public:
     void PrintPage();
     void PrintPage(QPrinter& printer) const;
 
+    // Told when the window is hidden (closed by the reader, or hidden with the program).
+    void SetHiddenHandler(std::function<void()> handler) { hiddenHandler_ = std::move(handler); }
     // Who hears the requests of the pages' request links; none ignores them.
     void SetRequestHandler(std::function<void(uint32_t)> handler) { requestHandler_ = std::move(handler); }
     // Follows a link of a page as a click on it does.
@@ -62,6 +64,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FillContents();
@@ -81,6 +84,7 @@ private:
     QTextBrowser* browser_;
     QSplitter* splitter_ = nullptr;
     std::function<void(uint32_t)> requestHandler_;
+    std::function<void()> hiddenHandler_;
     bool missingTopic_ = false;
     // Set once the user drags the divider: resizing the window keeps the pane's width then.
     bool paneWidthChosen_ = false;

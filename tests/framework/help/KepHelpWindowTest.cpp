@@ -1,5 +1,7 @@
 #include "framework/help/KepHelpViewer.h"
 #include "framework/help/KepHelpWindow.h"
+#include "framework/frame/KepWindowPlacement.h"
+#include "platform/registry/RegKey.h"
 #include "platform/vrmulti/Vrmulti.h"
 
 #include <QApplication>
@@ -41,8 +43,14 @@ protected:
         std::ofstream(folder_ / "topic202.html") << "<html><head><title>Mixer</title></head><body>"
                                                     "<p>Volume and pan of each track.</p></body></html>";
         helpFile_ = (folder_ / "prog.html").string();
+        // The window keeps its place in the user's settings: here, a file of the test's own.
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "registry.ini").string());
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override
+    {
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        fs::remove_all(folder_);
+    }
 
     fs::path folder_;
     std::string helpFile_;
@@ -333,4 +341,45 @@ TEST_F(KepHelpWindowTest, PrintPrintsThePageShown)
     for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
         ++pages;
     EXPECT_GE(pages, 3u) << "the whole long topic, not one screen of it";
+}
+
+// The help window opens where the reader left it in the last run, when it is not tiled beside
+// the main window: the place is kept when the program ends with the window open and when the
+// reader closes it.
+TEST_F(KepHelpWindowTest, TheWindowOpensWhereItWasLeftInTheLastRun)
+{
+    const QRect left(120, 90, 460, 380);
+    {
+        CKepHelpViewer viewer(nullptr);
+        viewer.Install();
+        ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+        KepPlaceFrame(*viewer.GetWindow(), left);
+        QApplication::processEvents();
+        ASSERT_EQ(viewer.GetWindow()->frameGeometry(), left);
+    } // the program ends with the help open
+    const QRect closed(200, 60, 400, 300);
+    {
+        CKepHelpViewer viewer(nullptr);
+        viewer.Install();
+        ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 101, 1, 0), 1);
+        EXPECT_EQ(viewer.GetWindow()->frameGeometry(), left) << "not tiled: where it was";
+        KepPlaceFrame(*viewer.GetWindow(), closed);
+        QApplication::processEvents();
+        viewer.GetWindow()->close();
+    }
+    {
+        CKepHelpViewer viewer(nullptr);
+        viewer.Install();
+        ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+        EXPECT_EQ(viewer.GetWindow()->frameGeometry(), closed) << "closed by the reader: where it was closed";
+    }
+    // Tiled on each request, it goes beside the main window all the same.
+    QWidget main;
+    main.show();
+    CKepHelpViewer viewer([&main]() -> QWidget* { return &main; });
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+    ASSERT_EQ(viewer.GetWindow()->frameGeometry(), closed);
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 2), 1);
+    EXPECT_EQ(viewer.GetWindow()->frameGeometry().right(), main.screen()->availableGeometry().right());
 }
