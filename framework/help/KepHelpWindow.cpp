@@ -367,6 +367,8 @@ void CKepHelpWindow::PrintPage()
 {
     CVrxTraceScope trace(kFileId, 19);
     QPrinter printer(QPrinter::HighResolution);
+    // Named before the dialog, which offers the name for a file it prints to.
+    printer.setDocName(browser_->documentTitle().trimmed());
     CKepPrintDialog dialog(false, CKepPrintDialog::kPrinting, &printer, this);
     if (dialog.DoModal() == 1)
         PrintPage(printer);
@@ -375,7 +377,7 @@ void CKepHelpWindow::PrintPage()
 void CKepHelpWindow::PrintPage(QPrinter& printer) const
 {
     CVrxTraceScope trace(kFileId, 20);
-    printer.setDocName(browser_->documentTitle());
+    printer.setDocName(browser_->documentTitle().trimmed());
     browser_->print(&printer);
 }
 
