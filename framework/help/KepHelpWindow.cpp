@@ -138,7 +138,16 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     searchLayout->addLayout(searchRow);
     searchLayout->addWidget(searchList_);
     connect(searchButton, &QPushButton::clicked, this, [this] { RunSearch(searchText_->text()); });
-    connect(searchText_, &QLineEdit::returnPressed, this, [this] { RunSearch(searchText_->text()); });
+    // Enter lists the topics of new words; with the words just searched, it shows the topic
+    // chosen in the list, which the arrows move from the box.
+    searchText_->installEventFilter(this);
+    connect(searchText_, &QLineEdit::returnPressed, this, [this] {
+        const QListWidgetItem* item = searchList_->currentItem();
+        if (item != nullptr && searchText_->text() == searchedText_)
+            ShowPage(item->data(kFileRole).toString().toStdString());
+        else
+            RunSearch(searchText_->text());
+    });
 
     for (QListWidget* list : {indexList_, searchList_}) {
         connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
@@ -276,13 +285,14 @@ void CKepHelpWindow::FillIndex(const QString& filter)
 bool CKepHelpWindow::eventFilter(QObject* watched, QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 18);
-    if (watched == indexFilter_ && event->type() == QEvent::KeyPress) {
+    QListWidget* list = watched == indexFilter_ ? indexList_ : watched == searchText_ ? searchList_ : nullptr;
+    if (list != nullptr && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-            if (indexList_->currentItem() == nullptr && indexList_->count() > 0)
-                indexList_->setCurrentRow(0);
+            if (list->currentItem() == nullptr && list->count() > 0)
+                list->setCurrentRow(0);
             else
-                QCoreApplication::sendEvent(indexList_, event);
+                QCoreApplication::sendEvent(list, event);
             return true;
         }
     }
@@ -298,6 +308,9 @@ void CKepHelpWindow::RunSearch(const QString& query)
         auto* item = new QListWidgetItem(FromUtf8(page->title), searchList_);
         item->setData(kFileRole, FromUtf8(page->file));
     }
+    searchedText_ = query;
+    if (searchList_->count() > 0)
+        searchList_->setCurrentRow(0);
 }
 
 void CKepHelpWindow::ShowPane(Pane pane)

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/help/KepHelpLibrary.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -85,6 +86,7 @@ private:
     QSplitter* splitter_ = nullptr;
     std::function<void(uint32_t)> requestHandler_;
     std::function<void()> hiddenHandler_;
+    QString searchedText_; // the words of the topics listed in the search pane
     bool missingTopic_ = false;
     // Set once the user drags the divider: resizing the window keeps the pane's width then.
     bool paneWidthChosen_ = false;

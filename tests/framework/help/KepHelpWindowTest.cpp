@@ -383,3 +383,36 @@ TEST_F(KepHelpWindowTest, TheWindowOpensWhereItWasLeftInTheLastRun)
     ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 2), 1);
     EXPECT_EQ(viewer.GetWindow()->frameGeometry().right(), main.screen()->availableGeometry().right());
 }
+
+// In the search pane, Enter lists the topics found with the first one chosen; Down moves the
+// choice from the box and Enter shows the chosen topic; new words are searched again.
+TEST_F(KepHelpWindowTest, EnterInTheSearchBoxListsThenShowsTheChosenTopic)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 3, 0, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    QListWidget* list = window->GetSearchList();
+    window->ShowContents();
+
+    QTest::keyClicks(box, "mixer");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(list->count(), 3);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(window->GetCurrentFile(), "prog.html") << "the first Enter only lists";
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    const std::string chosen = list->currentItem()->data(Qt::UserRole + 1).toString().toStdString();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(window->GetCurrentFile(), chosen);
+
+    QTest::keyClicks(box, " volume");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(list->count(), 1) << "new words are searched";
+    EXPECT_EQ(window->GetCurrentFile(), chosen);
+}
