@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QCoreApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -170,9 +172,63 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     browser_->setMinimumWidth(kMinPageWidth);
     connect(splitter_, &QSplitter::splitterMoved, this, [this] { paneWidthChosen_ = true; });
 
+    // Find in the page shown: Ctrl+F opens the box under the page, Enter and F3 find the next
+    // place (from the top again after the last), Escape closes the box.
+    findBar_ = new QWidget;
+    auto* findRow = new QHBoxLayout(findBar_);
+    findRow->setContentsMargins(0, 0, 0, 0);
+    findText_ = new QLineEdit;
+    auto* findNext = new QToolButton;
+    findNext->setText(tr("Find Next"));
+    findRow->addWidget(new QLabel(tr("Find in this topic:")));
+    findRow->addWidget(findText_, 1);
+    findRow->addWidget(findNext);
+    findBar_->hide();
+    findText_->installEventFilter(this);
+    connect(findText_, &QLineEdit::returnPressed, this, [this] { FindInPage(findText_->text()); });
+    connect(findNext, &QToolButton::clicked, this, [this] { FindInPage(findText_->text()); });
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        findBar_->show();
+        findText_->setFocus();
+        findText_->selectAll();
+    });
+    auto* findNextKey = new QShortcut(QKeySequence::FindNext, this);
+    connect(findNextKey, &QShortcut::activated, this, [this] {
+        if (findText_->text().isEmpty()) {
+            findBar_->show();
+            findText_->setFocus();
+        } else {
+            FindInPage(findText_->text());
+        }
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
     layout->addWidget(splitter_);
+    layout->addWidget(findBar_);
+}
+
+bool CKepHelpWindow::FindInPage(const QString& text)
+{
+    CVrxTraceScope trace(kFileId, 22);
+    if (text.isEmpty())
+        return false;
+    bool found = browser_->find(text);
+    if (!found) {
+        // From the top again after the last place.
+        QTextCursor top = browser_->textCursor();
+        top.movePosition(QTextCursor::Start);
+        browser_->setTextCursor(top);
+        found = browser_->find(text);
+    }
+    // Words the page does not hold turn the box red, as in the desktop's viewers.
+    QPalette colours = findText_->palette();
+    colours.setColor(QPalette::Base, found ? palette().color(QPalette::Base) : QColor(0xFF, 0xC8, 0xC8));
+    findText_->setPalette(colours);
+    if (!found)
+        QApplication::beep();
+    return found;
 }
 
 void CKepHelpWindow::resizeEvent(QResizeEvent* event)
@@ -285,6 +341,12 @@ void CKepHelpWindow::FillIndex(const QString& filter)
 bool CKepHelpWindow::eventFilter(QObject* watched, QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 18);
+    if (watched == findText_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        findBar_->hide();
+        browser_->setFocus();
+        return true;
+    }
     QListWidget* list = watched == indexFilter_ ? indexList_ : watched == searchText_ ? searchList_ : nullptr;
     if (list != nullptr && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

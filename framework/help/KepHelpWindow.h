@@ -43,6 +43,9 @@ public:
     void ShowPage(const std::string& file);
     // Runs the search pane's query and lists the pages found.
     void RunSearch(const QString& query);
+    // Finds the words in the page shown after the place found last, from the top again after the
+    // last place; false (and a beep) when the page does not hold them (the Find box, Ctrl+F, F3).
+    bool FindInPage(const QString& text);
     // Asks for a printer and prints the page shown on it (the Print button and Ctrl+P).
     void PrintPage();
     void PrintPage(QPrinter& printer) const;
@@ -86,6 +89,8 @@ private:
     QSplitter* splitter_ = nullptr;
     std::function<void(uint32_t)> requestHandler_;
     std::function<void()> hiddenHandler_;
+    QWidget* findBar_ = nullptr;
+    QLineEdit* findText_ = nullptr;
     QString searchedText_; // the words of the topics listed in the search pane
     bool missingTopic_ = false;
     // Set once the user drags the divider: resizing the window keeps the pane's width then.

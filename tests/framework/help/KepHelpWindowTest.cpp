@@ -416,3 +416,41 @@ TEST_F(KepHelpWindowTest, EnterInTheSearchBoxListsThenShowsTheChosenTopic)
     EXPECT_EQ(list->count(), 1) << "new words are searched";
     EXPECT_EQ(window->GetCurrentFile(), chosen);
 }
+
+// Ctrl+F opens the find box under the page; Enter and F3 go from one place of the words to the
+// next and from the last back to the first; words the page lacks are not found; Escape closes.
+TEST_F(KepHelpWindowTest, FindGoesThroughThePlacesOfTheWordsInTheTopicShown)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 101, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTextBrowser* browser = window->GetBrowser();
+    browser->setFocus();
+
+    QTest::keyClick(browser, Qt::Key_F, Qt::ControlModifier);
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box, browser) << "the find box takes the keys";
+    const auto foundAt = [browser] { return browser->textCursor().selectionStart(); };
+    const QString text = browser->toPlainText();
+    const int first = int(text.indexOf("the"));
+    const int second = int(text.indexOf("the", first + 1));
+    ASSERT_GT(second, first);
+
+    QTest::keyClicks(box, "the");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(browser->textCursor().selectedText(), "the");
+    EXPECT_EQ(foundAt(), first);
+    QTest::keyClick(box, Qt::Key_F3);
+    EXPECT_EQ(foundAt(), second);
+    QTest::keyClick(box, Qt::Key_F3);
+    EXPECT_EQ(foundAt(), first) << "from the top again";
+
+    EXPECT_FALSE(window->FindInPage("piano"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), browser);
+    EXPECT_TRUE(window->isVisible()) << "Escape closes the find box, not the window";
+}
