@@ -205,7 +205,8 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
-    layout->addWidget(splitter_);
+    // The page and the pane take the height; the find box keeps its own.
+    layout->addWidget(splitter_, 1);
     layout->addWidget(findBar_);
 }
 

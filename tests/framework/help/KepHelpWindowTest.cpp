@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -427,9 +428,12 @@ TEST_F(KepHelpWindowTest, FindGoesThroughThePlacesOfTheWordsInTheTopicShown)
     CKepHelpWindow* window = viewer.GetWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTextBrowser* browser = window->GetBrowser();
+    window->resize(530, 950); // tall, as beside the main window
+    QApplication::processEvents();
     browser->setFocus();
 
     QTest::keyClick(browser, Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
     QWidget* box = QApplication::focusWidget();
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box, browser) << "the find box takes the keys";
@@ -438,6 +442,13 @@ TEST_F(KepHelpWindowTest, FindGoesThroughThePlacesOfTheWordsInTheTopicShown)
     const int first = int(text.indexOf("the"));
     const int second = int(text.indexOf("the", first + 1));
     ASSERT_GT(second, first);
+
+    // The box keeps its own height: the page and the pane take the rest of the window.
+    const QWidget* bar = box->parentWidget();
+    const auto* splitter = window->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_LE(bar->height(), box->sizeHint().height() + 8) << "the find box's row keeps its own height";
+    EXPECT_GE(splitter->height(), window->height() - bar->height() - 80) << "the page takes the rest";
 
     QTest::keyClicks(box, "the");
     QTest::keyClick(box, Qt::Key_Return);
