@@ -151,6 +151,7 @@ namespace {
 
 std::unique_ptr<CRegKey> PlaceKey(bool create)
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::string path;
     const std::string product = VrxGetProductName(VrxGetProductCode(), false);
     if (!VrxBuildSoftwareKeyPath(path, 260, VrxGetMakerKeyName().c_str(), product.c_str(), kPlaceKey))
