@@ -3,6 +3,8 @@
 #include "framework/frame/KepPaintNow.h"
 #include "framework/frame/KepWindowPlacement.h"
 
+#include "common/VrxProduct.h"
+#include "common/VrxRegistry.h"
 #include "common/VrxTraceScope.h"
 #include "framework/help/KepHelpWindow.h"
 #include "platform/core/Cp1252.h"
@@ -13,6 +15,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -23,6 +26,10 @@ constexpr uint32_t kShowSearch = 3;
 constexpr uint32_t kShowTopic = 15;
 constexpr uint32_t kTileFirstRequest = 1;
 constexpr uint32_t kTileEachRequest = 2;
+// Where the help window's place is kept: a key of its own under the program's user key.
+constexpr const char* kPlaceKey = "Help Window";
+constexpr std::string_view kPlaceValue = "Frame";
+constexpr std::string_view kMaximizedValue = "Maximized";
 
 } // namespace
 
@@ -34,6 +41,12 @@ CKepHelpViewer::CKepHelpViewer(std::function<QWidget*()> mainWindow)
 CKepHelpViewer::~CKepHelpViewer()
 {
     CVrxTraceScope trace(kFileId, 2);
+    // The window open when the program ends is kept where it stands.
+    if (window_) {
+        if (window_->isVisible())
+            SaveWindowPlace();
+        window_->SetHiddenHandler(nullptr);
+    }
     if (installed_)
         Vrm_SetHelpViewer(nullptr);
 }
@@ -67,6 +80,8 @@ bool CKepHelpViewer::ShowHelp(const std::string& helpFile, const std::string& wi
         const CVrxApp* app = VrxGetVrxApp();
         window_->setWindowTitle(QString::fromStdString(Cp1252ToUtf8(app != nullptr ? app->GetAppName() : std::string()))
             + QStringLiteral(" Help"));
+        window_->SetHiddenHandler([this] { SaveWindowPlace(); });
+        RestoreWindowPlace();
     }
     if (!window_->Open(helpFile))
         return false;
@@ -88,11 +103,18 @@ bool CKepHelpViewer::ShowHelp(const std::string& helpFile, const std::string& wi
     }
     if (command != kShowTopic && window_->GetCurrentFile().empty())
         window_->ShowContents();
-    if (tile == kTileEachRequest || (tile == kTileFirstRequest && !placed_))
+    const bool placedNow = tile == kTileEachRequest || (tile == kTileFirstRequest && !placed_);
+    if (placedNow)
         PlaceBesideMainWindow();
     const bool opening = !window_->isVisible();
     window_->show();
-    window_->showNormal();
+    if (!(opening && maximized_))
+        window_->showNormal();
+    maximized_ = false;
+    // Placed again once shown, now that the window's own frame is known.
+    if (opening && restored_.isValid() && !placedNow)
+        KepPlaceFrame(*window_, restored_);
+    restored_ = QRect();
     window_->raise();
     window_->activateWindow();
     // A window that opens (at start-up, beside the welcome box) is painted before the program
@@ -123,4 +145,67 @@ void CKepHelpViewer::PlaceBesideMainWindow()
     // Frames side by side inside the work area: both title bars stay on the screen.
     KepPlaceFrame(*main, QRect(work.left(), work.top(), work.width() - helpWidth, work.height()));
     KepPlaceFrame(*window_, QRect(work.right() - helpWidth + 1, work.top(), helpWidth, work.height()));
+}
+
+namespace {
+
+std::unique_ptr<CRegKey> PlaceKey(bool create)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    std::string path;
+    const std::string product = VrxGetProductName(VrxGetProductCode(), false);
+    if (!VrxBuildSoftwareKeyPath(path, 260, VrxGetMakerKeyName().c_str(), product.c_str(), kPlaceKey))
+        return nullptr;
+    return VrxOpenRegKey(RegRoot::CurrentUser, path, create ? kRegKeyAllAccess : kRegKeyRead, create);
+}
+
+} // namespace
+
+void CKepHelpViewer::SaveWindowPlace() const
+{
+    CVrxTraceScope trace(kFileId, 6);
+    if (!window_)
+        return;
+    const bool maximized = window_->isMaximized();
+    // A maximised window keeps the place it had before, for when it is made normal again.
+    const QRect frame = maximized ? KepFitInWorkArea(window_->normalGeometry().marginsAdded(KepFrameMargins(*window_)),
+                                        window_->screen()->availableGeometry())
+                                  : window_->frameGeometry();
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return;
+    if (const auto key = PlaceKey(true)) {
+        key->SetString(kPlaceValue, std::to_string(frame.left()) + "," + std::to_string(frame.top()) + "," +
+                                        std::to_string(frame.width()) + "," + std::to_string(frame.height()));
+        key->SetString(kMaximizedValue, maximized ? "1" : "0");
+    }
+}
+
+void CKepHelpViewer::RestoreWindowPlace()
+{
+    CVrxTraceScope trace(kFileId, 7);
+    const auto key = PlaceKey(false);
+    std::string text;
+    if (!key || !key->QueryString(kPlaceValue, text))
+        return;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    char comma[3] = {};
+    std::istringstream in(text);
+    if (!(in >> left >> comma[0] >> top >> comma[1] >> width >> comma[2] >> height) || comma[0] != ',' ||
+        comma[1] != ',' || comma[2] != ',' || width < 100 || height < 100)
+        return;
+    // On the screen it was left on, as far as that screen is still there; inside its work area.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(left + width / 2, top + height / 2));
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    restored_ = KepFitInWorkArea(QRect(left, top, width, height), screen->availableGeometry());
+    KepPlaceFrame(*window_, restored_);
+    std::string maximized;
+    maximized_ = key->QueryString(kMaximizedValue, maximized) && maximized == "1";
+    if (maximized_)
+        window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/vrmulti/VrmHelpViewer.h"
 
+#include <QRect>
+
 #include <functional>
 #include <memory>
 
@@ -28,10 +30,17 @@ public:
 
 private:
     void PlaceBesideMainWindow();
+    // The window's frame rectangle (and whether it was maximised) in the user's settings, so
+    // that the next run opens it where the reader left it; a window that is tiled is placed
+    // beside the main window all the same.
+    void SaveWindowPlace() const;
+    void RestoreWindowPlace();
 
     std::function<QWidget*()> mainWindow_;
     std::function<void(uint32_t)> requestHandler_;
     std::unique_ptr<CKepHelpWindow> window_;
     bool placed_ = false;
+    bool maximized_ = false; // the window opens maximised, as it was left
+    QRect restored_;         // the frame it opens in, as it was left
     bool installed_ = false;
 };

@@ -1,21 +1,29 @@
 #include "framework/help/KepHelpWindow.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/windows/KepPrintDialog.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QCoreApplication>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -69,15 +77,29 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     connect(home, &QToolButton::clicked, this, [this] { ShowContents(); });
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    // Back and Forward from the keyboard (Alt+Left and Alt+Right) wherever the focus is in the
+    // window, as in any help viewer: after a click on a contents line the focus is in the tree.
+    auto* backKey = new QShortcut(QKeySequence::Back, this);
+    auto* forwardKey = new QShortcut(QKeySequence::Forward, this);
+    connect(backKey, &QShortcut::activated, browser_, &QTextBrowser::backward);
+    connect(forwardKey, &QShortcut::activated, browser_, &QTextBrowser::forward);
     // The signal comes before the browser's source is the new page: the page is the signal's.
     connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
         missingTopic_ = false;
         SelectContentsLine(source.fileName());
     });
+    // The page shown goes to the printer, as from the help window readers know.
+    auto* print = new QToolButton;
+    print->setText(tr("Print"));
+    print->setToolTip(tr("Print the page shown (Ctrl+P)"));
+    connect(print, &QToolButton::clicked, this, [this] { PrintPage(); });
+    auto* printKey = new QShortcut(QKeySequence::Print, this);
+    connect(printKey, &QShortcut::activated, this, [this] { PrintPage(); });
     auto* tools = new QHBoxLayout;
     tools->addWidget(back);
     tools->addWidget(forward);
     tools->addWidget(home);
+    tools->addWidget(print);
     tools->addStretch();
 
     contentsTree_->setHeaderHidden(true);
@@ -100,6 +122,13 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     indexLayout->addWidget(indexFilter_);
     indexLayout->addWidget(indexList_);
     connect(indexFilter_, &QLineEdit::textChanged, this, [this](const QString& text) { FillIndex(text); });
+    // As in the help indexes readers know: typing chooses the nearest keyword, the arrows move
+    // in the list without leaving the box, and Enter shows the chosen keyword's page.
+    indexFilter_->installEventFilter(this);
+    connect(indexFilter_, &QLineEdit::returnPressed, this, [this] {
+        if (const QListWidgetItem* item = indexList_->currentItem())
+            ShowPage(item->data(kFileRole).toString().toStdString());
+    });
 
     auto* searchPane = new QWidget;
     auto* searchLayout = new QVBoxLayout(searchPane);
@@ -111,7 +140,16 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     searchLayout->addLayout(searchRow);
     searchLayout->addWidget(searchList_);
     connect(searchButton, &QPushButton::clicked, this, [this] { RunSearch(searchText_->text()); });
-    connect(searchText_, &QLineEdit::returnPressed, this, [this] { RunSearch(searchText_->text()); });
+    // Enter lists the topics of new words; with the words just searched, it shows the topic
+    // chosen in the list, which the arrows move from the box.
+    searchText_->installEventFilter(this);
+    connect(searchText_, &QLineEdit::returnPressed, this, [this] {
+        const QListWidgetItem* item = searchList_->currentItem();
+        if (item != nullptr && searchText_->text() == searchedText_)
+            ShowPage(item->data(kFileRole).toString().toStdString());
+        else
+            RunSearch(searchText_->text());
+    });
 
     for (QListWidget* list : {indexList_, searchList_}) {
         connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
@@ -134,9 +172,64 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     browser_->setMinimumWidth(kMinPageWidth);
     connect(splitter_, &QSplitter::splitterMoved, this, [this] { paneWidthChosen_ = true; });
 
+    // Find in the page shown: Ctrl+F opens the box under the page, Enter and F3 find the next
+    // place (from the top again after the last), Escape closes the box.
+    findBar_ = new QWidget;
+    auto* findRow = new QHBoxLayout(findBar_);
+    findRow->setContentsMargins(0, 0, 0, 0);
+    findText_ = new QLineEdit;
+    auto* findNext = new QToolButton;
+    findNext->setText(tr("Find Next"));
+    findRow->addWidget(new QLabel(tr("Find in this topic:")));
+    findRow->addWidget(findText_, 1);
+    findRow->addWidget(findNext);
+    findBar_->hide();
+    findText_->installEventFilter(this);
+    connect(findText_, &QLineEdit::returnPressed, this, [this] { FindInPage(findText_->text()); });
+    connect(findNext, &QToolButton::clicked, this, [this] { FindInPage(findText_->text()); });
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        findBar_->show();
+        findText_->setFocus();
+        findText_->selectAll();
+    });
+    auto* findNextKey = new QShortcut(QKeySequence::FindNext, this);
+    connect(findNextKey, &QShortcut::activated, this, [this] {
+        if (findText_->text().isEmpty()) {
+            findBar_->show();
+            findText_->setFocus();
+        } else {
+            FindInPage(findText_->text());
+        }
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
-    layout->addWidget(splitter_);
+    // The page and the pane take the height; the find box keeps its own.
+    layout->addWidget(splitter_, 1);
+    layout->addWidget(findBar_);
+}
+
+bool CKepHelpWindow::FindInPage(const QString& text)
+{
+    CVrxTraceScope trace(kFileId, 22);
+    if (text.isEmpty())
+        return false;
+    bool found = browser_->find(text);
+    if (!found) {
+        // From the top again after the last place.
+        QTextCursor top = browser_->textCursor();
+        top.movePosition(QTextCursor::Start);
+        browser_->setTextCursor(top);
+        found = browser_->find(text);
+    }
+    // Words the page does not hold turn the box red, as in the desktop's viewers.
+    QPalette colours = findText_->palette();
+    colours.setColor(QPalette::Base, found ? palette().color(QPalette::Base) : QColor(0xFF, 0xC8, 0xC8));
+    findText_->setPalette(colours);
+    if (!found)
+        QApplication::beep();
+    return found;
 }
 
 void CKepHelpWindow::resizeEvent(QResizeEvent* event)
@@ -151,6 +244,14 @@ void CKepHelpWindow::resizeEvent(QResizeEvent* event)
     const int tabs = TabsWidth();
     const int panes = std::max(tabs, std::min({260, width * 35 / 100, width - kMinPageWidth}));
     splitter_->setSizes({panes, width - panes});
+}
+
+void CKepHelpWindow::hideEvent(QHideEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    QWidget::hideEvent(event);
+    if (hiddenHandler_ && !event->spontaneous())
+        hiddenHandler_();
 }
 
 int CKepHelpWindow::TabsWidth() const
@@ -234,6 +335,31 @@ void CKepHelpWindow::FillIndex(const QString& filter)
         auto* item = new QListWidgetItem(term, indexList_);
         item->setData(kFileRole, FromUtf8(entry.file));
     }
+    if (!filter.isEmpty() && indexList_->count() > 0)
+        indexList_->setCurrentRow(0);
+}
+
+bool CKepHelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    if (watched == findText_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        findBar_->hide();
+        browser_->setFocus();
+        return true;
+    }
+    QListWidget* list = watched == indexFilter_ ? indexList_ : watched == searchText_ ? searchList_ : nullptr;
+    if (list != nullptr && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            if (list->currentItem() == nullptr && list->count() > 0)
+                list->setCurrentRow(0);
+            else
+                QCoreApplication::sendEvent(list, event);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CKepHelpWindow::RunSearch(const QString& query)
@@ -245,6 +371,9 @@ void CKepHelpWindow::RunSearch(const QString& query)
         auto* item = new QListWidgetItem(FromUtf8(page->title), searchList_);
         item->setData(kFileRole, FromUtf8(page->file));
     }
+    searchedText_ = query;
+    if (searchList_->count() > 0)
+        searchList_->setCurrentRow(0);
 }
 
 void CKepHelpWindow::ShowPane(Pane pane)
@@ -308,6 +437,24 @@ void CKepHelpWindow::FollowLink(const QUrl& url)
         return;
     }
     QDesktopServices::openUrl(url);
+}
+
+void CKepHelpWindow::PrintPage()
+{
+    CVrxTraceScope trace(kFileId, 19);
+    QPrinter printer(QPrinter::HighResolution);
+    // Named before the dialog, which offers the name for a file it prints to.
+    printer.setDocName(browser_->documentTitle().trimmed());
+    CKepPrintDialog dialog(false, CKepPrintDialog::kPrinting, &printer, this);
+    if (dialog.DoModal() == 1)
+        PrintPage(printer);
+}
+
+void CKepHelpWindow::PrintPage(QPrinter& printer) const
+{
+    CVrxTraceScope trace(kFileId, 20);
+    printer.setDocName(browser_->documentTitle().trimmed());
+    browser_->print(&printer);
 }
 
 std::string CKepHelpWindow::GetCurrentFile() const

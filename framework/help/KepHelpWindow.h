@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/help/KepHelpLibrary.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QSplitter;
 class QTabWidget;
 class QTextBrowser;
@@ -41,7 +43,15 @@ public:
     void ShowPage(const std::string& file);
     // Runs the search pane's query and lists the pages found.
     void RunSearch(const QString& query);
+    // Finds the words in the page shown after the place found last, from the top again after the
+    // last place; false (and a beep) when the page does not hold them (the Find box, Ctrl+F, F3).
+    bool FindInPage(const QString& text);
+    // Asks for a printer and prints the page shown on it (the Print button and Ctrl+P).
+    void PrintPage();
+    void PrintPage(QPrinter& printer) const;
 
+    // Told when the window is hidden (closed by the reader, or hidden with the program).
+    void SetHiddenHandler(std::function<void()> handler) { hiddenHandler_ = std::move(handler); }
     // Who hears the requests of the pages' request links; none ignores them.
     void SetRequestHandler(std::function<void(uint32_t)> handler) { requestHandler_ = std::move(handler); }
     // Follows a link of a page as a click on it does.
@@ -57,6 +67,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FillContents();
@@ -76,6 +88,10 @@ private:
     QTextBrowser* browser_;
     QSplitter* splitter_ = nullptr;
     std::function<void(uint32_t)> requestHandler_;
+    std::function<void()> hiddenHandler_;
+    QWidget* findBar_ = nullptr;
+    QLineEdit* findText_ = nullptr;
+    QString searchedText_; // the words of the topics listed in the search pane
     bool missingTopic_ = false;
     // Set once the user drags the divider: resizing the window keeps the pane's width then.
     bool paneWidthChosen_ = false;

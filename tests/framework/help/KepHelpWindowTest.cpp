@@ -1,12 +1,16 @@
 #include "framework/help/KepHelpViewer.h"
 #include "framework/help/KepHelpWindow.h"
+#include "framework/frame/KepWindowPlacement.h"
+#include "platform/registry/RegKey.h"
 #include "platform/vrmulti/Vrmulti.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QListWidget>
+#include <QPrinter>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -40,8 +44,14 @@ protected:
         std::ofstream(folder_ / "topic202.html") << "<html><head><title>Mixer</title></head><body>"
                                                     "<p>Volume and pan of each track.</p></body></html>";
         helpFile_ = (folder_ / "prog.html").string();
+        // The window keeps its place in the user's settings: here, a file of the test's own.
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "registry.ini").string());
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override
+    {
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        fs::remove_all(folder_);
+    }
 
     fs::path folder_;
     std::string helpFile_;
@@ -244,4 +254,214 @@ TEST_F(KepHelpWindowTest, ANarrowWindowKeepsEveryTabAndShowsWholeTitles)
     const int titleWidth = tree->fontMetrics().horizontalAdvance(longTitle);
     EXPECT_GE(tree->header()->sectionSize(0), titleWidth);
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+}
+
+// Alt+Left and Alt+Right go back and forward wherever the focus is in the window: in the
+// contents tree after a click on a line, in the index box, on the page.
+TEST_F(KepHelpWindowTest, BackAndForwardKeysWorkAnywhereInTheWindow)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 101, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTreeWidget* tree = window->GetContentsTree();
+    QTreeWidgetItem* mixer = tree->topLevelItem(0)->child(1);
+    ASSERT_EQ(mixer->text(0), "Mixer");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(mixer).center());
+    ASSERT_EQ(window->GetCurrentFile(), "topic202.html");
+    ASSERT_TRUE(tree->hasFocus());
+
+    QTest::keyClick(tree, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(window->GetCurrentFile(), "topic101.html") << "back from the tree";
+    QTest::keyClick(tree, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(window->GetCurrentFile(), "topic202.html") << "forward from the tree";
+
+    window->ShowPane(CKepHelpWindow::Pane::Index);
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(window->GetCurrentFile(), "topic101.html") << "back from the index box";
+
+    window->GetBrowser()->setFocus();
+    QTest::keyClick(window->GetBrowser(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(window->GetCurrentFile(), "topic202.html") << "forward from the page, one step";
+}
+
+// In the index, typing chooses the nearest keyword, Up and Down move in the list while the
+// focus stays in the box, and Enter shows the chosen keyword's page.
+TEST_F(KepHelpWindowTest, TheIndexBoxChoosesAKeywordAndEnterShowsItsPage)
+{
+    std::ofstream(folder_ / "topic303.html") << "<html><head><title>Mixer options</title></head><body>"
+                                                "<p>How the mixer looks.</p></body></html>";
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 2, 0, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    QListWidget* list = window->GetIndexList();
+
+    QTest::keyClicks(box, "mix");
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), "Mixer");
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(list->currentItem()->text(), "Mixer options");
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(window->GetCurrentFile(), "topic303.html");
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Enter);
+    EXPECT_EQ(window->GetCurrentFile(), "topic202.html");
+}
+
+// Print puts the page shown on paper: a long topic fills several pages, named by its title.
+TEST_F(KepHelpWindowTest, PrintPrintsThePageShown)
+{
+    std::string longText;
+    for (int i = 0; i < 150; ++i)
+        longText += "<p>Paragraph " + std::to_string(i) + " of the long topic about recording.</p>";
+    std::ofstream(folder_ / "topic404.html") << "<html><head><title>Recording</title></head><body>" << longText
+                                                << "</body></html>";
+    CKepHelpWindow window;
+    ASSERT_TRUE(window.Open(helpFile_));
+    window.ShowTopic(404);
+    ASSERT_EQ(window.GetCurrentFile(), "topic404.html");
+    const fs::path pdf = folder_ / "printed.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    window.PrintPage(printer);
+    EXPECT_EQ(printer.docName(), "Recording");
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
+    size_t pages = 0;
+    for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
+        ++pages;
+    EXPECT_GE(pages, 3u) << "the whole long topic, not one screen of it";
+}
+
+// The help window opens where the reader left it in the last run, when it is not tiled beside
+// the main window: the place is kept when the program ends with the window open and when the
+// reader closes it.
+TEST_F(KepHelpWindowTest, TheWindowOpensWhereItWasLeftInTheLastRun)
+{
+    const QRect left(120, 90, 460, 380);
+    {
+        CKepHelpViewer viewer(nullptr);
+        viewer.Install();
+        ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+        KepPlaceFrame(*viewer.GetWindow(), left);
+        QApplication::processEvents();
+        ASSERT_EQ(viewer.GetWindow()->frameGeometry(), left);
+    } // the program ends with the help open
+    const QRect closed(200, 60, 400, 300);
+    {
+        CKepHelpViewer viewer(nullptr);
+        viewer.Install();
+        ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 101, 1, 0), 1);
+        EXPECT_EQ(viewer.GetWindow()->frameGeometry(), left) << "not tiled: where it was";
+        KepPlaceFrame(*viewer.GetWindow(), closed);
+        QApplication::processEvents();
+        viewer.GetWindow()->close();
+    }
+    {
+        CKepHelpViewer viewer(nullptr);
+        viewer.Install();
+        ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+        EXPECT_EQ(viewer.GetWindow()->frameGeometry(), closed) << "closed by the reader: where it was closed";
+    }
+    // Tiled on each request, it goes beside the main window all the same.
+    QWidget main;
+    main.show();
+    CKepHelpViewer viewer([&main]() -> QWidget* { return &main; });
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+    ASSERT_EQ(viewer.GetWindow()->frameGeometry(), closed);
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 2), 1);
+    EXPECT_EQ(viewer.GetWindow()->frameGeometry().right(), main.screen()->availableGeometry().right());
+}
+
+// In the search pane, Enter lists the topics found with the first one chosen; Down moves the
+// choice from the box and Enter shows the chosen topic; new words are searched again.
+TEST_F(KepHelpWindowTest, EnterInTheSearchBoxListsThenShowsTheChosenTopic)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 3, 0, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    QListWidget* list = window->GetSearchList();
+    window->ShowContents();
+
+    QTest::keyClicks(box, "mixer");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(list->count(), 3);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(window->GetCurrentFile(), "prog.html") << "the first Enter only lists";
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    const std::string chosen = list->currentItem()->data(Qt::UserRole + 1).toString().toStdString();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(window->GetCurrentFile(), chosen);
+
+    QTest::keyClicks(box, " volume");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(list->count(), 1) << "new words are searched";
+    EXPECT_EQ(window->GetCurrentFile(), chosen);
+}
+
+// Ctrl+F opens the find box under the page; Enter and F3 go from one place of the words to the
+// next and from the last back to the first; words the page lacks are not found; Escape closes.
+TEST_F(KepHelpWindowTest, FindGoesThroughThePlacesOfTheWordsInTheTopicShown)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 101, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTextBrowser* browser = window->GetBrowser();
+    window->resize(530, 950); // tall, as beside the main window
+    QApplication::processEvents();
+    browser->setFocus();
+
+    QTest::keyClick(browser, Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box, browser) << "the find box takes the keys";
+    const auto foundAt = [browser] { return browser->textCursor().selectionStart(); };
+    const QString text = browser->toPlainText();
+    const int first = int(text.indexOf("the"));
+    const int second = int(text.indexOf("the", first + 1));
+    ASSERT_GT(second, first);
+
+    // The box keeps its own height: the page and the pane take the rest of the window.
+    const QWidget* bar = box->parentWidget();
+    const auto* splitter = window->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_LE(bar->height(), box->sizeHint().height() + 8) << "the find box's row keeps its own height";
+    EXPECT_GE(splitter->height(), window->height() - bar->height() - 80) << "the page takes the rest";
+
+    QTest::keyClicks(box, "the");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(browser->textCursor().selectedText(), "the");
+    EXPECT_EQ(foundAt(), first);
+    QTest::keyClick(box, Qt::Key_F3);
+    EXPECT_EQ(foundAt(), second);
+    QTest::keyClick(box, Qt::Key_F3);
+    EXPECT_EQ(foundAt(), first) << "from the top again";
+
+    EXPECT_FALSE(window->FindInPage("piano"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), browser);
+    EXPECT_TRUE(window->isVisible()) << "Escape closes the find box, not the window";
 }
