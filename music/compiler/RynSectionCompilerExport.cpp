@@ -37,7 +37,7 @@ void AppendPair(CRynMusicTrack& track, int32_t tick, uint32_t kind, uint16_t val
 // in and every key change it holds follow the notes, so the file says the key it sounds in.
 void TransposeKeySignatures(CRynMusicTrack& track, int32_t semitones)
 {
-    CVrxTraceScope trace(kFileId, 21);
+    CVrxTraceScope trace(kFileId, 28);
     for (int i = 0; i < track.GetCount(); ++i) {
         CKepEventKernel& event = *track.GetEvent(i);
         if (event.GetType() == RYN_MUSIC_KEY_SIG && event.GetWord(0) != 0)
