@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/basics/MusicTime.h"
+#include "music/basics/NoteSpelling.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/settings/RynExportSettings.h"
@@ -30,6 +31,26 @@ void AppendPair(CRynMusicTrack& track, int32_t tick, uint32_t kind, uint16_t val
     e.SetWord(0, value);
     e.SetWord(1, base);
     track.Insert(tick, &e, false);
+}
+
+// The music moved by some semitones is in a key moved as far: the key the control track starts
+// in and every key change it holds follow the notes, so the file says the key it sounds in.
+void TransposeKeySignatures(CRynMusicTrack& track, int32_t semitones)
+{
+    CVrxTraceScope trace(kFileId, 28);
+    for (int i = 0; i < track.GetCount(); ++i) {
+        CKepEventKernel& event = *track.GetEvent(i);
+        if (event.GetType() == RYN_MUSIC_KEY_SIG && event.GetWord(0) != 0)
+            event.SetWord(0, TransposeKey(event.GetWord(0), semitones));
+    }
+    const CKepEventState* initial = track.GetInitialState();
+    // A section without a key of its own (0) has none to move.
+    if (initial == nullptr || initial->GetWord(RYN_MUSIC_KEY_SIG, 0) == 0)
+        return;
+    CKepEventState moved(*initial);
+    CKepEventKernel* key = moved.Find(RYN_MUSIC_KEY_SIG);
+    key->SetWord(0, TransposeKey(key->GetWord(0), semitones));
+    track.SetInitialState(&moved);
 }
 
 } // namespace
@@ -91,6 +112,8 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
             StartAtFirstTempo(track, a);
         if (transpose != 0 && IsTransposed(id))
             track.Transpose(transpose);
+        if (transpose != 0 && id == kControlTrack)
+            TransposeKeySignatures(track, transpose);
         const int32_t shift = options.trimSpan ? h - a : h;
         if (repeats == 1) {
             // A single pass needs no second copy of the events: the compiled track moves.

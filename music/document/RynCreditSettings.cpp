@@ -238,6 +238,13 @@ void CRynCreditSettings::SetImportedCredits(std::string_view title, std::string_
 {
     CVrxTraceScope trace(kFileId, 21);
     m_title = Cut(title, kMaxTitle);
+    // A file this program exported writes the copyright as its label, " :  " and the text
+    // (MakeCreditEvent); read back, the credit is the text alone.
+    const auto own = m_credits.find(kRynCreditCopyright);
+    const std::string prefix = (own != m_credits.end() ? own->second.label : GetCreditLabel(kRynCreditCopyright, true))
+        + std::string(kLineSeparator);
+    if (copyright.substr(0, prefix.size()) == prefix)
+        copyright.remove_prefix(prefix.size());
     SetCreditText(kRynCreditCopyright, copyright);
     m_comments = comments;
 }

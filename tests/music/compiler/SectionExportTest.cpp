@@ -3,6 +3,7 @@
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiTrack.h"
+#include "music/basics/NoteSpelling.h"
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/settings/RynExportSettings.h"
@@ -216,3 +217,36 @@ TEST(SectionExport, MasterVolumeFoldsIntoTrackLevels)
 }
 
 } // namespace
+
+// A transposed export says the key the music is in: the key at the start and every key
+// change of the control track move with the notes, so a file exported a tone down from
+// C reads B flat, from B flat A flat, and a change to E flat reads D flat.
+TEST(SectionExport, TransposedExportMovesTheKeySignatures)
+{
+    Fixture f(4);
+    CRynSegmentEvent b;
+    f.section->SetBarControl(0, RYN_SEG_SECTION_MARKER, b.MakeSectionMarker(0, KeyOfSignature(-2), 0, "A"));
+    f.section->SetBarControl(2, RYN_SEG_SECTION_MARKER, b.MakeSectionMarker(0, KeyOfSignature(-3), 0, "B"));
+    const CRynSectionCompiler compiler(*f.section, 1200, 0x3FFF, 40, 9, 1, 0, 1, false);
+    RynExportOptions options;
+    options.trimSpan = true;
+    const auto keys = [](const CKepMidiTrack& track) {
+        std::vector<std::pair<int32_t, int>> found;
+        for (int i = 0; i < track.GetCount(); ++i) {
+            if (track.GetTypeAt(i) == (KEP_MIDI_META | 0x59))
+                found.emplace_back(track.GetTime(i), int(int8_t(track.GetEvent(i)->GetDataString().at(0))));
+        }
+        return found;
+    };
+    std::vector<std::string> names;
+    int32_t end = 0;
+    const std::vector<CKepMidiTrack> plain = compiler.CompileExport(names, end, options, 0, 3, 0);
+    ASSERT_FALSE(plain.empty());
+    // The section starts in C; its first bar's marker changes to B flat at once.
+    EXPECT_EQ(keys(plain[0]), (std::vector<std::pair<int32_t, int>> {{0, 0}, {0, -2}, {2 * kBar, -3}}));
+
+    const std::vector<CKepMidiTrack> down = compiler.CompileExport(names, end, options, 0, 3, -2);
+    EXPECT_EQ(keys(down[0]), (std::vector<std::pair<int32_t, int>> {{0, -2}, {0, -4}, {2 * kBar, -5}}));
+    const std::vector<CKepMidiTrack> up = compiler.CompileExport(names, end, options, 0, 3, 1);
+    EXPECT_EQ(keys(up[0]), (std::vector<std::pair<int32_t, int>> {{0, -5}, {0, 5}, {2 * kBar, 4}}));
+}

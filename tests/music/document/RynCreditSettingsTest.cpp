@@ -168,6 +168,35 @@ TEST_F(CreditSettingsTest, CreditEventsOfAnExportedFile)
     }
 }
 
+// The copyright line of a file this program exported carries the credit's label before the
+// text; imported again, the song's copyright is the text alone. Other files keep theirs whole.
+TEST_F(CreditSettingsTest, ImportedCopyrightDropsTheLabelOfAnExportedLine)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Copyright :  2024 Ann", "2024 Ann"},
+        {"Copyright 2024 Ann", "Copyright 2024 Ann"},
+        {"(c) 2024 Ann", "(c) 2024 Ann"},
+        {"Copyright :  ", ""},
+        {"", ""},
+    };
+    for (const auto& [read, kept] : cases) {
+        m_credits.SetImportedCredits("Song", read, "");
+        EXPECT_EQ(m_credits.GetCreditText(kRynCreditCopyright), kept) << read;
+    }
+
+    // A round trip: the exported copyright line comes back as the credit it was made from.
+    m_credits.SetCreditText(kRynCreditCopyright, "2026 Kestrova");
+    CKepEventKernel record;
+    m_credits.MakeCreditEvent(m_credits.GetLineCount() - 1, record);
+    uint32_t type = 0;
+    const std::string line = MetaText(record, type);
+    ASSERT_EQ(type, KEP_MIDI_META + 2);
+    CRynCreditSettings imported;
+    imported.Init(0, 0);
+    imported.SetImportedCredits("Song", line, "");
+    EXPECT_EQ(imported.GetCreditText(kRynCreditCopyright), "2026 Kestrova");
+}
+
 TEST_F(CreditSettingsTest, Id3TagTakesTheYearFromTheCopyright)
 {
     struct Case {
