@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QtMath>
+
+#include <cmath>
 
 #include <map>
 
@@ -193,6 +196,44 @@ TEST_F(ThemedFacesTest, PixelsAFaceLeavesUnpaintedShowTheBackgroundBehindTheCont
             for (int x = 0; x < painted.width(); ++x)
                 stray += painted.pixel(x, y) != behind ? 1 : 0;
         EXPECT_EQ(stray, 0) << size.width() << "x" << size.height();
+    }
+}
+
+// A face of one colour, to see where on the screen a control's face ends.
+class GreenFace : public CKepCtrl {
+public:
+    using CKepCtrl::CKepCtrl;
+
+protected:
+    void OnDraw(KepDC& dc) override { dc.FillSolidRect(KepRect{0, 0, width(), height()}, 0x00FF00); }
+};
+
+// A desktop font one step larger scales the screen by 1.25: a control whose bottom or right
+// edge falls inside a screen pixel still paints that pixel, so nothing left behind shows as a
+// line along the edge (the mixer's tempo and volume values had one).
+TEST_F(ThemedFacesTest, AtAFractionalScaleTheFaceCoversTheScreenPixelItsEdgeEndsIn) {
+    QWidget panel;
+    panel.setGeometry(0, 0, 120, 160);
+    panel.setAutoFillBackground(true);
+    QPalette red = panel.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    panel.setPalette(red);
+    GreenFace face(&panel);
+    // At 1.25 both edges end in the middle of a screen pixel: 10 + 132 = 142 at 177.5 and
+    // 5 + 61 = 66 at 82.5.
+    face.setGeometry(5, 10, 61, 132);
+    for (const qreal ratio : {1.25, 1.5}) {
+        QImage screen(QSize(qCeil(120 * ratio), qCeil(160 * ratio)), QImage::Format_RGB32);
+        screen.setDevicePixelRatio(ratio);
+        screen.fill(Qt::blue);
+        panel.render(&screen);
+        const int bottom = int(std::floor(142 * ratio - 0.01));
+        const int right = int(std::floor(66 * ratio - 0.01));
+        const int middleX = int(35 * ratio);
+        const int middleY = int(70 * ratio);
+        EXPECT_EQ(QColor(screen.pixel(middleX, bottom)), QColor(Qt::green)) << "bottom row at " << ratio;
+        EXPECT_EQ(QColor(screen.pixel(right, middleY)), QColor(Qt::green)) << "right column at " << ratio;
+        EXPECT_EQ(QColor(screen.pixel(middleX, bottom + 1)), QColor(Qt::red)) << "below the face at " << ratio;
     }
 }
 
