@@ -13,6 +13,7 @@
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tracks/RynSegmentArray.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 #include "common/VrxTrace.h"
@@ -151,7 +152,9 @@ void CRynStyleManager::ScanStyles()
         const size_t dot = file.rfind('.');
         if (dot == std::string::npos || file.compare(dot + 1, std::string::npos, "vry") != 0)
             continue;
-        const std::string name = file.substr(0, dot);
+        // Style names are the program's text, as songs store them; a file name the file
+        // system spells in UTF-8 is read into that text.
+        const std::string name = FileNameToCp1252(file.substr(0, dot));
         if (!IsPlainName(name))
             continue;
         const auto place = std::upper_bound(m_names.begin(), m_names.end(), name, LessNoCase);
@@ -218,6 +221,12 @@ std::string CRynStyleManager::PathOf(const std::string& name) const
     std::string path = m_folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
+    // The file of a name with letters above 127 is spelled in UTF-8; a file that an older
+    // system wrote in the program's own text is found by that spelling.
+    const std::string spelled = path + Cp1252ToUtf8(name) + ".vry";
+    std::error_code error;
+    if (spelled.size() != path.size() + name.size() + 4 && std::filesystem::exists(spelled, error))
+        return spelled;
     return path + name + ".vry";
 }
 

@@ -7,6 +7,7 @@
 #include "music/basics/StyleFragment.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
@@ -149,7 +150,8 @@ QFont CRynStyleVerifyDlg::TitleFont() const
 QString CRynStyleVerifyDlg::GetShownTitle() const
 {
     CVrxTraceScope trace(kFileId, 8);
-    const QString title = RynQText(" " + (m_title.empty() ? RynDialogText(kNotSaved) : m_title) + " ");
+    // The path is spelled as the file system spells it; the program's texts are Windows-1252.
+    const QString title = RynQText(" " + (m_title.empty() ? RynDialogText(kNotSaved) : FileNameToCp1252(m_title)) + " ");
     const QFontMetrics metrics(TitleFont());
     const int width = m_titleRect.width();
     if (metrics.horizontalAdvance(title) <= width)

@@ -122,6 +122,22 @@ TEST_F(StyleManagerTest, ListsStyleFilesSortedWithoutCase)
     EXPECT_TRUE(manager->SyncStyleList(stamp, list)) << "a refresh always renews the list";
 }
 
+TEST_F(StyleManagerTest, AStyleFileNamedWithAccentsIsListedAndLoadedByItsName)
+{
+    // "Blüés Ünö" as the file system spells it (UTF-8) and as songs and lists hold it.
+    const std::string spelled = "Bl\xC3\xBC\xC3\xA9s \xC3\x9Cn\xC3\xB6";
+    const std::string name = "Bl\xFC\xE9s \xDCn\xF6";
+    WriteBeat(spelled, m_folder);
+    WriteBeat("Caf\xE9", m_folder); // a name an older system wrote in the program's own text
+    auto manager = NewManager();
+    ASSERT_EQ(manager->GetStyleCount(), 2);
+    EXPECT_EQ(manager->GetStyleName(0), name);
+    EXPECT_EQ(manager->FindStyleName(name), 0);
+    ASSERT_NE(manager->GetStyle(name), nullptr);
+    EXPECT_EQ(manager->GetStyleName(1), "Caf\xE9");
+    EXPECT_NE(manager->GetStyle("Caf\xE9"), nullptr);
+}
+
 // The product's refex class: every style the library loads makes its song's refex from it.
 class LibraryRefex : public CRynSectionRefex {
 public:

@@ -82,7 +82,8 @@ TEST_F(StyleVerifyTest, HeadingsStandOnTheGridsEdgeAndALongPathKeepsItsFileName)
     KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
     const std::string name = "Sunday Morning Shuffle In Four.sty";
     const std::string path = "/home/player/music/styles/" + std::string(120, 'x') + "/" + name;
-    for (const std::string& title : { path, std::string("/home/a.sty") }) {
+    const std::string accented = "/home/a/Bl\xC3\xBC\xC3\xA9s \xC3\x9Cn\xC3\xB6.vry";
+    for (const std::string& title : { path, std::string("/home/a.sty"), accented }) {
         CRynStyleVerifyDlg dialog;
         dialog.Setup(title, style.GetSections());
         QTimer::singleShot(0, [&] {
@@ -99,6 +100,9 @@ TEST_F(StyleVerifyTest, HeadingsStandOnTheGridsEdgeAndALongPathKeepsItsFileName)
                 EXPECT_TRUE(shown.startsWith(" /home/")) << shown.toStdString();
                 EXPECT_TRUE(shown.endsWith(QString::fromStdString("/" + name + " "))) << shown.toStdString();
                 EXPECT_TRUE(shown.contains("...")) << shown.toStdString();
+            } else if (title == accented) {
+                EXPECT_EQ(shown, QString::fromUtf8(" /home/a/Bl\xC3\xBC\xC3\xA9s \xC3\x9Cn\xC3\xB6.vry "))
+                    << "letters above 127 as the file system spells them";
             } else {
                 EXPECT_EQ(shown, QString(" /home/a.sty ")) << "a short path shows whole";
             }
