@@ -26,6 +26,7 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/tools/dialogs/RynPianoCtrl.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "common/VrxTraceScope.h"
@@ -135,7 +136,9 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     initialSize_ = size();
     setMinimumSize(initialSize_);
     SetSizable(true);
-    setWindowTitle(QString::fromStdString(RynUiReplace(windowTitle().toStdString(), request_.partName)));
+    // The part's name is Windows-1252, as the song holds it.
+    setWindowTitle(QString::fromStdString(
+        Cp1252ToUtf8(RynUiReplace(Utf8ToCp1252(windowTitle().toStdString()), request_.partName))));
     tempoList_ = PlaceList(new CKepDropComboCtrl(this), kTempoList);
     for (int step = -10; step <= 10; ++step)
         tempoList_->SetItemData(tempoList_->AddString(" " + std::to_string(TempoAdjustPercent(step)) + "%"), step);

@@ -11,8 +11,8 @@ constexpr uint16_t kFileId = 2243;
 
 namespace {
 
-// The undo step's name: an edit made in the segment editor.
-constexpr uint16_t kOpRecordEdit = 129;
+// The undo step's name: "Record".
+constexpr uint16_t kOpRecordEdit = 119;
 
 } // namespace
 

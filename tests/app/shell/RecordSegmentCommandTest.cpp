@@ -2,6 +2,7 @@
 // grey, and a take played on the computer keyboard holds what was played, when it was played.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/controls/KepButton.h"
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/settings/KepHiddenSettings.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "music/tools/dialogs/RynPianoCtrl.h"
 #include "music/tracks/RynLinkContext.h"
+#include "music/views/RynTransportBar.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
 
 #include <QApplication>
@@ -673,6 +675,49 @@ TEST_F(RecordSegmentCommandTest, TheBarChosenInTheDialogIsWhereRecordingStartsAn
     EXPECT_TRUE(changed);
     EXPECT_EQ(Grid().GetCursor().track, melody);
     EXPECT_EQ(Grid().GetCursor().bar, 3) << "the grid's cursor follows after Cancel";
+}
+
+// A take started with the transport bar's Record button: the button takes the focus with the
+// click and waits while the record window is up, so when the window closes the keys go back to
+// the song's grid, as they do after Record from the menu, not to the bar's next button.
+TEST_F(RecordSegmentCommandTest, AfterATakeFromTheRecordButtonTheArrowsReachTheGrid)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    RecordOutput();
+    ASSERT_TRUE(BringToFront(frame));
+    const int melody = PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    CKepButton* record = View().GetTransportBar()->GetButton(CRynTransportBar::kRecordId);
+    ASSERT_NE(record, nullptr);
+    bool waited = false;
+    bool reached = false;
+    {
+        const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
+            // The bar's buttons are brought up to date while the window is up.
+            app_->OnIdle(0);
+            waited = !record->isEnabled();
+            QTest::mouseClick(dialog.GetDlgItem(2), Qt::LeftButton);
+        }, reached);
+        // The bars are brought up to date when the program waits for input.
+        app_->OnIdle(0);
+        ASSERT_TRUE(record->isEnabled());
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return reached; }, 5000));
+    }
+    EXPECT_TRUE(waited) << "Record waits while the record window is up";
+    // The window manager makes the main window the active one again.
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    app_->OnIdle(0);
+    EXPECT_TRUE(WaitFor([&] { return Grid().hasFocus(); }, 5000))
+        << "the keys are with " << (QApplication::focusWidget() != nullptr
+                                        ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    const int bar = Grid().GetCursor().bar;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    KepDeliverPosted();
+    EXPECT_EQ(Grid().GetCursor().track, melody);
+    EXPECT_NE(Grid().GetCursor().bar, bar) << "Right moves the grid's cursor";
 }
 
 } // namespace

@@ -11,11 +11,14 @@
 #include "music/recording/model/RynRecordTake.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSegmentFactory.h"
+#include "music/song/RynUndoManager.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -62,6 +65,9 @@ TEST_F(RecordEdit, UndoRemovesTheWholeLoopTakeInOneStep)
 
     RynStoreRecordedCell(*section, song.GetUndoManager(), {}, track, 0, *recorded);
     EXPECT_EQ(section->GetSegment(track, 0)->GetCount(), eventsBefore + 2);
+    std::string undoText;
+    ASSERT_TRUE(song.GetUndoManager().GetUndoMenuText(&undoText));
+    EXPECT_EQ(undoText, "&Undo Record\tCtrl+Z") << "the Edit menu names the step";
     ASSERT_TRUE(song.Undo(true));
     EXPECT_EQ(section->GetSegment(track, 0)->GetCount(), eventsBefore);
     ASSERT_TRUE(song.Undo(false));

@@ -849,6 +849,15 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), step);
 }
 
+// The caption names the part as the user wrote it, accents and all.
+TEST_F(SegmentRecord, TheCaptionNamesAPartWithAccentsAsWritten)
+{
+    request.partName = "M\xE9lodie \xC0 Deux";
+    TestRecordDlg dialog;
+    Open(dialog);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Record M\u00E9lodie \u00C0 Deux Segment"));
+}
+
 // The part's colour element brings its font as well, as in the segment editor.
 TEST_F(SegmentRecord, TextsTakeTheFontOfThePartsColourElement)
 {
