@@ -66,6 +66,9 @@ TEST(HarmonyName, RootsSlashBassesAndRefusals)
         {"Fb/Ab", true, 0x89000000, 5, 0xFF06, 56},      // a white key spelled with a flat
         {"E#7/B#", true, 0, 6, 0x0105, 48},
         {"C/B", true, 0x89100000, 1, 0x0001, 59},        // a bass outside the triad names Cmaj7
+        {"G/F", true, 0x89200000, 8, 0x0008, 53},        // G7 over its seventh
+        {"F/G", true, 0x89020000, 6, 0x0006, 55},        // no type adds a 2nd to F: Fadd9 over G
+        {"Am/B", true, 0x91020000, 10, 0x000A, 59},      // Amadd9 over B
         {"Cadd9/F", false, 0, 0, 0, 0},                  // no type adds an 11th to add9
         {"H7", false, 0, 0, 0, 0},
         {"C/X", false, 0, 0, 0, 0},
