@@ -90,11 +90,17 @@ bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formu
         return false;
     // A chord cell's slash bass is one of its own tones, so a bass the named chord does not hold
     // ("C/B", "Am/G", as a bass walks down under held chords) names the type that adds it
-    // (Cmaj7/B, Am7/G); with no such type the text names no chord.
-    if (bass != 128) {
-        const uint32_t bassBit = 0x80000000u >> ((bass % 12 - (PlainNote(root) - 1) + 12) % 12);
-        if ((type->GetPresentMask() & bassBit) == 0)
-            type = formulas.FindById(type->GetPresentMask() | bassBit);
+    // (Cmaj7/B, Am7/G), or, with no such type, the type that adds it an octave up ("F/G" is
+    // Fadd9 over G); with neither the text names no chord. A tone of the named chord in any
+    // octave (the 9th, 11th or 13th too) keeps its type.
+    const uint16_t classes = RynGetPatternPitchClasses(RynMakePattern(uint8_t(PlainNote(root)), type->GetPresentMask()));
+    if (bass != 128 && (classes & (0x8000u >> (bass % 12))) == 0) {
+        const int interval = (bass % 12 - (PlainNote(root) - 1) + 12) % 12;
+        const uint32_t mask = type->GetPresentMask();
+        type = formulas.FindById(mask | (0x80000000u >> interval));
+        // Compound degrees reach up to the 13th (chromatic degree 22).
+        if (type == nullptr && interval + 12 < 22)
+            type = formulas.FindById(mask | (0x80000000u >> (interval + 12)));
         if (type == nullptr)
             return false;
     }
