@@ -31,6 +31,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepPathEllipsis.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/MemoryFile.h"
@@ -460,8 +461,12 @@ void CRynImportMidiPage::ShowFileName()
 {
     CVrxTraceScope trace(kFileId, 64);
     if (auto* name = qobject_cast<QLabel*>(GetDlgItem(kFileName))) {
-        const QString path = m_path.empty() ? QString() : QStringLiteral(" %1 ").arg(Text(FileNameToCp1252(m_path)));
-        name->setText(name->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(0, name->width() - 8)));
+        const std::string path = m_path.empty() ? std::string() : " " + FileNameToCp1252(m_path) + " ";
+        // The folders give way to "...", never the file's own name.
+        const QFontMetrics metrics = name->fontMetrics();
+        name->setText(Text(KepPathEllipsis(path, std::max(0, name->width() - 8), [&metrics](std::string_view part) {
+            return int32_t(metrics.horizontalAdvance(Text(std::string(part))));
+        })));
         name->setToolTip(Text(FileNameToCp1252(m_path)));
         QPalette palette = name->palette();
         palette.setColor(QPalette::WindowText, RynElementColor(kTextColour, palette.color(QPalette::WindowText)));

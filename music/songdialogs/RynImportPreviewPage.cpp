@@ -169,7 +169,7 @@ void CRynImportPreviewPage::Show()
     auto* title = qobject_cast<QLineEdit*>(GetDlgItem(kTitle));
     RynSetWidgetText(title, m_built ? m_title : std::string());
     RynSetWidgetText(GetDlgItem(kSummary), m_built
-            ? std::to_string(m_section->GetBarCount()) + " bars of " + FormatTimeSig(m_section->GetMeter())
+            ? RynCountText(m_section->GetBarCount(), "bar") + " of " + FormatTimeSig(m_section->GetMeter())
                 + ", tempo " + std::to_string(m_section->GetTempo() / 10)
             : std::string(m_busy ? "" : "Nothing to import."));
     UpdateButtons();

@@ -332,7 +332,7 @@ void CRynImportSectionPage::ShowRows()
     }
     if (m_section)
         RynSetWidgetText(GetDlgItem(kInfo), m_error.empty()
-                ? std::to_string(m_section->GetBarCount()) + " bars, " + std::to_string(m_rows.size()) + " tracks"
+                ? RynCountText(m_section->GetBarCount(), "bar") + ", " + RynCountText(int(m_rows.size()), "track")
                 : m_error);
     RynSetWidgetText(GetDlgItem(kComments), m_comments);
     RynSetWidgetText(GetDlgItem(kCopyright), m_copyright);

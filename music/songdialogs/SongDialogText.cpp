@@ -88,3 +88,9 @@ void RynSetWidgetText(QWidget* widget, const std::string& text)
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(value);
 }
+
+std::string RynCountText(int count, const std::string& noun)
+{
+    CVrxTraceScope trace(kFileId, 7);
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}

@@ -13,6 +13,8 @@ std::string RynDialogText(int stringId);
 std::string RynTextField(const std::string& text, int index);
 // A message through the document host (tests answer it); Cancel without a host.
 int RynAsk(int stringId, const std::vector<KepMessageField>& fields, unsigned style);
+// A count with its noun, singular for one: "1 bar", "2 bars".
+std::string RynCountText(int count, const std::string& noun);
 // Windows-1252 text of the program's strings for a Qt control, and back.
 std::string RynWidgetText(const QWidget* widget);
 void RynSetWidgetText(QWidget* widget, const std::string& text);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPathEllipsis.h"
 
 KepDC::~KepDC() = default;
 
@@ -484,6 +485,11 @@ int KepDC::LayoutText(std::string_view text, KepRect& rect, uint32_t format, std
     if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) != 0 && (format & DT_CALCRECT) == 0) {
         for (RawLine& line : raw) {
             if (DoGetTextExtent(line.text).cx <= width) continue;
+            if ((format & DT_PATH_ELLIPSIS) != 0) {
+                line.text = KepPathEllipsis(line.text, width, [this](std::string_view part) { return DoGetTextExtent(part).cx; });
+                line.underlined = -1;
+                continue;
+            }
             std::string shortened = line.text;
             while (!shortened.empty() && DoGetTextExtent(shortened + "...").cx > width) shortened.pop_back();
             line.text = shortened + "...";

@@ -267,6 +267,31 @@ TEST_F(ImportDestinationPageTest, ARefusedImportSaysWhyAndLeavesNoProgressStandi
     EXPECT_TRUE(shown);
 }
 
+// A one-bar file with one track is told as "1 bar, 1 track", and its preview as one bar.
+TEST_F(ImportDestinationPageTest, OneBarAndOneTrackAreCountedInTheSingular)
+{
+    // Division 96: one quarter note, then the end of the track.
+    const std::string track = std::string("\x00\x90\x3C\x64\x60\x80\x3C\x40\x00\xFF\x2F\x00", 12);
+    const std::string file = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + char(track.size()) + track;
+    m_host.chosenPath = (m_folder / "Short.mid").string();
+    std::ofstream(m_host.chosenPath, std::ios::binary) << file;
+    std::string info;
+    std::string summary;
+    OnDestinations([&](CRynImportSheet& sheet, CRynImportSectionPage& page) {
+        info = RynWidgetText(page.GetDlgItem(CRynImportSectionPage::kInfo));
+        for (int step = 0; step < 3 && sheet.GetActiveIndex() < sheet.GetPageCount() - 1; ++step) {
+            if (sheet.GetChordPage() != nullptr && sheet.GetActivePage() == sheet.GetChordPage())
+                sheet.GetChordPage()->RunScheduled();
+            sheet.PressButton(ID_WIZNEXT);
+            KepDeliverPosted();
+        }
+        sheet.GetPreviewPage().RunScheduled();
+        summary = RynWidgetText(sheet.GetPreviewPage().GetDlgItem(CRynImportPreviewPage::kSummary));
+    });
+    EXPECT_EQ(info, "1 bar, 1 track");
+    EXPECT_EQ(summary, "1 bar of 4/4, tempo 120");
+}
+
 // The imported tracks take the keyboard once they show, so that the arrows and Enter audition
 // them at once.
 TEST_F(ImportDestinationPageTest, TheShownTracksTakeTheKeys)

@@ -272,6 +272,40 @@ TEST_F(ImportSourcePageTest, AnAccentedFileNameReadsAsItIsSpelled)
     EXPECT_EQ(heading, " " + FileNameToCp1252(path)) << "the log's heading is the program's text";
 }
 
+TEST_F(ImportSourcePageTest, ALongPathGivesUpItsFoldersNotTheFilesName)
+{
+    const std::filesystem::path folder = m_folder / "Sessions 2026" / "Orchestre de chambre de Lausanne"
+                                         / "Arrangements pour la saison" / "Versions finales";
+    std::filesystem::create_directories(folder);
+    // Longer than half the line, shorter than all of it.
+    const std::string name = "Nocturne en mi b\xC3\xA9mol majeur, opus 9 no 2 (finale).mid";
+    const std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary)
+        << std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x0C\0\x90\x3C\x64\x60\x80\x3C\0\0\xFF\x2F\0", 34);
+    m_host.chosenPath = path;
+    QString shown;
+    int room = 0;
+    int whole = 0;
+    int used = 0;
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        const auto* label = qobject_cast<QLabel*>(page.GetDlgItem(CRynImportMidiPage::kFileName));
+        ASSERT_NE(label, nullptr);
+        shown = label->text();
+        room = label->width() - 8;
+        whole = label->fontMetrics().horizontalAdvance(QString::fromStdString(" " + path + " "));
+        used = label->fontMetrics().horizontalAdvance(shown);
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    ASSERT_GT(whole, room) << "the whole path must be too long for the line";
+    EXPECT_LE(used, room);
+    EXPECT_TRUE(shown.endsWith(QString::fromStdString("/" + name + " "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("...")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString(" " + m_folder.string().substr(0, 4)))) << shown.toStdString();
+}
+
 TEST_F(ImportSourcePageTest, NextNeedsACheckedTrackWithAChannelOrLyrics)
 {
     m_host.chosenPath = NamedFile();
