@@ -95,6 +95,7 @@ constexpr uint32_t kStrHZoomMenu = 10526;
 constexpr uint32_t kStrVZoomMenu = 10527;
 constexpr uint32_t kStrGridMenu = 10528;
 constexpr int kLastEditorCommand = 60031;
+constexpr int kFirstChangeCommand = 60024;
 
 CRynConfigManager* Store()
 {
@@ -1173,6 +1174,12 @@ bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
     }
     if (id == kEditSegment) {
         ui.Enable(false);
+        return true;
+    }
+    if (id > kFirstChangeCommand && id <= kLastEditorCommand) {
+        // The editor leaves its Change To entries to its menu, which lists only kinds it can
+        // convert the selection to: they run whenever a selection can be edited.
+        ui.Enable(idle && shown && editor->HasSelection());
         return true;
     }
     if (id >= kFirstEditorCommand && id <= kLastEditorCommand) {

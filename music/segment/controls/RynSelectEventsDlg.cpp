@@ -254,8 +254,10 @@ bool CRynSelectEventsDlg::ParseValue(int id, const std::string& text, int32_t& v
         const int32_t resolution = placement_ != nullptr ? placement_->resolution : 1;
         if (!ParseQuarters(text, resolution, value))
             return false;
+        // A bound longer than the cell's bars becomes their length.
         const int32_t length = placement_ != nullptr && placement_->timeSigs != nullptr
-                                   ? placement_->timeSigs->GetLength()
+                                   ? placement_->timeSigs->GetBarSpan(placement_->lastBar).last -
+                                         placement_->timeSigs->GetBarSpan(placement_->firstBar).first
                                    : value;
         value = std::clamp(value, 1, std::max(1, length));
         return true;

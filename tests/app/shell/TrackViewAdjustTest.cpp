@@ -2,7 +2,9 @@
 // selected notes of the melody editor, and its result is one undo step of the song.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "music/events/SegmentEventKinds.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/songdialogs/RynAdjustEventsPage.h"
 #include "music/songdialogs/RynAdjustSheet.h"
 #include "music/songdialogs/RynAdjustVelocityPage.h"
@@ -22,6 +24,8 @@ constexpr uint16_t kAdjustTrackZone = 202;
 constexpr int kAdjustUndo = 57643;
 constexpr int kSelectAll = 60000;
 constexpr int kAdjust = 60006;
+// The right-click menu's Change To entries: 60024 + the tool index (1 Note, 2 Dynamic Note, 3 Slide Note).
+constexpr int kChangeToSlideNote = 60027;
 
 std::string BarCellText(const CRynSection& section, int track, int bar)
 {
@@ -80,3 +84,30 @@ TEST_F(SongViewTest, AdjustEventsInTheTrackViewVelocitizesTheSelectedNotesAsOneS
 }
 
 } // namespace
+
+TEST_F(SongViewTest, ChangeToInTheTrackViewConvertsTheSelectedNotesAsOneStep)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kAdjustTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl* editor = view.GetMelodyEditor();
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_TRUE(Command(kSelectAll));
+    KepDeliverPosted();
+    ASSERT_EQ(editor->GetGrid()->Model().GetSelectedKind(), uint32_t(RYN_SEG_NOTE));
+    const std::string before = songview::SectionText(section);
+
+    // The menu's item goes the main window's way, as the editor sends it from a view.
+    ASSERT_TRUE(Enabled(kChangeToSlideNote));
+    ASSERT_TRUE(Command(kChangeToSlideNote));
+    KepDeliverPosted();
+    EXPECT_EQ(editor->GetGrid()->Model().GetSelectedKind(), uint32_t(RYN_SEG_SLIDE_NOTE));
+    EXPECT_NE(songview::SectionText(section), before) << "the song holds the slide notes";
+    EXPECT_TRUE(Command(kAdjustUndo));
+    EXPECT_EQ(songview::SectionText(section), before) << "one undo step gives the notes back";
+}

@@ -117,7 +117,10 @@ TEST(SelectEventsDialog, DurationsAreHeldBetweenOneTickAndTheSectionLength)
     const RynSelectCriteria criteria = f.dialog.GetCriteria();
     EXPECT_EQ(criteria.criterion, 3);
     EXPECT_EQ(criteria.shortest, 1);
-    EXPECT_EQ(criteria.longest, f.sigs.GetLength());
+    // The cell spans bars 1 and 2 of a four-bar song: the bound stops at the cell's two bars.
+    EXPECT_EQ(criteria.longest, 2 * 4 * segtest::kRes);
+    EXPECT_LT(criteria.longest, f.sigs.GetLength());
+    EXPECT_EQ(f.Edit(11831)->text().toStdString(), "8.000");
 }
 
 TEST(SelectEventsDialog, TypeAndRowListsGiveKindAndRowAndLyricsHaveNoRowCriterion)
