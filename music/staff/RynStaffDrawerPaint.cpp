@@ -209,6 +209,25 @@ void CRynStaffDrawer::DrawNoteRow(CRynStaffDC& dc, const CRynStaffTrack& track, 
         const bool down = beamer.IsStemDown(int(t));
         int first = 0, last = -1;
         if (!track.GetItemsAt(first, last, staff, tick)) continue;
+        // Ledger lines of every note at the time point come first, so that the heads of a chord
+        // stand on them rather than under the ledger lines of the chord's other notes.
+        const int32_t ledgerWidth = m.ledgerLength + m.ledgerThickness;
+        for (int i = first; i <= last; ++i) {
+            const CKepEventKernel* item = track.GetItem(staff, i);
+            if (item->GetType() != RYN_STAFF_NOTE) continue;
+            const int32_t p = CRynStaffEvent::Position(item);
+            const int32_t headX =
+                cx + MulDiv(headW, down ? CRynStaffEvent::HeadOffsetDown(item) : CRynStaffEvent::HeadOffset(item), 4);
+            auto ledger = [&](int32_t ly) {
+                Fill(dc, {headX - ledgerWidth / 2, ly - m.ledgerThickness / 2, headX - ledgerWidth / 2 + ledgerWidth,
+                          ly - m.ledgerThickness / 2 + m.ledgerThickness},
+                     lineInk);
+            };
+            if (p < -1)
+                for (int32_t k = 1; k <= -p / 2; ++k) ledger(staffTop - k * s);
+            if (p > 9)
+                for (int32_t k = 1; k <= (p - 8) / 2; ++k) ledger(staffTop + 4 * s + k * s);
+        }
         for (int i = first; i <= last; ++i) {
             const CKepEventKernel* item = track.GetItem(staff, i);
             if (item->GetType() == RYN_STAFF_REST) {
@@ -237,17 +256,6 @@ void CRynStaffDrawer::DrawNoteRow(CRynStaffDC& dc, const CRynStaffTrack& track, 
             const int32_t headX =
                 cx + MulDiv(headW, down ? CRynStaffEvent::HeadOffsetDown(item) : CRynStaffEvent::HeadOffset(item), 4);
             const int32_t y = staffTop + MulDiv(p, s, 2);
-            // Ledger lines.
-            const int32_t ledgerWidth = m.ledgerLength + m.ledgerThickness;
-            auto ledger = [&](int32_t ly) {
-                Fill(dc, {headX - ledgerWidth / 2, ly - m.ledgerThickness / 2, headX - ledgerWidth / 2 + ledgerWidth,
-                          ly - m.ledgerThickness / 2 + m.ledgerThickness},
-                     lineInk);
-            };
-            if (p < -1)
-                for (int32_t k = 1; k <= -p / 2; ++k) ledger(staffTop - k * s);
-            if (p > 9)
-                for (int32_t k = 1; k <= (p - 8) / 2; ++k) ledger(staffTop + 4 * s + k * s);
             // Accidental, head and dot.
             const int32_t accidental = CRynStaffEvent::Accidental(item);
             if (accidental != 0) {

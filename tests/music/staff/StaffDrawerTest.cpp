@@ -374,3 +374,26 @@ TEST_F(StaffDrawer, ALonePartsCellIsItsBandAndOneUnit)
     EXPECT_EQ(cell.top, band);
     EXPECT_EQ(cell.bottom, band + melody.GetHeight(s) + 1);
 }
+
+// The heads of a chord above the staff stand on the ledger lines: every ledger line of the
+// chord is drawn before its heads, so no note's ledger line crosses a head of another note.
+TEST_F(StaffDrawer, ChordHeadsStandOnTheirLedgerLines)
+{
+    Song song({{0x400, "Melody"}}, 2);
+    // Bar 2: A5 on the first ledger line and C6 on the second, together; the C4 of bar 1 keeps
+    // the staff from being written an octave down.
+    song.SetNotes(0x400, {{0, 4 * q, 60}, {4 * q, 4 * q, 81}, {4 * q, 4 * q, 84}});
+    const std::unique_ptr<KepRecordingDC> dc = RecordSystems(song, 800, 720);
+    const CRynStaffGraphics& graphics = song.drawer.GetGraphics();
+    const int32_t ledgerWidth = graphics.GetMetrics().ledgerLength + graphics.GetMetrics().ledgerThickness;
+    std::vector<size_t> ledgers;
+    const std::vector<KepDrawCall>& calls = dc->Calls();
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].op == "FillSolidRect" && calls[i].args[2] - calls[i].args[0] == ledgerWidth &&
+            calls[i].args[0] >= song.drawer.GetBarRect(1).left)
+            ledgers.push_back(i);
+    // Two ledger lines under C6 and one under A5.
+    ASSERT_EQ(ledgers.size(), 3u);
+    for (size_t i = ledgers.front(); i < ledgers.back(); ++i)
+        EXPECT_NE(calls[i].op, "StrokeAndFillPath") << "a head drawn before a ledger line of its chord";
+}
