@@ -6,6 +6,7 @@
 #include "framework/controls/KepCtrl.h"
 #include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "platform/gdi/KepEdgePaint.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 
@@ -608,4 +609,5 @@ void CKepView::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.drawImage(area, paintBuffer_, area);
+    KepPaintEdges(painter, paintBuffer_);
 }

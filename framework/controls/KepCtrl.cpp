@@ -3,13 +3,12 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "platform/gdi/KepEdgePaint.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-
-#include <cmath>
 
 namespace {
 constexpr uint16_t kFileId = 1013;
@@ -106,16 +105,7 @@ void CKepCtrl::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.drawImage(event->rect(), offscreen_, event->rect());
-    // At a fractional display scale (a desktop font one step larger gives 1.25) the bottom and
-    // right edges end inside a screen pixel that the parent leaves to the control; the face's
-    // last row and column are drawn on into it, or that pixel would keep whatever was there.
-    const QTransform scale = painter.deviceTransform();
-    if (scale.m11() != std::floor(scale.m11()) || scale.m22() != std::floor(scale.m22())) {
-        const qreal w = offscreen_.width();
-        const qreal h = offscreen_.height();
-        painter.drawImage(QRectF(0, h - 1, w, 2), offscreen_, QRectF(0, h - 1, w, 1));
-        painter.drawImage(QRectF(w - 1, 0, 2, h + 1), offscreen_, QRectF(w - 1, 0, 1, h));
-    }
+    KepPaintEdges(painter, offscreen_);
     painting_ = false;
 }
 

@@ -216,8 +216,9 @@ void CKepPreviewView::paintEvent(QPaintEvent*)
     CVrxTraceScope trace(kFileId, 15);
     QPainter painter(this);
     // The pages lie on the workspace colour, outlined in the window-frame colour with a shadow
-    // in the button-shadow colour.
-    painter.fillRect(rect(), SystemColor(COLOR_APPWORKSPACE));
+    // in the button-shadow colour. The workspace reaches one unit further so that at a
+    // fractional screen scale the screen pixel the bottom and right edges end in is painted too.
+    painter.fillRect(rect().adjusted(0, 0, 1, 1), SystemColor(COLOR_APPWORKSPACE));
     if (source_ == nullptr || pageCount_ <= 0)
         return;
     for (int shown = 0; shown < GetShownPages() && current_ + shown <= pageCount_; ++shown) {

@@ -29,6 +29,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
 #include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepEdgePaint.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -383,6 +384,7 @@ void CRynMixerPanel::paintEvent(QPaintEvent* event)
     image.setDevicePixelRatio(pixelRatio_);
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), image);
+    KepPaintEdges(painter, image);
 }
 
 uint32_t CRynMixerPanel::Color(uint16_t element) const

@@ -28,6 +28,7 @@
 #include "music/tracks/RynControlArray.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepEdgePaint.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxMessageBox.h"
@@ -1303,4 +1304,5 @@ void CRynSectionCtrl::paintEvent(QPaintEvent* e)
     QPainter painter(this);
     painter.drawImage(e->rect(), image, QRectF(e->rect().topLeft() * image.devicePixelRatio(),
                                                 e->rect().size() * image.devicePixelRatio()));
+    KepPaintEdges(painter, image);
 }

@@ -10,6 +10,7 @@
 #include "framework/settings/KepDisplayElement.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
+#include "platform/gdi/KepEdgePaint.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
@@ -394,4 +395,5 @@ void CKepTopicCtrl::paintEvent(QPaintEvent*)
     const QImage image = Render();
     QPainter painter(this);
     painter.drawImage(0, 0, image);
+    KepPaintEdges(painter, image);
 }
