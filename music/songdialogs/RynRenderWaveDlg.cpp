@@ -154,8 +154,7 @@ bool CRynRenderWaveDlg::OnInitDialog()
     }
     // A SoundFont that cannot be read would render silence: the user learns which file it is.
     const std::string soundFont = m_soundFont.empty() ? SoftSynth::DefaultSoundFont() : m_soundFont;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(soundFont, error)) {
+    if (!SoftSynth::IsSoundFontFile(soundFont)) {
         Ask(kMsgNoSoundFont, {soundFont}, kKepMbOk | kKepMbIconExclamation);
         EndDialog(IDCANCEL);
         return true;

@@ -311,8 +311,7 @@ bool CRynSongView::CheckOutput() const
         return true;
     const std::string& configured = Vrm_Session().Config().soundFont;
     const std::string path = configured.empty() ? SoftSynth::DefaultSoundFont() : configured;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error))
+    if (SoftSynth::IsSoundFontFile(path))
         return true;
     app->ShowMessage(kMsgNoSoundFont, {KepMessageField{FileNameToCp1252(path)}}, kKepMbOk | kKepMbIconExclamation);
     return false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 #include <mutex>
 
@@ -106,6 +108,19 @@ void Dispatch(SoftSynthState& state, const uint8_t* bytes, size_t count)
 const char* SoftSynth::DefaultSoundFont()
 {
     return "/usr/share/sounds/sf2/default-GM.sf2";
+}
+
+bool SoftSynth::IsSoundFontFile(const std::string& path)
+{
+    std::error_code error;
+    // Only a regular file is opened: a pipe or device would block the caller.
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    char header[12] = {};
+    if (!file.read(header, sizeof header))
+        return false;
+    return std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "sfbk", 4) == 0;
 }
 
 SoftSynth::SoftSynth(std::unique_ptr<SoftSynthState> state) : m_state(std::move(state)) {}

@@ -15,6 +15,9 @@ public:
     static constexpr int kSampleRate = 44100;
     // Debian's General MIDI SoundFont.
     static const char* DefaultSoundFont();
+    // Whether path is a regular file that reads as a SoundFont (a RIFF "sfbk" file): what the
+    // synthesizer can load, checked before playing so silence is never the only answer.
+    static bool IsSoundFontFile(const std::string& path);
 
     // Live synthesizer; audio false makes it render nowhere (a machine without sound).
     static std::unique_ptr<SoftSynth> OpenLive(const std::string& soundFont, bool audio);

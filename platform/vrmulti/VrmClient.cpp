@@ -35,6 +35,11 @@ VrmClient::VrmClient(int fd, VrmMessageSink* sink) : m_fd(fd), m_sink(sink)
 
 VrmClient::~VrmClient()
 {
+    {
+        // Our own leaving is no loss of the service: nothing is reported for it.
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_closing = true;
+    }
     shutdown(m_fd, SHUT_RDWR);
     m_reader.join();
     close(m_fd);
@@ -124,11 +129,37 @@ void VrmClient::Read()
         {
             std::lock_guard<std::mutex> guard(m_lock);
             sink = m_sink;
+            if (message.message == VRM_STREAM_STARTED) {
+                m_streamActive = true;
+                m_streamWindow = message.window;
+                m_streamValue = message.first;
+            } else if (message.message == VRM_STREAM_ENDED && message.window == m_streamWindow) {
+                m_streamActive = false;
+            }
         }
         if (sink)
             sink->Post(std::move(message));
     }
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_connected = false;
-    m_replied.notify_all();
+    VrmMessageSink* sink;
+    bool streamActive;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_connected = false;
+        m_replied.notify_all();
+        sink = m_sink;
+        streamActive = m_streamActive && !m_closing;
+        m_streamActive = false;
+    }
+    // The service ended (killed, or the instance hosting it closed) while our stream played:
+    // it stops as if cancelled, and the next call starts a service again.
+    if (streamActive && sink) {
+        for (uint32_t ending : {VRM_STREAM_CANCELLED, VRM_STREAM_ENDED}) {
+            VrmMessage message;
+            message.window = m_streamWindow;
+            message.message = ending;
+            message.first = m_streamValue;
+            message.second = 0;
+            sink->Post(std::move(message));
+        }
+    }
 }

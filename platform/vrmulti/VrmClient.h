@@ -45,5 +45,11 @@ private:
     bool m_hasReply = false;
     bool m_connected = true;
     VrmFrame m_reply;
+    // The stream this instance heard start and not yet end: ended as cancelled when the
+    // service goes away under it, so the player does not wait for it forever.
+    bool m_streamActive = false;
+    uint64_t m_streamWindow = 0;
+    uint64_t m_streamValue = 0;
+    bool m_closing = false;
     std::thread m_reader;
 };

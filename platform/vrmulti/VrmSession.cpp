@@ -176,6 +176,8 @@ bool VrmSession::Connect()
         m_client->Call(VrmOp::RegisterProcess, {}, {}, 0);
         if (m_window)
             m_client->Call(VrmOp::RegisterMainWnd, {m_window});
+        for (const auto& [op, args] : m_deviceChoices)
+            m_client->Call(op, args);
     }
     return true;
 }
@@ -190,6 +192,10 @@ int64_t VrmSession::Call(VrmOp op, std::vector<int64_t> args, std::vector<uint8_
         return failValue;
     if (op == VrmOp::RegisterMainWnd)
         m_window = args.empty() ? 0 : args[0];
+    if (op == VrmOp::SetMidiOut || op == VrmOp::SetMidiIn || op == VrmOp::SetMidiThru || op == VrmOp::SetTimerPeriod) {
+        std::erase_if(m_deviceChoices, [op](const auto& choice) { return choice.first == op; });
+        m_deviceChoices.emplace_back(op, args);
+    }
     int64_t result = m_client->Call(op, args, blob, failValue, reply);
     // The service went away under the call: once more, with the service that takes its place.
     if (!m_client->IsConnected() && op != VrmOp::UnregisterProcess && Connect())

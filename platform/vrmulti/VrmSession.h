@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class VrmClient;
@@ -16,7 +17,7 @@ class VrmServer;
 // One instance's link to the sound service. Finds the service in the per-user folder, or
 // starts it: the service program when it is installed, else inside this process. When the
 // service went away (the instance hosting it ended), the next call finds or starts another
-// one and registers this instance with it again.
+// one, registers this instance with it again and opens the devices this instance chose.
 class VrmSession {
 public:
     explicit VrmSession(VrmConfig config = {}, VrmMessageSink* sink = nullptr);
@@ -55,4 +56,7 @@ private:
     // Set when the last service program started here has ended (it ends when no instance comes).
     std::shared_ptr<std::atomic<bool>> m_serviceEnded;
     int64_t m_window = 0;
+    // The devices and timer this instance chose, in the order chosen: a service that takes
+    // the place of one that ended opens them again, so sound comes back where it was.
+    std::vector<std::pair<VrmOp, std::vector<int64_t>>> m_deviceChoices;
 };

@@ -584,6 +584,33 @@ TEST_F(SongPlaybackTest, AMissingSoundFontIsNamedAsItReads)
     EXPECT_EQ(app_->shownFirstFields, std::vector<std::string>{folder_.Path().string() + "/Sons \xE9t\xE9/test.sf2"});
 }
 
+// A file where the SoundFont should be that is no SoundFont would play silence: Play names it
+// as it names a missing one, and plays nothing.
+TEST_F(SongPlaybackTest, AFileThatIsNoSoundFontIsNamedLikeAMissingOne)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"text", "Not a SoundFont at all\n"},
+        {"wave", std::string("RIFF\x24\0\0\0WAVEfmt ", 16)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(soundFont_, std::ios::binary | std::ios::trunc) << c.bytes;
+        app_->shown.clear();
+        EXPECT_TRUE(Command(kPlay));
+        KepDeliverPosted();
+        EXPECT_EQ(app_->shown, std::vector<int>{6269});
+        EXPECT_EQ(View().GetPlayCommand(), 0);
+        EXPECT_FALSE(View().IsPlaying());
+    }
+}
+
 TEST_F(SongPlaybackTest, APlayThatCannotStartSaysSoOnceAndChangesNothing)
 {
     Start();

@@ -196,7 +196,7 @@ protected:
         // A SoundFont that is there, so that the software synthesizer counts as usable; the
         // tests that listen move the output onto a recording device.
         soundFont_ = (folder_.Path() / "test.sf2").string();
-        std::ofstream(soundFont_) << "RIFF";
+        std::ofstream(soundFont_, std::ios::binary) << std::string("RIFF\4\0\0\0sfbk", 12);
         VrmConfig config = folder_.QuietService();
         config.soundFont = soundFont_;
         app_ = std::make_unique<TestApp>();

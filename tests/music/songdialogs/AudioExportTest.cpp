@@ -418,6 +418,16 @@ TEST_F(ExportSongTest, RendersWithTheConfiguredSoundFont)
     EXPECT_EQ(m_host.ids, std::vector<int>{6269});
     EXPECT_EQ(m_host.texts, std::vector<std::string>{config.soundFont});
 
+    // A file that is there but is no SoundFont would render silence: the same message.
+    m_host.ids.clear();
+    m_host.texts.clear();
+    config.soundFont = (m_folder / "notes.sf2").string();
+    std::ofstream(config.soundFont) << "Not a SoundFont\n";
+    Vrm_Configure(config);
+    Export(nullptr);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(m_host.ids, std::vector<int>{6269});
+
     // The default under another name renders the song.
     m_host.ids.clear();
     m_host.texts.clear();

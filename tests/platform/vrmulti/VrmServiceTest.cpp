@@ -363,6 +363,36 @@ TEST_F(VrmService, WhenTheHostingInstanceEndsAnotherTakesOver)
     EXPECT_EQ(reply.args, (std::vector<int64_t>{1, 0x102}));
 }
 
+// The service ends while a song plays (killed, or the hosting instance closed): the player
+// hears its stream end as cancelled instead of waiting in playback forever, and the next
+// stream plays on the service that takes its place.
+TEST_F(VrmService, AStreamPlayingWhenTheServiceEndsEndsAsCancelled)
+{
+    Instance& host = Open(0x101);
+    Instance& player = Open(0x102);
+    ASSERT_EQ(player.Call(VrmOp::SetMidiOut, {VRM_SOFT_SYNTH, 0, 0}), 0);
+    const auto blob = Stream({0, 0x00643C90, 9600, 0x00003C80});
+    ASSERT_EQ(player.Call(VrmOp::StartStream, StreamArgs(blob.size(), 7), blob), 0);
+    VrmMessage message;
+    ASSERT_TRUE(player.queue.TakeMessage(VRM_STREAM_STARTED, message, kWait));
+
+    host.session->Close();
+    ASSERT_TRUE(player.queue.Take(message, kWait));
+    EXPECT_EQ(message.message, VRM_STREAM_CANCELLED);
+    EXPECT_EQ(message.window, 0x102u);
+    EXPECT_EQ(message.first, 7u);
+    ASSERT_TRUE(player.queue.Take(message, kWait));
+    EXPECT_EQ(message.message, VRM_STREAM_ENDED);
+    EXPECT_EQ(message.first, 7u);
+
+    ASSERT_EQ(player.Call(VrmOp::StartStream, StreamArgs(blob.size(), 8), blob), 0);
+    ASSERT_TRUE(player.queue.TakeMessage(VRM_STREAM_STARTED, message, kWait));
+    EXPECT_EQ(message.first, 8u);
+    // Closing the player's own link reports nothing more.
+    player.session->Close();
+    EXPECT_FALSE(player.queue.Take(message, 200));
+}
+
 // A service program started at once but gone before the instance first calls (it ends when
 // nobody comes, as on a slow first start): the instance still registers instead of reporting
 // that too many instances run.
