@@ -386,7 +386,9 @@ void CRynSegmentPropCtrl::AddRow(uint32_t attribute, const RynLaneValues& values
     };
     switch (attribute) {
     case RYN_ATTR_LOCATION: {
-        const int32_t bars = placement->lastBar - placement->firstBar + 1;
+        // Wide enough for the song's longest bar label, not only the cell's own bar count.
+        const int32_t bars = placement->timeSigs != nullptr ? placement->timeSigs->GetBarCount()
+                                                            : placement->lastBar - placement->firstBar + 1;
         row.type = KEP_ROW_FORMATTED;
         row.flags = KEP_ROWF_POINT | KEP_ROWF_I;
         row.minimum = 0;

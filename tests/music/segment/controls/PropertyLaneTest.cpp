@@ -209,6 +209,35 @@ TEST(PropertyLane, LocationOutsideTheCellIsRefusedAndChangesNothing)
     EXPECT_EQ(h.editor->GetCursor(), 2);
 }
 
+// A short cell late in a long 12/8 song: its positions have three-digit bars and two-digit beats.
+TEST(PropertyLane, LocationLateInALongSongIsShownAndTypedWhole)
+{
+    Harness h;
+    h.sigs.Reset(144);
+    h.sigs.AppendBars(0x0C08, 120);
+    h.placement.firstBar = 109;
+    h.placement.lastBar = 110;
+    h.segment->SetLength(h.sigs.GetBarsLength(109, 110), 144);
+    h.AddNote(72 * 10, 72, 60, 100);
+    h.Load(109);
+    ShowLane(h);
+    h.Press(h.At(72 * 10 + 10, 60));
+    h.Release(h.At(72 * 10 + 10, 60));
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    CKepPropGridCtrl* grid = lane->Grid();
+    const int row = grid->FindRow(int32_t(RYN_ATTR_LOCATION));
+    EXPECT_EQ(grid->GetCellText(row), "110.11.000");
+    grid->BeginEdit(row);
+    auto* edit = qobject_cast<QLineEdit*>(grid->Editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "110.11.000");
+    grid->BeginEdit(KEP_NONE);
+    TypeInto(*lane, RYN_ATTR_LOCATION, "111.12.036");
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    // 864 ticks a bar: the next bar's twelfth eighth and 36 ticks.
+    EXPECT_EQ(h.Text(), "6C0,0|69C,34120001,48,3C,64");
+}
+
 // An event moved out of sight by its Location is brought into view at half the grid's width.
 TEST(PropertyLane, AnEventMovedOutOfSightScrollsIntoTheMiddle)
 {
