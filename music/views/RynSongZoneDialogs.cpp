@@ -103,6 +103,11 @@ void CRynSongZone::InsertBarsCommand()
     section->InsertBars(choice.bar, choice.count, choice.timeSig);
     RynSongSelection after;
     GetSelection(after);
+    // The cursor's segment number may now name a cell elsewhere in its track: it goes to the
+    // first inserted bar of its track, inside the new range, so the grid shows the new bars.
+    const int bar = std::min(choice.bar, section->GetBarCount() - 1);
+    if (after.cursor.track >= 0 && bar >= 0)
+        after.cursor = section->CellAtBar(after.cursor.track, bar, false);
     after.range = { start, 0, start + choice.count * GetBarTicks(choice.timeSig, section->GetTicksPerQuarter()),
         section->GetTrackCount() - 1 };
     EndEdit(false, after);

@@ -660,9 +660,16 @@ void CRynSectionCtrl::EnsureBarVisible(int bar)
     const int32_t rowHeight = drawer_.GetRowHeight();
     int32_t dx = 0;
     int32_t dy = 0;
-    if (rect.left < view.left)
+    if (rect.left < view.left) {
         dx = (view.left - rect.left) + 2 * stepX;
-    else if (rect.right > view.right)
+        // A bar near the start of a line: scrolling only just onto it would cut through the
+        // track names left of the line's first bar or leave them just out of view, so when the
+        // bar fits in the view with the start of the line, the view goes back to its left edge.
+        const int32_t lineStart = drawer_.GetBarRect(0, 2).left;
+        const int32_t barRight = drawer_.GetBarRect(bar, 2).right;
+        if (GetScrollX() - dx + view.left < lineStart || barRight <= view.right - 2 * stepX)
+            dx = GetScrollX();
+    } else if (rect.right > view.right)
         dx = (view.right - rect.right) - 2 * stepX;
     if (rect.top < view.top)
         dy = (view.top - rect.top) + 2 * stepY;

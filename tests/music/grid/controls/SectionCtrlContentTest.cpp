@@ -150,6 +150,31 @@ TEST(SectionCtrlContent, OneLineScrollTellsTheParentOnlyWhenTheUserScrolls)
     EXPECT_FALSE(HasCode(h.Posted(), RYN_SCN_HSCROLL));
 }
 
+// On one line, coming back to the first bars (Ctrl+Home, or an undo giving the cursor back
+// there) shows the line from its start: the track names left of bar 1 stay whole.
+TEST(SectionCtrlContent, OneLineBackToTheFirstBarShowsTheTrackNamesWhole)
+{
+    GridHarness h(64);
+    h.grid->Refresh(true, true, 0, 0);
+    const CRynSection& section = *h.song.section;
+    auto moveTo = [&](int bar) { h.grid->SetSelection(section.CellAtBar(0, bar, false), kRynNoneCellRange, false); };
+    for (const int bar : {0, 1}) {
+        moveTo(40);
+        ASSERT_GT(h.grid->GetScrollX(), 0);
+        moveTo(bar);
+        EXPECT_EQ(h.grid->GetScrollX(), 0) << "bar " << bar;
+    }
+    moveTo(40);
+    h.grid->setFocus();
+    QTest::keyClick(h.grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(h.grid->GetScrollX(), 0);
+    // A bar further on is still scrolled to just inside the view's left edge.
+    moveTo(40);
+    moveTo(20);
+    EXPECT_GT(h.grid->GetScrollX(), 0);
+    EXPECT_LT(h.grid->GetScrollX(), h.grid->GetDrawer().GetBarRect(20, 2).left);
+}
+
 // The first visible bar is the first whose bar, marker row included, is wholly in view, even
 // when the line above it is scrolled away entirely.
 TEST(SectionCtrlContent, FirstVisibleBarStartsAtTheMarkerRow)
