@@ -27,6 +27,20 @@ constexpr int kAdjust = 60006;
 // The right-click menu's Change To entries: 60024 + the tool index (1 Note, 2 Dynamic Note, 3 Slide Note).
 constexpr int kChangeToSlideNote = 60027;
 
+// The fixture song in the Track view, its melody's first cell in the editor.
+class TrackViewAdjustTest : public SongViewTest {
+protected:
+    void ShowTheFirstMelodyCell()
+    {
+        Start();
+        OpenFixtureSong();
+        const int melody = Section().FindTrack(0x0400);
+        Grid().SetSelection(Section().CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+        ASSERT_TRUE(View().SelectEntryByKey(kAdjustTrackZone, true));
+        KepDeliverPosted();
+    }
+};
+
 std::string BarCellText(const CRynSection& section, int track, int bar)
 {
     std::string text;
@@ -34,16 +48,12 @@ std::string BarCellText(const CRynSection& section, int track, int bar)
     return text;
 }
 
-TEST_F(SongViewTest, AdjustEventsInTheTrackViewVelocitizesTheSelectedNotesAsOneStep)
+TEST_F(TrackViewAdjustTest, AdjustEventsInTheTrackViewVelocitizesTheSelectedNotesAsOneStep)
 {
-    Start();
-    OpenFixtureSong();
+    ASSERT_NO_FATAL_FAILURE(ShowTheFirstMelodyCell());
     CKestrovaView& view = View();
     CRynSection& section = Section();
     const int melody = section.FindTrack(0x0400);
-    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
-    ASSERT_TRUE(view.SelectEntryByKey(kAdjustTrackZone, true));
-    KepDeliverPosted();
     ASSERT_TRUE(view.GetMelodyEditor()->isVisible());
     EXPECT_FALSE(Enabled(kAdjust)) << "nothing selected";
     ASSERT_TRUE(Command(kSelectAll));
@@ -85,16 +95,11 @@ TEST_F(SongViewTest, AdjustEventsInTheTrackViewVelocitizesTheSelectedNotesAsOneS
 
 } // namespace
 
-TEST_F(SongViewTest, ChangeToInTheTrackViewConvertsTheSelectedNotesAsOneStep)
+TEST_F(TrackViewAdjustTest, ChangeToInTheTrackViewConvertsTheSelectedNotesAsOneStep)
 {
-    Start();
-    OpenFixtureSong();
+    ASSERT_NO_FATAL_FAILURE(ShowTheFirstMelodyCell());
     CKestrovaView& view = View();
     CRynSection& section = Section();
-    const int melody = section.FindTrack(0x0400);
-    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
-    ASSERT_TRUE(view.SelectEntryByKey(kAdjustTrackZone, true));
-    KepDeliverPosted();
     CRynSegmentCtrl* editor = view.GetMelodyEditor();
     ASSERT_TRUE(editor->isVisible());
     ASSERT_TRUE(Command(kSelectAll));
