@@ -23,6 +23,7 @@ bool IsNoteKey(uint32_t code)
 CRynQwertyKeyRelay::CRynQwertyKeyRelay(CRynQwertyMap& map, Sender send, QObject* parent)
     : QObject(parent), map_(map), send_(std::move(send))
 {
+    CVrxTraceScope trace(kFileId, 6);
     // Another window with the focus gets the releases of the keys still held here: their notes
     // end now, so none keeps sounding and each key plays again when struck.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { ReleaseAll(); });
