@@ -3,8 +3,10 @@
 #include "common/VrxTraceScope.h"
 #include "music/exchange/RynQwertyMap.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstring>
 
@@ -21,6 +23,10 @@ bool IsNoteKey(uint32_t code)
 CRynQwertyKeyRelay::CRynQwertyKeyRelay(CRynQwertyMap& map, Sender send, QObject* parent)
     : QObject(parent), map_(map), send_(std::move(send))
 {
+    CVrxTraceScope trace(kFileId, 6);
+    // Another window with the focus gets the releases of the keys still held here: their notes
+    // end now, so none keeps sounding and each key plays again when struck.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { ReleaseAll(); });
 }
 
 CRynQwertyKeyRelay::~CRynQwertyKeyRelay() = default;

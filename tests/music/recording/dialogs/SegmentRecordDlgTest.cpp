@@ -1605,6 +1605,40 @@ TEST_F(SegmentRecord, AHeldComputerKeyIsOneNoteOfTheHeldLength)
     EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603E90, 0x4080, 0x3E80}));
 }
 
+// A key held while another window takes the focus never sends its release to the dialog: its
+// note ends when the focus goes, and the key plays again when struck on the way back.
+TEST_F(SegmentRecord, AComputerKeyHeldWhenTheFocusGoesElsewhereStopsSounding)
+{
+    TestRecordDlg dialog;
+    dialog.qwerty = true;
+    Open(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* focus = dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList);
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    QTest::keyPress(focus, Qt::Key_Q);
+    QTest::keyPress(focus, Qt::Key_Shift);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x7F40B0}));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x7F40B0, 0x3C80, 0x40B0}));
+
+    dialog.sent.clear();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    focus->setFocus();
+    QTest::keyPress(focus, Qt::Key_Q);
+    QTest::keyRelease(focus, Qt::Key_Q);
+    ASSERT_TRUE(SentCount(dialog.sent, 2));
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80}));
+    dialog.close();
+}
+
 // The tips of the dialog's buttons and lists show in the dialog's font, whatever font another
 // window's tip left behind.
 TEST_F(SegmentRecord, TipsShowInTheDialogsFont)
