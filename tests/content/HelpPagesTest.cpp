@@ -2,6 +2,7 @@
 // link of every page leading somewhere, and the contents page leading to every page.
 #include "app/shell/GeneralPage.h"
 #include "app/shell/HelpManager.h"
+#include "app/shell/KestrovaMenus.h"
 #include "platform/resources/KepResources.h"
 #include "tests/support/TestData.h"
 
@@ -384,6 +385,34 @@ TEST(HelpPages, NoPageOrTopicSendsTheReaderToAnOptionWithoutALine)
         for (const std::string& name : lineless)
             EXPECT_EQ(text.find(name), std::string::npos) << file << " sends the reader to " << name;
     }
+}
+
+// A key a page lists does what the menus give it: the text beside it names the command of that
+// key (the short name of its prompt), so a reader pressing it gets what the page promised.
+TEST(HelpPages, AKeyAPageListsNamesTheCommandItGives)
+{
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    int rows = 0;
+    for (const auto& [file, html] : Pages()) {
+        for (const KepAccelerator& key : CKestrovaMenus::Accelerators()) {
+            const std::string cell = "<tr><td>" + key.keys + "</td><td>";
+            for (size_t at = html.find(cell); at != std::string::npos; at = html.find(cell, at + 1)) {
+                const size_t start = at + cell.size();
+                const std::string text = html.substr(start, html.find("</td>", start) - start);
+                const std::string prompt = KepLoadString(uint32_t(key.commandId));
+                const std::string name = prompt.substr(prompt.find('\n') + 1);
+                ASSERT_FALSE(name.empty()) << key.keys;
+                EXPECT_NE(lower(text).find(lower(name)), std::string::npos)
+                    << file << ": " << key.keys << " is \"" << name << "\", the page says \"" << text << "\"";
+                ++rows;
+            }
+        }
+    }
+    EXPECT_GE(rows, 4);
 }
 
 } // namespace
