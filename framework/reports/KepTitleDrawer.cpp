@@ -33,8 +33,8 @@ void TextAt(KepDC& dc, int32_t x, int32_t y, int16_t alignment, const std::strin
     dc.TextOut(x, y, text);
 }
 
-// The text as it fits in room: whole, or cut at a character boundary, without the blanks
-// before the cut, and followed by "...".
+// The text as it fits in room: whole, or cut one Windows-1252 character (one byte) at a
+// time, without the blanks before the cut, and followed by "...".
 std::string FitText(KepDC& dc, const std::string& text, int32_t room)
 {
     CVrxTraceScope trace(kFileId, 14);
@@ -42,9 +42,7 @@ std::string FitText(KepDC& dc, const std::string& text, int32_t room)
         return text;
     std::string kept = text;
     while (!kept.empty()) {
-        do
-            kept.pop_back();
-        while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80);
+        kept.pop_back();
         while (!kept.empty() && kept.back() == ' ')
             kept.pop_back();
         if (dc.GetTextExtent(kept + "...").cx <= room)

@@ -188,7 +188,8 @@ TEST(KepTitleDrawerTest, ALongTitleEndsBeforeItsPageNumber)
     Front f;
     f.title.banner = 0;
     const std::vector<std::string> titles {"Short", "Chords and their inversions across the whole keyboard",
-                                           "Voicings                                         spread wide"};
+                                           "Voicings                                         spread wide",
+                                           "Degrees" + std::string(60, '\xB0')};
     for (size_t i = 0; i < titles.size(); ++i) {
         f.body.AddEntry(titles[i], nullptr, 0);
         f.body.AddPage(nullptr, static_cast<int>(i), nullptr, static_cast<int>(i), true, false, false);
@@ -214,6 +215,12 @@ TEST(KepTitleDrawerTest, ALongTitleEndsBeforeItsPageNumber)
         EXPECT_EQ(title.text.substr(kept.size()), "...");
         EXPECT_EQ(titles[i].rfind(kept, 0), 0u) << title.text;
         EXPECT_NE(kept.back(), ' ') << title.text;
+        // Cut one character at a time: a Windows-1252 letter such as the degree sign is one
+        // byte, so one more character would not have fitted.
+        if (titles[i][kept.size()] != ' ')
+            EXPECT_GT(f.dc.GetTextExtent(titles[i].substr(0, kept.size() + 1) + "...").cx,
+                      numberStart - gap - title.args[0])
+                << title.text;
     }
 }
 
