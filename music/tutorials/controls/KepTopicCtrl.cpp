@@ -168,7 +168,8 @@ void CKepTopicCtrl::LayoutPage(bool keepPlace)
     horizontalPage_ = verticalPage_ = horizontalRange_ = verticalRange_ = 0;
     horizontalPosition_ = verticalPosition_ = 0;
     nextButton_ = {};
-    if (drawer_->IsTopicSet() && !drawer_->IsCoverTopic() && !drawer_->IsLastTopic()) {
+    // A page without a topic of the library (none is shown, or the library is missing) stays blank.
+    if (drawer_->IsKnownTopic() && !drawer_->IsCoverTopic() && !drawer_->IsLastTopic()) {
         const int32_t s = drawer_->GetScale();
         nextButton_ = {w - 120 * s, documentHeight + 20 * s, w - 20 * s, documentHeight + 45 * s};
         if (nextButton_.left < 0) {
