@@ -119,7 +119,12 @@ void CKepTopicCtrl::Relayout()
 {
     CVrxTraceScope trace(kFileId, 11);
     ApplyFonts();
-    LayoutPage(true);
+    // The title's weight comes from the Topic Title element too: the topic is taken again
+    // with it, the reader staying where they were.
+    if (drawer_->IsTopicSet())
+        ShowTopic(drawer_->GetTopicNumber(), true);
+    else
+        LayoutPage(true);
 }
 
 void CKepTopicCtrl::ApplyFonts()
