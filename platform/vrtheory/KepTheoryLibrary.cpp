@@ -2,8 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <elf.h>
+#include <link.h>
+
+#include <cstring>
 
 namespace {
 std::string& ExtraFolder()
@@ -34,10 +40,58 @@ KepTheoryExports BindExports(QLibrary& library)
     return exports;
 }
 
+// Whether every part of a shared object that the loader maps lies inside the file. The loader
+// maps a file cut short (an interrupted copy, a damaged disk) without noticing and then faults
+// reading past its end, which would end the program; such a file is taken for a missing one.
+// A file of another kind or class is left to the loader, which refuses it itself.
+bool IsWholeSharedObject(const QString& file)
+{
+    // A bare name goes to the system's search path: there is no file of ours to look at.
+    if (!file.contains(QLatin1Char('/')))
+        return true;
+    // A name without the platform's prefix and suffix is loaded as "lib<name>.so" in its folder.
+    QFile in(file);
+    if (!in.exists()) {
+        const QFileInfo info(file);
+        in.setFileName(info.dir().filePath(QStringLiteral("lib") + info.fileName() + QStringLiteral(".so")));
+    }
+    if (!in.exists())
+        return true;
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const uint64_t size = uint64_t(in.size());
+    const QByteArray bytes = in.readAll();
+    ElfW(Ehdr) header;
+    if (size < sizeof header) {
+        // Not even a header: the loader says so itself, unless it looks like the start of one.
+        return size < SELFMAG || std::memcmp(bytes.constData(), ELFMAG, SELFMAG) != 0;
+    }
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    const unsigned char nativeClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != nativeClass)
+        return true;
+    const auto inside = [size](uint64_t offset, uint64_t length) {
+        return offset <= size && length <= size - offset;
+    };
+    if (header.e_phentsize != sizeof(ElfW(Phdr))
+        || !inside(header.e_phoff, uint64_t(header.e_phnum) * sizeof(ElfW(Phdr))))
+        return false;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, bytes.constData() + header.e_phoff + uint64_t(i) * sizeof segment, sizeof segment);
+        if (segment.p_type != PT_NULL && !inside(segment.p_offset, segment.p_filesz))
+            return false;
+    }
+    return header.e_shnum == 0 || inside(header.e_shoff, uint64_t(header.e_shnum) * header.e_shentsize);
+}
+
 // A loaded library stays loaded for the whole process after its QLibrary object is gone (only
 // unload() would release it), so the bound functions stay valid without keeping the object.
 KepTheoryExports LoadAndBind(const QString& file, bool& loaded)
 {
+    loaded = false;
+    if (!IsWholeSharedObject(file))
+        return {};
     QLibrary library(file);
     loaded = library.load();
     return loaded ? BindExports(library) : KepTheoryExports{};

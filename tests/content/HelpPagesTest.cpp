@@ -276,7 +276,9 @@ TEST(HelpPages, AViewsHelpPageIsAboutThatView)
         {201, "The Mixer zone", {"Setup", "Pan Position", "Track Level", "Mute", "Volume", "Tempo", "Chords", "Song", "Meters"},
          {"reverb", "chorus", "Solo"}},
         // No zone: the print preview stands in the main window's place.
-        {101, "The Tutorials zone", {"Tutorials Numbering", "General page", "Tutorials options"}, {"insets"}},
+        {101, "The Tutorials zone",
+         {"Tutorials Numbering", "General page", "Tutorials options", "speaker", "Cancel Sound", "Search Topics"},
+         {"insets", "play button"}},
         {0, "The main window", {"Print Preview", "Print...", "Options...", "Next Page", "Prev Page", "Two Page",
                                 "One Page", "Zoom In", "Zoom Out", "Close", "ignored events"},
          {}},

@@ -5,7 +5,13 @@
 #include <cstdio>
 
 namespace {
-const char* const kNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+// How the black keys are named. A picture names its keys as its lesson spells the notes: a
+// chord or scale with sharps (Caug: C E G#) or with flats (Cdim: C Eb Gb); the rest of the
+// pictures use the common names.
+using Spelling = const char* const*;
+const char* const kCommon[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+const char* const kSharps[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+const char* const kFlats[12] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
 
 std::string Line(int kind, int start, int pitch, int extra, uint32_t mask, int program, int part, int velocity,
                  int step, int duration)
@@ -55,16 +61,16 @@ int BassOf(const std::string& symbol)
     return 36 + (pitch + 12) % 12;
 }
 
-std::vector<std::string> Names(const std::vector<int>& pitches)
+std::vector<std::string> Names(const std::vector<int>& pitches, Spelling spelling)
 {
     std::vector<std::string> names;
     for (int pitch : pitches)
-        names.push_back(kNames[pitch % 12]);
+        names.push_back(spelling[pitch % 12]);
     return names;
 }
 
 Example Keys(const std::string& name, int sound, const std::string& caption, int low, int octaves,
-             const std::vector<int>& keys, std::vector<std::string> notes)
+             const std::vector<int>& keys, std::vector<std::string> notes, Spelling spelling = kCommon)
 {
     Example example;
     example.kind = Example::kKeyboard;
@@ -74,27 +80,28 @@ Example Keys(const std::string& name, int sound, const std::string& caption, int
     example.low = low;
     example.octaves = octaves;
     example.keys = keys;
-    example.labels = Names(keys);
+    example.labels = Names(keys, spelling);
     example.notes = std::move(notes);
     return example;
 }
 
 // A chord shown on one octave (two when it reaches beyond), struck and then broken upward.
-Example ChordKeys(const std::string& name, int sound, const std::string& caption, const std::vector<int>& keys)
+Example ChordKeys(const std::string& name, int sound, const std::string& caption, const std::vector<int>& keys,
+                  Spelling spelling = kCommon)
 {
     const int low = keys.front() / 12 * 12;
     const int octaves = keys.back() - low >= 12 ? 2 : 1;
-    return Keys(name, sound, caption, low, octaves, keys, {Chord(0, keys, 1200), Chord(1400, keys, 1400, 250)});
+    return Keys(name, sound, caption, low, octaves, keys, {Chord(0, keys, 1200), Chord(1400, keys, 1400, 250)}, spelling);
 }
 
 Example ScaleKeys(const std::string& name, int sound, const std::string& caption, int low, const std::vector<int>& degrees,
-                  int from)
+                  int from, Spelling spelling = kCommon)
 {
     std::vector<int> keys;
     for (int degree : degrees)
         keys.push_back(from + degree);
     keys.push_back(from + 12);
-    return Keys(name, sound, caption, low, 2, keys, {Scale(0, from, from + 12, degrees, 350, 350)});
+    return Keys(name, sound, caption, low, 2, keys, {Scale(0, from, from + 12, degrees, 350, 350)}, spelling);
 }
 
 // Chord cells; each chord fills one cell of the given length, played as a simple accompaniment
@@ -171,13 +178,13 @@ std::vector<Example> TutorialExamples()
     all.push_back(ChordKeys("sym-c7", 2031, "C7", {60, 64, 67, 70}));
     all.push_back(ChordKeys("sym-cmaj7", 2032, "Cmaj7", {60, 64, 67, 71}));
     all.push_back(ChordKeys("sym-cm7", 2033, "Cm7", {60, 63, 67, 70}));
-    all.push_back(ChordKeys("sym-cdim", 2041, "Cdim", {60, 63, 66}));
-    all.push_back(ChordKeys("sym-caug", 2042, "Caug  (C+)", {60, 64, 68}));
+    all.push_back(ChordKeys("sym-cdim", 2041, "Cdim", {60, 63, 66}, kFlats));
+    all.push_back(ChordKeys("sym-caug", 2042, "Caug  (C+)", {60, 64, 68}, kSharps));
     all.push_back(ChordKeys("sym-csus4", 2043, "Csus4", {60, 65, 67}));
     all.push_back(ChordKeys("sym-c6", 2044, "C6", {60, 64, 67, 69}));
     all.push_back(Keys("sym-slash", 2051, "C/E  (C with E in the bass)", 48, 2, {52, 60, 64, 67},
                        {Chord(0, {52, 60, 64, 67}, 1400), Chord(1600, {52, 60, 64, 67}, 1400, 250)}));
-    all.push_back(ChordKeys("sym-fsharp", 2061, "F#  (F sharp major)", {66, 70, 73}));
+    all.push_back(ChordKeys("sym-fsharp", 2061, "F#  (F sharp major)", {66, 70, 73}, kSharps));
     all.push_back(ChordKeys("sym-bflat", 2062, "Bb  (B flat major)", {58, 62, 65}));
     // Building chords.
     all.push_back(Keys("int-half", 3011, "A half step: C to C#", 60, 1, {60, 61}, {Line(73, 0, 60, 61, 0, 0, 0, 90, 600, 550)}));
@@ -203,10 +210,10 @@ std::vector<Example> TutorialExamples()
     all.push_back(ScaleKeys("scale-aminor", 4021, "The A natural minor scale", 48, minor, 57));
     all.push_back(ScaleKeys("scale-gmajor", 4031, "The G major scale: one sharp, F#", 48, major, 55));
     all.push_back(ScaleKeys("scale-fmajor", 4032, "The F major scale: one flat, Bb", 48, major, 53));
-    all.push_back(ScaleKeys("scale-aharmonic", 4051, "A harmonic minor: G# instead of G", 48, harmonic, 57));
-    all.push_back(ScaleKeys("scale-amelodic", 4052, "A melodic minor (going up): F# and G#", 48, melodic, 57));
+    all.push_back(ScaleKeys("scale-aharmonic", 4051, "A harmonic minor: G# instead of G", 48, harmonic, 57, kSharps));
+    all.push_back(ScaleKeys("scale-amelodic", 4052, "A melodic minor (going up): F# and G#", 48, melodic, 57, kSharps));
     all.push_back(ScaleKeys("scale-cpenta", 4061, "The C major pentatonic scale", 60, penta, 60));
-    all.push_back(ScaleKeys("scale-cblues", 4062, "The C blues scale", 60, blues, 60));
+    all.push_back(ScaleKeys("scale-cblues", 4062, "The C blues scale", 60, blues, 60, kFlats));
     // Rhythm and meter.
     all.push_back(Rhythm("beat-60", 5011, "Four beats at 60 beats per minute", 4, 1, Every(4, 4), {0},
                          Clicks(Every(4, 4), {0}, 250)));
@@ -335,4 +342,36 @@ std::vector<Example> TutorialExamples()
         all.push_back(Rhythm("count-in", 8031, "One bar of count-in clicks, then the melody", 4, 2, Every(4, 4), {0}, count));
     }
     return all;
+}
+
+std::vector<int> KeyLabelRows(const Example& example)
+{
+    // Where each key's label is centred, in half white keys from the picture's lowest C: a
+    // white key in the middle of its key, a black key on the line between two white keys.
+    const auto place = [&example](int pitch) {
+        int whites = 0;
+        for (int below = example.low; below < pitch; ++below) {
+            const int pc = below % 12;
+            if (pc != 1 && pc != 3 && pc != 6 && pc != 8 && pc != 10)
+                ++whites;
+        }
+        const int pc = pitch % 12;
+        const bool black = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
+        return black ? 2 * whites : 2 * whites + 1;
+    };
+    std::vector<size_t> order(example.keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return place(example.keys[a]) < place(example.keys[b]); });
+    // Labels a white key apart fit side by side; closer ones take turns between the rows.
+    std::vector<int> rows(example.keys.size(), 0);
+    int last[2] = {-1000, -1000};
+    for (size_t i : order) {
+        const int at = place(example.keys[i]);
+        const int row = at - last[0] >= 2 || at - last[1] < 2 ? 0 : 1;
+        rows[i] = row;
+        last[row] = at;
+    }
+    return rows;
 }

@@ -31,3 +31,7 @@ struct Example {
 };
 
 std::vector<Example> TutorialExamples();
+
+// The row below a keyboard picture that each key's label goes in: 0, or 1 when the label
+// would run into its neighbour's (a black key beside a marked white key).
+std::vector<int> KeyLabelRows(const Example& example);

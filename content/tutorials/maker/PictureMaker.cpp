@@ -61,9 +61,12 @@ QImage Canvas(int width, int height, const std::string& caption)
 
 QImage DrawKeyboard(const Example& example)
 {
-    constexpr int white = 18, height = 64, blackWidth = 11, blackHeight = 40;
+    constexpr int white = 18, height = 64, blackWidth = 11, blackHeight = 40, labelRow = 13;
     const int whites = example.octaves * 7 + 1;
-    QImage image = Canvas(kMarkerColumn + whites * white + 4, kCaptionHeight + height + 18, example.caption);
+    const std::vector<int> rows = KeyLabelRows(example);
+    const int labelRows = std::count(rows.begin(), rows.end(), 1) > 0 ? 2 : 1;
+    QImage image = Canvas(kMarkerColumn + whites * white + 4, kCaptionHeight + height + 18 + (labelRows - 1) * labelRow,
+                          example.caption);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const int top = kCaptionHeight;
@@ -99,7 +102,8 @@ QImage DrawKeyboard(const Example& example)
         painter.setBrush(IsBlack(pitch) ? QColor(Qt::white) : kMark);
         painter.drawEllipse(QPoint(cx, cy), 4, 4);
         painter.setPen(kInk);
-        painter.drawText(QRect(cx - 14, top + height + 1, 28, 16), Qt::AlignCenter, QString::fromStdString(example.labels[i]));
+        painter.drawText(QRect(cx - 14, top + height + 1 + rows[i] * labelRow, 28, 16), Qt::AlignCenter,
+                         QString::fromStdString(example.labels[i]));
     }
     return image;
 }

@@ -119,7 +119,12 @@ void CKepTopicCtrl::Relayout()
 {
     CVrxTraceScope trace(kFileId, 11);
     ApplyFonts();
-    LayoutPage(true);
+    // The title's weight comes from the Topic Title element too: the topic is taken again
+    // with it, the reader staying where they were.
+    if (drawer_->IsTopicSet())
+        ShowTopic(drawer_->GetTopicNumber(), true);
+    else
+        LayoutPage(true);
 }
 
 void CKepTopicCtrl::ApplyFonts()
@@ -168,7 +173,8 @@ void CKepTopicCtrl::LayoutPage(bool keepPlace)
     horizontalPage_ = verticalPage_ = horizontalRange_ = verticalRange_ = 0;
     horizontalPosition_ = verticalPosition_ = 0;
     nextButton_ = {};
-    if (drawer_->IsTopicSet() && !drawer_->IsCoverTopic() && !drawer_->IsLastTopic()) {
+    // A page without a topic of the library (none is shown, or the library is missing) stays blank.
+    if (drawer_->IsKnownTopic() && !drawer_->IsCoverTopic() && !drawer_->IsLastTopic()) {
         const int32_t s = drawer_->GetScale();
         nextButton_ = {w - 120 * s, documentHeight + 20 * s, w - 20 * s, documentHeight + 45 * s};
         if (nextButton_.left < 0) {

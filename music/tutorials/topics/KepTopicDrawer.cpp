@@ -420,6 +420,12 @@ int32_t CKepTopicDrawer::GetLineY(int32_t position) const
     return 0;
 }
 
+bool CKepTopicDrawer::IsKnownTopic() const
+{
+    CVrxTraceScope trace(kFileId, 60);
+    return CurrentIndex() != KEP_NONE;
+}
+
 bool CKepTopicDrawer::IsCoverTopic() const
 {
     CVrxTraceScope trace(kFileId, 48);

@@ -84,6 +84,8 @@ public:
     KepSize GetExtent() const { return extent_; }
     bool IsLaidOut() const { return laidOut_; }
     bool IsTopicSet() const { return topicSet_; }
+    // A topic is set and the library holds it.
+    bool IsKnownTopic() const;
     int32_t GetTopicNumber() const { return topicNumber_; }
     bool IsCoverTopic() const;
     bool IsLastTopic() const;

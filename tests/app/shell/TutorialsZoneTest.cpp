@@ -6,6 +6,8 @@
 #include "app/shell/PrintingSheet.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
+#include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepTopicSettings.h"
@@ -484,11 +486,15 @@ TEST_F(TutorialsZoneTest, ADisplayChangeKeepsTheReadersPlaceInTheTopic)
     const CKepTopicDrawer& drawer = *Zone().GetTopicDrawer();
     const int32_t place = drawer.GetLineY(drawer.GetLinePos(3 * page.GetUnit())) / page.GetUnit();
     ASSERT_GT(place, 0);
+    // The Topic Title element loses its bold: the title on the page loses it too.
+    ASSERT_TRUE(drawer.GetLines().front()->kind == 1 && drawer.GetLines().front()->boldStart);
+    app_->GetSettingsStore()->GetDisplaySettings()->GetElement(106)->SetBold(false);
     for (const int notice : {0xD000, 0xD005}) {
         app_->GetFrame()->OnCmdMsg(notice);
         KepDeliverPosted();
         EXPECT_EQ(Zone().GetTopicDrawer()->GetTopicNumber(), topic) << std::hex << notice;
         EXPECT_EQ(page.GetVerticalPosition(), place) << std::hex << notice;
+        EXPECT_FALSE(drawer.GetLines().front()->boldStart) << std::hex << notice;
     }
 }
 

@@ -54,6 +54,23 @@ TEST(KepTopicCtrl, NextButtonBelowEveryTopicButTheCoverAndTheLast)
     EXPECT_TRUE(view.parent.codes.empty());
 }
 
+TEST(KepTopicCtrl, WithoutTheTutorialsLibraryThePageStaysBlank)
+{
+    // The zone shows the tree's selected topic, 0 when the tree is empty.
+    CKepTopicManager missing{KepTheoryExports{}};
+    NotifyRecorder parent;
+    auto* page = new CKepTopicCtrl(4224, &parent);
+    page->Create(&parent, 5);
+    parent.resize(600, 300);
+    page->resize(600, 300);
+    page->SetSource(&missing, true, 2);
+    page->ShowTopic(0);
+    EXPECT_EQ(page->GetNextButton(), KepRect{});
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(480, 40));
+    KepDeliverPosted();
+    EXPECT_TRUE(parent.codes.empty());
+}
+
 TEST(KepTopicCtrl, TheNextButtonsPictureTakesTheSystemButtonShading)
 {
     TopicCtrlPage view(600, 4000);

@@ -5,10 +5,14 @@
 #include "music/tutorials/topics/KepTopicManager.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/core/MulDiv.h"
+#include "platform/vrtheory/KepTheoryLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,6 +119,27 @@ TEST(ShippedTutorials, EveryPictureAndEverySoundATopicNamesExistsAndPlays)
     EXPECT_TRUE(topics.LoadHotSpotBitmap(size, marker, false));
     EXPECT_TRUE(topics.LoadHotSpotBitmap(size, marker, true));
     EXPECT_EQ(size, (KepSize{16, 16}));
+}
+
+// A library cut short (an interrupted copy) counts as a missing one: the program goes on
+// without tutorials instead of ending as the loader reads past the file's end.
+TEST(ShippedTutorials, ALibraryCutShortIsTakenForAMissingOne)
+{
+    std::ifstream in(ShippedLibraryPath(), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 8192u);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kes-damaged-theory";
+    std::filesystem::create_directories(folder);
+    for (const size_t kept : {size_t(100), size_t(3000), whole.size() / 2}) {
+        SCOPED_TRACE(kept);
+        const std::filesystem::path cut = folder / ("libVrtheory-" + std::to_string(kept) + ".so");
+        std::ofstream(cut, std::ios::binary).write(whole.data(), std::streamsize(kept));
+        const KepTheoryExports exports = KepLoadTheoryLibraryFile(cut.string());
+        EXPECT_EQ(exports.getNumTopics, nullptr);
+        CKepTopicManager topics(exports);
+        EXPECT_EQ(topics.GetTopicCount(), 0);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ShippedTutorials, EveryTopicParsesWithTheDrawer)
