@@ -34,7 +34,9 @@ constexpr char kOwnScheme[] = "kestrova-about";
 std::string Reported(const QUrl& url)
 {
     CVrxTraceScope trace(kFileId, 1);
-    std::string address = Utf8ToCp1252(url.toString().toStdString());
+    // Percent-encoded, as a page writes its links: a blank or an accented letter in a file name
+    // stays an address that a request can carry.
+    std::string address = Utf8ToCp1252(url.toString(QUrl::FullyEncoded).toStdString());
     const std::string own = std::string(kOwnScheme) + ":";
     if (address.rfind(own, 0) == 0)
         address = "about:" + address.substr(own.size());

@@ -1,4 +1,5 @@
 #include "music/network/KepBrowserCtrl.h"
+#include "music/network/KepBrowserEngine.h"
 #include "music/network/KepDownloadDlg.h"
 #include "music/network/KepUploadDlg.h"
 #include "music/network/RynDownloadActDlg.h"
@@ -406,6 +407,27 @@ TEST_F(NetworkZone, ADownloadThatCannotBeSavedNamesThePathAsItReads)
     ASSERT_EQ(host_.ids, std::vector<int>{6234});
     EXPECT_EQ(host_.texts, std::vector<std::string>{target.path().toStdString() + "/Chansons \xE9t\xE9/Kept.vrs|"});
     EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+}
+
+// A click on a site link, as the engine reports it, down to the saved file: names with blanks
+// travel percent-encoded, and the offered name is the song's own.
+TEST_F(NetworkZone, ASongLinkWithBlanksInItsNameDownloadsUnderItsName)
+{
+    ASSERT_TRUE(QFile::copy(songs_.filePath("small.vrs"), songs_.filePath("Be Still My Child.vrs")));
+    QTemporaryDir target;
+    host_.chosenPath = target.filePath("Kept.vrs").toStdString();
+    zone_->choice = 3;
+    KepBrowserEngine engine(browser_);
+    const QUrl link(QString::fromStdString(Base() + "Publication/Download/Be%20Still%20My%20Child.vrs"));
+    EXPECT_FALSE(engine.AcceptNavigation(link, true, false));
+    ASSERT_EQ(Notices(), std::vector<uint16_t>{CRynNetworkZone::kNotifyDownload});
+    EXPECT_TRUE(zone_->OnControlCommand(19, CRynNetworkZone::kNotifyDownload));
+    EXPECT_EQ(host_.ids, std::vector<int>{});
+    ASSERT_EQ(host_.requests.size(), 1u);
+    EXPECT_EQ(host_.requests[0].initialName, "Be Still My Child.vrs");
+    QFile kept(target.filePath("Kept.vrs"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), Song("small.vrs"));
 }
 
 TEST_F(NetworkZone, DownloadedStylesAreInstalled)
