@@ -1,5 +1,6 @@
 #include "framework/app/KepApp.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/KepTextInputGuard.h"
 
 #include "common/VrxProduct.h"
 #include "common/VrxRegistry.h"
@@ -190,6 +191,8 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
     }
     InstallWindowServices();
     InstallHelpKey();
+    // Letters the song's Windows-1252 texts cannot hold are refused where they are typed.
+    new KepTextInputGuard(frame_.get());
     SetMainWindow(frame_.get());
     // The process id names this instance's main window among the instances.
     SetMainWindowHandle(static_cast<KepWindow>(::getpid()));

@@ -117,7 +117,8 @@ int CRynLyricArray::Reset(CKepEventKernel* setting, const CKepEventArray* events
     std::string text;
     int32_t tick = 0;
     int current = -1;
-    while (i < count) {
+    // The last lyric becomes current once every event is passed; it is still placed.
+    while (i < count || current >= 0) {
         if (current < 0) {
             if (isLyric(i)) {
                 text = Trim(events->GetEvent(i)->GetDataString());

@@ -88,6 +88,11 @@ std::string Utf8ToCp1252(std::string_view text)
     return out;
 }
 
+bool Cp1252Holds(char32_t codePoint)
+{
+    return codePoint == U'?' || FromCodePoint(codePoint) != '?';
+}
+
 std::string FileNameToCp1252(std::string_view bytes)
 {
     bool wide = false;

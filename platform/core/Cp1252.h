@@ -8,6 +8,8 @@
 // Windows-1252 form become '?'.
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
+// Whether Windows-1252 has a byte for the code point (the program can keep the character).
+bool Cp1252Holds(char32_t codePoint);
 
 // A file name as the program's text: a name the file system spells in UTF-8 with characters
 // beyond ASCII is read into Windows-1252; other bytes (plain ASCII, or already Windows-1252)

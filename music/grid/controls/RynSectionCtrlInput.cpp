@@ -107,6 +107,11 @@ std::string TooShortMessage(const std::string& typed)
 bool IsNameCharacter(char c)
 {
     CVrxTraceScope trace(kFileId, 13);
+    // Type names are the user's own: every Windows-1252 letter and sign may be in one (the
+    // bytes that code page leaves undefined and the no-break space are not).
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x80)
+        return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D && b != 0xA0;
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#' || c == '/'
            || c == '+' || c == '(' || c == ')' || c == ' ' || c == '-';
 }

@@ -32,7 +32,9 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -546,6 +548,37 @@ TEST_F(SongSheetTest, LinksPageShowsTheRowsAndArrowsOfPresentPairsOnly)
 namespace {
 
 using songview::SongViewTest;
+
+// The song keeps its texts in Windows-1252: a title typed with Greek and CJK letters keeps its
+// accented letters and euro sign, and the letters it could only keep as "?" are refused as typed.
+TEST_F(SongSheetTest, ATitleTypedOnTheCreditsPageKeepsOnlyWhatTheSongCanHold)
+{
+    Start();
+    OpenFixtureSong();
+    RunSongSetup([](CSongSheet& sheet) {
+        sheet.SetActivePage(sheet.GetPageIndex(sheet.GetCreditPage()));
+        KepDeliverPosted();
+        auto* title = qobject_cast<QLineEdit*>(KepGetDlgItem(sheet.GetCreditPage(), 11555));
+        ASSERT_NE(title, nullptr);
+        // The fixture song takes its file name as title: unchecking Use Filename gives it one.
+        SongSheetTest::Click(Button(*sheet.GetCreditPage(), 11618));
+        ASSERT_TRUE(title->isEnabled());
+        title->setFocus();
+        title->selectAll();
+        for (const char32_t letter : QString::fromUtf8("Café Ωμέγα 日本€").toUcs4()) {
+            const QString text = QString::fromUcs4(&letter, 1);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(title, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(title, &release);
+        }
+        EXPECT_EQ(title->text(), QString::fromUtf8("Café  €"));
+        KepGetDlgItem(sheet.GetCreditPage(), 11619)->setFocus();
+        KepDeliverPosted();
+        sheet.PressButton(IDOK);
+    });
+    EXPECT_EQ(Song().GetCredits().GetTitle(), "Caf\xE9  \x80");
+}
 
 // File New through the wizard: Type (a standard song), Tracks (Riff left out), Credits.
 TEST_F(SongSheetTest, NewSongWizardMakesTheChosenSongAndCancelKeepsTheOpenOne)

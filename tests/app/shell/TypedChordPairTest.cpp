@@ -6,9 +6,11 @@
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -183,6 +185,39 @@ TEST_F(SongViewTest, ASlashBassOutsideTheTypedChordGoesInAsTheChordThatHoldsIt)
         ASSERT_LT(chord->GetBass(), 128);
         EXPECT_EQ(chord->GetBass() % 12, c.bassClass);
     }
+}
+
+// Chord and scale types may be named with any letter the song can keep: a chord type named
+// "add9é€" is typed like any other, accented letters and the euro sign included.
+TEST_F(SongViewTest, AChordTypeNamedWithAccentedLettersIsTypedIntoACell)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    TypedPairActivate(frame);
+    CRynFormulaSettings& types = *app_->GetMusicConfig()->GetFormulaSettings(true);
+    const int32_t index = types.FindIndexByName("add9");
+    ASSERT_NE(index, KEP_NONE);
+    CRynFormula renamed;
+    renamed.Copy(*types.GetAt(index));
+    renamed.SetName("add9\xE9\x80");
+    types.SetAt(index, &renamed);
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    Grid().SetSelection(section.CellAtBar(chords, 2, false), kRynNoneCellRange, false);
+    Grid().setFocus();
+    for (const char32_t letter : QString::fromUtf8("Dadd9é€").toUcs4()) {
+        const QString text = QString::fromUcs4(&letter, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(&Grid(), &press);
+    }
+    EXPECT_EQ(Grid().GetTypedText(), "Dadd9\xE9\x80");
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    KepDeliverPosted();
+    const auto* chord = dynamic_cast<const CRynChordSegment*>(
+        section.GetSegment(chords, section.CellAtBar(chords, 2, false).segment));
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->GetPattern(), TypedPairPattern(*app_, "Dadd9\xE9\x80"));
+    EXPECT_EQ(chord->GetPattern() & 0xFu, 3u) << "rooted on D";
 }
 
 // The Edit menu opened over a chord name still being typed, by the mouse or with Alt+E: the menu

@@ -164,11 +164,15 @@ TEST_F(TrackImport, LyricWordsShareTheLyricsLength) {
     CRynMusicTrack sink;
     const int notTaken = lyrics.Reset(&layout, &events, kRes, 2 * kBar, false, &sink);
     const CRynSegment& cell = *lyrics.GetAt(0);
-    ASSERT_GE(cell.GetCount(), 2);
+    ASSERT_EQ(cell.GetCount(), 3);
     EXPECT_EQ(cell.GetTime(0), 0);
     EXPECT_EQ(RynGetDuration(*cell.GetEvent(0)), 411);
     EXPECT_EQ(cell.GetTime(1), 411);
     EXPECT_EQ(RynGetDuration(*cell.GetEvent(1)), 343);
+    // The last lyric, with nothing after it, keeps its natural length: 3 letters at 7 a quarter.
+    EXPECT_EQ(cell.GetTime(2), 968);
+    EXPECT_EQ(cell.GetEvent(2)->GetDataString(), "end");
+    EXPECT_EQ(RynGetDuration(*cell.GetEvent(2)), 206);
     // The lyrics dropped for lack of room are listed with the controller, not only counted.
     ASSERT_EQ(sink.GetCount(), 3);
     EXPECT_EQ(sink.GetEvent(1)->GetDataString(), "next");
