@@ -61,6 +61,19 @@ void AppendFixedField(std::vector<uint8_t>& tag, std::string_view text, size_t w
     tag.insert(tag.end(), width - used, 0);
 }
 
+// The rights line of a copyright text. A text that already says it is a copyright (as most
+// imported files' copyright events do: "\xA9 1999 ...", "(C) ...", "Copyright ...") stands as
+// it is, so the line never reads "Copyright \xA9 \xA9 ...".
+std::string CopyrightLine(const std::string& copyright)
+{
+    CVrxTraceScope trace(kFileId, 28);
+    const size_t start = copyright.find_first_not_of(' ');
+    const std::string_view text = std::string_view(copyright).substr(start == std::string::npos ? 0 : start);
+    if (text.starts_with('\xA9') || VrxStartsWithNoCase(text, "(c)") || VrxStartsWithNoCase(text, "copyright"))
+        return std::string(text);
+    return FormatString(kCopyrightString, copyright);
+}
+
 const std::string* Find(const KepStringMap& map, const std::string& key)
 {
     CVrxTraceScope trace(kFileId, 13);
@@ -299,7 +312,7 @@ void CRynCreditSettings::GetCreditLines(std::vector<std::string>& lines, bool wi
     }
     const std::string copyright = GetCreditText(kRynCreditCopyright);
     if (!copyright.empty())
-        lines.push_back(FormatString(kCopyrightString, copyright));
+        lines.push_back(CopyrightLine(copyright));
 }
 
 std::string CRynCreditSettings::GetCreditSummary(bool copyrightInstead, bool withLyrics) const
@@ -307,7 +320,7 @@ std::string CRynCreditSettings::GetCreditSummary(bool copyrightInstead, bool wit
     CVrxTraceScope trace(kFileId, 26);
     if (copyrightInstead) {
         const std::string copyright = GetCreditText(kRynCreditCopyright);
-        return copyright.empty() ? std::string() : FormatString(kCopyrightString, copyright);
+        return copyright.empty() ? std::string() : CopyrightLine(copyright);
     }
     const std::string music = MusicName();
     const std::string lyrics = LyricsName();

@@ -142,6 +142,15 @@ TEST_F(CreditSettingsTest, AuthorLinesAndSummaries)
     m_credits.GetCreditLines(lines, false);
     EXPECT_EQ(lines, (std::vector<std::string>{"Music by Unknown", "Copyright \xA9 2024 Ann"}));
     EXPECT_EQ(m_credits.GetCreditSummary(true, false), "Copyright \xA9 2024 Ann");
+    // Imported copyrights mostly say so themselves: the line does not say it twice.
+    for (const char* written : {"\xA9 1999 Bob", "(C) 1999 Bob", "Copyright 1999 Bob", " COPYRIGHT (c) Bob"}) {
+        m_credits.SetCreditText(kRynCreditCopyright, written);
+        m_credits.GetCreditLines(lines, false);
+        const std::string kept = std::string(written).substr(written[0] == ' ' ? 1 : 0);
+        EXPECT_EQ(lines.back(), kept);
+        EXPECT_EQ(m_credits.GetCreditSummary(true, false), kept);
+    }
+    m_credits.SetCreditText(kRynCreditCopyright, "2024 Ann");
     EXPECT_TRUE(m_credits.IsComplete(false) == false);
     m_credits.SetCreditText(kRynCreditMusic, "Ann");
     EXPECT_TRUE(m_credits.IsComplete(false));
