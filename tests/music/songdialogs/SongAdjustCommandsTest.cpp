@@ -457,6 +457,33 @@ TEST_F(SongAdjustCommandsTest, ASpanAwayFromTheCursorTakesTheCursorAlong)
     EXPECT_TRUE(IsNoneRange(Grid().GetRange()) || Section().IsCellInRange(Grid().GetCursor(), Grid().GetRange()));
 }
 
+// A shift of every track moves the chord boundaries; the cursor stays on its bar, in the cell
+// that holds the bar now.
+TEST_F(SongAdjustCommandsTest, TheCursorKeepsItsBarWhenTheChordsMove)
+{
+    const int chords = Section().FindTrack(0x0100);
+    const int count = Section().GetSegmentCount(chords);
+    Grid().SetSelection(Section().CellAtBar(chords, 1, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    ASSERT_TRUE(RunSheet(59944, [](CRynAdjustSheet& sheet, QWidget& page) {
+        sheet.SetActivePage(0);
+        KepDeliverPosted();
+        ClickItem(*sheet.GetPage(0), CRynAdjustSelectPage::kAllTracks);
+        sheet.SetActivePage(1);
+        KepDeliverPosted();
+        ClickItem(page, CRynAdjustShiftPage::kDelay);
+        auto* units = AdjustItem<QComboBox>(page, CRynAdjustShiftPage::kUnit);
+        units->setCurrentIndex(0);
+        emit units->activated(0);
+        KepDeliverPosted();
+        sheet.PressButton(IDOK);
+    }));
+    ASSERT_EQ(Section().GetSegmentCount(chords), count - 1) << "the first chord now lasts two bars";
+    const RynCell cursor = Grid().GetCursor();
+    EXPECT_EQ(cursor, Section().CellAtBar(chords, 1, false));
+    EXPECT_TRUE(Section().IsCellValid(cursor.track, cursor.segment, cursor.bar));
+}
+
 // A value typed into a page's box and confirmed at once with Enter is the value the operation
 // takes, as when the box is left first.
 TEST_F(SongAdjustCommandsTest, EnterInAPageBoxAppliesTheTypedValue)
