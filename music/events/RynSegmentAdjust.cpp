@@ -151,7 +151,11 @@ void CRynSegment::QuantizeInto(CRynSegment* target, const std::vector<int>* indi
     if (!PrepareTarget(target, indices))
         return;
     const int64_t g = ScaleByFraction(grid, m_resolution);
-    const int64_t h = m_resolution / 2;
+    // The grid is laid from the start of each half quarter note; a grid that does not divide
+    // half a quarter note (Qtn/3, triplet eighths) is laid from each quarter note instead, so
+    // that triplets land on their own grid.
+    const int64_t half = m_resolution / 2;
+    const int64_t h = g > 0 && half % g != 0 ? m_resolution : half;
     for (int k : *indices) {
         if (k < 0 || k >= GetCount())
             continue;
@@ -166,7 +170,6 @@ void CRynSegment::QuantizeInto(CRynSegment* target, const std::vector<int>* indi
         }
         int64_t tick = t;
         if (locations && g > 0 && h > 0) {
-            // The grid is laid from the start of each half quarter note.
             const int64_t r0 = t % h;
             const int64_t base = t - r0;
             const int64_t r = r0 % g;

@@ -167,7 +167,8 @@ KepRange CRynSegmentArray::AdjustRange(int32_t first, int32_t end, const RynAdju
             cell.ShiftInto(result.get(), &selected, params.value1, limitRule, firstCell, lastCell);
             break;
         case RYN_ADJUST_STRETCH:
-            cell.StretchInto(result.get(), &selected, std::max(0, span.first - start), params.value7,
+            // The span's first tick in this cell's ticks: before the cell for every cell after the first.
+            cell.StretchInto(result.get(), &selected, span.first - start, params.value7,
                              locations, durations, limitRule, firstCell, lastCell);
             break;
         case RYN_ADJUST_NORMALIZE:

@@ -301,6 +301,14 @@ void CRynSongZone::AdjustCommand(int id)
     RynSongSelection after = selection;
     after.range = { timeline.GetBarStart(params.rangeStart), track != KEP_NONE ? track : 0,
         timeline.GetBarStart(params.rangeEnd + 1), track != KEP_NONE ? track : section->GetTrackCount() - 1 };
+    // The cursor stays on its bar, in the cell that holds the bar now (a shift or stretch of the
+    // chords moves cell boundaries); a span chosen away from the cursor takes the cursor along,
+    // to its first bar.
+    if (!section->IsCellInRange(after.cursor, after.range)) {
+        const int cursorTrack = track != KEP_NONE ? track : std::max(selection.cursor.track, 0);
+        const bool barInSpan = selection.cursor.bar >= params.rangeStart && selection.cursor.bar <= params.rangeEnd;
+        after.cursor = section->CellAtBar(cursorTrack, barInSpan ? selection.cursor.bar : params.rangeStart, false);
+    }
     EndEdit(false, after);
     Song()->SetModifiedFlag(true);
     SetSelection(2, changed, after);

@@ -121,6 +121,17 @@ TEST(Quantize, LocationsAndDurations) {
     EXPECT_EQ(Ticks(target), (std::vector<int32_t>{0, 100, 200}));
 }
 
+// Triplet eighths (Qtn/3) keep to their own grid: placed ones stay, near ones move onto it.
+TEST(Quantize, TripletGridRunsFromEachQuarterNote) {
+    CRynMelodySegment segment;
+    Fill(segment, {0, 150, 330, 480, 650, 790, 1000}, {});
+    CRynMelodySegment target;
+    const std::vector<int> all = All(segment);
+    segment.QuantizeInto(&target, &all, MakeFraction(1, 3), 100, true, false, CRynSegment::kLimitEvents, false,
+                         false);
+    EXPECT_EQ(Ticks(target), (std::vector<int32_t>{0, 160, 320, 480, 640, 800, 960}));
+}
+
 TEST(Quantize, TransferClampsAtTheTrackEnds) {
     CRynMelodySegment segment;
     Fill(segment, {1900}, {});

@@ -421,6 +421,69 @@ TEST_F(SongAdjustCommandsTest, EnterInTheSpanAppliesTheTypedBar)
 }
 
 
+// A span chosen away from the cursor is selected after the operation, with the cursor moved
+// into it on the cursor's track.
+TEST_F(SongAdjustCommandsTest, ASpanAwayFromTheCursorTakesTheCursorAlong)
+{
+    ASSERT_TRUE(BringToFront(*app_->GetFrame()));
+    Grid().SetSelection(Section().CellAtBar(m_melody, 0, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    ASSERT_TRUE(RunSheet(59944, [](CRynAdjustSheet& sheet, QWidget& page) {
+        ClickItem(page, CRynAdjustShiftPage::kDelay);
+        sheet.SetActivePage(0);
+        KepDeliverPosted();
+        auto* range = dynamic_cast<CRynRangeCtrl*>(KepGetDlgItem(sheet.GetPage(0), CRynAdjustSelectPage::kSpan));
+        ASSERT_NE(range, nullptr);
+        range->GetRadio(2)->click();
+        KepDeliverPosted();
+        for (const bool from : { true, false }) {
+            QComboBox* box = range->GetBarBox(from);
+            EXPECT_TRUE(QTest::qWaitFor([box] {
+                box->setFocus();
+                return box->hasFocus();
+            }));
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), "2");
+            QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+        }
+        KepDeliverPosted();
+        sheet.PressButton(IDOK);
+    }));
+    // Bar 2 moves a quarter later; bar 1 stays.
+    EXPECT_EQ(Notes(Section(), m_melody),
+        Melody([](int beat, int& tick, int&, int&, int&) { tick += beat >= 4 ? 144 : 0; }));
+    // The span is one cell here, so the cursor cell alone is the selection.
+    EXPECT_EQ(Grid().GetCursor(), Section().CellAtBar(m_melody, 1, false));
+    EXPECT_TRUE(IsNoneRange(Grid().GetRange()) || Section().IsCellInRange(Grid().GetCursor(), Grid().GetRange()));
+}
+
+// A shift of every track moves the chord boundaries; the cursor stays on its bar, in the cell
+// that holds the bar now.
+TEST_F(SongAdjustCommandsTest, TheCursorKeepsItsBarWhenTheChordsMove)
+{
+    const int chords = Section().FindTrack(0x0100);
+    const int count = Section().GetSegmentCount(chords);
+    Grid().SetSelection(Section().CellAtBar(chords, 1, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    ASSERT_TRUE(RunSheet(59944, [](CRynAdjustSheet& sheet, QWidget& page) {
+        sheet.SetActivePage(0);
+        KepDeliverPosted();
+        ClickItem(*sheet.GetPage(0), CRynAdjustSelectPage::kAllTracks);
+        sheet.SetActivePage(1);
+        KepDeliverPosted();
+        ClickItem(page, CRynAdjustShiftPage::kDelay);
+        auto* units = AdjustItem<QComboBox>(page, CRynAdjustShiftPage::kUnit);
+        units->setCurrentIndex(0);
+        emit units->activated(0);
+        KepDeliverPosted();
+        sheet.PressButton(IDOK);
+    }));
+    ASSERT_EQ(Section().GetSegmentCount(chords), count - 1) << "the first chord now lasts two bars";
+    const RynCell cursor = Grid().GetCursor();
+    EXPECT_EQ(cursor, Section().CellAtBar(chords, 1, false));
+    EXPECT_TRUE(Section().IsCellValid(cursor.track, cursor.segment, cursor.bar));
+}
+
 // A value typed into a page's box and confirmed at once with Enter is the value the operation
 // takes, as when the box is left first.
 TEST_F(SongAdjustCommandsTest, EnterInAPageBoxAppliesTheTypedValue)

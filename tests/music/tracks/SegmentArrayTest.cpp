@@ -356,6 +356,24 @@ TEST_F(SegmentArrayEdits, StretchRangeMovesTheFollowingEvents) {
     EXPECT_EQ(RynGetDuration(*array.GetAt(0)->GetEvent(1)), 960);
 }
 
+// Every cell of the span stretches about the span's first tick, not about its own start.
+TEST_F(SegmentArrayEdits, StretchRangeScalesFromTheSpanStartInEveryCell) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 0, {{0, Note(480, 60)}, {960, Note(480, 62)}});
+    AddCell(array, kBar, 0, {{960, Note(480, 64)}});
+    AddCell(array, kBar, 0);
+    RynAdjustParams params{};
+    InitAdjustParams(params);
+    params.value7 = MakeFraction(1, 2);
+    params.value9 = CRynSegment::kTransferEvents;
+    params.value10 = CRynSegmentArray::kAdjustLocations;
+    array.StretchRange(0, 2 * kBar, params, nullptr, nullptr);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "480/62", "1440/64"}));
+    params.value7 = MakeFraction(2, 1);
+    array.StretchRange(0, kBar, params, nullptr, nullptr);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "960/62", "2880/64"}));
+}
+
 TEST_F(SegmentArrayEdits, SwingCountsBeatsFromTheBarsNotFromTheCell) {
     CRynTimeSigArray timeline;
     timeline.Reset(kRes);
