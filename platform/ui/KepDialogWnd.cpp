@@ -5,6 +5,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepFormWiring.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/KepKeyboardCues.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -17,7 +18,9 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-KepDialogWnd::KepDialogWnd(int formId, QWidget* parent) : QDialog(parent), formId_(formId) {}
+KepDialogWnd::KepDialogWnd(int formId, QWidget* parent) : QDialog(parent), formId_(formId) {
+    KepKeyboardCues::Watch();
+}
 
 bool KepDialogWnd::Build() {
     if (created_)
@@ -80,6 +83,7 @@ void KepDialogWnd::showEvent(QShowEvent* event) {
     // sizing border and maximise button from the start.
     if (!sizable_ && isWindow())
         HoldSize(true);
+    KepKeyboardCues::ShowFor(this);
     QDialog::showEvent(event);
 }
 

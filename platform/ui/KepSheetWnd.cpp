@@ -4,6 +4,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/KepKeyboardCues.h"
 #include "platform/ui/KepPageWnd.h"
 
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252To
 }  // namespace
 
 KepSheetWnd::KepSheetWnd(const std::string& caption, QWidget* parent) : QDialog(parent) {
+    KepKeyboardCues::Watch();
     setWindowTitle(FromCp(caption));
 }
 
@@ -404,6 +406,7 @@ void KepSheetWnd::showEvent(QShowEvent* event) {
     // sizing border or maximise button from the start.
     if (isWindow())
         HoldSize();
+    KepKeyboardCues::ShowFor(this);
     QDialog::showEvent(event);
 }
 

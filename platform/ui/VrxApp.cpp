@@ -1,6 +1,7 @@
 #include "platform/ui/VrxApp.h"
 
 #include "platform/core/Cp1252.h"
+#include "platform/ui/KepKeyboardCues.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "platform/ui/VrxWindowTree.h"
 
@@ -14,7 +15,11 @@ CVrxApp* g_app = nullptr;
 std::string g_face = "Tahoma";
 }  // namespace
 
-CVrxApp::CVrxApp(std::string appName) : appName_(std::move(appName)) { g_app = this; }
+CVrxApp::CVrxApp(std::string appName) : appName_(std::move(appName)) {
+    g_app = this;
+    // From the start, so that the key that opens the first dialog is seen.
+    KepKeyboardCues::Watch();
+}
 
 CVrxApp::~CVrxApp() {
     if (g_app == this)

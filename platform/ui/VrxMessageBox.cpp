@@ -2,6 +2,7 @@
 #include "platform/ui/KepModal.h"
 
 #include "platform/core/Cp1252.h"
+#include "platform/ui/KepKeyboardCues.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,6 +139,11 @@ public:
     QCheckBox* check() const { return check_; }
 
 protected:
+    void showEvent(QShowEvent* event) override {
+        KepKeyboardCues::ShowFor(this);
+        QDialog::showEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (!icon_.isNull())
