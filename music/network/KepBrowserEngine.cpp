@@ -86,7 +86,12 @@ KepMakeWebViewFn LoadViewModule()
 std::unique_ptr<KepBrowserEngine> KepBrowserEngine::Make(CKepBrowserCtrl& owner)
 {
     CVrxTraceScope trace(kFileId, 5);
-    const KepMakeWebViewFn make = LoadViewModule();
+    return Make(owner, LoadViewModule());
+}
+
+std::unique_ptr<KepBrowserEngine> KepBrowserEngine::Make(CKepBrowserCtrl& owner, KepMakeWebViewFn make)
+{
+    CVrxTraceScope trace(kFileId, 21);
     if (make == nullptr)
         return nullptr;
     auto engine = std::make_unique<KepBrowserEngine>(owner);
@@ -112,6 +117,9 @@ void KepBrowserEngine::Navigate(const std::string& address, const std::string& f
     postFrame_ = frame;
     postBytes_ = post;
     postHeaders_ = headers;
+    // A page of the control's own still being written is abandoned without an end of its own:
+    // this navigation and the page it lands on are the site's, and reported as such.
+    writing_ = false;
     if (post.empty()) {
         view_->Load(url);
         return;

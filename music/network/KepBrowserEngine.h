@@ -17,6 +17,8 @@ public:
 
     // Null when the engine's module cannot be loaded.
     static std::unique_ptr<KepBrowserEngine> Make(CKepBrowserCtrl& owner);
+    // With the view that the given entry makes; null when there is none.
+    static std::unique_ptr<KepBrowserEngine> Make(CKepBrowserCtrl& owner, KepMakeWebViewFn make);
     explicit KepBrowserEngine(CKepBrowserCtrl& owner);
     ~KepBrowserEngine() override;
 
