@@ -152,10 +152,13 @@ void KepBrowserEngine::WriteHtml(const std::string& html)
     view_->SetHtml(text, QUrl(QString::fromLatin1(kOwnScheme) + QStringLiteral(":blank")));
 }
 
-void KepBrowserEngine::SetSilent(bool on)
+void KepBrowserEngine::SetSilent(bool)
 {
     CVrxTraceScope trace(kFileId, 8);
-    view_->SetErrorPages(!on);
+    // Silent keeps the engine's own dialogs away (the view never shows the pages' script
+    // errors). A page that cannot be reached still gets the engine's error page: the user must
+    // see why nothing came.
+    view_->SetErrorPages(true);
 }
 
 void KepBrowserEngine::Action(Command command)
@@ -238,7 +241,7 @@ void KepBrowserEngine::OnLoadProgress(int percent)
     owner_.Report(notify);
 }
 
-void KepBrowserEngine::OnLoadFinished()
+void KepBrowserEngine::OnLoadFinished(bool ok)
 {
     CVrxTraceScope trace(kFileId, 16);
     if (writing_) {
@@ -248,7 +251,9 @@ void KepBrowserEngine::OnLoadFinished()
     KepBrowserNotify notify;
     notify.code = 5;
     owner_.Report(notify);
-    owner_.OnDocumentComplete(Reported(view_->Url()));
+    // The engine's error page stands under the address it could not reach; it is no page of
+    // that address.
+    owner_.OnDocumentComplete(ok ? Reported(view_->Url()) : std::string());
 }
 
 void KepBrowserEngine::OnUrlChanged(const QUrl& url)

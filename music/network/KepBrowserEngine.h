@@ -36,7 +36,7 @@ public:
     bool AcceptNavigation(const QUrl& url, bool mainFrame, bool formSubmitted) override;
     void OnLoadStarted() override;
     void OnLoadProgress(int percent) override;
-    void OnLoadFinished() override;
+    void OnLoadFinished(bool ok) override;
     void OnUrlChanged(const QUrl& url) override;
     void OnLinkHovered(const QString& url) override;
     void OnTitleChanged(const QString& title) override;

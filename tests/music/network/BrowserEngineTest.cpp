@@ -28,7 +28,7 @@ public:
         events_->OnLoadStarted();
     }
     QUrl Url() const override { return url_; }
-    void SetErrorPages(bool) override {}
+    void SetErrorPages(bool on) override { errorPages_ = on; }
     void Trigger(Action) override {}
     void PrintTo(QPrinter*) override {}
     void SetGeometry(const QRect&) override {}
@@ -40,12 +40,16 @@ public:
         if (!events_->AcceptNavigation(landed, true, false))
             return;
         url_ = landed;
-        events_->OnLoadFinished();
+        events_->OnLoadFinished(true);
     }
+    // The page could not be reached: the engine shows its error page under the address.
+    void Fail() { events_->OnLoadFinished(false); }
+    bool ErrorPages() const { return errorPages_; }
 
 private:
     KepWebViewEvents* events_;
     QUrl url_;
+    bool errorPages_ = true;
 };
 
 ScriptedWebView* g_view = nullptr;
@@ -100,7 +104,42 @@ TEST(BrowserEngine, ItsOwnPageIsNotReportedAsANavigation)
     ASSERT_NE(engine, nullptr);
 
     engine->WriteHtml("<p>Network Login</p>");
-    engine->OnLoadFinished();
+    engine->OnLoadFinished(true);
 
     EXPECT_TRUE(codes.empty());
+}
+
+// Silent keeps the engine's own dialogs away, not its pages: a site that cannot be reached gets
+// the engine's error page, so the user sees why nothing came. That page is not the page asked
+// for: its end is reported without the address, and no login completes on it.
+TEST(BrowserEngine, AnUnreachablePageShowsTheEnginesErrorPageAndIsNotReportedAsLoaded)
+{
+    CKepBrowserCtrl control(0, nullptr);
+    std::vector<std::string> completed;
+    control.SetNotifySink([&](const KepBrowserNotify& notify) -> intptr_t {
+        if (notify.code == 2)
+            completed.push_back(notify.address);
+        return 0;
+    });
+    const std::unique_ptr<KepBrowserEngine> engine = KepBrowserEngine::Make(control, &MakeScriptedView);
+    ASSERT_NE(engine, nullptr);
+
+    engine->SetSilent(true);
+    EXPECT_TRUE(g_view->ErrorPages());
+
+    engine->Navigate("http://127.0.0.1:8745/Member/Home", {}, {}, {});
+    g_view->Fail();
+    EXPECT_EQ(completed, (std::vector<std::string>{""}));
+}
+
+// A load that failed (a navigation the owner cancelled after its page had begun to load ends
+// so) completes no document: the page text waiting for the blank page is still written there.
+TEST(BrowserEngine, AFailedLoadLeavesThePageTextForTheBlankPage)
+{
+    CKepBrowserCtrl control(0, nullptr);
+    control.ShowHtml("<p>Network Login</p>");
+    control.OnDocumentComplete("");
+    EXPECT_EQ(control.GetPendingHtml(), "<p>Network Login</p>");
+    control.OnDocumentComplete("about:blank");
+    EXPECT_EQ(control.GetPendingHtml(), "");
 }
