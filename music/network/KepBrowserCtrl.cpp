@@ -254,7 +254,8 @@ bool CKepBrowserCtrl::OnBeforeNavigate(const std::string& address, const std::st
 void CKepBrowserCtrl::OnDocumentComplete(const std::string& address)
 {
     CVrxTraceScope trace(kFileId, 25);
-    if (!pendingHtml_.empty()) {
+    // A failed load (no address) completed no document: the text still waits for the blank page.
+    if (!pendingHtml_.empty() && !address.empty()) {
         const std::string html = std::move(pendingHtml_);
         pendingHtml_.clear();
         if (address == "about:blank")

@@ -88,7 +88,12 @@ KepMakeWebViewFn LoadViewModule()
 std::unique_ptr<KepBrowserEngine> KepBrowserEngine::Make(CKepBrowserCtrl& owner)
 {
     CVrxTraceScope trace(kFileId, 5);
-    const KepMakeWebViewFn make = LoadViewModule();
+    return Make(owner, LoadViewModule());
+}
+
+std::unique_ptr<KepBrowserEngine> KepBrowserEngine::Make(CKepBrowserCtrl& owner, KepMakeWebViewFn make)
+{
+    CVrxTraceScope trace(kFileId, 21);
     if (make == nullptr)
         return nullptr;
     auto engine = std::make_unique<KepBrowserEngine>(owner);
@@ -114,6 +119,9 @@ void KepBrowserEngine::Navigate(const std::string& address, const std::string& f
     postFrame_ = frame;
     postBytes_ = post;
     postHeaders_ = headers;
+    // A page of the control's own still being written is abandoned without an end of its own:
+    // this navigation and the page it lands on are the site's, and reported as such.
+    writing_ = false;
     if (post.empty()) {
         view_->Load(url);
         return;
@@ -146,10 +154,13 @@ void KepBrowserEngine::WriteHtml(const std::string& html)
     view_->SetHtml(text, QUrl(QString::fromLatin1(kOwnScheme) + QStringLiteral(":blank")));
 }
 
-void KepBrowserEngine::SetSilent(bool on)
+void KepBrowserEngine::SetSilent(bool)
 {
     CVrxTraceScope trace(kFileId, 8);
-    view_->SetErrorPages(!on);
+    // Silent keeps the engine's own dialogs away (the view never shows the pages' script
+    // errors). A page that cannot be reached still gets the engine's error page: the user must
+    // see why nothing came.
+    view_->SetErrorPages(true);
 }
 
 void KepBrowserEngine::Action(Command command)
@@ -232,7 +243,7 @@ void KepBrowserEngine::OnLoadProgress(int percent)
     owner_.Report(notify);
 }
 
-void KepBrowserEngine::OnLoadFinished()
+void KepBrowserEngine::OnLoadFinished(bool ok)
 {
     CVrxTraceScope trace(kFileId, 16);
     if (writing_) {
@@ -242,7 +253,9 @@ void KepBrowserEngine::OnLoadFinished()
     KepBrowserNotify notify;
     notify.code = 5;
     owner_.Report(notify);
-    owner_.OnDocumentComplete(Reported(view_->Url()));
+    // The engine's error page stands under the address it could not reach; it is no page of
+    // that address.
+    owner_.OnDocumentComplete(ok ? Reported(view_->Url()) : std::string());
 }
 
 void KepBrowserEngine::OnUrlChanged(const QUrl& url)

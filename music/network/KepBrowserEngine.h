@@ -17,6 +17,8 @@ public:
 
     // Null when the engine's module cannot be loaded.
     static std::unique_ptr<KepBrowserEngine> Make(CKepBrowserCtrl& owner);
+    // With the view that the given entry makes; null when there is none.
+    static std::unique_ptr<KepBrowserEngine> Make(CKepBrowserCtrl& owner, KepMakeWebViewFn make);
     explicit KepBrowserEngine(CKepBrowserCtrl& owner);
     ~KepBrowserEngine() override;
 
@@ -34,7 +36,7 @@ public:
     bool AcceptNavigation(const QUrl& url, bool mainFrame, bool formSubmitted) override;
     void OnLoadStarted() override;
     void OnLoadProgress(int percent) override;
-    void OnLoadFinished() override;
+    void OnLoadFinished(bool ok) override;
     void OnUrlChanged(const QUrl& url) override;
     void OnLinkHovered(const QString& url) override;
     void OnTitleChanged(const QString& title) override;

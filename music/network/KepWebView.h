@@ -16,7 +16,8 @@ public:
     virtual bool AcceptNavigation(const QUrl& url, bool mainFrame, bool formSubmitted) = 0;
     virtual void OnLoadStarted() = 0;
     virtual void OnLoadProgress(int percent) = 0;
-    virtual void OnLoadFinished() = 0;
+    // ok false: the page could not be loaded (the engine may show its error page instead).
+    virtual void OnLoadFinished(bool ok) = 0;
     virtual void OnUrlChanged(const QUrl& url) = 0;
     virtual void OnLinkHovered(const QString& url) = 0;
     virtual void OnTitleChanged(const QString& title) = 0;

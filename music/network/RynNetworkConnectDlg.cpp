@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "music/network/RynNetworkIcon.h"
+#include "platform/core/Cp1252.h"
 #include "platform/net/KepHttpAnswer.h"
 #include "platform/net/VrxHttpSocket.h"
 #include "platform/resources/KepResources.h"
@@ -109,7 +110,11 @@ void CRynNetworkConnectDlg::OnFinished()
         EndDialog(kFailed);
         return;
     }
-    tokens_ = KepSplitReplyTokens(body == nullptr ? std::string_view() : std::string_view(body, static_cast<size_t>(length)));
+    // The site reads the program's requests in UTF-8 and may answer in it; the tokens are texts
+    // of the program.
+    const std::string reply = OutsideTextToCp1252(body == nullptr ? std::string_view()
+                                                                  : std::string_view(body, static_cast<size_t>(length)));
+    tokens_ = KepSplitReplyTokens(reply);
     EndDialog(tokens_.empty() ? kFailed : kReplied);
 }
 

@@ -106,8 +106,10 @@ void CRynNetworkZone::Download(const std::string& address)
     std::string location = address.substr(0, address.rfind('/') + 1);
     if (location.rfind(base_, 0) == 0)
         location = VrxGetCommunityName();
+    // The member's token is the site's: a file linked from another host is fetched without it.
+    const bool site = VrxStartsWithNoCase(address, base_);
     CKepDownloadDlg dialog(GetView());
-    dialog.Setup(address, location, "UserToken=" + userToken_, &types);
+    dialog.Setup(address, location, site ? "UserToken=" + userToken_ : std::string(), &types);
     if (RunDownloadDialog(dialog) != IDOK)
         return;
     CMemoryFile memory;

@@ -43,7 +43,7 @@ public:
         KepWebViewEvents* sink = &events;
         QObject::connect(page_, &QWebEnginePage::loadStarted, view_, [sink] { sink->OnLoadStarted(); });
         QObject::connect(page_, &QWebEnginePage::loadProgress, view_, [sink](int percent) { sink->OnLoadProgress(percent); });
-        QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [sink](bool) { sink->OnLoadFinished(); });
+        QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [sink](bool ok) { sink->OnLoadFinished(ok); });
         QObject::connect(page_, &QWebEnginePage::urlChanged, view_, [sink](const QUrl& url) { sink->OnUrlChanged(url); });
         QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [sink](const QString& url) { sink->OnLinkHovered(url); });
         QObject::connect(page_, &QWebEnginePage::titleChanged, view_, [sink](const QString& title) { sink->OnTitleChanged(title); });

@@ -95,6 +95,11 @@ bool Cp1252Holds(char32_t codePoint)
 
 std::string FileNameToCp1252(std::string_view bytes)
 {
+    return OutsideTextToCp1252(bytes);
+}
+
+std::string OutsideTextToCp1252(std::string_view bytes)
+{
     bool wide = false;
     for (size_t i = 0; i < bytes.size();) {
         const auto b = uint8_t(bytes[i]);

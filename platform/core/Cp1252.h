@@ -11,7 +11,11 @@ std::string Utf8ToCp1252(std::string_view text);
 // Whether Windows-1252 has a byte for the code point (the program can keep the character).
 bool Cp1252Holds(char32_t codePoint);
 
-// A file name as the program's text: a name the file system spells in UTF-8 with characters
-// beyond ASCII is read into Windows-1252; other bytes (plain ASCII, or already Windows-1252)
-// stay as they are.
+// A text from outside the program whose encoding nobody states (a web site's answer): bytes
+// that are UTF-8 with characters beyond ASCII are read into Windows-1252; other bytes (plain
+// ASCII, or already Windows-1252) stay as they are.
+std::string OutsideTextToCp1252(std::string_view bytes);
+
+// A file name as the program's text, read as OutsideTextToCp1252 reads a text: the file system
+// spells names in UTF-8, an older copy may have kept Windows-1252.
 std::string FileNameToCp1252(std::string_view bytes);

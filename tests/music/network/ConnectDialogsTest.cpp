@@ -59,6 +59,14 @@ TEST_F(ConnectDialog, TheReplyComesBackAsTokens)
     EXPECT_EQ(dialog_->GetToken(3), longName);
 }
 
+// The site reads the program's requests in UTF-8 and answers in it: a member name with
+// accents comes back in the program's own letters.
+TEST_F(ConnectDialog, AnAccentedNameComesBackInTheProgramsLetters)
+{
+    ASSERT_EQ(Connect(Reply("OK 18 tok Zo\xC3\xAB M\xC3\xBCller")), 1);
+    EXPECT_EQ(dialog_->JoinTokens(3), "Zo\xEB M\xFCller");
+}
+
 TEST_F(ConnectDialog, NoUsableReplyIsAFailure)
 {
     EXPECT_EQ(Connect(Reply("")), 3);

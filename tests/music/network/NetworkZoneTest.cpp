@@ -395,6 +395,25 @@ TEST_F(NetworkZone, DownloadedSongsAreCheckedAndSaved)
     EXPECT_EQ(host_.ids, std::vector<int>{10494});
 }
 
+// The member's token goes only to the site: a song linked from another host is fetched without it.
+TEST_F(NetworkZone, TheUserTokenTravelsOnlyToTheSite)
+{
+    StoreLogin("ann@example.org", "secret");
+    ASSERT_TRUE(zone_->Login(false));
+    const std::string token = "UserToken=" + zone_->GetUserToken();
+    ASSERT_NE(zone_->GetUserToken(), "");
+    const auto lastCookie = [this] { return server_.Requests().last().headers.value("cookie").toStdString(); };
+
+    zone_->Download(Base() + "Publication/Download/small.vrs");
+    EXPECT_EQ(lastCookie(), token);
+
+    std::string elsewhere = Base();
+    elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+    zone_->Download(elsewhere + "Publication/Download/small.vrs");
+    EXPECT_EQ(server_.Requests().last().target, QByteArray("/Publication/Download/small.vrs"));
+    EXPECT_EQ(lastCookie(), "");
+}
+
 // A download that cannot be written is reported with the path the user chose, accented letters
 // read as they are spelled.
 TEST_F(NetworkZone, ADownloadThatCannotBeSavedNamesThePathAsItReads)

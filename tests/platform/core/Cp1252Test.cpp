@@ -48,4 +48,12 @@ TEST(Cp1252, UnmappableAndMalformedUtf8BecomeQuestionMarks)
         EXPECT_EQ(Utf8ToCp1252(c.utf8), std::string(c.cp1252)) << c.utf8;
 }
 
+// A text from outside in either encoding becomes the program's text; plain ASCII stays.
+TEST(Cp1252, OutsideTextInEitherEncodingBecomesTheProgramsText)
+{
+    EXPECT_EQ(OutsideTextToCp1252("Zo\xC3\xAB M\xC3\xBCller"), "Zo\xEB M\xFCller");
+    EXPECT_EQ(OutsideTextToCp1252("Zo\xEB M\xFCller"), "Zo\xEB M\xFCller");
+    EXPECT_EQ(OutsideTextToCp1252("OK 17 abc Ann\r\n"), "OK 17 abc Ann\r\n");
+}
+
 } // namespace
