@@ -132,10 +132,13 @@ int CKepApp::ShowCheckedMessage(const std::string& text, unsigned type, bool& ke
     VrxMessageBoxRequest request = BoxRequest(*this, text, type);
     request.checkText = KepLoadString(kCheckEachTime);
     request.checkState = &keep;
+    const bool shown = !VrxIsMessageBoxOpen();
     const int answer = VrxMessageBox(request);
     // A box that could not be shown answers as the item switched off would, and keeps it on.
+    // Escape in a box with only OK answers nothing too, but there the user's check box counts.
     if (answer == 0) {
-        keep = true;
+        if (!shown)
+            keep = true;
         return VrxUnshownAnswer(type);
     }
     return answer;

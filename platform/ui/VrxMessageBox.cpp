@@ -65,8 +65,22 @@ bool g_busy = false;
 
 QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
-// A word wider than the line (a long file name) gets a break chance after each character, so
-// that word wrap breaks it over lines instead of cutting it at the box's edge.
+// Break chances after each character of a piece wider than the line, never between a mnemonic
+// mark and its letter nor inside a surrogate pair.
+QString BreakAnywhere(const QString& piece) {
+    QString broken;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        broken += piece.at(i);
+        if (piece.at(i) != QLatin1Char('&') && !piece.at(i).isHighSurrogate() && i + 1 < piece.size())
+            broken += QChar(0x200B);
+    }
+    return broken;
+}
+
+// A word wider than the line (a long path) gets a break chance after each path separator, so that
+// word wrap breaks it between folders and keeps the file name whole; only a part between
+// separators that is itself wider than the line is broken after each character, instead of being
+// cut at the box's edge.
 QString BreakLongWords(const QString& text, const QFont& font, int width) {
     const QFontMetrics metrics(font);
     QString broken;
@@ -80,11 +94,18 @@ QString BreakLongWords(const QString& text, const QFont& font, int width) {
         if (metrics.horizontalAdvance(word) <= width) {
             broken += word;
         } else {
-            for (qsizetype i = 0; i < word.size(); ++i) {
-                broken += word.at(i);
-                // Never between a mnemonic mark and its letter, nor inside a surrogate pair.
-                if (word.at(i) != QLatin1Char('&') && !word.at(i).isHighSurrogate() && i + 1 < word.size())
+            qsizetype from = 0;
+            while (from < word.size()) {
+                qsizetype to = from;
+                while (to < word.size() && word.at(to) != QLatin1Char('/') && word.at(to) != QLatin1Char('\\'))
+                    ++to;
+                if (to < word.size())
+                    ++to;  // the separator stays at the end of its line
+                const QString piece = word.mid(from, to - from);
+                broken += metrics.horizontalAdvance(piece) <= width ? piece : BreakAnywhere(piece);
+                if (to < word.size())
                     broken += QChar(0x200B);
+                from = to;
             }
         }
         if (end < text.size())

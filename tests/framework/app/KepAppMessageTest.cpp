@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -58,6 +60,35 @@ TEST(KepAppMessageTest, QuestionsWithACheckBoxTakeTheInterfaceFace)
     app.ShowCheckedMessage("Would you like to diagnose and fix the problem now?", MB_YESNO | MB_ICONEXCLAMATION, keep);
     CVrxApp::SetUiFaceName(savedFace.c_str());
     EXPECT_EQ(family, QStringLiteral("DejaVu Sans"));
+}
+
+// Unticking "Check each time in future" counts however the box is left: Escape in a box with only
+// OK answers nothing, yet the user's unticking is kept and the caller hears OK.
+TEST(KepAppMessageTest, AnUntickedCheckBoxIsKeptWhenEscapeClosesTheBox)
+{
+    struct Case {
+        unsigned type;
+        int key;
+        int answer;
+    };
+    const Case cases[] = {{MB_OK | MB_ICONASTERISK, Qt::Key_Escape, IDOK},
+                          {MB_OK | MB_ICONASTERISK, Qt::Key_Return, IDOK},
+                          {MB_YESNO | MB_ICONQUESTION, Qt::Key_N, IDNO}};
+    QuestionApp app;
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, [&c] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                if (auto* check = box->findChild<QCheckBox*>("4"))
+                    check->setChecked(false);
+                QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+                QApplication::sendEvent(box->focusWidget() != nullptr ? box->focusWidget() : box, &press);
+            }
+        });
+        bool keep = true;
+        EXPECT_EQ(app.ShowCheckedMessage("This has no effect. The song plays its own style.", c.type, keep), c.answer)
+            << c.key;
+        EXPECT_FALSE(keep) << c.key;
+    }
 }
 
 // A command's text comes from what shows it, a menu item or a control, with the product's

@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -224,6 +227,58 @@ TEST(MessageBox, ALongNameIsWrappedWhole) {
     const int line = QFontMetrics(QFont("MS Sans Serif", 8)).height();
     EXPECT_GT(cases[1].height, cases[0].height + 2 * line) << "the heading takes the lines the name needs";
     EXPECT_GT(cases[2].height, cases[0].height + 2 * line) << "so does the body";
+}
+
+// A path too long for a line breaks after a folder's slash, never inside a folder or file name:
+// the last line of the body is the path from one of its folders on, wherever the folders before
+// it put the line's end.
+TEST(MessageBox, ALongPathBreaksBetweenFoldersAndKeepsTheFileName) {
+    const std::string name = "Untitled.vrs";
+    for (int extra = 0; extra < 12; ++extra) {
+        const std::string path = "/home/musician/Documents/Kestrova/Packages/Arrangements" + std::string(extra, 'x') +
+                                 "/Choir/Rehearsals/Spring/" + name;
+        int lastLineInk = 0;
+        std::vector<int> tailWidths;  // the path from after each slash on
+        WhenBox([&](QWidget* box) {
+            QFont body("MS Sans Serif");
+            body.setPixelSize(box->logicalDpiY() * 85 / 720);
+            const QString whole = QString::fromStdString(path);
+            for (qsizetype slash = whole.indexOf('/'); slash >= 0; slash = whole.indexOf('/', slash + 1))
+                tailWidths.push_back(QFontMetrics(body).horizontalAdvance(whole.mid(slash + 1)));
+            const QImage picture = box->grab().toImage();
+            const int buttonsTop = box->findChild<QPushButton*>("1")->y();
+            auto dark = [&picture](int x, int y) { return qGray(picture.pixel(x, y)) < 128; };
+            // The lowest row of text above the buttons, then the rows of ink above it up to a blank row.
+            int bottom = buttonsTop - 1;
+            auto rowHasInk = [&](int y) {
+                for (int x = 0; x < picture.width(); ++x)
+                    if (dark(x, y))
+                        return true;
+                return false;
+            };
+            while (bottom > 0 && !rowHasInk(bottom))
+                --bottom;
+            int top = bottom;
+            while (top > 0 && rowHasInk(top - 1))
+                --top;
+            int left = picture.width();
+            int right = -1;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (dark(x, y)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            lastLineInk = right - left + 1;
+            box->findChild<QPushButton*>("1")->click();
+        });
+        VrxMessageBoxRequest request;
+        request.text = "Packaging has completed successfully. The package has been saved in the following location:\n\n" + path;
+        VrxMessageBoxEx(request);
+        const bool atASlash = std::any_of(tailWidths.begin(), tailWidths.end(),
+                                          [lastLineInk](int width) { return std::abs(width - lastLineInk) <= 3; });
+        EXPECT_TRUE(atASlash) << path << ": last line " << lastLineInk << " px";
+    }
 }
 
 TEST(MessageBox, ABoxAskedForWhileOneIsOpenIsNotShown) {
