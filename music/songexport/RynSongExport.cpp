@@ -61,6 +61,9 @@ RynExportOptions OptionsFor(const CRynSong& song, const RynExportEnvironment& en
     // The song's count-in is for playing along; an exported song starts on its first bar
     // unless the user asks for a count-off on the content page.
     InitExportOptions(options, name, environment.exportFolder, MonitorGain(environment), 0, settings.metronome);
+    // A title has no extension to take off: "Vol. 2 Ballads" stays whole.
+    if (path.empty())
+        options.fileName = name;
     if (options.folder.empty()) {
         options.folder = path.empty() ? environment.programFolder : VrxPathFolder(path);
         while (options.folder.size() > 1 && options.folder.back() == '/')

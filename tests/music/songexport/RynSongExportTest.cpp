@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 #include <iterator>
@@ -234,6 +235,27 @@ TEST_F(SongExportTest, FinishedExportOptionsOutliveARestart)
     EXPECT_EQ(m_export.shown.transpose, -3);
     EXPECT_EQ(m_export.shown.loopCount, 4);
     EXPECT_EQ(m_export.shown.fileName, "My Song");
+}
+
+TEST_F(SongExportTest, ASongOpenedFromTheTemporaryFolderOffersItsWholeNameAsTheFileName)
+{
+    // A song opened from the temporary folder (a download, an attachment) keeps no path, only
+    // its title: the text after the title's dot is no extension to take off.
+    const std::string path = (m_folder / "Vol. 2 Ballads.vrs").string();
+    ASSERT_TRUE(m_song->DoSaveAs(path));
+    const char* const was = std::getenv("TMPDIR");
+    const std::string wasTemp = was != nullptr ? was : "";
+    ::setenv("TMPDIR", m_folder.c_str(), 1);
+    const bool opened = m_song->OnOpenDocument(path);
+    if (was != nullptr)
+        ::setenv("TMPDIR", wasTemp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(m_song->GetPath().empty());
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(m_export.shown.fileName, "Vol. 2 Ballads");
+    EXPECT_EQ(m_export.shown.folder, m_out.string());
 }
 
 TEST_F(SongExportTest, OneFilePerTrackLeavesOutTheControlTrackWhenAsked)
