@@ -13,6 +13,7 @@
 #include "music/tracks/RynMelodyArray.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr uint16_t kFileId = 2349;
@@ -152,17 +153,27 @@ int CRynLyricArray::Reset(CKepEventKernel* setting, const CKepEventArray* events
             // No room before the next lyric: it is dropped, and listed with the other events not taken.
             NotTaken(notTaken, sink, tick, *events->GetEvent(current));
         } else {
-            std::vector<std::string> words;
-            VrxSplitText(words, text, " ");
+            std::vector<std::string> pieces;
+            VrxSplitText(pieces, text, " ");
+            // Each word with the blanks that follow it: blanks in a row part two words once, and
+            // the empty pieces between them are blanks of the word before, not syllables.
+            std::vector<std::pair<std::string, int64_t>> words;
+            for (std::string& piece : pieces) {
+                if (piece.empty() && !words.empty())
+                    ++words.back().second;
+                else
+                    words.emplace_back(std::move(piece), 1);
+            }
+            if (!words.empty())
+                words.back().second = 0;
             int64_t c = int64_t(text.size());
             int64_t offset = 0;
-            for (size_t k = 0; k < words.size(); ++k) {
-                std::string word = words[k];
+            for (auto& [word, blanks] : words) {
                 if (word.size() > 16) {
                     c -= int64_t(word.size()) - 16;
                     word.resize(16);
                 }
-                const int64_t letters = int64_t(word.size()) + (k + 1 < words.size() ? 1 : 0);
+                const int64_t letters = int64_t(word.size()) + blanks;
                 const int64_t g = c > 0 ? MulDiv(int32_t(w), int32_t(letters), int32_t(c)) : 0;
                 if (g >= minimum && g > 0) {
                     cell.Insert(int32_t(tick + offset), builder.MakeText(int32_t(g), word), false);

@@ -181,6 +181,31 @@ TEST_F(TrackImport, LyricWordsShareTheLyricsLength) {
     EXPECT_EQ(layout.GetLong(0), 7);
 }
 
+// Blanks in a row inside one lyric separate its words once: no empty syllable is made between
+// them, and the blanks go with the word before them, as a single blank does.
+TEST_F(TrackImport, LyricBlanksInARowMakeNoEmptySyllable) {
+    CRynMusicTrack events;
+    CKepEventKernel lyric;
+    lyric.SetType(RYN_MUSIC_LYRIC);
+    lyric.SetDataString("hello   world");
+    events.Insert(0, &lyric, false);
+    lyric.SetDataString("next");
+    events.Insert(1920, &lyric, false);
+    CRynLyricArray lyrics;
+    CKepEventKernel layout;
+    lyrics.Reset(&layout, &events, kRes, 2 * kBar, false, nullptr);
+    const CRynSegment& cell = *lyrics.GetAt(0);
+    std::vector<std::string> texts;
+    for (int i = 0; i < cell.GetCount() && cell.GetTime(i) < 1920; ++i)
+        texts.push_back(cell.GetEvent(i)->GetDataString());
+    ASSERT_EQ(texts, (std::vector<std::string>{"hello", "world"}));
+    // 13 bytes at seven a quarter: w = MulDiv(13, 480, 7) = 891; "hello" and its three blanks
+    // take 8 of the 13 characters, "world" the rest.
+    EXPECT_EQ(RynGetDuration(*cell.GetEvent(0)), 548);
+    EXPECT_EQ(cell.GetTime(1), 548);
+    EXPECT_EQ(RynGetDuration(*cell.GetEvent(1)), 343);
+}
+
 }  // namespace
 
 namespace {
