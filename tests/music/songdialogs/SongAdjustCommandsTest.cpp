@@ -52,6 +52,15 @@ void ClickItem(const QWidget& page, int id)
     KepDeliverPosted();
 }
 
+// The Selection page's span control, after choosing the Shift page's Delay.
+CRynRangeCtrl* DelaySpan(CRynAdjustSheet& sheet, const QWidget& page)
+{
+    ClickItem(page, CRynAdjustShiftPage::kDelay);
+    sheet.SetActivePage(0);
+    KepDeliverPosted();
+    return dynamic_cast<CRynRangeCtrl*>(KepGetDlgItem(sheet.GetPage(0), CRynAdjustSelectPage::kSpan));
+}
+
 void TypeInto(QLineEdit* edit, const char* text)
 {
     edit->setFocus();
@@ -394,10 +403,7 @@ TEST_F(SongAdjustCommandsTest, EnterInTheSpanAppliesTheTypedBar)
     ASSERT_TRUE(BringToFront(*app_->GetFrame()));
     SelectMelody();
     ASSERT_TRUE(RunSheet(59944, [](CRynAdjustSheet& sheet, QWidget& page) {
-        ClickItem(page, CRynAdjustShiftPage::kDelay);
-        sheet.SetActivePage(0);
-        KepDeliverPosted();
-        auto* range = dynamic_cast<CRynRangeCtrl*>(KepGetDlgItem(sheet.GetPage(0), CRynAdjustSelectPage::kSpan));
+        CRynRangeCtrl* range = DelaySpan(sheet, page);
         ASSERT_NE(range, nullptr);
         QComboBox* to = range->GetBarBox(false);
         EXPECT_EQ(to->currentText().trimmed().toStdString(), "2");
@@ -429,10 +435,7 @@ TEST_F(SongAdjustCommandsTest, ASpanAwayFromTheCursorTakesTheCursorAlong)
     Grid().SetSelection(Section().CellAtBar(m_melody, 0, false), kRynNoneCellRange, false);
     KepDeliverPosted();
     ASSERT_TRUE(RunSheet(59944, [](CRynAdjustSheet& sheet, QWidget& page) {
-        ClickItem(page, CRynAdjustShiftPage::kDelay);
-        sheet.SetActivePage(0);
-        KepDeliverPosted();
-        auto* range = dynamic_cast<CRynRangeCtrl*>(KepGetDlgItem(sheet.GetPage(0), CRynAdjustSelectPage::kSpan));
+        CRynRangeCtrl* range = DelaySpan(sheet, page);
         ASSERT_NE(range, nullptr);
         range->GetRadio(2)->click();
         KepDeliverPosted();
