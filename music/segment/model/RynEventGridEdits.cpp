@@ -74,6 +74,11 @@ KepRect CRynEventGridModel::GetMoveLimits() const
         limits.top = std::min(limits.top, layout_->GetRows() - high - 1);
         limits.bottom = std::min(limits.bottom, low);
     }
+    // Only rowless notes selected: there is no row to move them to.
+    if (limits.top == kRynNoLimit)
+        limits.top = 0;
+    if (limits.bottom == kRynNoLimit)
+        limits.bottom = 0;
     return limits;
 }
 

@@ -329,3 +329,23 @@ TEST(SegmentEditorKeys, ArrowsKeepARowlessNoteInsideTheCell)
         EXPECT_TRUE(h.host.steps.empty());
     }
 }
+
+// Up and Down have no row to move a rowless note to: they change nothing and record no step.
+TEST(SegmentEditorKeys, UpAndDownLeaveARowlessNoteAndRecordNothing)
+{
+    Harness h;
+    h.AddNote(0, 24, 62);
+    h.AddNote(48, 24, 30);
+    h.Load();
+    const std::string before = h.Text();
+    h.Press(h.At(10, 62));
+    h.Release(h.At(10, 62));
+    h.Key(Qt::Key_Tab);
+    ASSERT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{1}));
+    h.host.steps.clear();
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+        h.Key(key);
+        EXPECT_EQ(h.Text(), before);
+    }
+    EXPECT_TRUE(h.host.steps.empty());
+}
