@@ -62,16 +62,23 @@ KepRect CRynEventGridModel::GetMoveLimits() const
     KepRect limits{kRynNoLimit, kRynNoLimit, kRynNoLimit, kRynNoLimit};
     const int32_t g = GetSnapStep();
     for (int32_t index : GetSelection()) {
+        // A note the grid has no row for still moves in time with the others, so it bounds the
+        // move in time; only the row bounds pass over it.
+        const int32_t tick = segment->GetTime(index);
+        limits.left = std::min(limits.left, tick);
+        limits.right = std::min(limits.right, segment->GetLength() - g - tick);
         int32_t low = 0;
         int32_t high = 0;
         if (!GetEventRows(*segment->GetEvent(index), low, high))
             continue;
-        const int32_t tick = segment->GetTime(index);
-        limits.left = std::min(limits.left, tick);
         limits.top = std::min(limits.top, layout_->GetRows() - high - 1);
-        limits.right = std::min(limits.right, segment->GetLength() - g - tick);
         limits.bottom = std::min(limits.bottom, low);
     }
+    // Only rowless notes selected: there is no row to move them to.
+    if (limits.top == kRynNoLimit)
+        limits.top = 0;
+    if (limits.bottom == kRynNoLimit)
+        limits.bottom = 0;
     return limits;
 }
 

@@ -306,3 +306,46 @@ TEST(SegmentEditorCommands, ToolAndChangeCommandsNameTheSegmentsKindsInOrder)
 }
 
 } // namespace
+
+// A note the grid has no row for (a pitch outside the part's range, a drum the kit lacks) is still
+// selected by Select All and moves in time with the others; it may no more leave the cell than they.
+TEST(SegmentEditorKeys, ArrowsKeepARowlessNoteInsideTheCell)
+{
+    for (const bool drums : {false, true}) {
+        SCOPED_TRACE(drums ? "drums" : "melody");
+        Harness h(drums);
+        const int32_t length = h.segment->GetLength();
+        h.AddNote(0, 24, drums ? 81 : 0);
+        h.AddNote(48, 24, drums ? 38 : 62);
+        h.AddNote(length - 1, 1, drums ? 81 : 127);
+        h.Load();
+        const std::string before = h.Text();
+        h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+        KepDeliverPosted();
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+            h.Key(key);
+            EXPECT_EQ(h.Text(), before);
+        }
+        EXPECT_TRUE(h.host.steps.empty());
+    }
+}
+
+// Up and Down have no row to move a rowless note to: they change nothing and record no step.
+TEST(SegmentEditorKeys, UpAndDownLeaveARowlessNoteAndRecordNothing)
+{
+    Harness h;
+    h.AddNote(0, 24, 62);
+    h.AddNote(48, 24, 30);
+    h.Load();
+    const std::string before = h.Text();
+    h.Press(h.At(10, 62));
+    h.Release(h.At(10, 62));
+    h.Key(Qt::Key_Tab);
+    ASSERT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{1}));
+    h.host.steps.clear();
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+        h.Key(key);
+        EXPECT_EQ(h.Text(), before);
+    }
+    EXPECT_TRUE(h.host.steps.empty());
+}

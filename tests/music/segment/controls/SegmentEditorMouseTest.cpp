@@ -642,3 +642,30 @@ TEST(SegmentEditorMouse, DeleteChoosesThePointerAgain)
 }
 
 } // namespace
+
+// A selection holding a note in the last grid step of the cell can go no later: a drag to the
+// right leaves every note where it is, and none goes before the cell's start.
+TEST(SegmentEditorMouse, ASelectionEndingInTheLastGridStepStaysPutWhenDraggedRight)
+{
+    for (const int32_t back : {1, 12, 23}) {
+        SCOPED_TRACE(back);
+        Harness h;
+        const int32_t length = h.segment->GetLength();
+        h.AddNote(0, 72, 60);
+        h.AddNote(length - back, back, 62);
+        h.Load();
+        const std::string before = h.Text();
+        const QPoint at = h.At(36, 60);
+        h.Press(at);
+        h.Release(at);
+        h.Press(h.At(length - back, 62), Qt::ShiftModifier);
+        h.Release(h.At(length - back, 62), Qt::ShiftModifier);
+        ASSERT_EQ(h.editor->GetSelection().size(), 2u);
+        h.Press(at);
+        h.Move(QPoint(at.x() + 1, at.y()));
+        h.Move(QPoint(at.x() + 40, at.y()));
+        h.Release(QPoint(at.x() + 40, at.y()));
+        EXPECT_EQ(h.Text(), before);
+        EXPECT_TRUE(h.host.steps.empty());
+    }
+}
