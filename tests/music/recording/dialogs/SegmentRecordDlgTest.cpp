@@ -235,6 +235,23 @@ protected:
         dialog.SetSegment(request);
         ASSERT_TRUE(dialog.Create());
     }
+    // Opens the dialog playing from the computer keyboard, active, with the focus on its tempo
+    // list; the list, or nullptr when the dialog did not come up active.
+    QWidget* OpenForComputerKeys(TestRecordDlg& dialog)
+    {
+        dialog.qwerty = true;
+        dialog.SetSegment(request);
+        if (!dialog.Create())
+            return nullptr;
+        dialog.show();
+        dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dialog))
+            return nullptr;
+        QWidget* list = dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList);
+        if (list != nullptr)
+            list->setFocus();
+        return list;
+    }
     static void Send(CRynSegmentRecordDlg& dialog, uint32_t message, int64_t second = 0)
     {
         dialog.WindowProc(message, 0, LPARAM(second));
@@ -1527,14 +1544,8 @@ TEST_F(SegmentRecord, AtTwiceTheDensityButtonsShowTheirThirtyTwoPixelPictures)
 TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
 {
     TestRecordDlg dialog;
-    dialog.qwerty = true;
-    Open(dialog);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    auto* list = dynamic_cast<CKepDropComboCtrl*>(dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList));
+    auto* list = dynamic_cast<CKepDropComboCtrl*>(OpenForComputerKeys(dialog));
     ASSERT_NE(list, nullptr);
-    list->setFocus();
     const int selected = list->GetCurSel();
     QTest::keyPress(list, Qt::Key_Q);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
@@ -1561,14 +1572,8 @@ TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
 TEST_F(SegmentRecord, AHeldComputerKeyIsOneNoteOfTheHeldLength)
 {
     TestRecordDlg dialog;
-    dialog.qwerty = true;
-    Open(dialog);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QWidget* focus = dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList);
+    QWidget* focus = OpenForComputerKeys(dialog);
     ASSERT_NE(focus, nullptr);
-    focus->setFocus();
     QTest::keyPress(focus, Qt::Key_Q);
     for (int pair = 0; pair < 3; ++pair) {
         const bool marked = pair != 1;
@@ -1610,14 +1615,8 @@ TEST_F(SegmentRecord, AHeldComputerKeyIsOneNoteOfTheHeldLength)
 TEST_F(SegmentRecord, AComputerKeyHeldWhenTheFocusGoesElsewhereStopsSounding)
 {
     TestRecordDlg dialog;
-    dialog.qwerty = true;
-    Open(dialog);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QWidget* focus = dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList);
+    QWidget* focus = OpenForComputerKeys(dialog);
     ASSERT_NE(focus, nullptr);
-    focus->setFocus();
     QTest::keyPress(focus, Qt::Key_Q);
     QTest::keyPress(focus, Qt::Key_Shift);
     EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x7F40B0}));
